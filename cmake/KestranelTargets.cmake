@@ -1,0 +1,109 @@
+# Helpers that keep every subsystem's CMakeLists short.
+
+# kestranel_library(NAME [DEPS lib...])
+# One static library from every .cpp/.h below the calling folder (or FOLDERS given).
+function(kestranel_library name)
+    cmake_parse_arguments(ARG "" "" "DEPS;FOLDERS" ${ARGN})
+    if(NOT ARG_FOLDERS)
+        set(ARG_FOLDERS ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
+    set(sources)
+    foreach(folder IN LISTS ARG_FOLDERS)
+        file(GLOB_RECURSE found CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.h)
+        list(APPEND sources ${found})
+    endforeach()
+    if(NOT sources)
+        set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
+        file(WRITE ${stub} "// ${name} has no sources yet.\n")
+        list(APPEND sources ${stub})
+    endif()
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# kestranel_qml_resources(TARGET)
+# Compiles the whole qml/ tree into TARGET as one resource file, generated from the folder
+# so that adding a page needs no edit of a list.
+function(kestranel_qml_resources target)
+    set(root ${PROJECT_SOURCE_DIR}/qml)
+    file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE ${root} ${root}/*)
+    list(FILTER files EXCLUDE REGEX "(^|/)\\.gitkeep$")
+    set(qrc ${CMAKE_CURRENT_BINARY_DIR}/${target}_qml.qrc)
+    set(body "<RCC>\n  <qresource prefix=\"/\">\n")
+    foreach(f IN LISTS files)
+        string(APPEND body "    <file alias=\"${f}\">${root}/${f}</file>\n")
+    endforeach()
+    string(APPEND body "  </qresource>\n</RCC>\n")
+    file(CONFIGURE OUTPUT ${qrc} CONTENT "${body}")
+    target_sources(${target} PRIVATE ${qrc})
+endfunction()
+
+# kestranel_test(NAME SOURCES src... LIBS lib... LABELS label... [QML] [XVFB] [TIMEOUT s])
+function(kestranel_test name)
+    cmake_parse_arguments(ARG "QML;XVFB" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt5::Test)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests/support)
+    target_compile_definitions(${name} PRIVATE
+        KESTRANEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        KESTRANEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    if(ARG_QML)
+        kestranel_qml_resources(${name})
+    endif()
+    set(cmd $<TARGET_FILE:${name}>)
+    if(ARG_XVFB)
+        set(cmd ${PROJECT_SOURCE_DIR}/scripts/xvfb-display.sh ${cmd})
+    endif()
+    add_test(NAME ${name} COMMAND ${cmd})
+    set(env
+        "QT_QUICK_BACKEND=software"
+        "XDG_RUNTIME_DIR=${PROJECT_BINARY_DIR}/runtime"
+        "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=0"
+        "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+        "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    if(NOT ARG_XVFB)
+        list(APPEND env "QT_QPA_PLATFORM=offscreen")
+    else()
+        list(APPEND env "QT_QPA_PLATFORM=xcb")
+    endif()
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
+    file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/runtime)
+endfunction()
+
+# kestranel_tests_in_folder(LIBS lib... LABELS label...)
+# Every tst_*.cpp of the calling folder becomes one test executable.
+function(kestranel_tests_in_folder)
+    cmake_parse_arguments(ARG "" "" "LIBS;LABELS;EXCLUDE" ${ARGN})
+    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+    foreach(t IN LISTS tests)
+        get_filename_component(n ${t} NAME_WE)
+        if(n IN_LIST ARG_EXCLUDE)
+            continue()
+        endif()
+        kestranel_test(${n} SOURCES ${t} LIBS ${ARG_LIBS} LABELS ${ARG_LABELS})
+    endforeach()
+endfunction()
+
+# kestranel_fuzz_target(NAME SOURCES src... LIBS lib...)
+# A libFuzzer target; ctest runs it for a bounded time over its seed folder.
+function(kestranel_fuzz_target name)
+    cmake_parse_arguments(ARG "" "SECONDS" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+    if(NOT ARG_SECONDS)
+        set(ARG_SECONDS 5)
+    endif()
+    set(corpus ${PROJECT_BINARY_DIR}/corpus/${name})
+    file(MAKE_DIRECTORY ${corpus})
+    add_test(NAME ${name}
+        COMMAND $<TARGET_FILE:${name}> -max_total_time=${ARG_SECONDS} -timeout=10 -rss_limit_mb=2048
+                -print_final_stats=0 ${corpus})
+    set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 300
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endfunction()

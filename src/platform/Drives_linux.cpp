@@ -1,0 +1,10 @@
+#include "platform/Drives.h"
+
+namespace Drives {
+
+QString firstFixedDriveAfterSystem()
+{
+    return QString();
+}
+
+} // namespace Drives
