@@ -1,6 +1,7 @@
 #include "history/HistoryHelper.h"
 
 #include "core/DbSession.h"
+#include "history/ContentKey.h"
 #include "history/HistoryDBModel.h"
 
 #include <QDebug>
@@ -10,8 +11,26 @@
 #include <memory>
 #include <vector>
 
+void HistoryHelper::checkFileKey(HistoryDBModel &row)
+{
+    switch (row.type()) {
+    case 1:
+    case 4:
+        if (!ContentKey::isValid(row.content()))
+            row.setContent(ContentKey::checked(row.content(), "history content"));
+        break;
+    case 5:
+        if (!ContentKey::isValid(row.title()))
+            row.setTitle(ContentKey::checked(row.title(), "history title"));
+        break;
+    default:
+        break;
+    }
+}
+
 qlonglong HistoryHelper::save(HistoryDBModel &row)
 {
+    checkFileKey(row);
     if (!m_db.open()) {
         qWarning() << "history open failed" << m_db.lastError().text();
         return 0;
@@ -85,6 +104,7 @@ bool HistoryHelper::loadByType(int type, QList<HistoryDBModel *> &list, bool ren
         while (ok && query.next()) {
             auto row = std::make_unique<HistoryDBModel>();
             DbSession::fillFromQuery(query, columns, *row);
+            checkFileKey(*row);
             rows.push_back(std::move(row));
         }
         query.finish();

@@ -23,6 +23,10 @@ public:
     // is left as it was.
     bool loadByType(int type, QList<HistoryDBModel *> &list, bool renumber);
 
+    // Announcement keys (type 1), seat keys (4) and published seat-chart names (5) become file names:
+    // anything but a content key is cleared.
+    static void checkFileKey(HistoryDBModel &row);
+
 private:
     QSqlDatabase m_db;
 };

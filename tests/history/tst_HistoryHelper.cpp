@@ -32,6 +32,8 @@ private slots:
     void loadRenumbers_data();
     void loadRenumbers();
     void failedRenumberChangesNothing();
+    void fileKeysChecked_data();
+    void fileKeysChecked();
 };
 
 void tst_HistoryHelper::saveReusesDeletedRowOfType()
@@ -96,15 +98,15 @@ void tst_HistoryHelper::loadRenumbers()
     HistoryHelper helper;
     helper.setDatabase(db.db);
     // Ids in insertion order: a(3), c(7), d(12), b(7); the two sevens come back in id order.
-    addRow(helper, 1, 3, false, "a");
-    addRow(helper, 1, 7, false, "c");
-    addRow(helper, 1, 12, false, "d");
-    addRow(helper, 1, 7, false, "b");
-    addRow(helper, 1, 1, true, "hidden");
-    addRow(helper, 2, 1, false, "other type");
+    addRow(helper, 2, 3, false, "a");
+    addRow(helper, 2, 7, false, "c");
+    addRow(helper, 2, 12, false, "d");
+    addRow(helper, 2, 7, false, "b");
+    addRow(helper, 2, 1, true, "hidden");
+    addRow(helper, 3, 1, false, "other type");
 
     QList<HistoryDBModel *> rows;
-    QVERIFY(helper.loadByType(1, rows, renumber));
+    QVERIFY(helper.loadByType(2, rows, renumber));
     QStringList contents;
     QVariantList numbers;
     for (HistoryDBModel *row : rows) {
@@ -115,7 +117,7 @@ void tst_HistoryHelper::loadRenumbers()
     QCOMPARE(contents, listed);
     if (renumber)
         QCOMPARE(numbers, QVariantList({4, 3, 2, 1}));
-    QCOMPARE(db.column("History", "number", "type = 1 and isDeleted = 0"), stored);
+    QCOMPARE(db.column("History", "number", "type = 2 and isDeleted = 0"), stored);
 }
 
 void tst_HistoryHelper::failedRenumberChangesNothing()
@@ -132,6 +134,48 @@ void tst_HistoryHelper::failedRenumberChangesNothing()
     QVERIFY(!helper.loadByType(1, rows, true));
     QVERIFY(rows.isEmpty());
     QCOMPARE(db.column("History", "number"), QVariantList({3, 7, 12}));
+}
+
+void tst_HistoryHelper::fileKeysChecked_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("storedTitle");
+    QTest::addColumn<QString>("storedContent");
+    const QString key(96, QLatin1Char('c'));
+    const QString path = QStringLiteral("../../config.ini");
+    QTest::newRow("announcement key kept") << 1 << "tag" << key << "tag" << key;
+    QTest::newRow("announcement path cleared") << 1 << "tag" << path << "tag" << "";
+    QTest::newRow("seat key upper case cleared") << 4 << "" << key.toUpper() << "" << "";
+    QTest::newRow("seat chart name path cleared") << 5 << path << "3" << "" << "3";
+    QTest::newRow("user name untouched") << 3 << "" << path << "" << path;
+}
+
+void tst_HistoryHelper::fileKeysChecked()
+{
+    QFETCH(int, type);
+    QFETCH(QString, title);
+    QFETCH(QString, content);
+    QFETCH(QString, storedTitle);
+    QFETCH(QString, storedContent);
+    TestDatabase db;
+    HistoryHelper helper;
+    helper.setDatabase(db.db);
+    HistoryDBModel row;
+    row.setType(type);
+    row.setTitle(title);
+    row.setContent(content);
+    QVERIFY(helper.save(row) > 0);
+    QCOMPARE(db.column("History", "title"), QVariantList({storedTitle}));
+    QCOMPARE(db.column("History", "content"), QVariantList({storedContent}));
+
+    // Rows written by an older program are checked as they are loaded.
+    addRow(helper, type, 2, false, content);
+    QList<HistoryDBModel *> rows;
+    QVERIFY(helper.loadByType(type, rows, false));
+    QCOMPARE(rows.first()->content(), storedContent);
+    qDeleteAll(rows);
 }
 
 QTEST_GUILESS_MAIN(tst_HistoryHelper)

@@ -82,6 +82,7 @@ private slots:
     void identityCollisionMovesOn_data();
     void identityCollisionMovesOn();
     void batchesCountSessionsThatWrote();
+    void resetForgetsPreviousSession();
     void sessionWithoutActivity_data();
     void sessionWithoutActivity();
     void oneActivitySessionInOrder();
@@ -167,6 +168,28 @@ void tst_LogGlobal::batchesCountSessionsThatWrote()
     next.beginSession(0, 0, 0);
     QCOMPARE(next.batch(), 3);
     QCOMPARE(w.db.column("LogItem", "batch"), QVariantList({1, 1, 1, 2, 2}));
+}
+
+void tst_LogGlobal::resetForgetsPreviousSession()
+{
+    Writer w;
+    w.beginCentral();
+    w.log.setAnnouncement(announcementKey);
+    QVERIFY(w.log.createLogItem(LogGlobal::SignInActivty, QString(), 0));
+    QVERIFY(w.log.endSession(0));
+
+    // The next session shows no announcement and has another team.
+    w.clock->wall += 60000;
+    SessionTeam other;
+    other.name = QStringLiteral("Class 4");
+    other.rowCount = 1;
+    other.columnCount = 1;
+    w.log.resetSession(other.rowCount, other.columnCount, 0);
+    w.log.beginSession(0, 0, 0);
+    QVERIFY(w.log.createLogItem(LogGlobal::SignInActivty, QString(), 0));
+    QCOMPARE(w.db.column("LogItem", "fileName", "logType = 1"), QVariantList({announcementKey, QString()}));
+    QCOMPARE(w.db.column("LogTeam", "teamName"), QVariantList({"Class 3", ""}));
+    QCOMPARE(w.db.count("LogMember", "batch = 2"), 0);
 }
 
 void tst_LogGlobal::sessionWithoutActivity_data()
