@@ -9,7 +9,6 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -54,20 +53,21 @@ bool AnnouncementHelper::save(HistoryDBModel &row, const QString &title, const Q
     row.setContent(name);
 
     QDir().mkpath(m_storeFolder);
-    const QString path = QDir::cleanPath(m_storeFolder + QDir::separator() + name);
-    if (QFile::exists(path))
-        return true;
-    // Written whole or not at all: an existing file of the key is taken as this announcement.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        qWarning() << "announcement write failed";
-        return false;
-    }
     const QDir store(m_storeFolder);
     QDir parent(store);
     parent.cdUp();
-    return ResumeSidecar(parent.absolutePath(), store.dirName(), name)
-        .saveComplete(md5, sha256, static_cast<quint64>(bytes.size()));
+    const ResumeSidecar place(parent.absolutePath(), store.dirName(), name);
+    // Written whole or not at all, so an existing file of the key is this announcement.
+    if (!QFile::exists(place.dataPath())) {
+        QSaveFile file(place.dataPath());
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+            qWarning() << "announcement write failed";
+            return false;
+        }
+    }
+    if (QFile::exists(place.metaPath()))
+        return true;
+    return place.saveComplete(md5, sha256, static_cast<quint64>(bytes.size()));
 }
 
 bool AnnouncementHelper::read(const HistoryDBModel &row, QString &title, QString &content) const
@@ -131,10 +131,10 @@ bool AnnouncementHelper::keyInUse(bool central, const QString &key, bool *inUse)
 
 bool AnnouncementHelper::waitForTransfers(const QString &path)
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (m_host->runningTransfers(path) > 0) {
-        if (waited.elapsed() >= m_transferWaitBound)
+    // Counted in steps rather than timed, so that a busy machine does not cut the wait short.
+    const int steps = m_transferWaitBound / m_transferWaitStep;
+    for (int step = 0; m_host->runningTransfers(path) > 0; ++step) {
+        if (step >= steps)
             return false;
         QThread::msleep(static_cast<unsigned long>(m_transferWaitStep));
     }

@@ -72,10 +72,7 @@ LogGlobal::LogGlobal(QObject *parent)
 {
 }
 
-LogGlobal::~LogGlobal()
-{
-    qDeleteAll(m_members);
-}
+LogGlobal::~LogGlobal() = default;
 
 void LogGlobal::setDatabase(const QSqlDatabase &db)
 {
@@ -140,9 +137,11 @@ QByteArray LogGlobal::seatFileData()
         chart.columnCount = static_cast<quint32>(m_team->columnCount());
         chart.teamName = m_team->teamName();
         chart.userName = m_team->userName();
-        for (const LogMember *member : qAsConst(m_members))
-            chart.seats.append({static_cast<quint32>(member->row()), static_cast<quint32>(member->column()),
-                                member->name()});
+        for (const auto &entry : m_members) {
+            const LogMember &member = *entry.second;
+            chart.seats.append({static_cast<quint32>(member.row()), static_cast<quint32>(member.column()),
+                                member.name()});
+        }
     }
     return SeatChartBlob::encode(chart);
 }
@@ -161,7 +160,6 @@ void LogGlobal::resetSession(int rowCount, int columnCount, int memberCount)
     m_changedUserName.clear();
     m_startMSecs = 0;
     m_pendingMembers.clear();
-    qDeleteAll(m_members);
     m_members.clear();
 }
 
@@ -169,15 +167,14 @@ int LogGlobal::setMember(const MemberPosition &position, const QString &name)
 {
     {
         QMutexLocker lock(&m_chartMutex);
-        LogMember *member = m_members.value(position);
+        std::unique_ptr<LogMember> &member = m_members[position];
         if (!member) {
-            member = new LogMember;
+            member = std::make_unique<LogMember>();
             member->setRow(position.row);
             member->setColumn(position.column);
-            m_members.insert(position, member);
         }
         member->setName(name);
-        m_pendingMembers.insert(position, member);
+        m_pendingMembers.insert(position, member.get());
     }
     return ++m_changeCounter;
 }
@@ -282,17 +279,21 @@ void LogGlobal::forgetBeginRows()
         member->setId(0);
 }
 
-bool LogGlobal::writeBegin()
+void LogGlobal::keepBeginRows()
 {
-    const bool ok = transact("begin", [this](DbSession &session) { return insertBeginRows(session); });
-    if (!ok) {
-        forgetBeginRows();
-        return false;
-    }
     m_pendingMembers.clear();
     m_changedTeamName.clear();
     m_changedUserName.clear();
-    return true;
+}
+
+bool LogGlobal::writeBegin()
+{
+    const bool ok = transact("begin", [this](DbSession &session) { return insertBeginRows(session); });
+    if (ok)
+        keepBeginRows();
+    else
+        forgetBeginRows();
+    return ok;
 }
 
 bool LogGlobal::announcementRecorded(const QString &key)
@@ -421,11 +422,8 @@ std::unique_ptr<LogItem> LogGlobal::createLogItem(int logType, const QString &fi
             row->setId(0);
         return nullptr;
     }
-    if (!beginWritten) {
-        m_pendingMembers.clear();
-        m_changedTeamName.clear();
-        m_changedUserName.clear();
-    }
+    if (!beginWritten)
+        keepBeginRows();
     return entry;
 }
 
@@ -472,11 +470,8 @@ bool LogGlobal::endSession(int collectedCount)
             return insertDetails(session, endEntry, {&end});
         });
         if (ok) {
-            if (!beginWritten) {
-                m_pendingMembers.clear();
-                m_changedTeamName.clear();
-                m_changedUserName.clear();
-            }
+            if (!beginWritten)
+                keepBeginRows();
             emit created();
         } else {
             m_number = previousNumber;
@@ -519,8 +514,6 @@ bool LogGlobal::saveTeamChanges()
             member->setId(0);
         return false;
     }
-    m_pendingMembers.clear();
-    m_changedTeamName.clear();
-    m_changedUserName.clear();
+    keepBeginRows();
     return true;
 }

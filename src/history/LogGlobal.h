@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 
 class BaseDBModel;
@@ -98,6 +99,7 @@ private:
     bool insertEntry(DbSession &session, int logType, qint64 logTime, LogItem &entry);
     bool insertDetails(DbSession &session, const LogItem &entry, const QList<BaseDBModel *> &rows);
     void forgetBeginRows();
+    void keepBeginRows();
     bool writeBegin();
     qint64 nextBatch();
     qint64 uniqueIdentity(QDateTime start);
@@ -121,6 +123,7 @@ private:
     std::unique_ptr<LogTeam> m_team;
     std::unique_ptr<LogBegin> m_begin;
     std::unique_ptr<LogItem> m_beginEntry;
-    QMap<MemberPosition, LogMember *> m_members;
+    std::map<MemberPosition, std::unique_ptr<LogMember>> m_members;
+    // Members added or renamed and not written yet; they belong to m_members.
     QMap<MemberPosition, LogMember *> m_pendingMembers;
 };

@@ -124,6 +124,11 @@ void tst_AnnouncementHelper::sameAnnouncementSharesOneFile()
     QCOMPARE(second.content(), first.content());
     QCOMPARE(readAll(s.path(first.content())), QByteArray("{\"content\":\"c\",\"title\":\"t\"} "));
     QCOMPARE(QDir(s.helper.storeFolder()).entryList(QDir::Files).size(), 1);
+
+    // A side file lost since is written again, or the file host would never offer the file.
+    QVERIFY(QFile::remove(s.metaPath(first.content())));
+    QVERIFY(s.helper.save(second, QStringLiteral("t"), QStringLiteral("c")));
+    QCOMPARE(readAll(s.metaPath(first.content())).size(), 64);
 }
 
 void tst_AnnouncementHelper::readBack_data()
