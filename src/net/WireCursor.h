@@ -80,7 +80,8 @@ public:
     bool bytes(uint8_t *out, int n)
     {
         if (!need(n)) return false;
-        std::memcpy(out, p + pos, static_cast<size_t>(n));
+        if (n > 0)
+            std::memcpy(out, p + pos, static_cast<size_t>(n));
         pos += n;
         return true;
     }
@@ -135,7 +136,7 @@ public:
     void f64(double v) { if (need(8)) { writeDoubleBE(p + pos, v); pos += 8; } }
     void bytes(const uint8_t *in, int n)
     {
-        if (need(n)) {
+        if (need(n) && n > 0) {
             std::memcpy(p + pos, in, static_cast<size_t>(n));
             pos += n;
         }

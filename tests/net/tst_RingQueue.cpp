@@ -15,9 +15,9 @@ struct Counted
     explicit Counted(int v = 0) : value(v) { ++alive; }
     virtual ~Counted() { --alive; }
     int value;
-    static int alive;
+    static std::atomic<int> alive;
 };
-int Counted::alive = 0;
+std::atomic<int> Counted::alive{0};
 
 FrameRecord *newRecord(int n)
 {
@@ -106,14 +106,14 @@ private slots:
             delete q.pop();
             QVERIFY(q.push(new Counted(3)));
             QVERIFY(q.push(new Counted(4)));  // wraps
-            QCOMPARE(Counted::alive, 4);
+            QCOMPARE(Counted::alive.load(), 4);
             q.clear();
-            QCOMPARE(Counted::alive, 0);
+            QCOMPARE(Counted::alive.load(), 0);
             QCOMPARE(q.readPosition(), 0);
             QCOMPARE(q.writePosition(), 0);
             QVERIFY(q.push(new Counted(5)));
         } // release on destruction
-        QCOMPARE(Counted::alive, 0);
+        QCOMPARE(Counted::alive.load(), 0);
     }
 
     void deleterIsUsed()
@@ -129,7 +129,7 @@ private slots:
         q.release();
         QCOMPARE(disposed, 2);
         QCOMPARE(q.capacity(), 0);
-        QCOMPARE(Counted::alive, 0);
+        QCOMPARE(Counted::alive.load(), 0);
     }
 
     void frameRecordsFreeTheirBlocks()
