@@ -35,8 +35,9 @@ bool ParseUshort::take(ParseBuffer &cursor, uint8_t *out, int &length) const
         keepRest(cursor);
         return false;
     }
-    // The caller sized out from probe; a block that cannot hold this frame is never written.
-    if (frame.bodyLength > 0 && (!out || (length >= 1 && length < frame.bodyLength) || length < 1)) {
+    // The caller sized out from probe; a block that cannot hold this frame (or whose size the
+    // caller did not say) is never written into.
+    if (frame.bodyLength > 0 && (!out || length < frame.bodyLength)) {
         length = -1;
         return false;
     }

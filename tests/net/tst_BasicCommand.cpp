@@ -3,6 +3,7 @@
 #include "net/CameraCommands.h"
 #include "net/CommandFactory.h"
 #include "net/DistributeCommands.h"
+#include "net/FrameRecord.h"
 #include "net/LoginCommand.h"
 #include "net/MonitorCommands.h"
 #include "net/StreamCommands.h"
@@ -527,12 +528,22 @@ private slots:
         c.head.type = 85;
         c.value = 3;
         QVERIFY(c.write());
-        const int n = c.length;
-        uint8_t *block = c.takeBlock();
-        QVERIFY(block);
+        std::unique_ptr<FrameRecord> copy(FrameRecord::copyOf(c));
+        QVERIFY(copy);
+        QVERIFY(c.data);
+        std::unique_ptr<FrameRecord> moved(FrameRecord::takeFrom(c));
+        QVERIFY(moved);
         QVERIFY(!c.data);
-        QCOMPARE(QByteArray(reinterpret_cast<char *>(block), n).toHex(), QByteArray("000000550000000000000003"));
-        std::free(block);
+        QCOMPARE(c.length, 0);
+        for (const auto &r : {copy.get(), moved.get()})
+            QCOMPARE(QByteArray(reinterpret_cast<char *>(r->data), r->length).toHex(),
+                     QByteArray("000000550000000000000003"));
+        QVERIFY(!FrameRecord::takeFrom(c));
+        BasicStringCommand unsendable;
+        unsendable.text.setBytes(QByteArray(32767, 'x'));
+        QVERIFY(!unsendable.write());
+        QVERIFY(!FrameRecord::takeFrom(unsendable));
+        QVERIFY(!FrameRecord::copyOf(unsendable));
     }
 };
 
