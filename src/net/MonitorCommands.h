@@ -1,0 +1,87 @@
+#pragma once
+
+#include "net/BasicCommand.h"
+
+// Desktop monitoring and remote input (codes 21, 121 to 125).
+
+// Code 21, central to seat: -1 stop, 0 sharing (with the bitrate factor), 1 request (with the
+// stream id). 10 bytes for a negative state, 20 otherwise.
+class MonitorStateCommand : public BasicCommand
+{
+public:
+    static constexpr int StopFrameSize = 10;
+    static constexpr int FrameSize = 20;
+    bool write() override;
+    bool read() override;
+
+    qint16 state = -1;
+    quint16 port = 0;            // the stream's RTP payload size
+    quint32 groupAddress = 0;    // multicast group, first octet in the high byte
+    float bitrateFactor = 1.0f;  // carried when state = 0
+    quint32 streamId = 0;        // carried when state is 1 (or any other non-zero state >= 0)
+};
+
+// Code 121, seat to central: the port of the seat's retransmission server.
+class MonitorRequestCommand : public BasicCommand
+{
+public:
+    static constexpr int FrameSize = 10;
+    bool write() override;
+    bool read() override;
+
+    quint16 port = 0;
+};
+
+// Code 122, central to seat.
+class MonitorResponseCommand : public BasicCommand
+{
+public:
+    static constexpr int FrameSize = 18;
+    bool write() override;
+    bool read() override;
+
+    quint32 streamId = 0;
+    quint16 port = 0;
+    quint32 groupAddress = 0;
+};
+
+// Code 123: an absolute mouse move, as fractions of the screen.
+class MonitorMouseMoveCommand : public BasicCommand
+{
+public:
+    static constexpr int FrameSize = 16;
+    bool write() override;
+    bool read() override;
+
+    float xRate = 0.0f;
+    float yRate = 0.0f;
+};
+
+// Code 124: a mouse button at a position; flag bit 1 left (else right), bit 2 down (else up).
+class MonitorMouseClickCommand : public BasicCommand
+{
+public:
+    static constexpr int FrameSize = 17;
+    bool write() override;
+    bool read() override;
+
+    bool isLeft = false;
+    bool isDown = false;
+    float xRate = 0.0f;
+    float yRate = 0.0f;
+};
+
+// Code 125: a key; flag bits 1 down, 2 Ctrl, 3 Shift, 4 Alt; key is a Windows virtual-key code.
+class MonitorKeyboardCommand : public BasicCommand
+{
+public:
+    static constexpr int FrameSize = 13;
+    bool write() override;
+    bool read() override;
+
+    bool isDown = false;
+    bool ctrl = false;
+    bool shift = false;
+    bool alt = false;
+    quint32 key = 0;
+};

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "net/BasicCommand.h"
+
+// Media stream set-up and reports carried on the control link (codes 20, 72, 101 to 103, 161, 162).
+
+// Code 72, central to seat: a screen share started.
+class ScreenShareCommand : public BasicCommand
+{
+public:
+    static constexpr int FrameSize = 20;
+    bool write() override;
+    bool read() override;
+
+    quint32 ssrc = 0;
+    quint16 port = 0;          // the stream's RTP payload size
+    quint32 groupAddress = 0;
+    quint16 seatCount = 0;
+};
+
+// Codes 101 and 102, seat to central: a media receive report. The optional pair (port and a
+// value) is carried once after the receiver started; hasExtra tells whether it is present.
+class RtpReportCommand : public BasicCommand
+{
+public:
+    static constexpr int FrameSize = 16;
+    static constexpr int ExtraFrameSize = 22;
+    bool write() override;
+    bool read() override;
+
+    quint32 expected = 0;
+    quint32 received = 0;
+    bool hasExtra = false;
+    quint16 port = 0;
+    quint32 extra = 0;
+};
+
+// Code 103, central to seat: the stream source to ask for retransmissions (port 0 and an empty
+// address: none).
+class RtpPeerCommand : public BasicCommand
+{
+public:
+    static constexpr int MinFrameSize = 12;
+    bool write() override;
+    bool read() override;
+
+    quint16 port = 0;
+    TextStream address;
+};
+
+// Code 161, central to seat: a live video broadcast started.
+class VideoLiveCommand : public BasicCommand
+{
+public:
+    static constexpr int FrameSize = 12;
+    bool write() override;
+    bool read() override;
+
+    quint16 payloadSize = 0;
+    quint16 seatCount = 0;
+};
+
+// Code 162, central to seat: the live video session (0, 0 = ended).
+class VideoLiveSessionCommand : public BasicCommand
+{
+public:
+    static constexpr int FrameSize = 16;
+    bool write() override;
+    bool read() override;
+
+    quint32 streamId = 0;
+    quint32 groupAddress = 0;
+};
+
+// Code 20, central to seat: the synchronised video's playback state.
+class SyncVideoStateCommand : public BasicCommand
+{
+public:
+    static constexpr int FrameSize = 45;
+    bool write() override;
+    bool read() override;
+
+    quint32 identity = 0;      // 0 stops the synchronised video
+    quint64 hostClock = 0;
+    quint64 seekMark = 0;
+    quint64 position = 0;
+    bool playing = false;      // flag bit 1
+    bool paused = false;       // flag bit 2
+    bool mute = false;         // flag bit 3
+    double volume = 0.0;
+};

@@ -1,0 +1,164 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Codes, sizes and limits of the seat control link and the two-byte-header links.
+// Both ends compile against this one header, so a code or a limit changes in one place.
+namespace WireConst {
+
+// Control-link command codes (the `type` of `HeadData`).
+enum CommandCode : quint32 {
+    KeepAlive = 0,
+    Login = 1,
+    LoginResult = 2,
+    LoggedOut = 3,
+    LoginConfirm = 4,
+    AnnouncementKey = 13,
+    BlackScreen = 14,
+    AllowExit = 15,
+    FilePort = 16,
+    MulticastGroup = 19,
+    SyncVideoState = 20,
+    MonitorState = 21,
+    AllowUpload = 22,
+    HandsUp = 31,
+    HandsDown = 32,
+    NameEditRequest = 33,
+    NameEditAccepted = 34,
+    NameEditCancel = 35,
+    ScreenReport = 41,
+    PowerReport = 42,
+    DistributeStage = 51,
+    DistributeAttribute = 52,
+    DistributeAsk = 53,
+    DistributeReport = 54,
+    DistributeNeed = 55,
+    DistributePeer = 56,
+    DistributeProgress = 57,
+    VorelindFinish = 70,
+    DistributeFiles = 71,
+    ScreenShare = 72,
+    ResponderOpen = 81,
+    ResponderQuestion = 82,
+    ResponderActivate = 83,
+    ResponderAnswer = 84,
+    ResponderReply = 85,
+    ResponderGrade = 86,
+    VoteOpen = 91,
+    VoteContent = 92,
+    VoteBegin = 93,
+    VoteAnswer = 94,
+    VoteReply = 95,
+    VoteCollect = 96,
+    VoteEnd = 97,
+    VoteRight = 98,
+    RtpReport = 101,
+    RtpReportKeyFrame = 102,
+    RtpPeer = 103,
+    KeyFrameRequest = 104,
+    TrueOrFalseOpen = 111,
+    TrueOrFalseQuestion = 112,
+    TrueOrFalseBegin = 113,
+    TrueOrFalseAnswer = 114,
+    TrueOrFalseReply = 115,
+    TrueOrFalseCollect = 116,
+    TrueOrFalseEnd = 117,
+    TrueOrFalseRight = 118,
+    MonitorRequest = 121,
+    MonitorResponse = 122,
+    MonitorMouseMove = 123,
+    MonitorMouseClick = 124,
+    MonitorKeyboard = 125,
+    PowerShutdown = 141,
+    PowerRestart = 142,
+    PowerCancel = 143,
+    VideoLive = 161,
+    VideoLiveSession = 162,
+    CameraQuery = 171,
+    CameraState = 172,
+    CameraPending = 173,
+    CameraReportGrant = 174,
+    CameraReport = 175,
+    CameraRequest = 176,
+    CameraResponse = 177,
+    CameraFocus = 178,
+    CameraFocusEnd = 179,
+    CoopName = 181,
+    SignInStart = 191,
+    SignIn = 192,
+    SignInReply = 193,
+    SignInStop = 194,
+};
+
+// The highest code the central looks at; anything above is ignored unread.
+constexpr quint32 MaxCommandCode = 192;
+
+// Activity kinds (the value of code 70 and the central's running kind).
+enum VorelindKind : int {
+    KindNone = 0,
+    KindResponder = 1,
+    KindVote = 2,
+    KindTrueOrFalse = 3,
+    KindFileDistribute = 5,
+    KindScreenShare = 6,
+    KindDesktopMonitor = 7,
+    KindVideoLive = 8,
+    KindCameraMonitor = 9,
+};
+
+// Refusal codes of a login (the negative `result` of code 2).
+enum LoginRefusal : int {
+    RefusedSeatLinked = -1,
+    RefusedPassword = -2,
+    RefusedAddress = -3,
+    RefusedMac = -4,
+    RefusedVersion = -5,
+    RefusedNoSuchSeat = -6,
+    RefusedInboundFull = -7,
+    RefusedNoFreeSeat = -8,
+};
+
+constexpr quint8 SystemTypeThisBuild = 1;
+
+// Record and buffer sizes.
+constexpr int HeadDataSize = 8;
+constexpr int TypeHeadDataSize = 2;
+constexpr int MaxByteBuffer = 32767;
+constexpr int MaxTextBytes = 32767;
+constexpr int TypeHeadMaxType = 31;
+constexpr int TypeHeadMaxLength = 2047;
+constexpr int SeatFileKeySize = 48;
+constexpr int Md5Size = 16;
+constexpr int Sha256Size = 32;
+
+// Framers: the length prefix of the control link, the two-byte header of the other links.
+constexpr int ControlFrameLimit = 60000;   // payloads of ControlFrameLimit - 2 or more are refused
+constexpr int TypeHeadFrameLimit = 4096;
+constexpr int ParseCarryInitial = 2048;
+
+// Control-link timing, in milliseconds.
+constexpr int KeepAliveAfterMs = 12000;
+constexpr int LinkSilentMs = 25000;
+constexpr int ConnectTimeoutMs = 3000;
+constexpr int LoginAnswerTimeoutMs = 10000;
+constexpr int WorkerSliceMs = 100;
+
+// Ring capacities (a ring of n holds n - 1 items).
+constexpr int AgentQueueCapacity = 500;
+constexpr int OutboxCommandCapacity = 10;
+constexpr int OutboxReportCapacity = 10;
+constexpr int FrameRingCapacity = 5;
+constexpr int DirectRingCapacity = 100;
+constexpr int VorelindRingCapacity = 100;
+constexpr int StateRingCapacity = 20;
+constexpr int CoopNameRingCapacity = 1000;
+constexpr int SignInRingCapacity = 100;
+constexpr int InboundRingCapacity = 200;
+constexpr int ExchangeRingCapacity = 200;
+constexpr int PairRingCapacity = 200;
+
+// Which codes each end's receive step handles; every other code is ignored by that end.
+bool centralAccepts(quint32 code);
+bool seatAccepts(quint32 code);
+
+} // namespace WireConst
