@@ -21,6 +21,7 @@ bool walk(H264_Rtp_Data *const *packets, int count, unsigned char *out, qint64 &
     size = 0;
     key = false;
     bool first = true;
+    bool fragmentOpen = false; // an FU-A unit begun in this frame whose fragments so far all arrived
     auto put = [&](const unsigned char *bytes, int length) {
         if (out)
             std::memcpy(out + size, bytes, size_t(length));
@@ -33,8 +34,10 @@ bool walk(H264_Rtp_Data *const *packets, int count, unsigned char *out, qint64 &
 
     for (int i = 0; i < count; ++i) {
         const H264_Rtp_Data *p = packets[i];
-        if (!p)
+        if (!p) {
+            fragmentOpen = false;
             continue;
+        }
         const int length = p->extension.dataLength;
         if (!p->buffer || length < 1 || VideoHeaderSize + length > p->bufferSize)
             return false;
@@ -64,9 +67,15 @@ bool walk(H264_Rtp_Data *const *packets, int count, unsigned char *out, qint64 &
                 startCode(first);
                 const unsigned char rebuilt = quint8((payload[0] & 0xE0) | fu.type);
                 put(&rebuilt, 1);
+                fragmentOpen = true;
             }
-            put(payload + 2, length - 2);
+            // A fragment whose unit began in a lost packet would only corrupt the unit before it.
+            if (fragmentOpen)
+                put(payload + 2, length - 2);
+            if (fu.e)
+                fragmentOpen = false;
         } else {
+            fragmentOpen = false;
             startCode(first || type == NalTypeSps || type == NalTypePps);
             put(payload, length);
             if (type == NalTypeIdr || type == NalTypeSps || type == NalTypePps)
