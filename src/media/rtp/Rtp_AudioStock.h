@@ -20,7 +20,7 @@ struct AudioSlot
     ~AudioSlot();
 
     qint64 created = 0;
-    qint64 lastWrite = 0;
+    std::atomic<qint64> lastWrite{0};
     quint16 sequenceNumber = 0;
     std::atomic<Speex_Rtp_Data *> packet{nullptr};
 };

@@ -32,14 +32,14 @@ struct VideoGroup
 
     qint64 created = 0;
     qint64 firstFill = 0;
-    qint64 lastWrite = 0;
+    std::atomic<qint64> lastWrite{0};
     std::unique_ptr<std::atomic<H264_Rtp_Data *>[]> packets; // k + m entries once filled
     int k = 0;
     int m = 0;
     std::atomic<int> dataCount{0};
     std::atomic<int> parityCount{0};
     std::atomic<bool> filled{false};
-    bool keyFlag = false;
+    std::atomic<bool> keyFlag{false};
     bool broken = false; // a rebuilt packet came out impossible: never assembled
     quint16 frameNumber = 0;
     int keyFrameCounter = -1;

@@ -9,7 +9,7 @@
 struct StockReader
 {
     const std::atomic<bool> *growing = nullptr;
-    int slot = 0;
+    std::atomic<int> slot{0};
     int id = 0;
 
     bool storeGrowing() const { return growing && growing->load(std::memory_order_acquire); }
