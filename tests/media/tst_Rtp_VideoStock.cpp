@@ -8,7 +8,9 @@
 
 #include <QtTest>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -33,6 +35,11 @@ struct Source
     }
 };
 
+int lastFrameOf(const Source &source)
+{
+    return quint16(source.writer.frameCounter());
+}
+
 H264_Rtp_Data *received(const H264_Rtp_Data &sent)
 {
     auto *p = new H264_Rtp_Data;
@@ -45,8 +52,8 @@ H264_Rtp_Data *received(const H264_Rtp_Data &sent)
 
 struct Receiver
 {
-    qint64 clock = 0;
-    Rtp_VideoStock stock{false, [this] { return clock; }};
+    std::atomic<qint64> clock{0};
+    Rtp_VideoStock stock{false, [this] { return clock.load(); }};
 
     explicit Receiver(int role = 1)
     {
@@ -119,6 +126,8 @@ private slots:
     void duplicateRefused();
     void growsWhenWrapped();
     void leases();
+    void keyFrameLearnedAfterParityArrivedFirst();
+    void growWhileReadersServe();
 };
 
 void tst_Rtp_VideoStock::handsOutFramesInOrder()
@@ -465,6 +474,86 @@ void tst_Rtp_VideoStock::leases()
     QVERIFY(!sender.stock.freeExpired());
     for (StockReader *r : readers)
         sender.stock.closeReader(r);
+}
+
+void tst_Rtp_VideoStock::keyFrameLearnedAfterParityArrivedFirst()
+{
+    Source source;
+    Receiver r;
+    source.frame(1, 2);
+    r.put(source.frame(3, 1));
+    const auto key = source.frame(1, 2);
+    // Parity packets carry no marker: the group learns it is a key frame from its first data packet.
+    QCOMPARE(r.stock.write(received(*key[2])), 0);
+    QCOMPARE(r.stock.write(received(*key[1])), 0);
+    r.clock = 30;
+    QCOMPARE(r.drain(), QList<int>{2});
+}
+
+void tst_Rtp_VideoStock::growWhileReadersServe()
+{
+    Source source;
+    Receiver sender(0);
+    std::atomic<bool> running{true};
+    std::atomic<int> served{0};
+    std::atomic<int> lastFrame{0};
+
+    // A retransmission server: holds a lease, looks frames up, moves on, and gives the lease back
+    // whenever the store grows.
+    std::thread server([&] {
+        StockReader *reader = nullptr;
+        while (running.load()) {
+            if (!reader) {
+                reader = sender.stock.openReader();
+                if (!reader) {
+                    std::this_thread::yield();
+                    continue;
+                }
+            }
+            if (reader->storeGrowing()) {
+                sender.stock.closeReader(reader);
+                reader = nullptr;
+                continue;
+            }
+            VideoGroupView view;
+            const int k = sender.stock.readGroup(quint16(lastFrame.load()), reader, view);
+            for (int i = 0; i < k + view.m && k > 0; ++i) {
+                const H264_Rtp_Data *p = view.packets[i].load();
+                if (p && p->buffer[0] == 0x90)
+                    ++served;
+            }
+            sender.stock.advanceReader(reader);
+        }
+        if (reader)
+            sender.stock.closeReader(reader);
+    });
+
+    bool ok = true;
+    for (int f = 0; f < 1500 && ok; ++f) {
+        if (f % 300 == 299) {
+            for (int i = 0; i < 400; ++i)
+                source.frame(3, 1);
+        }
+        for (const auto &p : source.frame(f % 25 ? 3 : 1, 1 + f % 3)) {
+            H264_Rtp_Data *copy = received(*p);
+            int result = sender.stock.write(copy);
+            if (result > 0 && sender.stock.expand(result))
+                result = sender.stock.write(copy);
+            if (result != 0) {
+                delete copy;
+                ok = false;
+            }
+        }
+        lastFrame = lastFrameOf(source);
+        sender.clock += 40;
+        while (sender.stock.decodeStep(true) || sender.stock.expireStep() || sender.stock.freeExpired()) {
+        }
+    }
+    running = false;
+    server.join();
+    QVERIFY(ok);
+    QVERIFY(served.load() > 0);
+    QVERIFY(sender.stock.tableSize() > 375);
 }
 
 QTEST_GUILESS_MAIN(tst_Rtp_VideoStock)

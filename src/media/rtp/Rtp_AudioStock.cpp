@@ -5,7 +5,7 @@
 #include "media/rtp/Speex_Rtp_Data.h"
 
 #include <QDebug>
-#include <QMutexLocker>
+
 
 #include <algorithm>
 #include <cstring>
@@ -69,7 +69,6 @@ bool Rtp_AudioStock::start(int permits, int role, int timeout1, int timeout2, in
     m_hasData = false;
     m_dropped = 0;
     m_rebuilt = 0;
-    m_semaphore = std::make_unique<QSemaphore>(m_permits);
     m_growing = false;
     m_timer.start();
     m_started = true;
@@ -83,11 +82,10 @@ void Rtp_AudioStock::release()
     qDebug() << "AudioStock Release";
     m_started = false;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         qDeleteAll(m_readers);
         m_readers.clear();
     }
-    m_semaphore.reset();
     for (AudioSlot *slot : m_slots)
         delete slot;
     m_slots.clear();
@@ -156,8 +154,9 @@ bool Rtp_AudioStock::expand(int n)
     if (!m_started || n <= 0)
         return false;
     const int increase = (n + RtpConst::StockGrowStep - 1) / RtpConst::StockGrowStep * RtpConst::StockGrowStep;
+    std::unique_lock<std::mutex> lock(m_mutex);
     m_growing.store(true, std::memory_order_release);
-    if (!m_semaphore->tryAcquire(m_permits, GrowWaitMs)) {
+    if (!m_leasesGone.wait_for(lock, std::chrono::milliseconds(GrowWaitMs), [this] { return m_readers.isEmpty(); })) {
         qWarning() << "WriteExpand busy";
         m_growing = false;
         return false;
@@ -173,7 +172,6 @@ bool Rtp_AudioStock::expand(int n)
         m_slots.insert(m_slots.end(), size_t(increase), nullptr);
     }
     m_size += increase;
-    m_semaphore->release(m_permits);
     m_growing = false;
     return true;
 }
@@ -337,7 +335,7 @@ bool Rtp_AudioStock::freeExpired()
 {
     if (!m_started)
         return false;
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     const int at = m_free.load();
     if (at == m_expiry.load())
         return false;
@@ -355,8 +353,8 @@ StockReader *Rtp_AudioStock::openReader()
 {
     if (!m_started)
         return nullptr;
-    QMutexLocker lock(&m_mutex);
-    if (m_readers.size() >= m_permits || m_growing.load() || !m_semaphore->tryAcquire(1))
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_readers.size() >= m_permits || m_growing.load())
         return nullptr;
     auto *reader = new StockReader;
     reader->growing = &m_growing;
@@ -370,12 +368,12 @@ void Rtp_AudioStock::closeReader(StockReader *reader)
 {
     if (!reader)
         return;
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (m_readers.remove(reader->id) == 0)
         return;
     delete reader;
-    if (m_semaphore)
-        m_semaphore->release(1);
+    if (m_readers.isEmpty())
+        m_leasesGone.notify_all();
 }
 
 bool Rtp_AudioStock::advanceReader(StockReader *reader)

@@ -5,10 +5,10 @@
 
 #include <QElapsedTimer>
 #include <QHash>
-#include <QMutex>
-#include <QSemaphore>
+#include <mutex>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <vector>
 
@@ -102,9 +102,10 @@ private:
     std::atomic<int> m_dropped{0};
     int m_rebuilt = 0;
 
-    std::unique_ptr<QSemaphore> m_semaphore;
     std::atomic<bool> m_growing{false};
-    mutable QMutex m_mutex;
+    // Guards the leases; a lease holds one of the store's permits, and growing waits for all.
+    mutable std::mutex m_mutex;
+    std::condition_variable m_leasesGone;
     QHash<int, StockReader *> m_readers;
     int m_readerId = 0;
 };

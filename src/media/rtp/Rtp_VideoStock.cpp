@@ -7,7 +7,7 @@
 #include "media/rtp/RtpSeq.h"
 
 #include <QDebug>
-#include <QMutexLocker>
+
 
 #include <algorithm>
 
@@ -77,7 +77,6 @@ bool Rtp_VideoStock::start(int payloadSize, int permits, int role, int timeout1,
     m_hasData = false;
     m_dropped = 0;
     m_rebuilt = m_broken = 0;
-    m_semaphore = std::make_unique<QSemaphore>(m_permits);
     m_growing = false;
     m_timer.start();
     m_started = true;
@@ -91,11 +90,10 @@ void Rtp_VideoStock::release()
     qDebug() << "VideoStock Release";
     m_started = false;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         qDeleteAll(m_readers);
         m_readers.clear();
     }
-    m_semaphore.reset();
     for (VideoGroup *group : m_slots)
         delete group;
     m_slots.clear();
@@ -319,8 +317,9 @@ bool Rtp_VideoStock::expand(int n)
     if (!m_started || n <= 0)
         return false;
     const int increase = (n + RtpConst::StockGrowStep - 1) / RtpConst::StockGrowStep * RtpConst::StockGrowStep;
+    std::unique_lock<std::mutex> lock(m_mutex);
     m_growing.store(true, std::memory_order_release);
-    if (!m_semaphore->tryAcquire(m_permits, GrowWaitMs)) {
+    if (!m_leasesGone.wait_for(lock, std::chrono::milliseconds(GrowWaitMs), [this] { return m_readers.isEmpty(); })) {
         qWarning() << "WriteExpand busy";
         m_growing = false;
         return false;
@@ -342,7 +341,6 @@ bool Rtp_VideoStock::expand(int n)
             qDebug() << "WriteExpand k" << increase;
     }
     m_size += increase;
-    m_semaphore->release(m_permits);
     m_growing = false;
     return true;
 }
@@ -605,7 +603,7 @@ bool Rtp_VideoStock::freeExpired()
 {
     if (!m_started)
         return false;
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     const int slot = m_free.load();
     if (slot == m_expiry.load())
         return false;
@@ -623,8 +621,8 @@ StockReader *Rtp_VideoStock::openReader()
 {
     if (!m_started)
         return nullptr;
-    QMutexLocker lock(&m_mutex);
-    if (m_readers.size() >= m_permits || m_growing.load() || !m_semaphore->tryAcquire(1))
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_readers.size() >= m_permits || m_growing.load())
         return nullptr;
     auto *reader = new StockReader;
     reader->growing = &m_growing;
@@ -638,12 +636,12 @@ void Rtp_VideoStock::closeReader(StockReader *reader)
 {
     if (!reader)
         return;
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (m_readers.remove(reader->id) == 0)
         return;
     delete reader;
-    if (m_semaphore)
-        m_semaphore->release(1);
+    if (m_readers.isEmpty())
+        m_leasesGone.notify_all();
 }
 
 bool Rtp_VideoStock::advanceReader(StockReader *reader)
