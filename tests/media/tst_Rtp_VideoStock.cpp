@@ -230,6 +230,11 @@ void tst_Rtp_VideoStock::farAheadCountsAsOld()
     QCOMPARE(r.stock.tableSize() % 25, 0);
     QCOMPARE(r.stock.write(p), 0);
     QCOMPARE(r.stock.droppedCount(), 0);
+
+    // Forged jumps cannot grow the table without end.
+    const int size = r.stock.tableSize();
+    QVERIFY(!r.stock.expand(RtpConst::StockMaxSlots - size + 1));
+    QCOMPARE(r.stock.tableSize(), size);
 }
 
 void tst_Rtp_VideoStock::receiverStartsMidStream()

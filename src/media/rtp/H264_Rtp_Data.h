@@ -28,7 +28,8 @@ public:
     // another payload type, k < 1, k + m beyond RtpConst::MaxGroupPackets, a packet number outside
     // 1..k+m or on the wrong side of k for its type, a data length beyond the datagram or the
     // payload size, or a parity packet not exactly 32 + payload size bytes. With m > 0 a data
-    // packet is padded with zeros to 32 + payload size bytes.
+    // packet is padded with zeros to 32 + payload size bytes. Bytes 12-16 (the extension prefix) are
+    // not required to match: peers take a packet by its first byte and payload type.
     bool parse(const unsigned char *datagram, int length, int payloadSize);
 
     // Before writing: data length, timestamp and marker from the buffer and the frame fields.

@@ -38,6 +38,9 @@ constexpr int MaxPayloadSize = 8192;
 // Packet stores.
 constexpr int StockSlots = 25 * 15;
 constexpr int StockGrowStep = 25;
+// Growth bound: a forged frame or sequence number can ask for up to 10001 slots at a time; past this
+// size a store refuses to grow until expired slots are freed.
+constexpr int StockMaxSlots = StockSlots * 64;
 constexpr int StockPermits = 10;
 constexpr int StockTimeout1 = 3000;
 constexpr int StockTimeout2 = 5000;

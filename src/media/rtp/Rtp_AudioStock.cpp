@@ -154,6 +154,10 @@ bool Rtp_AudioStock::expand(int n)
     if (!m_started || n <= 0)
         return false;
     const int increase = (n + RtpConst::StockGrowStep - 1) / RtpConst::StockGrowStep * RtpConst::StockGrowStep;
+    if (m_size + increase > RtpConst::StockMaxSlots) {
+        qWarning() << "WriteExpand refused" << m_size << increase;
+        return false;
+    }
     std::unique_lock<std::mutex> lock(m_mutex);
     m_growing.store(true, std::memory_order_release);
     if (!m_leasesGone.wait_for(lock, std::chrono::milliseconds(GrowWaitMs), [this] { return m_readers.isEmpty(); })) {

@@ -76,7 +76,8 @@ public:
     // 0 stored (the store owns the packet), -1 refused (the caller deletes it), n > 0: the table
     // needs n more slots (expand(n), then write again).
     int write(H264_Rtp_Data *packet);
-    // False when the readers did not give their leases back in time; the table is then unchanged.
+    // False when the readers did not give their leases back in time or the table would pass
+    // RtpConst::StockMaxSlots; the table is then unchanged and the caller drops the packet.
     bool expand(int n);
 
     bool decodeStep(bool noRebuild);
