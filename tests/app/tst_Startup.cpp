@@ -74,6 +74,12 @@ private slots:
                                      {QStringLiteral("getwindowgeometry"), windows.split('\n').first()});
         QVERIFY2(geometry.contains(QStringLiteral("355x666")), qPrintable(geometry));
 
+        // Every record class has its table by the time the launcher shows.
+        const QStringList tables = run(QStringLiteral("sqlite3"), {db, QStringLiteral(".tables")})
+                                       .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        for (const char *table : {"History", "LogBegin", "LogVoteActivitySubmit", "TemplateVoteOption"})
+            QVERIFY2(tables.contains(QLatin1String(table)), table);
+
         QCOMPARE(run(QStringLiteral(X11CLOSE_EXECUTABLE), {QStringLiteral("Kestranel")}).toInt() > 0, true);
         QVERIFY2(program.waitForFinished(60000), "program did not exit after its window closed");
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
