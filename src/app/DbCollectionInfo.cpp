@@ -1,6 +1,7 @@
 #include "app/DbCollectionInfo.h"
 
 #include "core/BaseDBModel.h"
+#include "history/HistoryDBModel.h"
 
 DbCollectionInfo::~DbCollectionInfo()
 {
@@ -9,7 +10,8 @@ DbCollectionInfo::~DbCollectionInfo()
 
 void DbCollectionInfo::createModels()
 {
-    // The history, ink and tool-box record classes join this list as their subsystems are built.
+    m_models << new HistoryDBModel;
+    // The ink and tool-box record classes join this list as their subsystems are built.
 }
 
 void DbCollectionInfo::clearModels()

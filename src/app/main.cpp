@@ -3,6 +3,9 @@
 #include "core/AppConst.h"
 #include "core/CoopLimit.h"
 #include "core/StorageGlobal.h"
+#include "history/DbCollectionLog.h"
+#include "history/HistoryQmlTypes.h"
+#include "history/LogGlobal.h"
 #include "platform/CrashDump.h"
 
 #include <QApplication>
@@ -19,6 +22,7 @@ void registerQmlTypes()
 {
     qmlRegisterType<CoopLimit>("CoopLimit", 1, 0, "CoopLimit");
     qmlRegisterType<AdminLimit>("AdminLimit", 1, 0, "AdminLimit");
+    registerHistoryQmlTypes();
 }
 
 } // namespace
@@ -36,10 +40,14 @@ int main(int argc, char *argv[])
 
     DbCollectionInfo collectionInfo;
     collectionInfo.createModels();
-    QList<BaseDBModel *> prototypes = collectionInfo.models();
+    DbCollectionLog collectionLog;
+    collectionLog.createModels();
+    QList<BaseDBModel *> prototypes = collectionInfo.models() + collectionLog.models();
     StorageGlobal::instance().open(AppConst::dataFolderName(), prototypes, false);
     collectionInfo.clearModels();
+    collectionLog.clearModels();
     prototypes.clear();
+    LogGlobal::instance().setDatabase(StorageGlobal::instance().database());
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
 

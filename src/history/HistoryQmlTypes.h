@@ -1,0 +1,5 @@
+#pragma once
+
+// Registers every history record type as a creatable QML type, each as its own module
+// (URI = class name, version 1.0).
+void registerHistoryQmlTypes();

@@ -1,0 +1,6 @@
+#pragma once
+
+// A phone's screen-projection encoder; on the desktop it holds no state.
+class QtAndroidMediaProjectionEncoder
+{
+};

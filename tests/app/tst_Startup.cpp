@@ -1,0 +1,86 @@
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <functional>
+
+// Starts the real program on its own X display with a fresh HOME, as a first start on a new account.
+class tst_Startup : public QObject
+{
+    Q_OBJECT
+
+private:
+    static bool waitFor(const std::function<bool()> &condition, int timeoutMs)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition()) {
+            if (timer.elapsed() > timeoutMs)
+                return false;
+            QThread::msleep(100);
+        }
+        return true;
+    }
+
+    static QString run(const QString &program, const QStringList &args)
+    {
+        QProcess p;
+        p.start(program, args);
+        p.waitForFinished(10000);
+        return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    }
+
+private slots:
+    void firstStartCreatesStoreAndShowsLauncher()
+    {
+        QTemporaryDir home;
+        QTemporaryDir work;
+        QVERIFY(home.isValid() && work.isValid());
+        QDir(home.path()).mkpath(QStringLiteral("runtime"));
+        QFile::setPermissions(home.filePath(QStringLiteral("runtime")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.remove(QStringLiteral("XDG_DOCUMENTS_DIR"));
+
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(work.path());
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(QStringLiteral(KESTRANEL_EXECUTABLE), QStringList());
+        QVERIFY(program.waitForStarted());
+
+        const QString root = home.filePath(QStringLiteral("Documents/VorelindKestranelData"));
+        const QString db = root + QStringLiteral("/DataCatalog/kestranel.db");
+        const QString ini = root + QStringLiteral("/config.ini");
+        QVERIFY2(waitFor([&] { return QFile::exists(db) && QFile::exists(ini); }, 60000), "store not created");
+
+        QString windows;
+        QVERIFY2(waitFor([&] {
+                     windows = run(QStringLiteral("xdotool"),
+                                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                    QStringLiteral("--name"), QStringLiteral("Kestranel")});
+                     return !windows.isEmpty();
+                 }, 60000),
+                 "launcher window not shown");
+        const QString geometry = run(QStringLiteral("xdotool"),
+                                     {QStringLiteral("getwindowgeometry"), windows.split('\n').first()});
+        QVERIFY2(geometry.contains(QStringLiteral("355x666")), qPrintable(geometry));
+
+        QCOMPARE(run(QStringLiteral(X11CLOSE_EXECUTABLE), {QStringLiteral("Kestranel")}).toInt() > 0, true);
+        QVERIFY2(program.waitForFinished(60000), "program did not exit after its window closed");
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY(!QFile::exists(work.filePath(QStringLiteral("project.dmp"))));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Startup)
+#include "tst_Startup.moc"

@@ -1,0 +1,263 @@
+#include "TestDatabase.h"
+
+#include "history/AnnouncementHelper.h"
+#include "history/HistoryDBModel.h"
+#include "history/IFileHostClaim.h"
+#include "history/LogItem.h"
+
+#include "core/DbSession.h"
+
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+QString digestOf(const QString &tool, const QString &path)
+{
+    QProcess process;
+    process.start(tool, {path});
+    if (!process.waitForFinished(10000))
+        return QString();
+    return QString::fromLatin1(process.readAllStandardOutput()).section(QLatin1Char(' '), 0, 0);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A file host whose transfers of a claimed file end after a given number of looks.
+class FakeFileHost : public IFileHostClaim
+{
+public:
+    bool known = true;
+    int looksUntilIdle = 0;
+    int claims = 0;
+    int releases = 0;
+    bool acquireFile(const QString &) override
+    {
+        if (known)
+            ++claims;
+        return known;
+    }
+    int runningTransfers(const QString &) override { return looksUntilIdle-- > 0 ? 1 : 0; }
+    void releaseFile(const QString &) override { ++releases; }
+};
+
+struct Store
+{
+    Store() : helper(QStringLiteral("Announcement"))
+    {
+        helper.setDatabase(db.db);
+        helper.setRoot(db.dir.filePath(QStringLiteral("FtpServer")));
+        helper.bindHost(&host, db.dir.filePath(QStringLiteral("FtpClient")), 1);
+        helper.setTransferWaitBound(50);
+    }
+    QString path(const QString &key) const { return helper.storeFolder() + QLatin1Char('/') + key; }
+    QString metaPath(const QString &key) const { return helper.storeFolder() + QStringLiteral("/FileMeta/") + key; }
+    void addBeginEntry(const QString &key, bool cooperation)
+    {
+        LogItem entry;
+        entry.setLogType(1);
+        entry.setFileName(key);
+        entry.setFileExist(true);
+        entry.setCooperation(cooperation);
+        DbSession(db.db).insert(entry, nullptr);
+    }
+
+    TestDatabase db;
+    FakeFileHost host;
+    AnnouncementHelper helper;
+};
+
+} // namespace
+
+class tst_AnnouncementHelper : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fileNamedByItsDigests();
+    void sameAnnouncementSharesOneFile();
+    void readBack_data();
+    void readBack();
+    void removalFollowsRole_data();
+    void removalFollowsRole();
+    void busyFileIsKept_data();
+    void busyFileIsKept();
+    void malformedKeyRemovesNothing_data();
+    void malformedKeyRemovesNothing();
+};
+
+void tst_AnnouncementHelper::fileNamedByItsDigests()
+{
+    Store s;
+    HistoryDBModel row;
+    QVERIFY(s.helper.save(row, QStringLiteral("Notice"), QString::fromUtf8("\xe6\x98\x8e\xe5\xa4\xa9\xe8\x80\x83\xe8\xaf\x95")));
+    const QString key = row.content();
+    const QString path = s.path(key);
+    QCOMPARE(readAll(path), QString::fromUtf8("{\"content\":\"\xe6\x98\x8e\xe5\xa4\xa9\xe8\x80\x83\xe8\xaf\x95\",\"title\":\"Notice\"}").toUtf8());
+    const QString md5 = digestOf(QStringLiteral("md5sum"), path);
+    const QString sha = digestOf(QStringLiteral("sha256sum"), path);
+    QCOMPARE(md5.size(), 32);
+    QCOMPARE(key, md5 + sha);
+
+    // The side file marks it complete: both digests, then total and offset, both the byte count.
+    const QByteArray meta = readAll(s.metaPath(key));
+    const QByteArray size = QByteArray::number(qlonglong(QFileInfo(path).size()), 16).rightJustified(16, '0');
+    QCOMPARE(meta.toHex(), (md5 + sha).toLatin1() + size + size);
+}
+
+void tst_AnnouncementHelper::sameAnnouncementSharesOneFile()
+{
+    Store s;
+    HistoryDBModel first;
+    HistoryDBModel second;
+    QVERIFY(s.helper.save(first, QStringLiteral("t"), QStringLiteral("c")));
+    // A file of the key is taken as this announcement and not written again.
+    QFile file(s.path(first.content()));
+    QVERIFY(file.open(QIODevice::Append));
+    file.write(" ");
+    file.close();
+    QVERIFY(s.helper.save(second, QStringLiteral("t"), QStringLiteral("c")));
+    QCOMPARE(second.content(), first.content());
+    QCOMPARE(readAll(s.path(first.content())), QByteArray("{\"content\":\"c\",\"title\":\"t\"} "));
+    QCOMPARE(QDir(s.helper.storeFolder()).entryList(QDir::Files).size(), 1);
+
+    // A side file lost since is written again, or the file host would never offer the file.
+    QVERIFY(QFile::remove(s.metaPath(first.content())));
+    QVERIFY(s.helper.save(second, QStringLiteral("t"), QStringLiteral("c")));
+    QCOMPARE(readAll(s.metaPath(first.content())).size(), 64);
+}
+
+void tst_AnnouncementHelper::readBack_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("fileResult");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<bool>("rowResult");
+    QTest::newRow("both members") << QByteArray("{\"title\":\"a\",\"content\":\"b\"}") << true << "a" << "b" << true;
+    QTest::newRow("title missing clears it") << QByteArray("{\"content\":\"b\"}") << true << "" << "b" << false;
+    QTest::newRow("not an object leaves both") << QByteArray("[1,2]") << true << "old" << "old" << false;
+    QTest::newRow("no file") << QByteArray() << false << "old" << "old" << false;
+}
+
+void tst_AnnouncementHelper::readBack()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, fileResult);
+    QFETCH(QString, title);
+    QFETCH(QString, content);
+    QFETCH(bool, rowResult);
+    Store s;
+    const QString key = QString(96, QLatin1Char('a'));
+    QDir().mkpath(s.helper.storeFolder());
+    if (fileResult) {
+        QFile file(s.path(key));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QString readTitle = QStringLiteral("old");
+    QString readContent = QStringLiteral("old");
+    QCOMPARE(AnnouncementHelper::readFile(s.path(key), readTitle, readContent), fileResult);
+    QCOMPARE(readTitle, title);
+    QCOMPARE(readContent, content);
+
+    HistoryDBModel row;
+    row.setContent(key);
+    QString rowTitle;
+    QString rowContent;
+    QCOMPARE(s.helper.read(row, rowTitle, rowContent), rowResult);
+}
+
+void tst_AnnouncementHelper::removalFollowsRole_data()
+{
+    QTest::addColumn<bool>("central");
+    QTest::addColumn<bool>("usedByCentral");
+    QTest::addColumn<bool>("usedBySeat");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("central, named by a central Begin entry -> kept") << true << true << false << false;
+    QTest::newRow("central, named only by seat entries -> removed") << true << false << true << true;
+    QTest::newRow("seat, named by a seat Begin entry -> kept") << false << false << true << false;
+    QTest::newRow("seat, named only by central entries -> removed") << false << true << false << true;
+}
+
+void tst_AnnouncementHelper::removalFollowsRole()
+{
+    QFETCH(bool, central);
+    QFETCH(bool, usedByCentral);
+    QFETCH(bool, usedBySeat);
+    QFETCH(bool, removed);
+    Store s;
+    HistoryDBModel row;
+    if (!central)
+        s.helper.setRoot(s.db.dir.filePath(QStringLiteral("FtpClient")));
+    QVERIFY(s.helper.save(row, QStringLiteral("t"), QStringLiteral("c")));
+    const QString key = row.content();
+    if (usedByCentral)
+        s.addBeginEntry(key, false);
+    if (usedBySeat)
+        s.addBeginEntry(key, true);
+
+    QCOMPARE(s.helper.removeIfUnused(central, key), removed);
+    QCOMPARE(QFile::exists(s.path(key)), !removed);
+    QCOMPARE(QFile::exists(s.metaPath(key)), !removed);
+    QCOMPARE(s.host.claims, central && removed ? 1 : 0);
+    QCOMPARE(s.host.releases, s.host.claims);
+}
+
+void tst_AnnouncementHelper::busyFileIsKept_data()
+{
+    QTest::addColumn<bool>("known");
+    QTest::addColumn<int>("looksUntilIdle");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("no transfer knows it -> removed at once") << false << 0 << true;
+    QTest::newRow("transfer ends within the wait -> removed") << true << 2 << true;
+    QTest::newRow("transfer outlasts the wait -> kept") << true << 1000000 << false;
+}
+
+void tst_AnnouncementHelper::busyFileIsKept()
+{
+    QFETCH(bool, known);
+    QFETCH(int, looksUntilIdle);
+    QFETCH(bool, removed);
+    Store s;
+    s.host.known = known;
+    s.host.looksUntilIdle = looksUntilIdle;
+    HistoryDBModel row;
+    QVERIFY(s.helper.save(row, QStringLiteral("t"), QStringLiteral("c")));
+    QCOMPARE(s.helper.removeIfUnused(true, row.content()), removed);
+    QCOMPARE(QFile::exists(s.path(row.content())), !removed);
+    QCOMPARE(s.host.releases, known ? 1 : 0);
+}
+
+void tst_AnnouncementHelper::malformedKeyRemovesNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("upper case") << QString(96, QLatin1Char('A'));
+    QTest::newRow("95 characters") << QString(95, QLatin1Char('a'));
+    QTest::newRow("parent folder") << QStringLiteral("../Announcement/") + QString(80, QLatin1Char('a'));
+}
+
+void tst_AnnouncementHelper::malformedKeyRemovesNothing()
+{
+    QFETCH(QString, name);
+    Store s;
+    QDir().mkpath(s.helper.storeFolder());
+    const QString path = QDir::cleanPath(s.path(name));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(!s.helper.removeIfUnused(true, name));
+    QVERIFY(QFile::exists(path));
+    HistoryDBModel row;
+    row.setContent(name);
+    QString title;
+    QString content;
+    QVERIFY(!s.helper.read(row, title, content));
+}
+
+QTEST_GUILESS_MAIN(tst_AnnouncementHelper)
+#include "tst_AnnouncementHelper.moc"
