@@ -162,6 +162,43 @@ private slots:
         QFETCH(QStringList, expected);
         QCOMPARE(run(Scenario(scenario)), expected);
     }
+
+    // Only what a box accepts is its own; a refused answer stays with the caller, who frees it.
+    void cacheOwnership_data()
+    {
+        QTest::addColumn<int>("answerNumber");
+        QTest::addColumn<bool>("relogin");
+        QTest::addColumn<bool>("cached");
+        QTest::newRow("answer of the running activity: cached") << 7 << false << true;
+        QTest::newRow("answer of another activity: refused") << 6 << false << false;
+        QTest::newRow("answer before the replay went out: refused") << 7 << true << false;
+    }
+
+    void cacheOwnership()
+    {
+        QFETCH(int, answerNumber);
+        QFETCH(bool, relogin);
+        QFETCH(bool, cached);
+        SeatBoxes seat;
+        seat.login();
+        seat.vorelind.post(plain(WireConst::VoteOpen, 7));
+        seat.drain();
+        if (relogin) {
+            seat.logout();
+            seat.login();
+        }
+        BasicCommand *answer = plain(WireConst::VoteAnswer, quint32(answerNumber));
+        QCOMPARE(seat.vorelind.cache(answer), cached);
+        if (!cached)
+            delete answer;
+
+        seat.signIn.post(plain(WireConst::SignInStart, 3));
+        seat.drain();
+        BasicIntCommand *reply = intCommand(WireConst::SignInReply, quint32(answerNumber - 4), 1);
+        QCOMPARE(seat.signIn.setReply(reply), answerNumber == 7);
+        if (answerNumber != 7)
+            delete reply;
+    }
 };
 
 QTEST_APPLESS_MAIN(tst_SeatReplay)
