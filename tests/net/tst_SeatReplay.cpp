@@ -18,6 +18,8 @@ class tst_SeatReplay : public QObject
         SignInRounds,
         HundredNamesAway,
         HundredNamesOnline,
+        StateRingFull,
+        UnsentActivityAtClose,
     };
 
     static QStringList run(Scenario scenario)
@@ -106,6 +108,20 @@ class tst_SeatReplay : public QObject
             got << seat.drain();
             break;
         }
+        case StateRingFull:
+            seat.login();
+            for (int i = 0; i < 25; ++i)
+                seat.state.post(intCommand(WireConst::BlackScreen, 0, i));
+            got << seat.drain();
+            break;
+        case UnsentActivityAtClose:
+            seat.login();
+            seat.vorelind.post(plain(WireConst::VoteOpen, 7));
+            seat.vorelind.post(plain(WireConst::VoteContent, 7));
+            seat.logout();
+            seat.login();
+            got << seat.drain();
+            break;
         case HundredNamesAway:
         case HundredNamesOnline: {
             if (scenario == HundredNamesOnline)
@@ -154,6 +170,10 @@ private slots:
             << int(HundredNamesAway) << QStringList{"100", "100"};
         QTest::newRow("100 names posted online all reach the seat")
             << int(HundredNamesOnline) << QStringList{"100", "100"};
+        QTest::newRow("state ring full online: the newest value still follows")
+            << int(StateRingFull) << QStringList{"14#0=18", "14#0=24"};
+        QTest::newRow("activity queued but unsent when the link closes: sent after re-login")
+            << int(UnsentActivityAtClose) << QStringList{"91#7", "92#7"};
     }
 
     void replay()
