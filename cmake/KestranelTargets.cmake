@@ -72,6 +72,7 @@ function(kestranel_test name)
     endif()
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
     file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/runtime)
+    file(CHMOD ${PROJECT_BINARY_DIR}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 endfunction()
 
 # kestranel_tests_in_folder(LIBS lib... LABELS label...)
