@@ -108,10 +108,10 @@ FramelessWindow {
             Repeater {
                 model: [
                     { "number": 1, "label": "控制台", "icon": "home" },
-                    { "number": 2, "label": "模板", "icon": "max" },
+                    { "number": 2, "label": "模板", "icon": "list" },
                     { "number": 0, "label": "", "icon": "launch" },
-                    { "number": 3, "label": "工具箱", "icon": "folder" },
-                    { "number": 4, "label": "我的", "icon": "swap" }
+                    { "number": 3, "label": "工具箱", "icon": "tools" },
+                    { "number": 4, "label": "我的", "icon": "person" }
                 ]
                 delegate: Item {
                     width: tabs.width / 5

@@ -12,7 +12,7 @@ Rectangle {
     color: "#f4f6fa"
 
     readonly property var entries: ["白板", "视频", "摄像", "集控", "收集", "记录", "协作", "接收"]
-    readonly property var icons: ["max", "launch", "restore", "home", "folder", "reset", "swap", "plus"]
+    readonly property var icons: ["pen", "video", "camera", "grid", "inbox", "list", "people", "download"]
 
     Rectangle {
         id: nav
