@@ -87,6 +87,7 @@ int main(int argc, char *argv[])
 
     Services s;
     s.imageScan = new ImageScan_Floating;
+    s.imageScan->setEngine(engine.get());
     s.noticeBoot = new Notice_Floating;
     s.noticeConsole = new Notice_Floating;
 
@@ -94,7 +95,7 @@ int main(int argc, char *argv[])
                                   QStringLiteral("qrc:///Boot/Win/ConsoleWin.qml"));
     s.menuTool->setEngine(engine.get());
     s.menuConsole = new MenuConsolePart;
-    s.menuArg = new MenuArgPart(nullptr);
+    s.menuArg = new MenuArgPart(nullptr); // no file host in this build yet
 
     registerQmlTypes(s);
     s.menuTool->toBoot();

@@ -30,12 +30,12 @@ void MenuToolPart::setBootMenuNumber(int value)
 
 QVariant MenuToolPart::bootWindow() const
 {
-    return m_bootWindow ? QVariant::fromValue<QObject *>(m_bootWindow.data()) : QVariant();
+    return QVariant::fromValue<QObject *>(m_bootWindow.data());
 }
 
 QVariant MenuToolPart::consoleWindow() const
 {
-    return m_consoleWindow ? QVariant::fromValue<QObject *>(m_consoleWindow.data()) : QVariant();
+    return QVariant::fromValue<QObject *>(m_consoleWindow.data());
 }
 
 int MenuToolPart::clampLaunchNumber(const QString &stored)

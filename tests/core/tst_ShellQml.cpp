@@ -208,6 +208,8 @@ void tst_ShellQml::closingTheLastMainWindowClosesFloatingWindows()
     tool.bootWindowObject()->close();
     QVERIFY(!tool.bootWindowObject());
     QCOMPARE(bootChanged.count(), 1);
+    QVERIFY(tool.bootWindow().isValid());
+    QVERIFY(!tool.bootWindow().value<QObject *>());
     QCOMPARE(closes, 0);
 
     tool.consoleWindowObject()->close();
