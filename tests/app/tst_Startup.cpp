@@ -66,7 +66,7 @@ private slots:
         QVERIFY2(waitFor([&] {
                      windows = run(QStringLiteral("xdotool"),
                                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                    QStringLiteral("--name"), QStringLiteral("Kestranel")});
+                                    QStringLiteral("--name"), QStringLiteral("Vorkesta")});
                      return !windows.isEmpty();
                  }, 60000),
                  "launcher window not shown");
@@ -80,7 +80,7 @@ private slots:
         for (const char *table : {"History", "LogBegin", "LogVoteActivitySubmit", "TemplateVoteOption"})
             QVERIFY2(tables.contains(QLatin1String(table)), table);
 
-        QCOMPARE(run(QStringLiteral(X11CLOSE_EXECUTABLE), {QStringLiteral("Kestranel")}).toInt() > 0, true);
+        QCOMPARE(run(QStringLiteral(X11CLOSE_EXECUTABLE), {QStringLiteral("Vorkesta")}).toInt() > 0, true);
         QVERIFY2(program.waitForFinished(60000), "program did not exit after its window closed");
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);

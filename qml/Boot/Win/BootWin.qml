@@ -1,28 +1,169 @@
 import QtQuick 2.15
 import QtQuick.Window 2.15
-import CoopLimit 1.0
+import FramelessWindow 1.0
+import MenuToolPart 1.0
+import MenuConsolePart 1.0
+import NoticeBoot_Floating 1.0
+import "../../DrawExt/Button"
+import "../../DrawExt/Notice"
 
-// The launcher window. Its four tabs (console panel, templates, tool box, mine) fill in as their
-// pages are built.
-Window {
+// The launcher: four tab pages (console panel, templates, tool box, mine) and the button that
+// opens the console.
+FramelessWindow {
     id: bootWin
     objectName: "bootWin"
-    width: 355
-    height: 666
-    minimumWidth: 355
-    maximumWidth: 355
-    minimumHeight: 666
-    maximumHeight: 666
-    visible: true
-    title: "Kestranel"
+    width: MenuToolPart.bootWidth
+    height: MenuToolPart.bootHeight
+    minimumWidth: MenuToolPart.bootWidth
+    maximumWidth: MenuToolPart.bootWidth
+    minimumHeight: MenuToolPart.bootHeight
+    maximumHeight: MenuToolPart.bootHeight
+    headerHeight: 30
+    leftMargin: 10
+    rightMargin: 80
+    resizable: false
+    showTaskbar: true
+    title: "Vorkesta"
     color: "#f4f6fa"
 
-    CoopLimit { id: limits }
+    readonly property var pageUrls: [
+        "qrc:///CentralControl/Page/ConsolePanel_Page.qml",
+        "qrc:///Activity/Page/TemplatePanel_Page.qml",
+        "qrc:///ToolBox/Page/ToolBoxPanel_Page.qml",
+        "qrc:///Mine/Page/MinePanel_Page.qml"
+    ]
 
-    Text {
-        anchors.centerIn: parent
-        text: "Kestranel 1.6.2.0"
-        font.pixelSize: 18
-        color: "#33415c"
+    Rectangle {
+        id: head
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: 30
+        color: "#2080f0"
+
+        Text {
+            anchors.left: parent.left
+            anchors.leftMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            text: bootWin.title
+            color: "white"
+            font.pixelSize: 14
+            font.bold: true
+        }
+        Row {
+            anchors.right: parent.right
+            anchors.top: parent.top
+            IconButton { objectName: "bootMinimise"; icon: "min"; iconColor: "white"; hoverColor: "#33ffffff"
+                         onClicked: bootWin.showMinimized() }
+            IconButton { objectName: "bootClose"; icon: "close"; iconColor: "white"; hoverColor: "#e81123"
+                         onClicked: bootWin.close() }
+        }
+    }
+
+    Item {
+        id: content
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: head.bottom
+        anchors.bottom: tabs.top
+
+        Repeater {
+            model: 4
+            delegate: Loader {
+                id: page
+                objectName: "bootPage" + (index + 1)
+                anchors.fill: parent
+                readonly property bool shown: MenuToolPart.bootMenuNumber === index + 1
+                property bool requested: false
+                visible: shown
+                source: requested ? bootWin.pageUrls[index] : ""
+                onShownChanged: if (shown) requested = true
+                Component.onCompleted: if (shown) requested = true
+            }
+        }
+
+        Notification {
+            id: notices
+            objectName: "bootNotices"
+            backgroundColor: NoticeBoot_Floating.backgroundColor
+        }
+        Connections {
+            target: NoticeBoot_Floating
+            function onNotify(title, text, type, timeout) { notices.notify(title, text, type, timeout) }
+        }
+    }
+
+    Rectangle {
+        id: tabs
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 64
+        color: "white"
+
+        Rectangle { anchors.top: parent.top; width: parent.width; height: 1; color: "#e3e7ee" }
+
+        Row {
+            anchors.fill: parent
+            Repeater {
+                model: [
+                    { "number": 1, "label": "控制台", "icon": "home" },
+                    { "number": 2, "label": "模板", "icon": "list" },
+                    { "number": 0, "label": "", "icon": "launch" },
+                    { "number": 3, "label": "工具箱", "icon": "tools" },
+                    { "number": 4, "label": "我的", "icon": "person" }
+                ]
+                delegate: Item {
+                    width: tabs.width / 5
+                    height: tabs.height
+                    readonly property bool launcher: modelData.number === 0
+                    readonly property bool current: MenuToolPart.bootMenuNumber === modelData.number
+
+                    Rectangle {
+                        visible: launcher
+                        objectName: "launchButton"
+                        anchors.centerIn: parent
+                        width: 48
+                        height: 48
+                        radius: 24
+                        color: launchArea.pressed ? "#1768c4" : "#2080f0"
+                        LineIcon { anchors.centerIn: parent; width: 22; height: 22; name: "launch"; color: "white" }
+                        MouseArea {
+                            id: launchArea
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: {
+                                MenuToolPart.toConsole()
+                                MenuConsolePart.navNumber = MenuToolPart.launchNumber
+                            }
+                        }
+                    }
+
+                    Column {
+                        visible: !launcher
+                        anchors.centerIn: parent
+                        spacing: 4
+                        LineIcon {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: 20
+                            height: 20
+                            name: modelData.icon
+                            color: current ? "#2080f0" : "#8a94a6"
+                        }
+                        Text {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: modelData.label
+                            font.pixelSize: 12
+                            color: current ? "#2080f0" : "#8a94a6"
+                        }
+                    }
+                    MouseArea {
+                        visible: !launcher
+                        anchors.fill: parent
+                        onClicked: MenuToolPart.bootMenuNumber = modelData.number
+                    }
+                }
+            }
+        }
     }
 }

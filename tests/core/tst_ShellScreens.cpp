@@ -1,0 +1,159 @@
+#include "ShellFixture.h"
+
+#include "core/StorageGlobal.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Shows the shell's windows on a real X server and keeps a screenshot of each under
+// <build>/screenshots, checking a few pixels that only the intended layout gives.
+class tst_ShellScreens : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void launcher();
+    void consoleWithNavigationLeftAndRight();
+    void noticesOfEachType();
+    void imageViewer();
+
+private:
+    QImage shoot(QWindow *window, const QString &name);
+    static void settle(QWindow *window);
+
+    QTemporaryDir m_home;
+    QString m_outDir;
+    std::unique_ptr<ShellFixture> m_shell;
+};
+
+void tst_ShellScreens::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    qputenv("HOME", m_home.path().toLocal8Bit());
+    StorageGlobal::instance().initRoot(QStringLiteral("ShellScreensData"), false);
+    m_outDir = QStringLiteral(KESTRANEL_BINARY_DIR) + QStringLiteral("/screenshots");
+    QVERIFY(QDir().mkpath(m_outDir));
+    m_shell = std::make_unique<ShellFixture>();
+    m_shell->engine->singletonInstance<QObject *>(ImageScan_Floating::qmlTypeId);
+}
+
+void tst_ShellScreens::cleanupTestCase()
+{
+    m_shell.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void tst_ShellScreens::settle(QWindow *window)
+{
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    // Let the scene graph draw a few frames and the X server take them.
+    QTest::qWait(400);
+}
+
+QImage tst_ShellScreens::shoot(QWindow *window, const QString &name)
+{
+    const QRect g = window->geometry();
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, g.x(), g.y(), g.width(), g.height()).toImage();
+    shot.save(m_outDir + QLatin1Char('/') + name);
+    return shot;
+}
+
+void tst_ShellScreens::launcher()
+{
+    m_shell->menuTool->setBootMenuNumber(1);
+    m_shell->menuTool->toBoot();
+    QWindow *boot = m_shell->menuTool->bootWindowObject();
+    QVERIFY(boot);
+    settle(boot);
+    const QImage shot = shoot(boot, QStringLiteral("launcher.png"));
+    QCOMPARE(shot.size(), QSize(355, 666));
+    QCOMPARE(shot.pixelColor(5, 5), QColor("#2080f0"));
+    QCOMPARE(shot.pixelColor(177, 640), QColor("#2080f0"));
+}
+
+void tst_ShellScreens::consoleWithNavigationLeftAndRight()
+{
+    m_shell->menuConsole->setNavRight(false);
+    m_shell->menuConsole->setNavNumber(4);
+    m_shell->menuTool->toConsole();
+    QWindow *console = m_shell->menuTool->consoleWindowObject();
+    QVERIFY(console);
+    settle(console);
+    QImage shot = shoot(console, QStringLiteral("console-nav-left.png"));
+    QCOMPARE(shot.size(), QSize(1280, 720));
+    QCOMPARE(shot.pixelColor(4, 700), QColor("#24324a"));
+    QCOMPARE(shot.pixelColor(1275, 400), QColor("#f4f6fa"));
+
+    m_shell->menuConsole->setNavRight(true);
+    m_shell->menuConsole->setNavNumber(6);
+    settle(console);
+    shot = shoot(console, QStringLiteral("console-nav-right.png"));
+    QCOMPARE(shot.pixelColor(1275, 400), QColor("#24324a"));
+    QCOMPARE(shot.pixelColor(4, 400), QColor("#f4f6fa"));
+    m_shell->menuConsole->setNavRight(false);
+}
+
+void tst_ShellScreens::noticesOfEachType()
+{
+    m_shell->menuTool->toConsole();
+    QWindow *console = m_shell->menuTool->consoleWindowObject();
+    settle(console);
+    const QStringList titles{QStringLiteral("普通"), QStringLiteral("成功"), QStringLiteral("警告"),
+                             QStringLiteral("消息"), QStringLiteral("错误")};
+    for (int type = 0; type <= 4; ++type)
+        m_shell->noticeConsole->notice(titles.at(type), QStringLiteral("类型 %1 的通知").arg(type), type, 60000);
+    m_shell->noticeBoot->notice(QStringLiteral("成功"), QStringLiteral("启动面板的通知"), 1, 60000);
+    settle(console);
+    shoot(console, QStringLiteral("console-notices.png"));
+    QWindow *boot = m_shell->menuTool->bootWindowObject();
+    boot->raise();
+    settle(boot);
+    shoot(boot, QStringLiteral("launcher-notice.png"));
+}
+
+void tst_ShellScreens::imageViewer()
+{
+    QImage picture(960, 640, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    QLinearGradient sky(0, 0, 0, 640);
+    sky.setColorAt(0, QColor("#7ec8f0"));
+    sky.setColorAt(1, QColor("#fdf3d0"));
+    painter.fillRect(picture.rect(), sky);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor("#f6b93b"));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QPoint(760, 150), 80, 80);
+    painter.setBrush(QColor("#3c6e47"));
+    painter.drawPolygon(QPolygon({QPoint(0, 640), QPoint(300, 300), QPoint(600, 640)}));
+    painter.setBrush(QColor("#4a8c5a"));
+    painter.drawPolygon(QPolygon({QPoint(350, 640), QPoint(650, 360), QPoint(960, 640)}));
+    painter.setPen(QColor("#1d2b44"));
+    QFont font = painter.font();
+    font.setPixelSize(48);
+    painter.setFont(font);
+    painter.drawText(QRect(0, 40, 960, 80), Qt::AlignCenter, QStringLiteral("示例图片 Sample"));
+    painter.end();
+    const QString path = m_home.filePath(QStringLiteral("sample.png"));
+    QVERIFY(picture.save(path));
+
+    ImageScan_Floating &scan = *m_shell->imageScan;
+    scan.showImageWindow(QStringLiteral("file://") + path, QString(), QString(), -1, 0, 0);
+    QVERIFY(scan.window());
+    settle(scan.window());
+    const QImage shot = shoot(scan.window(), QStringLiteral("image-viewer.png"));
+    QCOMPARE(shot.size(), QSize(800, 600));
+    QCOMPARE(shot.pixelColor(0, 300), QColor("#2080f0"));
+    // The picture is fitted into the viewer below its 30-pixel head: the sun sits right of centre.
+    const QColor sun = shot.pixelColor(1 + int(760 * (798.0 / 960)), 31 + int(150 * (798.0 / 960)));
+    QVERIFY2(qAbs(sun.red() - 0xf6) < 12 && qAbs(sun.green() - 0xb9) < 12, qPrintable(sun.name()));
+    scan.closeImageWindow();
+}
+
+QTEST_MAIN(tst_ShellScreens)
+#include "tst_ShellScreens.moc"
