@@ -157,6 +157,11 @@ constexpr int InboundRingCapacity = 200;
 constexpr int ExchangeRingCapacity = 200;
 constexpr int PairRingCapacity = 200;
 
+// Per-seat boxes of the central.
+constexpr int CameraReportLimit = 5;        // seats reporting their cameras at the same time
+constexpr int DirectPostWaitMs = LinkSilentMs; // a must-reach post gives up after this long
+constexpr int MaxReportPieces = 1000;       // pieces one code 54 may cover
+
 // Which codes each end's receive step handles; every other code is ignored by that end.
 bool centralAccepts(quint32 code);
 bool seatAccepts(quint32 code);
