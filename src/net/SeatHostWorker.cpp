@@ -572,7 +572,12 @@ void SeatHostWorker::admit(ISeatChannel *channel, const uint8_t *frame, int leng
     if (event->version != version[1]) {
         result = RefusedVersion;
     } else {
-        std::unique_lock<std::mutex> lock(mutex);
+        // The chart lookup may reach the database: done before the lock, so the GUI thread
+        // never waits on it.
+        const QString key = lowerHex(event->seatFileKey.data(), Md5Size)
+                          + lowerHex(event->seatFileKey.data() + Md5Size, Sha256Size);
+        const int revision = seatFileSource ? seatFileSource->fileOfIdentity(key) : 0;
+        std::lock_guard<std::mutex> lock(mutex);
         SeatPosition wanted = event->position;
         if (wanted.row == 0 && wanted.column == 0 && linked < static_cast<int>(seatOrder.size())) {
             for (const SeatPosition &p : seatOrder) {
@@ -602,9 +607,6 @@ void SeatHostWorker::admit(ISeatChannel *channel, const uint8_t *frame, int leng
         if (result == 0) {
             const SeatBoxes &boxes = entry->boxes;
             ++linked;
-            const QString key = lowerHex(event->seatFileKey.data(), Md5Size)
-                              + lowerHex(event->seatFileKey.data() + Md5Size, Sha256Size);
-            const int revision = seatFileSource ? seatFileSource->fileOfIdentity(key) : 0;
             boxes.context->peerFilePort = event->peerFilePort;
             boxes.context->peerAddress = channel->peerAddress();
             boxes.context->peerPort = channel->peerPort();

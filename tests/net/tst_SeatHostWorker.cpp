@@ -1,7 +1,10 @@
 #include "SeatLinkFixture.h"
 
 #include "net/ActivityCommands.h"
+#include "net/CameraCommands.h"
 #include "net/FlushGate.h"
+#include "net/ISeatChannel.h"
+#include "net/SeatHost.h"
 
 #include <QtTest>
 
@@ -21,6 +24,24 @@ QString loginKey()
         key += QString::asprintf("%02x", i);
     return key;
 }
+
+// Records which channel each frame arrived on.
+struct ChannelIdRecorder : ISeatHostWorker
+{
+    void onCommand(ISeatChannel *channel, const uint8_t *, int) override
+    {
+        QMutexLocker lock(&mutex);
+        ids.append(channel->channelId());
+    }
+    void onChannelClosed(ISeatChannel *) override {}
+    QList<int> taken()
+    {
+        QMutexLocker lock(&mutex);
+        return ids;
+    }
+    QMutex mutex;
+    QList<int> ids;
+};
 
 } // namespace
 
@@ -535,6 +556,68 @@ private slots:
         emit session.worker.toDisconnect(channel);
         QVERIFY(!client.waitFor(LoggedOut).isEmpty());
         QVERIFY(client.waitClosed());
+    }
+
+    void cameraReportTurns()
+    {
+        LinkSession session(1, 7);
+        QVERIFY(session.start());
+        std::vector<std::unique_ptr<SeatClient>> clients;
+        for (int i = 0; i < 7; ++i) {
+            clients.emplace_back(new SeatClient);
+            QVERIFY(clients.back()->connectTo(session.worker.seatPort()));
+            QVERIFY(clients.back()->sendRaw(makeLogin(1, i + 1)));
+            QVERIFY(resultOf(clients.back()->waitFor(LoginResult)).result > 0);
+            QVERIFY(!clients.back()->waitFor(LoginConfirm).isEmpty());
+        }
+        BasicCommand pending;
+        pending.head.type = CameraPending;
+        // Five report at a time; the other two wait their turn, in the order they asked.
+        for (int i = 0; i < 5; ++i) {
+            QVERIFY(clients[size_t(i)]->send(pending));
+            QVERIFY(!clients[size_t(i)]->waitFor(CameraReportGrant).isEmpty());
+        }
+        QVERIFY(clients[5]->send(pending));
+        QVERIFY(clients[5]->waitFor(CameraReportGrant, 200).isEmpty());
+        QVERIFY(clients[6]->send(pending));
+        QVERIFY(clients[6]->waitFor(CameraReportGrant, 200).isEmpty());
+        // A finished report hands the turn to the longest waiting seat...
+        CameraReportCommand report;
+        report.head.type = CameraReport;
+        QVERIFY(clients[0]->send(report));
+        QVERIFY(!clients[5]->waitFor(CameraReportGrant).isEmpty());
+        QVERIFY(clients[6]->waitFor(CameraReportGrant, 200).isEmpty());
+        // ...and so does a seat that goes offline while reporting.
+        clients[1]->socket.disconnectFromHost();
+        QVERIFY(!clients[6]->waitFor(CameraReportGrant).isEmpty());
+        QTRY_VERIFY(session.seat(1, 1).context.inbound().count() >= 2);
+    }
+
+    void channelIds()
+    {
+        ChannelIdRecorder recorder;
+        SeatHost host(&recorder);
+        QVERIFY(host.listen(QStringLiteral("127.0.0.1"), 0));
+        BasicCommand hands;
+        hands.head.type = HandsUp;
+        auto connectOne = [&](SeatClient &c) {
+            const int before = recorder.taken().size();
+            if (!c.connectTo(host.port()) || !c.send(hands))
+                return -1;
+            QDeadlineTimer deadline(5000);
+            while (recorder.taken().size() == before && !deadline.hasExpired())
+                QTest::qWait(5);
+            return recorder.taken().size() > before ? recorder.taken().last() : -1;
+        };
+        host.setNextId(INT_MAX);
+        SeatClient a, b, c;
+        QCOMPARE(connectOne(a), INT_MAX);
+        QCOMPARE(connectOne(b), 1);          // after the largest int the ids start at 1 again
+        host.setNextId(1);
+        QCOMPARE(connectOne(c), 2);          // skipping an id still in use
+        QCOMPARE(host.channelCount(), 3);
+        host.close();
+        QVERIFY(a.waitClosed());
     }
 
     void stopWithFullInbound()
