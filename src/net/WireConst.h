@@ -142,6 +142,8 @@ constexpr int LinkSilentMs = 25000;
 constexpr int ConnectTimeoutMs = 3000;
 constexpr int LoginAnswerTimeoutMs = 10000;
 constexpr int WorkerSliceMs = 100;
+constexpr int AdmitWithinMs = 10000;     // a connection not admitted by then is closed
+constexpr int FlushTokens = 5;            // backlog replays running at once after logins
 
 // Ring capacities (a ring of n holds n - 1 items).
 constexpr int AgentQueueCapacity = 500;
