@@ -627,6 +627,7 @@ void SeatHostWorker::admit(ISeatChannel *channel, const uint8_t *frame, int leng
             boxes.direct->open(linked);
             boxes.vorelind->open();
             boxes.coopName->open(revision);
+            boxes.signIn->open();
             boxes.context->open(channel->channelId());
             if (reply.write())
                 channel->sendNow(&reply);
@@ -671,6 +672,8 @@ void SeatHostWorker::onChannelClosed(ISeatChannel *channel)
         boxes.state->close();
         boxes.direct->close();
         boxes.vorelind->close();
+        boxes.coopName->close();
+        boxes.signIn->close();
         --linked;
     }
     if (dispatch)

@@ -5,6 +5,7 @@
 // client speaking the framed protocol over a real QTcpSocket.
 
 #include "history/ISeatClocker.h"
+#include <QtEndian>
 #include "net/BasicCommand.h"
 #include "net/CallbackCoopName.h"
 #include "net/CallbackDirect.h"
@@ -309,4 +310,12 @@ inline qint32 intValueOf(const QByteArray &frame)
     reply.value = 0x7FFFFFFF;
     CommandFactory::readFrame(reply, reinterpret_cast<const uint8_t *>(frame.constData()), frame.size());
     return reply.value;
+}
+
+// The activity number of a received frame (the second word of its header).
+inline quint32 numberOf(const QByteArray &frame)
+{
+    if (frame.size() < 8)
+        return 0;
+    return qFromBigEndian<quint32>(reinterpret_cast<const uchar *>(frame.constData()) + 4);
 }

@@ -421,6 +421,50 @@ private slots:
         QTRY_COMPARE(collect(), 3);
     }
 
+    // What the sign-in and name boxes hold reaches a seat again after it lost its link and
+    // logged in anew: the sign-in round started while it was away, and a name changed meanwhile.
+    void signInAndNameReplayedAfterRelogin()
+    {
+        LinkSession session(1, 1);
+        QVERIFY(session.start());
+        SeatStub &seat = session.seat(1, 1);
+        auto signInStart = [](quint32 number) {
+            auto *start = new BasicCommand;
+            start->head.type = SignInStart;
+            start->head.number = number;
+            start->write();
+            return start;
+        };
+        auto name = [](const QString &text, int revision) {
+            auto *n = new CoopNameCommand;
+            n->head.type = CoopName;
+            n->position = SeatPosition{1, 1};
+            n->name.setText(text);
+            n->revision = revision;
+            n->write();
+            return n;
+        };
+        {
+            SeatClient first;
+            QVERIFY(first.connectTo(session.worker.seatPort()));
+            QVERIFY(first.sendRaw(makeLogin(1, 1)));
+            QVERIFY(resultOf(first.waitFor(LoginResult)).result > 0);
+            seat.signIn.post(signInStart(1));
+            QCOMPARE(numberOf(first.waitFor(SignInStart)), quint32(1));
+        }
+        QTRY_VERIFY(!seat.signIn.isOpen());
+        QTRY_VERIFY(!seat.coopName.isOpen());
+        seat.signIn.post(signInStart(2));
+        seat.coopName.post(name(QStringLiteral("Lin"), 5));
+
+        SeatClient second;
+        QVERIFY(second.connectTo(session.worker.seatPort()));
+        QVERIFY(second.sendRaw(makeLogin(1, 1)));
+        QVERIFY(resultOf(second.waitFor(LoginResult)).result > 0);
+        QCOMPARE(numberOf(second.waitFor(SignInStart)), quint32(2));
+        QVERIFY(!second.waitFor(CoopName).isEmpty());
+    }
+
     void keepAliveAndDrop()
     {
         LinkSession session(1, 1);
