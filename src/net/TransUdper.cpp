@@ -26,6 +26,8 @@ TransUdper::TransUdper(bool reuse)
 {
     m_announcements.allocate(AnnouncementQueueCapacity);
     m_pieces.allocate(PieceQueueCapacity);
+    m_anchorMSecs = QDateTime::currentMSecsSinceEpoch();
+    m_elapsedTimer.start();
 }
 
 TransUdper::~TransUdper()
