@@ -2,6 +2,7 @@
 
 #include "core/AppVersion.h"
 #include "net/DnsAnnouncement.h"
+#include "platform/NetworkAdapters.h"
 
 #include <QHostAddress>
 #include <QList>
@@ -15,7 +16,6 @@
 
 class IDnsHost;
 class IDnsHostData;
-class INetworkAdapters;
 
 // Announces this instance every 3000 ms on the discovery group, once from each of the machine's
 // IPv4 addresses. The datagram from the session's network card carries the seat map of the
