@@ -11,13 +11,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// Readers give their leases back within one of their 100 ms slices; a grow waits a few of them.
-constexpr int GrowWaitMs = 2000;
-
-} // namespace
-
 VideoGroup::~VideoGroup()
 {
     if (!packets)
@@ -31,25 +24,13 @@ VideoGroup::~VideoGroup()
 }
 
 Rtp_VideoStock::Rtp_VideoStock(bool debug, RtpStockClock clock)
-    : m_debug(debug)
-    , m_clock(std::move(clock))
+    : Ring(debug, std::move(clock))
 {
 }
 
 Rtp_VideoStock::~Rtp_VideoStock()
 {
     release();
-}
-
-qint64 Rtp_VideoStock::now() const
-{
-    return m_clock ? m_clock() : m_timer.elapsed();
-}
-
-bool Rtp_VideoStock::behind(int cursor, int other) const
-{
-    const int write = m_write.load();
-    return distance(cursor, write) > distance(other, write);
 }
 
 bool Rtp_VideoStock::start(int payloadSize, int permits, int role, int timeout1, int timeout2, int depth)
@@ -60,25 +41,12 @@ bool Rtp_VideoStock::start(int payloadSize, int permits, int role, int timeout1,
         qWarning() << "VideoStock payload size" << payloadSize;
         return false;
     }
+    startRing(permits, role, timeout1, timeout2, depth);
     m_payloadSize = payloadSize;
-    m_permits = std::max(1, permits);
-    m_role = role;
-    m_timeout1 = timeout1;
-    m_timeout2 = timeout2;
-    m_depth = std::max(0, depth);
-    m_delay = RtpConst::RepairDelayMin;
-    m_size = RtpConst::StockSlots;
-    m_slots.assign(size_t(m_size), nullptr);
-    m_write = m_free = m_expiry = m_decode = m_nack = m_read = 0;
     m_lastFrame = -1;
     m_expectKey = true;
     m_lastKeyCounter = -1;
-    m_pending = 0;
-    m_hasData = false;
-    m_dropped = 0;
-    m_rebuilt = m_broken = 0;
-    m_growing = false;
-    m_timer.start();
+    m_broken = 0;
     m_started = true;
     return true;
 }
@@ -89,15 +57,7 @@ void Rtp_VideoStock::release()
         return;
     qDebug() << "VideoStock Release";
     m_started = false;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        qDeleteAll(m_readers);
-        m_readers.clear();
-    }
-    for (VideoGroup *group : m_slots)
-        delete group;
-    m_slots.clear();
-    m_size = 0;
+    releaseRing();
     m_matrices.clear();
 }
 
@@ -314,38 +274,12 @@ void Rtp_VideoStock::decodeGroup(VideoGroup *group)
 
 bool Rtp_VideoStock::expand(int n)
 {
-    if (!m_started || n <= 0)
+    const int before = m_size;
+    const Grown grown = grow(n);
+    if (grown == Grown::Refused)
         return false;
-    const int increase = (n + RtpConst::StockGrowStep - 1) / RtpConst::StockGrowStep * RtpConst::StockGrowStep;
-    if (m_size + increase > RtpConst::StockMaxSlots) {
-        qWarning() << "WriteExpand refused" << m_size << increase;
-        return false;
-    }
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_growing.store(true, std::memory_order_release);
-    if (!m_leasesGone.wait_for(lock, std::chrono::milliseconds(GrowWaitMs), [this] { return m_readers.isEmpty(); })) {
-        qWarning() << "WriteExpand busy";
-        m_growing = false;
-        return false;
-    }
-    const int write = m_write.load();
-    const int free = m_free.load();
-    if (write < free) {
-        m_slots.insert(m_slots.begin() + write, size_t(increase), nullptr);
-        for (std::atomic<int> *cursor : {&m_free, &m_expiry, &m_decode, &m_nack, &m_read}) {
-            // A cursor standing on the write head has caught up with it and stays there.
-            if (cursor->load() > write)
-                cursor->fetch_add(increase);
-        }
-        if (m_debug)
-            qDebug() << "WriteExpand m" << increase;
-    } else {
-        m_slots.insert(m_slots.end(), size_t(increase), nullptr);
-        if (m_debug)
-            qDebug() << "WriteExpand k" << increase;
-    }
-    m_size += increase;
-    m_growing = false;
+    if (m_debug)
+        qDebug() << (grown == Grown::InPlace ? "WriteExpand m" : "WriteExpand k") << m_size - before;
     return true;
 }
 
@@ -581,103 +515,15 @@ bool Rtp_VideoStock::isConsumed(quint16 frameNumber) const
     return !RtpSeq::after(frameNumber, m_slots[size_t(slot)]->frameNumber);
 }
 
-void Rtp_VideoStock::setDelay(int ms)
-{
-    m_delay = std::clamp(ms, RtpConst::RepairDelayMin, RtpConst::RepairDelayMax);
-}
-
-bool Rtp_VideoStock::expireStep()
-{
-    if (!m_started)
-        return false;
-    const int slot = m_expiry.load();
-    if (slot == m_write.load())
-        return false;
-    if (!behind(slot, m_decode.load()) || !behind(slot, m_nack.load()))
-        return false;
-    if (m_depth > 0 && !behind(slot, m_read.load()))
-        return false;
-    if (now() - m_slots[size_t(slot)]->lastWrite < m_timeout1)
-        return false;
-    m_expiry = step(slot);
-    return true;
-}
-
-bool Rtp_VideoStock::freeExpired()
-{
-    if (!m_started)
-        return false;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    const int slot = m_free.load();
-    if (slot == m_expiry.load())
-        return false;
-    for (const StockReader *reader : qAsConst(m_readers)) {
-        if (!behind(slot, reader->slot))
-            return false;
-    }
-    delete m_slots[size_t(slot)];
-    m_slots[size_t(slot)] = nullptr;
-    m_free = step(slot);
-    return true;
-}
-
-StockReader *Rtp_VideoStock::openReader()
-{
-    if (!m_started)
-        return nullptr;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_readers.size() >= m_permits || m_growing.load())
-        return nullptr;
-    auto *reader = new StockReader;
-    reader->growing = &m_growing;
-    reader->slot = m_free.load();
-    reader->id = ++m_readerId;
-    m_readers.insert(reader->id, reader);
-    return reader;
-}
-
-void Rtp_VideoStock::closeReader(StockReader *reader)
-{
-    if (!reader)
-        return;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_readers.remove(reader->id) == 0)
-        return;
-    delete reader;
-    if (m_readers.isEmpty())
-        m_leasesGone.notify_all();
-}
-
-bool Rtp_VideoStock::advanceReader(StockReader *reader)
-{
-    if (!m_started || !reader)
-        return false;
-    const int slot = reader->slot;
-    if (slot == m_expiry.load() || slot == m_write.load())
-        return false;
-    if (now() - m_slots[size_t(slot)]->lastWrite < m_timeout2)
-        return false;
-    reader->slot = step(slot);
-    return true;
-}
-
 int Rtp_VideoStock::readGroup(quint16 frameNumber, const StockReader *reader, VideoGroupView &view) const
 {
     view = VideoGroupView();
     if (!m_started || !reader)
         return -1;
-    const int write = m_write.load(std::memory_order_acquire);
-    int slot = reader->slot;
-    if (slot == write)
+    const int slot = slotFrom(reader->slot, frameNumber);
+    if (slot < 0)
         return -1;
     const VideoGroup *group = m_slots[size_t(slot)];
-    if (group->frameNumber != frameNumber) {
-        int gap = 0;
-        if (!RtpSeq::after(frameNumber, group->frameNumber, gap) || gap + 1 >= distance(slot, write))
-            return -1;
-        slot = step(slot, gap + 1);
-        group = m_slots[size_t(slot)];
-    }
     if (!group->isFilled())
         return 0;
     view.packets = group->packets.get();
