@@ -20,7 +20,8 @@
 // read <= write in ring order), the store's parameters and counters, expiry and freeing of old slots,
 // growing, and the retransmission readers' leases. What a slot holds and how the decode, nack and
 // read cursors move is the store's own.
-// Slot needs an atomic `lastWrite` time; Number names its packet number (frame or sequence number).
+// Slot is built from its packet number and creation time and has an atomic `lastWrite` time; Number
+// names the packet number it keeps (frame or sequence number).
 template <typename Slot, quint16 Slot::*Number>
 class RtpSlotRing
 {
@@ -72,6 +73,17 @@ protected:
     // The slot of number counting ahead from start, or -1 when it is not between start and the write head.
     int slotFrom(int start, quint16 number) const;
 
+    struct Place
+    {
+        int slot = -1;   // where the packet goes, -1 when it is older than the slots kept
+        int missing = 0; // > 0: the table lacks this many slots for the packet
+    };
+    // Where a packet numbered `number` goes. A number after the newest one first gets slots for itself
+    // and every number skipped (lead slots before the very first packet), when the table has room.
+    Place place(quint16 number, int lead);
+    // The slot kept for number: the newest one or, counting back from it, one not yet expired; else -1.
+    int keptSlot(quint16 number) const;
+
     bool m_debug;
     RtpStockClock m_clock;
     QElapsedTimer m_timer;
@@ -91,6 +103,7 @@ protected:
     std::atomic<int> m_decode{0};
     std::atomic<int> m_nack{0};
     std::atomic<int> m_read{0};
+    int m_lastNumber = -1; // of the newest slot, -1 before the first packet
     std::atomic<int> m_pending{0};
     std::atomic<bool> m_hasData{false};
     std::atomic<int> m_dropped{0};
@@ -104,6 +117,8 @@ protected:
     int m_readerId = 0;
 
 private:
+    void appendSlot(quint16 number, qint64 time);
+
     // Readers give their leases back within one of their 100 ms slices; a grow waits a few of them.
     static constexpr int GrowWaitMs = 2000;
 };
@@ -120,6 +135,7 @@ void RtpSlotRing<Slot, Number>::startRing(int permits, int role, int timeout1, i
     m_size = RtpConst::StockSlots;
     m_slots.assign(size_t(m_size), nullptr);
     m_write = m_free = m_expiry = m_decode = m_nack = m_read = 0;
+    m_lastNumber = -1;
     m_pending = 0;
     m_hasData = false;
     m_dropped = 0;
@@ -190,6 +206,57 @@ int RtpSlotRing<Slot, Number>::slotFrom(int start, quint16 number) const
     if (!RtpSeq::after(number, first, gap) || gap + 1 >= distance(start, write))
         return -1;
     return step(start, gap + 1);
+}
+
+template <typename Slot, quint16 Slot::*Number>
+void RtpSlotRing<Slot, Number>::appendSlot(quint16 number, qint64 time)
+{
+    const int at = m_write.load();
+    m_slots[size_t(at)] = new Slot(number, time);
+    m_write.store(step(at), std::memory_order_release);
+}
+
+template <typename Slot, quint16 Slot::*Number>
+typename RtpSlotRing<Slot, Number>::Place RtpSlotRing<Slot, Number>::place(quint16 number, int lead)
+{
+    const qint64 t = now();
+    Place result;
+    const bool first = m_lastNumber < 0;
+    int gap = lead;
+    if (!first) {
+        if (!RtpSeq::after(number, quint16(m_lastNumber), gap)) {
+            result.slot = keptSlot(number);
+            return result;
+        }
+        if (gap + 1 >= m_size - used()) {
+            result.missing = gap + used() - m_size + 2;
+            return result;
+        }
+    }
+    for (int i = gap; i >= 1; --i)
+        appendSlot(quint16(number - i), t);
+    appendSlot(number, t);
+    m_lastNumber = number;
+    if (first)
+        m_hasData = true;
+    result.slot = step(m_write.load(), m_size - 1);
+    return result;
+}
+
+template <typename Slot, quint16 Slot::*Number>
+int RtpSlotRing<Slot, Number>::keptSlot(quint16 number) const
+{
+    if (m_lastNumber < 0)
+        return -1;
+    const int write = m_write.load();
+    if (number == quint16(m_lastNumber))
+        return step(write, m_size - 1);
+    int gap = 0;
+    if (RtpSeq::after(number, quint16(m_lastNumber), gap))
+        return -1;
+    if (distance(m_expiry.load(), write) < gap + 2)
+        return -1;
+    return step(write, m_size - (gap + 2));
 }
 
 template <typename Slot, quint16 Slot::*Number>

@@ -1,7 +1,6 @@
 #include "media/rtp/Rtp_AudioStock.h"
 
 #include "media/rtp/RtpConst.h"
-#include "media/rtp/RtpSeq.h"
 #include "media/rtp/Speex_Rtp_Data.h"
 
 #include <QDebug>
@@ -21,6 +20,13 @@ bool validPacket(const Speex_Rtp_Data *p)
 }
 
 } // namespace
+
+AudioSlot::AudioSlot(quint16 sequenceNumber, qint64 time)
+    : created(time)
+    , lastWrite(time)
+    , sequenceNumber(sequenceNumber)
+{
+}
 
 AudioSlot::~AudioSlot()
 {
@@ -42,7 +48,6 @@ bool Rtp_AudioStock::start(int permits, int role, int timeout1, int timeout2, in
     if (m_started)
         return false;
     startRing(permits, role, timeout1, timeout2, depth);
-    m_lastSequence = -1;
     m_started = true;
     return true;
 }
@@ -54,16 +59,6 @@ void Rtp_AudioStock::release()
     qDebug() << "AudioStock Release";
     m_started = false;
     releaseRing();
-}
-
-void Rtp_AudioStock::appendSlot(quint16 sequenceNumber, qint64 time)
-{
-    const int at = m_write.load();
-    auto *slot = new AudioSlot;
-    slot->sequenceNumber = sequenceNumber;
-    slot->created = slot->lastWrite = time;
-    m_slots[size_t(at)] = slot;
-    m_write.store(step(at), std::memory_order_release);
 }
 
 int Rtp_AudioStock::storeAt(int at, Speex_Rtp_Data *packet)
@@ -85,32 +80,11 @@ int Rtp_AudioStock::write(Speex_Rtp_Data *packet)
         ++m_dropped;
         return -1;
     }
-    const quint16 seq = packet->header.sequenceNumber;
-    const qint64 t = now();
-    if (m_lastSequence < 0) {
-        const int lead = std::min(std::max(1, 2 * m_size / 3), RtpConst::AudioLeadSlots);
-        for (int i = lead; i >= 1; --i)
-            appendSlot(quint16(seq - i), t);
-        appendSlot(seq, t);
-        m_lastSequence = seq;
-        m_hasData = true;
-        return storeAt(step(m_write.load(), m_size - 1), packet);
-    }
-    if (seq == quint16(m_lastSequence))
-        return storeAt(step(m_write.load(), m_size - 1), packet);
-    int gap = 0;
-    if (RtpSeq::after(seq, quint16(m_lastSequence), gap)) {
-        if (gap + 1 >= m_size - used())
-            return gap + used() - m_size + 2;
-        for (int i = gap; i >= 1; --i)
-            appendSlot(quint16(seq - i), t);
-        appendSlot(seq, t);
-        m_lastSequence = seq;
-        return storeAt(step(m_write.load(), m_size - 1), packet);
-    }
-    if (distance(m_expiry.load(), m_write.load()) >= gap + 2)
-        return storeAt(step(m_write.load(), m_size - (gap + 2)), packet);
-    return -1;
+    const int lead = std::min(std::max(1, 2 * m_size / 3), RtpConst::AudioLeadSlots);
+    const Place at = place(packet->header.sequenceNumber, lead);
+    if (at.missing > 0)
+        return at.missing;
+    return at.slot < 0 ? -1 : storeAt(at.slot, packet);
 }
 
 bool Rtp_AudioStock::expand(int n)

@@ -12,6 +12,7 @@ class Speex_Rtp_Data;
 // One slot of the audio store: the packet of one RTP sequence number.
 struct AudioSlot
 {
+    AudioSlot(quint16 sequenceNumber, qint64 time);
     ~AudioSlot();
 
     qint64 created = 0;
@@ -64,9 +65,6 @@ public:
     using Ring::tableSize;
 
 private:
-    void appendSlot(quint16 sequenceNumber, qint64 time);
     int storeAt(int slot, Speex_Rtp_Data *packet);
     int slotOf(quint16 sequenceNumber) const;
-
-    int m_lastSequence = -1;
 };

@@ -11,6 +11,14 @@
 
 #include <algorithm>
 
+VideoGroup::VideoGroup(quint16 frameNumber, qint64 time)
+    : created(time)
+    , firstFill(time)
+    , lastWrite(time)
+    , frameNumber(frameNumber)
+{
+}
+
 VideoGroup::~VideoGroup()
 {
     if (!packets)
@@ -43,7 +51,6 @@ bool Rtp_VideoStock::start(int payloadSize, int permits, int role, int timeout1,
     }
     startRing(permits, role, timeout1, timeout2, depth);
     m_payloadSize = payloadSize;
-    m_lastFrame = -1;
     m_expectKey = true;
     m_lastKeyCounter = -1;
     m_broken = 0;
@@ -81,16 +88,6 @@ bool Rtp_VideoStock::validPacket(const H264_Rtp_Data *p) const
     return p->bufferSize == VideoHeaderSize + p->extension.dataLength;
 }
 
-void Rtp_VideoStock::appendGroup(quint16 frameNumber, qint64 time)
-{
-    const int slot = m_write.load();
-    auto *group = new VideoGroup;
-    group->frameNumber = frameNumber;
-    group->created = group->firstFill = group->lastWrite = time;
-    m_slots[size_t(slot)] = group;
-    m_write.store(step(slot), std::memory_order_release);
-}
-
 int Rtp_VideoStock::write(H264_Rtp_Data *packet)
 {
     if (!m_started)
@@ -100,40 +97,15 @@ int Rtp_VideoStock::write(H264_Rtp_Data *packet)
         return -1;
     }
     const quint16 f = packet->extension.frameCounter;
-    const qint64 t = now();
-    int result = -1;
-
-    if (m_lastFrame < 0) {
-        const int lead = std::max(1, 2 * m_size / 3);
-        for (int i = lead; i >= 1; --i)
-            appendGroup(quint16(f - i), t);
-        appendGroup(f, t);
-        m_lastFrame = f;
-        m_hasData = true;
-        result = storeAt(step(m_write.load(), m_size - 1), packet);
-    } else if (f == quint16(m_lastFrame)) {
-        result = storeAt(step(m_write.load(), m_size - 1), packet);
-    } else {
-        int gap = 0;
-        if (RtpSeq::after(f, quint16(m_lastFrame), gap)) {
-            const int room = m_size - used();
-            if (gap + 1 >= room) {
-                const int missing = gap + used() - m_size + 2;
-                if (m_debug)
-                    qDebug() << "WriteExpand" << missing;
-                return missing;
-            }
-            for (int i = gap; i >= 1; --i)
-                appendGroup(quint16(f - i), t);
-            appendGroup(f, t);
-            m_lastFrame = f;
-            result = storeAt(step(m_write.load(), m_size - 1), packet);
-        } else if (distance(m_expiry.load(), m_write.load()) >= gap + 2) {
-            result = storeAt(step(m_write.load(), m_size - (gap + 2)), packet);
-        }
+    const Place at = place(f, std::max(1, 2 * m_size / 3));
+    if (at.missing > 0) {
+        if (m_debug)
+            qDebug() << "WriteExpand" << at.missing;
+        return at.missing;
     }
+    const int result = at.slot < 0 ? -1 : storeAt(at.slot, packet);
     if (result < 0 && packet->header.marker)
-        qDebug() << "write fail keyFrame" << f << m_lastFrame << m_free.load() << m_expiry.load()
+        qDebug() << "write fail keyFrame" << f << m_lastNumber << m_free.load() << m_expiry.load()
                  << m_decode.load() << m_read.load() << m_write.load();
     return result;
 }
@@ -474,28 +446,13 @@ bool Rtp_VideoStock::nackStep(quint16 &frameNumber, QVector<quint16> &packets, q
     return true;
 }
 
-int Rtp_VideoStock::slotOf(quint16 frameNumber) const
-{
-    if (m_lastFrame < 0)
-        return -1;
-    const int write = m_write.load();
-    if (frameNumber == quint16(m_lastFrame))
-        return step(write, m_size - 1);
-    int gap = 0;
-    if (RtpSeq::after(frameNumber, quint16(m_lastFrame), gap))
-        return -1;
-    if (distance(m_expiry.load(), write) < gap + 2)
-        return -1;
-    return step(write, m_size - (gap + 2));
-}
-
 bool Rtp_VideoStock::missingOf(quint16 frameNumber, QVector<quint16> &packets, quint16 &needed)
 {
     packets.clear();
     needed = 0;
     if (!m_started)
         return false;
-    const int slot = slotOf(frameNumber);
+    const int slot = keptSlot(frameNumber);
     if (slot < 0)
         return false;
     const VideoGroup *group = m_slots[size_t(slot)];

@@ -17,6 +17,7 @@ class MediaFrame;
 // One slot of the video store: the FEC group of one frame.
 struct VideoGroup
 {
+    VideoGroup(quint16 frameNumber, qint64 time);
     ~VideoGroup();
 
     bool isFilled() const { return filled.load(std::memory_order_acquire); }
@@ -106,7 +107,6 @@ public:
 
 private:
     bool validPacket(const H264_Rtp_Data *packet) const;
-    void appendGroup(quint16 frameNumber, qint64 time);
     int storeAt(int slot, H264_Rtp_Data *packet);
     void fillGroup(int slot, H264_Rtp_Data *packet);
     int addPacket(int slot, H264_Rtp_Data *packet);
@@ -116,10 +116,8 @@ private:
     void passRead(int slot, VideoGroup *group, FrameReadInfo &info);
     bool handOut(VideoGroup *group, std::unique_ptr<MediaFrame> &frame);
     void fillMissing(const VideoGroup *group, QVector<quint16> &packets, quint16 &needed) const;
-    int slotOf(quint16 frameNumber) const;
 
     int m_payloadSize = 0;
-    int m_lastFrame = -1;
     bool m_expectKey = true;
     int m_lastKeyCounter = -1;
     int m_broken = 0;
