@@ -1,7 +1,6 @@
 #include "media/rtp/Rtp_AudioStock.h"
 
 #include "media/rtp/RtpConst.h"
-#include "media/rtp/RtpSeq.h"
 #include "media/rtp/Speex_Rtp_Data.h"
 
 #include <QDebug>
@@ -11,8 +10,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr int GrowWaitMs = 2000;
 
 bool validPacket(const Speex_Rtp_Data *p)
 {
@@ -24,14 +21,20 @@ bool validPacket(const Speex_Rtp_Data *p)
 
 } // namespace
 
+AudioSlot::AudioSlot(quint16 sequenceNumber, qint64 time)
+    : created(time)
+    , lastWrite(time)
+    , sequenceNumber(sequenceNumber)
+{
+}
+
 AudioSlot::~AudioSlot()
 {
     delete packet.load();
 }
 
 Rtp_AudioStock::Rtp_AudioStock(bool debug, RtpStockClock clock)
-    : m_debug(debug)
-    , m_clock(std::move(clock))
+    : Ring(debug, std::move(clock))
 {
 }
 
@@ -40,37 +43,11 @@ Rtp_AudioStock::~Rtp_AudioStock()
     release();
 }
 
-qint64 Rtp_AudioStock::now() const
-{
-    return m_clock ? m_clock() : m_timer.elapsed();
-}
-
-bool Rtp_AudioStock::behind(int cursor, int other) const
-{
-    const int write = m_write.load();
-    return distance(cursor, write) > distance(other, write);
-}
-
 bool Rtp_AudioStock::start(int permits, int role, int timeout1, int timeout2, int depth)
 {
     if (m_started)
         return false;
-    m_permits = std::max(1, permits);
-    m_role = role;
-    m_timeout1 = timeout1;
-    m_timeout2 = timeout2;
-    m_depth = std::max(0, depth);
-    m_delay = RtpConst::RepairDelayMin;
-    m_size = RtpConst::StockSlots;
-    m_slots.assign(size_t(m_size), nullptr);
-    m_write = m_free = m_expiry = m_decode = m_nack = m_read = 0;
-    m_lastSequence = -1;
-    m_pending = 0;
-    m_hasData = false;
-    m_dropped = 0;
-    m_rebuilt = 0;
-    m_growing = false;
-    m_timer.start();
+    startRing(permits, role, timeout1, timeout2, depth);
     m_started = true;
     return true;
 }
@@ -81,25 +58,7 @@ void Rtp_AudioStock::release()
         return;
     qDebug() << "AudioStock Release";
     m_started = false;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        qDeleteAll(m_readers);
-        m_readers.clear();
-    }
-    for (AudioSlot *slot : m_slots)
-        delete slot;
-    m_slots.clear();
-    m_size = 0;
-}
-
-void Rtp_AudioStock::appendSlot(quint16 sequenceNumber, qint64 time)
-{
-    const int at = m_write.load();
-    auto *slot = new AudioSlot;
-    slot->sequenceNumber = sequenceNumber;
-    slot->created = slot->lastWrite = time;
-    m_slots[size_t(at)] = slot;
-    m_write.store(step(at), std::memory_order_release);
+    releaseRing();
 }
 
 int Rtp_AudioStock::storeAt(int at, Speex_Rtp_Data *packet)
@@ -121,63 +80,16 @@ int Rtp_AudioStock::write(Speex_Rtp_Data *packet)
         ++m_dropped;
         return -1;
     }
-    const quint16 seq = packet->header.sequenceNumber;
-    const qint64 t = now();
-    if (m_lastSequence < 0) {
-        const int lead = std::min(std::max(1, 2 * m_size / 3), RtpConst::AudioLeadSlots);
-        for (int i = lead; i >= 1; --i)
-            appendSlot(quint16(seq - i), t);
-        appendSlot(seq, t);
-        m_lastSequence = seq;
-        m_hasData = true;
-        return storeAt(step(m_write.load(), m_size - 1), packet);
-    }
-    if (seq == quint16(m_lastSequence))
-        return storeAt(step(m_write.load(), m_size - 1), packet);
-    int gap = 0;
-    if (RtpSeq::after(seq, quint16(m_lastSequence), gap)) {
-        if (gap + 1 >= m_size - used())
-            return gap + used() - m_size + 2;
-        for (int i = gap; i >= 1; --i)
-            appendSlot(quint16(seq - i), t);
-        appendSlot(seq, t);
-        m_lastSequence = seq;
-        return storeAt(step(m_write.load(), m_size - 1), packet);
-    }
-    if (distance(m_expiry.load(), m_write.load()) >= gap + 2)
-        return storeAt(step(m_write.load(), m_size - (gap + 2)), packet);
-    return -1;
+    const int lead = std::min(std::max(1, 2 * m_size / 3), RtpConst::AudioLeadSlots);
+    const Place at = place(packet->header.sequenceNumber, lead);
+    if (at.missing > 0)
+        return at.missing;
+    return at.slot < 0 ? -1 : storeAt(at.slot, packet);
 }
 
 bool Rtp_AudioStock::expand(int n)
 {
-    if (!m_started || n <= 0)
-        return false;
-    const int increase = (n + RtpConst::StockGrowStep - 1) / RtpConst::StockGrowStep * RtpConst::StockGrowStep;
-    if (m_size + increase > RtpConst::StockMaxSlots) {
-        qWarning() << "WriteExpand refused" << m_size << increase;
-        return false;
-    }
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_growing.store(true, std::memory_order_release);
-    if (!m_leasesGone.wait_for(lock, std::chrono::milliseconds(GrowWaitMs), [this] { return m_readers.isEmpty(); })) {
-        qWarning() << "WriteExpand busy";
-        m_growing = false;
-        return false;
-    }
-    const int write = m_write.load();
-    if (write < m_free.load()) {
-        m_slots.insert(m_slots.begin() + write, size_t(increase), nullptr);
-        for (std::atomic<int> *cursor : {&m_free, &m_expiry, &m_decode, &m_nack, &m_read}) {
-            if (cursor->load() > write)
-                cursor->fetch_add(increase);
-        }
-    } else {
-        m_slots.insert(m_slots.end(), size_t(increase), nullptr);
-    }
-    m_size += increase;
-    m_growing = false;
-    return true;
+    return grow(n) != Grown::Refused;
 }
 
 bool Rtp_AudioStock::decodeStep(bool noRebuild)
@@ -288,20 +200,6 @@ int Rtp_AudioStock::nackStep(quint16 &sequenceNumber)
     return result;
 }
 
-int Rtp_AudioStock::slotFrom(int start, quint16 sequenceNumber) const
-{
-    const int write = m_write.load(std::memory_order_acquire);
-    if (start == write)
-        return -1;
-    const quint16 first = m_slots[size_t(start)]->sequenceNumber;
-    if (first == sequenceNumber)
-        return start;
-    int gap = 0;
-    if (!RtpSeq::after(sequenceNumber, first, gap) || gap + 1 >= distance(start, write))
-        return -1;
-    return step(start, gap + 1);
-}
-
 int Rtp_AudioStock::slotOf(quint16 sequenceNumber) const
 {
     return slotFrom(m_expiry.load(), sequenceNumber);
@@ -313,84 +211,6 @@ bool Rtp_AudioStock::isMissing(quint16 sequenceNumber) const
         return false;
     const int at = slotOf(sequenceNumber);
     return at >= 0 && !m_slots[size_t(at)]->packet.load();
-}
-
-void Rtp_AudioStock::setDelay(int ms)
-{
-    m_delay = std::clamp(ms, RtpConst::RepairDelayMin, RtpConst::RepairDelayMax);
-}
-
-bool Rtp_AudioStock::expireStep()
-{
-    if (!m_started)
-        return false;
-    const int at = m_expiry.load();
-    if (at == m_write.load() || !behind(at, m_decode.load()) || !behind(at, m_nack.load()))
-        return false;
-    if (m_depth > 0 && !behind(at, m_read.load()))
-        return false;
-    if (now() - m_slots[size_t(at)]->lastWrite < m_timeout1)
-        return false;
-    m_expiry = step(at);
-    return true;
-}
-
-bool Rtp_AudioStock::freeExpired()
-{
-    if (!m_started)
-        return false;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    const int at = m_free.load();
-    if (at == m_expiry.load())
-        return false;
-    for (const StockReader *reader : qAsConst(m_readers)) {
-        if (!behind(at, reader->slot))
-            return false;
-    }
-    delete m_slots[size_t(at)];
-    m_slots[size_t(at)] = nullptr;
-    m_free = step(at);
-    return true;
-}
-
-StockReader *Rtp_AudioStock::openReader()
-{
-    if (!m_started)
-        return nullptr;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_readers.size() >= m_permits || m_growing.load())
-        return nullptr;
-    auto *reader = new StockReader;
-    reader->growing = &m_growing;
-    reader->slot = m_free.load();
-    reader->id = ++m_readerId;
-    m_readers.insert(reader->id, reader);
-    return reader;
-}
-
-void Rtp_AudioStock::closeReader(StockReader *reader)
-{
-    if (!reader)
-        return;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_readers.remove(reader->id) == 0)
-        return;
-    delete reader;
-    if (m_readers.isEmpty())
-        m_leasesGone.notify_all();
-}
-
-bool Rtp_AudioStock::advanceReader(StockReader *reader)
-{
-    if (!m_started || !reader)
-        return false;
-    const int at = reader->slot;
-    if (at == m_expiry.load() || at == m_write.load())
-        return false;
-    if (now() - m_slots[size_t(at)]->lastWrite < m_timeout2)
-        return false;
-    reader->slot = step(at);
-    return true;
 }
 
 int Rtp_AudioStock::readPacket(quint16 sequenceNumber, const StockReader *reader, const Speex_Rtp_Data *&packet) const

@@ -11,12 +11,13 @@
 
 #include <algorithm>
 
-namespace {
-
-// Readers give their leases back within one of their 100 ms slices; a grow waits a few of them.
-constexpr int GrowWaitMs = 2000;
-
-} // namespace
+VideoGroup::VideoGroup(quint16 frameNumber, qint64 time)
+    : created(time)
+    , firstFill(time)
+    , lastWrite(time)
+    , frameNumber(frameNumber)
+{
+}
 
 VideoGroup::~VideoGroup()
 {
@@ -31,25 +32,13 @@ VideoGroup::~VideoGroup()
 }
 
 Rtp_VideoStock::Rtp_VideoStock(bool debug, RtpStockClock clock)
-    : m_debug(debug)
-    , m_clock(std::move(clock))
+    : Ring(debug, std::move(clock))
 {
 }
 
 Rtp_VideoStock::~Rtp_VideoStock()
 {
     release();
-}
-
-qint64 Rtp_VideoStock::now() const
-{
-    return m_clock ? m_clock() : m_timer.elapsed();
-}
-
-bool Rtp_VideoStock::behind(int cursor, int other) const
-{
-    const int write = m_write.load();
-    return distance(cursor, write) > distance(other, write);
 }
 
 bool Rtp_VideoStock::start(int payloadSize, int permits, int role, int timeout1, int timeout2, int depth)
@@ -60,25 +49,11 @@ bool Rtp_VideoStock::start(int payloadSize, int permits, int role, int timeout1,
         qWarning() << "VideoStock payload size" << payloadSize;
         return false;
     }
+    startRing(permits, role, timeout1, timeout2, depth);
     m_payloadSize = payloadSize;
-    m_permits = std::max(1, permits);
-    m_role = role;
-    m_timeout1 = timeout1;
-    m_timeout2 = timeout2;
-    m_depth = std::max(0, depth);
-    m_delay = RtpConst::RepairDelayMin;
-    m_size = RtpConst::StockSlots;
-    m_slots.assign(size_t(m_size), nullptr);
-    m_write = m_free = m_expiry = m_decode = m_nack = m_read = 0;
-    m_lastFrame = -1;
     m_expectKey = true;
     m_lastKeyCounter = -1;
-    m_pending = 0;
-    m_hasData = false;
-    m_dropped = 0;
-    m_rebuilt = m_broken = 0;
-    m_growing = false;
-    m_timer.start();
+    m_broken = 0;
     m_started = true;
     return true;
 }
@@ -89,15 +64,7 @@ void Rtp_VideoStock::release()
         return;
     qDebug() << "VideoStock Release";
     m_started = false;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        qDeleteAll(m_readers);
-        m_readers.clear();
-    }
-    for (VideoGroup *group : m_slots)
-        delete group;
-    m_slots.clear();
-    m_size = 0;
+    releaseRing();
     m_matrices.clear();
 }
 
@@ -121,16 +88,6 @@ bool Rtp_VideoStock::validPacket(const H264_Rtp_Data *p) const
     return p->bufferSize == VideoHeaderSize + p->extension.dataLength;
 }
 
-void Rtp_VideoStock::appendGroup(quint16 frameNumber, qint64 time)
-{
-    const int slot = m_write.load();
-    auto *group = new VideoGroup;
-    group->frameNumber = frameNumber;
-    group->created = group->firstFill = group->lastWrite = time;
-    m_slots[size_t(slot)] = group;
-    m_write.store(step(slot), std::memory_order_release);
-}
-
 int Rtp_VideoStock::write(H264_Rtp_Data *packet)
 {
     if (!m_started)
@@ -140,40 +97,15 @@ int Rtp_VideoStock::write(H264_Rtp_Data *packet)
         return -1;
     }
     const quint16 f = packet->extension.frameCounter;
-    const qint64 t = now();
-    int result = -1;
-
-    if (m_lastFrame < 0) {
-        const int lead = std::max(1, 2 * m_size / 3);
-        for (int i = lead; i >= 1; --i)
-            appendGroup(quint16(f - i), t);
-        appendGroup(f, t);
-        m_lastFrame = f;
-        m_hasData = true;
-        result = storeAt(step(m_write.load(), m_size - 1), packet);
-    } else if (f == quint16(m_lastFrame)) {
-        result = storeAt(step(m_write.load(), m_size - 1), packet);
-    } else {
-        int gap = 0;
-        if (RtpSeq::after(f, quint16(m_lastFrame), gap)) {
-            const int room = m_size - used();
-            if (gap + 1 >= room) {
-                const int missing = gap + used() - m_size + 2;
-                if (m_debug)
-                    qDebug() << "WriteExpand" << missing;
-                return missing;
-            }
-            for (int i = gap; i >= 1; --i)
-                appendGroup(quint16(f - i), t);
-            appendGroup(f, t);
-            m_lastFrame = f;
-            result = storeAt(step(m_write.load(), m_size - 1), packet);
-        } else if (distance(m_expiry.load(), m_write.load()) >= gap + 2) {
-            result = storeAt(step(m_write.load(), m_size - (gap + 2)), packet);
-        }
+    const Place at = place(f, std::max(1, 2 * m_size / 3));
+    if (at.missing > 0) {
+        if (m_debug)
+            qDebug() << "WriteExpand" << at.missing;
+        return at.missing;
     }
+    const int result = at.slot < 0 ? -1 : storeAt(at.slot, packet);
     if (result < 0 && packet->header.marker)
-        qDebug() << "write fail keyFrame" << f << m_lastFrame << m_free.load() << m_expiry.load()
+        qDebug() << "write fail keyFrame" << f << m_lastNumber << m_free.load() << m_expiry.load()
                  << m_decode.load() << m_read.load() << m_write.load();
     return result;
 }
@@ -314,38 +246,12 @@ void Rtp_VideoStock::decodeGroup(VideoGroup *group)
 
 bool Rtp_VideoStock::expand(int n)
 {
-    if (!m_started || n <= 0)
+    const int before = m_size;
+    const Grown grown = grow(n);
+    if (grown == Grown::Refused)
         return false;
-    const int increase = (n + RtpConst::StockGrowStep - 1) / RtpConst::StockGrowStep * RtpConst::StockGrowStep;
-    if (m_size + increase > RtpConst::StockMaxSlots) {
-        qWarning() << "WriteExpand refused" << m_size << increase;
-        return false;
-    }
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_growing.store(true, std::memory_order_release);
-    if (!m_leasesGone.wait_for(lock, std::chrono::milliseconds(GrowWaitMs), [this] { return m_readers.isEmpty(); })) {
-        qWarning() << "WriteExpand busy";
-        m_growing = false;
-        return false;
-    }
-    const int write = m_write.load();
-    const int free = m_free.load();
-    if (write < free) {
-        m_slots.insert(m_slots.begin() + write, size_t(increase), nullptr);
-        for (std::atomic<int> *cursor : {&m_free, &m_expiry, &m_decode, &m_nack, &m_read}) {
-            // A cursor standing on the write head has caught up with it and stays there.
-            if (cursor->load() > write)
-                cursor->fetch_add(increase);
-        }
-        if (m_debug)
-            qDebug() << "WriteExpand m" << increase;
-    } else {
-        m_slots.insert(m_slots.end(), size_t(increase), nullptr);
-        if (m_debug)
-            qDebug() << "WriteExpand k" << increase;
-    }
-    m_size += increase;
-    m_growing = false;
+    if (m_debug)
+        qDebug() << (grown == Grown::InPlace ? "WriteExpand m" : "WriteExpand k") << m_size - before;
     return true;
 }
 
@@ -540,28 +446,13 @@ bool Rtp_VideoStock::nackStep(quint16 &frameNumber, QVector<quint16> &packets, q
     return true;
 }
 
-int Rtp_VideoStock::slotOf(quint16 frameNumber) const
-{
-    if (m_lastFrame < 0)
-        return -1;
-    const int write = m_write.load();
-    if (frameNumber == quint16(m_lastFrame))
-        return step(write, m_size - 1);
-    int gap = 0;
-    if (RtpSeq::after(frameNumber, quint16(m_lastFrame), gap))
-        return -1;
-    if (distance(m_expiry.load(), write) < gap + 2)
-        return -1;
-    return step(write, m_size - (gap + 2));
-}
-
 bool Rtp_VideoStock::missingOf(quint16 frameNumber, QVector<quint16> &packets, quint16 &needed)
 {
     packets.clear();
     needed = 0;
     if (!m_started)
         return false;
-    const int slot = slotOf(frameNumber);
+    const int slot = keptSlot(frameNumber);
     if (slot < 0)
         return false;
     const VideoGroup *group = m_slots[size_t(slot)];
@@ -581,103 +472,15 @@ bool Rtp_VideoStock::isConsumed(quint16 frameNumber) const
     return !RtpSeq::after(frameNumber, m_slots[size_t(slot)]->frameNumber);
 }
 
-void Rtp_VideoStock::setDelay(int ms)
-{
-    m_delay = std::clamp(ms, RtpConst::RepairDelayMin, RtpConst::RepairDelayMax);
-}
-
-bool Rtp_VideoStock::expireStep()
-{
-    if (!m_started)
-        return false;
-    const int slot = m_expiry.load();
-    if (slot == m_write.load())
-        return false;
-    if (!behind(slot, m_decode.load()) || !behind(slot, m_nack.load()))
-        return false;
-    if (m_depth > 0 && !behind(slot, m_read.load()))
-        return false;
-    if (now() - m_slots[size_t(slot)]->lastWrite < m_timeout1)
-        return false;
-    m_expiry = step(slot);
-    return true;
-}
-
-bool Rtp_VideoStock::freeExpired()
-{
-    if (!m_started)
-        return false;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    const int slot = m_free.load();
-    if (slot == m_expiry.load())
-        return false;
-    for (const StockReader *reader : qAsConst(m_readers)) {
-        if (!behind(slot, reader->slot))
-            return false;
-    }
-    delete m_slots[size_t(slot)];
-    m_slots[size_t(slot)] = nullptr;
-    m_free = step(slot);
-    return true;
-}
-
-StockReader *Rtp_VideoStock::openReader()
-{
-    if (!m_started)
-        return nullptr;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_readers.size() >= m_permits || m_growing.load())
-        return nullptr;
-    auto *reader = new StockReader;
-    reader->growing = &m_growing;
-    reader->slot = m_free.load();
-    reader->id = ++m_readerId;
-    m_readers.insert(reader->id, reader);
-    return reader;
-}
-
-void Rtp_VideoStock::closeReader(StockReader *reader)
-{
-    if (!reader)
-        return;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_readers.remove(reader->id) == 0)
-        return;
-    delete reader;
-    if (m_readers.isEmpty())
-        m_leasesGone.notify_all();
-}
-
-bool Rtp_VideoStock::advanceReader(StockReader *reader)
-{
-    if (!m_started || !reader)
-        return false;
-    const int slot = reader->slot;
-    if (slot == m_expiry.load() || slot == m_write.load())
-        return false;
-    if (now() - m_slots[size_t(slot)]->lastWrite < m_timeout2)
-        return false;
-    reader->slot = step(slot);
-    return true;
-}
-
 int Rtp_VideoStock::readGroup(quint16 frameNumber, const StockReader *reader, VideoGroupView &view) const
 {
     view = VideoGroupView();
     if (!m_started || !reader)
         return -1;
-    const int write = m_write.load(std::memory_order_acquire);
-    int slot = reader->slot;
-    if (slot == write)
+    const int slot = slotFrom(reader->slot, frameNumber);
+    if (slot < 0)
         return -1;
     const VideoGroup *group = m_slots[size_t(slot)];
-    if (group->frameNumber != frameNumber) {
-        int gap = 0;
-        if (!RtpSeq::after(frameNumber, group->frameNumber, gap) || gap + 1 >= distance(slot, write))
-            return -1;
-        slot = step(slot, gap + 1);
-        group = m_slots[size_t(slot)];
-    }
     if (!group->isFilled())
         return 0;
     view.packets = group->packets.get();

@@ -3,17 +3,13 @@
 #include "media/rtp/FecMatrixCache.h"
 #include "media/rtp/H264Convert.h"
 #include "media/rtp/IRtpStock.h"
+#include "media/rtp/RtpSlotRing.h"
 #include "media/rtp/StockReader.h"
 
-#include <QElapsedTimer>
-#include <QHash>
-#include <mutex>
 #include <QVector>
 
 #include <atomic>
-#include <condition_variable>
 #include <memory>
-#include <vector>
 
 class H264_Rtp_Data;
 class MediaFrame;
@@ -21,6 +17,7 @@ class MediaFrame;
 // One slot of the video store: the FEC group of one frame.
 struct VideoGroup
 {
+    VideoGroup(quint16 frameNumber, qint64 time);
     ~VideoGroup();
 
     bool isFilled() const { return filled.load(std::memory_order_acquire); }
@@ -58,8 +55,10 @@ struct VideoGroupView
 
 // The packet store of one video stream end: one FEC group per frame in a ring of slots, repair from
 // parity, ordered hand-out of frames on a receiver, retransmission requests and leases.
-class Rtp_VideoStock : public IRtpStock
+class Rtp_VideoStock : public IRtpStock, private RtpSlotRing<VideoGroup, &VideoGroup::frameNumber>
 {
+    using Ring = RtpSlotRing<VideoGroup, &VideoGroup::frameNumber>;
+
 public:
     explicit Rtp_VideoStock(bool debug = false, RtpStockClock clock = {});
     ~Rtp_VideoStock() override;
@@ -71,7 +70,7 @@ public:
     // cannot be coded.
     bool start(int payloadSize, int permits, int role, int timeout1, int timeout2, int depth);
     void release();
-    bool isStarted() const { return m_started; }
+    using Ring::isStarted;
 
     // 0 stored (the store owns the packet), -1 refused (the caller deletes it), n > 0: the table
     // needs n more slots (expand(n), then write again).
@@ -81,18 +80,18 @@ public:
     bool expand(int n);
 
     bool decodeStep(bool noRebuild);
-    bool expireStep();
-    bool freeExpired();
+    using Ring::expireStep;
+    using Ring::freeExpired;
     bool readFrame(std::unique_ptr<MediaFrame> &frame, FrameReadInfo &info);
     bool nackStep(quint16 &frameNumber, QVector<quint16> &packets, quint16 &needed);
     bool missingOf(quint16 frameNumber, QVector<quint16> &packets, quint16 &needed);
     bool isConsumed(quint16 frameNumber) const;
-    void setDelay(int ms);
-    int delay() const { return m_delay; }
+    using Ring::setDelay;
+    using Ring::delay;
 
-    StockReader *openReader();
-    void closeReader(StockReader *reader);
-    bool advanceReader(StockReader *reader);
+    using Ring::openReader;
+    using Ring::closeReader;
+    using Ring::advanceReader;
     // -1 the frame is not there, 0 its group holds no packet, else k with the group in view.
     int readGroup(quint16 frameNumber, const StockReader *reader, VideoGroupView &view) const;
 
@@ -100,21 +99,14 @@ public:
     bool hasData() const override { return m_hasData.load(); }
 
     // Packets dropped because a field was impossible or disagreed with their group.
-    int droppedCount() const { return m_dropped.load(); }
-    int rebuiltCount() const { return m_rebuilt; }
+    using Ring::droppedCount;
+    using Ring::rebuiltCount;
     int brokenCount() const { return m_broken; }
-    int tableSize() const { return m_size; }
+    using Ring::tableSize;
     const FecMatrixCache &matrices() const { return m_matrices; }
 
 private:
-    qint64 now() const;
-    int distance(int from, int to) const { return (to - from + m_size) % m_size; }
-    int step(int slot, int n = 1) const { return (slot + n) % m_size; }
-    int used() const { return distance(m_free.load(), m_write.load()); }
-    bool behind(int cursor, int other) const;
-
     bool validPacket(const H264_Rtp_Data *packet) const;
-    void appendGroup(quint16 frameNumber, qint64 time);
     int storeAt(int slot, H264_Rtp_Data *packet);
     void fillGroup(int slot, H264_Rtp_Data *packet);
     int addPacket(int slot, H264_Rtp_Data *packet);
@@ -124,43 +116,11 @@ private:
     void passRead(int slot, VideoGroup *group, FrameReadInfo &info);
     bool handOut(VideoGroup *group, std::unique_ptr<MediaFrame> &frame);
     void fillMissing(const VideoGroup *group, QVector<quint16> &packets, quint16 &needed) const;
-    int slotOf(quint16 frameNumber) const;
 
-    bool m_debug;
-    RtpStockClock m_clock;
-    QElapsedTimer m_timer;
-    bool m_started = false;
     int m_payloadSize = 0;
-    int m_permits = 0;
-    int m_role = 0;
-    int m_timeout1 = 0;
-    int m_timeout2 = 0;
-    int m_depth = 0;
-    int m_delay = 30;
-
-    std::vector<VideoGroup *> m_slots;
-    int m_size = 0;
-    std::atomic<int> m_write{0};
-    std::atomic<int> m_free{0};
-    std::atomic<int> m_expiry{0};
-    std::atomic<int> m_decode{0};
-    std::atomic<int> m_nack{0};
-    std::atomic<int> m_read{0};
-    int m_lastFrame = -1;
     bool m_expectKey = true;
     int m_lastKeyCounter = -1;
-    std::atomic<int> m_pending{0};
-    std::atomic<bool> m_hasData{false};
-    std::atomic<int> m_dropped{0};
-    int m_rebuilt = 0;
     int m_broken = 0;
-
-    std::atomic<bool> m_growing{false};
-    // Guards the leases; a lease holds one of the store's permits, and growing waits for all.
-    mutable std::mutex m_mutex;
-    std::condition_variable m_leasesGone;
-    QHash<int, StockReader *> m_readers;
-    int m_readerId = 0;
 
     H264Convert m_convert;
     FecMatrixCache m_matrices;

@@ -1,0 +1,340 @@
+#pragma once
+
+#include "media/rtp/IRtpStock.h"
+#include "media/rtp/RtpConst.h"
+#include "media/rtp/RtpSeq.h"
+#include "media/rtp/StockReader.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QHash>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+// The ring of slots under a packet store: the slot table, its cursors (free <= expiry <= decode, nack,
+// read <= write in ring order), the store's parameters and counters, expiry and freeing of old slots,
+// growing, and the retransmission readers' leases. What a slot holds and how the decode, nack and
+// read cursors move is the store's own.
+// Slot is built from its packet number and creation time and has an atomic `lastWrite` time; Number
+// names the packet number it keeps (frame or sequence number).
+template <typename Slot, quint16 Slot::*Number>
+class RtpSlotRing
+{
+public:
+    RtpSlotRing(const RtpSlotRing &) = delete;
+    RtpSlotRing &operator=(const RtpSlotRing &) = delete;
+
+    bool isStarted() const { return m_started; }
+
+    bool expireStep();
+    bool freeExpired();
+    void setDelay(int ms) { m_delay = std::clamp(ms, RtpConst::RepairDelayMin, RtpConst::RepairDelayMax); }
+    int delay() const { return m_delay; }
+
+    StockReader *openReader();
+    void closeReader(StockReader *reader);
+    bool advanceReader(StockReader *reader);
+
+    int droppedCount() const { return m_dropped.load(); }
+    int rebuiltCount() const { return m_rebuilt; }
+    int tableSize() const { return m_size; }
+
+protected:
+    enum class Grown { Refused, AtEnd, InPlace };
+
+    RtpSlotRing(bool debug, RtpStockClock clock)
+        : m_debug(debug)
+        , m_clock(std::move(clock))
+    {
+    }
+    ~RtpSlotRing() { releaseRing(); }
+
+    // Resets parameters, table, cursors and counters; the store sets m_started once its own state is reset.
+    void startRing(int permits, int role, int timeout1, int timeout2, int depth);
+    // Drops every lease and slot.
+    void releaseRing();
+    // Grows the table by whole steps covering n slots, once no reader holds a lease.
+    Grown grow(int n);
+
+    qint64 now() const { return m_clock ? m_clock() : m_timer.elapsed(); }
+    int distance(int from, int to) const { return (to - from + m_size) % m_size; }
+    int step(int slot, int n = 1) const { return (slot + n) % m_size; }
+    int used() const { return distance(m_free.load(), m_write.load()); }
+    bool behind(int cursor, int other) const
+    {
+        const int write = m_write.load();
+        return distance(cursor, write) > distance(other, write);
+    }
+    // The slot of number counting ahead from start, or -1 when it is not between start and the write head.
+    int slotFrom(int start, quint16 number) const;
+
+    struct Place
+    {
+        int slot = -1;   // where the packet goes, -1 when it is older than the slots kept
+        int missing = 0; // > 0: the table lacks this many slots for the packet
+    };
+    // Where a packet numbered `number` goes. A number after the newest one first gets slots for itself
+    // and every number skipped (lead slots before the very first packet), when the table has room.
+    Place place(quint16 number, int lead);
+    // The slot kept for number: the newest one or, counting back from it, one not yet expired; else -1.
+    int keptSlot(quint16 number) const;
+
+    bool m_debug;
+    RtpStockClock m_clock;
+    QElapsedTimer m_timer;
+    bool m_started = false;
+    int m_permits = 0;
+    int m_role = 0;
+    int m_timeout1 = 0;
+    int m_timeout2 = 0;
+    int m_depth = 0;
+    int m_delay = 30;
+
+    std::vector<Slot *> m_slots;
+    int m_size = 0;
+    std::atomic<int> m_write{0};
+    std::atomic<int> m_free{0};
+    std::atomic<int> m_expiry{0};
+    std::atomic<int> m_decode{0};
+    std::atomic<int> m_nack{0};
+    std::atomic<int> m_read{0};
+    int m_lastNumber = -1; // of the newest slot, -1 before the first packet
+    std::atomic<int> m_pending{0};
+    std::atomic<bool> m_hasData{false};
+    std::atomic<int> m_dropped{0};
+    int m_rebuilt = 0;
+
+    std::atomic<bool> m_growing{false};
+    // Guards the leases; a lease holds one of the store's permits, and growing waits for all.
+    mutable std::mutex m_mutex;
+    std::condition_variable m_leasesGone;
+    QHash<int, StockReader *> m_readers;
+    int m_readerId = 0;
+
+private:
+    void appendSlot(quint16 number, qint64 time);
+
+    // Readers give their leases back within one of their 100 ms slices; a grow waits a few of them.
+    static constexpr int GrowWaitMs = 2000;
+};
+
+template <typename Slot, quint16 Slot::*Number>
+void RtpSlotRing<Slot, Number>::startRing(int permits, int role, int timeout1, int timeout2, int depth)
+{
+    m_permits = std::max(1, permits);
+    m_role = role;
+    m_timeout1 = timeout1;
+    m_timeout2 = timeout2;
+    m_depth = std::max(0, depth);
+    m_delay = RtpConst::RepairDelayMin;
+    m_size = RtpConst::StockSlots;
+    m_slots.assign(size_t(m_size), nullptr);
+    m_write = m_free = m_expiry = m_decode = m_nack = m_read = 0;
+    m_lastNumber = -1;
+    m_pending = 0;
+    m_hasData = false;
+    m_dropped = 0;
+    m_rebuilt = 0;
+    m_growing = false;
+    m_timer.start();
+}
+
+template <typename Slot, quint16 Slot::*Number>
+void RtpSlotRing<Slot, Number>::releaseRing()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        qDeleteAll(m_readers);
+        m_readers.clear();
+    }
+    for (Slot *slot : m_slots)
+        delete slot;
+    m_slots.clear();
+    m_size = 0;
+}
+
+template <typename Slot, quint16 Slot::*Number>
+typename RtpSlotRing<Slot, Number>::Grown RtpSlotRing<Slot, Number>::grow(int n)
+{
+    if (!m_started || n <= 0)
+        return Grown::Refused;
+    const int increase = (n + RtpConst::StockGrowStep - 1) / RtpConst::StockGrowStep * RtpConst::StockGrowStep;
+    if (m_size + increase > RtpConst::StockMaxSlots) {
+        qWarning() << "WriteExpand refused" << m_size << increase;
+        return Grown::Refused;
+    }
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_growing.store(true, std::memory_order_release);
+    if (!m_leasesGone.wait_for(lock, std::chrono::milliseconds(GrowWaitMs), [this] { return m_readers.isEmpty(); })) {
+        qWarning() << "WriteExpand busy";
+        m_growing = false;
+        return Grown::Refused;
+    }
+    Grown grown = Grown::AtEnd;
+    const int write = m_write.load();
+    if (write < m_free.load()) {
+        m_slots.insert(m_slots.begin() + write, size_t(increase), nullptr);
+        for (std::atomic<int> *cursor : {&m_free, &m_expiry, &m_decode, &m_nack, &m_read}) {
+            // A cursor standing on the write head has caught up with it and stays there.
+            if (cursor->load() > write)
+                cursor->fetch_add(increase);
+        }
+        grown = Grown::InPlace;
+    } else {
+        m_slots.insert(m_slots.end(), size_t(increase), nullptr);
+    }
+    m_size += increase;
+    m_growing = false;
+    return grown;
+}
+
+template <typename Slot, quint16 Slot::*Number>
+int RtpSlotRing<Slot, Number>::slotFrom(int start, quint16 number) const
+{
+    const int write = m_write.load(std::memory_order_acquire);
+    if (start == write)
+        return -1;
+    const quint16 first = m_slots[size_t(start)]->*Number;
+    if (first == number)
+        return start;
+    int gap = 0;
+    if (!RtpSeq::after(number, first, gap) || gap + 1 >= distance(start, write))
+        return -1;
+    return step(start, gap + 1);
+}
+
+template <typename Slot, quint16 Slot::*Number>
+void RtpSlotRing<Slot, Number>::appendSlot(quint16 number, qint64 time)
+{
+    const int at = m_write.load();
+    m_slots[size_t(at)] = new Slot(number, time);
+    m_write.store(step(at), std::memory_order_release);
+}
+
+template <typename Slot, quint16 Slot::*Number>
+typename RtpSlotRing<Slot, Number>::Place RtpSlotRing<Slot, Number>::place(quint16 number, int lead)
+{
+    const qint64 t = now();
+    Place result;
+    const bool first = m_lastNumber < 0;
+    int gap = lead;
+    if (!first) {
+        if (!RtpSeq::after(number, quint16(m_lastNumber), gap)) {
+            result.slot = keptSlot(number);
+            return result;
+        }
+        if (gap + 1 >= m_size - used()) {
+            result.missing = gap + used() - m_size + 2;
+            return result;
+        }
+    }
+    for (int i = gap; i >= 1; --i)
+        appendSlot(quint16(number - i), t);
+    appendSlot(number, t);
+    m_lastNumber = number;
+    if (first)
+        m_hasData = true;
+    result.slot = step(m_write.load(), m_size - 1);
+    return result;
+}
+
+template <typename Slot, quint16 Slot::*Number>
+int RtpSlotRing<Slot, Number>::keptSlot(quint16 number) const
+{
+    if (m_lastNumber < 0)
+        return -1;
+    const int write = m_write.load();
+    if (number == quint16(m_lastNumber))
+        return step(write, m_size - 1);
+    int gap = 0;
+    if (RtpSeq::after(number, quint16(m_lastNumber), gap))
+        return -1;
+    if (distance(m_expiry.load(), write) < gap + 2)
+        return -1;
+    return step(write, m_size - (gap + 2));
+}
+
+template <typename Slot, quint16 Slot::*Number>
+bool RtpSlotRing<Slot, Number>::expireStep()
+{
+    if (!m_started)
+        return false;
+    const int slot = m_expiry.load();
+    if (slot == m_write.load())
+        return false;
+    if (!behind(slot, m_decode.load()) || !behind(slot, m_nack.load()))
+        return false;
+    if (m_depth > 0 && !behind(slot, m_read.load()))
+        return false;
+    if (now() - m_slots[size_t(slot)]->lastWrite < m_timeout1)
+        return false;
+    m_expiry = step(slot);
+    return true;
+}
+
+template <typename Slot, quint16 Slot::*Number>
+bool RtpSlotRing<Slot, Number>::freeExpired()
+{
+    if (!m_started)
+        return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const int slot = m_free.load();
+    if (slot == m_expiry.load())
+        return false;
+    for (const StockReader *reader : qAsConst(m_readers)) {
+        if (!behind(slot, reader->slot))
+            return false;
+    }
+    delete m_slots[size_t(slot)];
+    m_slots[size_t(slot)] = nullptr;
+    m_free = step(slot);
+    return true;
+}
+
+template <typename Slot, quint16 Slot::*Number>
+StockReader *RtpSlotRing<Slot, Number>::openReader()
+{
+    if (!m_started)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_readers.size() >= m_permits || m_growing.load())
+        return nullptr;
+    auto *reader = new StockReader;
+    reader->growing = &m_growing;
+    reader->slot = m_free.load();
+    reader->id = ++m_readerId;
+    m_readers.insert(reader->id, reader);
+    return reader;
+}
+
+template <typename Slot, quint16 Slot::*Number>
+void RtpSlotRing<Slot, Number>::closeReader(StockReader *reader)
+{
+    if (!reader)
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_readers.remove(reader->id) == 0)
+        return;
+    delete reader;
+    if (m_readers.isEmpty())
+        m_leasesGone.notify_all();
+}
+
+template <typename Slot, quint16 Slot::*Number>
+bool RtpSlotRing<Slot, Number>::advanceReader(StockReader *reader)
+{
+    if (!m_started || !reader)
+        return false;
+    const int slot = reader->slot;
+    if (slot == m_expiry.load() || slot == m_write.load())
+        return false;
+    if (now() - m_slots[size_t(slot)]->lastWrite < m_timeout2)
+        return false;
+    reader->slot = step(slot);
+    return true;
+}
