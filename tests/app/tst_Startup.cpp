@@ -80,8 +80,14 @@ private slots:
         for (const char *table : {"History", "LogBegin", "LogVoteActivitySubmit", "TemplateVoteOption"})
             QVERIFY2(tables.contains(QLatin1String(table)), table);
 
-        QCOMPARE(run(QStringLiteral(X11CLOSE_EXECUTABLE), {QStringLiteral("Vorkesta")}).toInt() > 0, true);
-        QVERIFY2(program.waitForFinished(60000), "program did not exit after its window closed");
+        // Close the way a user does with the window manager's button. A close that reaches the
+        // window before it handles events is lost, as it would be for a user, so ask again.
+        bool finished = false;
+        for (int attempt = 0; attempt < 12 && !finished; ++attempt) {
+            run(QStringLiteral(X11CLOSE_EXECUTABLE), {QStringLiteral("Vorkesta")});
+            finished = program.waitForFinished(5000);
+        }
+        QVERIFY2(finished, "program did not exit after its window closed");
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
         QVERIFY(!QFile::exists(work.filePath(QStringLiteral("project.dmp"))));

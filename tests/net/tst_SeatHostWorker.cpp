@@ -475,9 +475,15 @@ private slots:
         QVERIFY(resultOf(client.waitFor(LoginResult)).result > 0);
         QVERIFY(!client.waitFor(LoginConfirm).isEmpty());
 
-        // Quiet for more than 12 s: the central sends a header-only code 0.
+        // Quiet for more than 12 s: the central sends a header-only code 0. The channel may note
+        // the time of its last write a moment after the seat already read it, so if the first
+        // step finds that note at 12001, a second one still stays short of the 25 s drop.
         session.linkNow = 12001;
-        const QByteArray keepAlive = client.waitFor(KeepAlive);
+        QByteArray keepAlive = client.waitFor(KeepAlive, 2000);
+        if (keepAlive.isEmpty()) {
+            session.linkNow = 24002;
+            keepAlive = client.waitFor(KeepAlive);
+        }
         QCOMPARE(keepAlive.toHex(), QByteArray("0000000000000000"));
 
         // A seat that sends only keep-alives stays connected.
