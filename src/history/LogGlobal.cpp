@@ -163,7 +163,7 @@ void LogGlobal::resetSession(int rowCount, int columnCount, int memberCount)
     m_members.clear();
 }
 
-int LogGlobal::setMember(const MemberPosition &position, const QString &name)
+int LogGlobal::setMember(const SeatPosition &position, const QString &name)
 {
     {
         QMutexLocker lock(&m_chartMutex);
@@ -203,7 +203,7 @@ void LogGlobal::loadTeam(const SessionTeam &team)
 {
     resetSession(team.rowCount, team.columnCount, team.seats.size());
     for (const SessionSeat &seat : team.seats) {
-        MemberPosition position;
+        SeatPosition position;
         position.row = static_cast<quint8>(seat.row);
         position.column = static_cast<quint8>(seat.column);
         setMember(position, seat.name);

@@ -2,7 +2,7 @@
 
 #include "net/IDnsHostData.h"
 #include "history/ISeatClocker.h"
-#include "history/MemberPosition.h"
+#include "net/SeatPosition.h"
 
 #include <QDateTime>
 #include <QList>
@@ -57,7 +57,7 @@ public:
     void setClock(std::unique_ptr<ILogClock> clock);
 
     void resetSession(int rowCount, int columnCount, int memberCount);
-    int setMember(const MemberPosition &position, const QString &name);
+    int setMember(const SeatPosition &position, const QString &name);
     int setTeamName(const QString &name);
     int setUserName(const QString &name);
     // resetSession, setMember for every seat, setTeamName and setUserName from one team.
@@ -123,7 +123,7 @@ private:
     std::unique_ptr<LogTeam> m_team;
     std::unique_ptr<LogBegin> m_begin;
     std::unique_ptr<LogItem> m_beginEntry;
-    std::map<MemberPosition, std::unique_ptr<LogMember>> m_members;
+    std::map<SeatPosition, std::unique_ptr<LogMember>> m_members;
     // Members added or renamed and not written yet; they belong to m_members.
-    QMap<MemberPosition, LogMember *> m_pendingMembers;
+    QMap<SeatPosition, LogMember *> m_pendingMembers;
 };

@@ -358,7 +358,7 @@ void tst_LogGlobal::memberAndTeamChanges()
     Writer w;
     w.beginCentral();
     const int revision = w.log.seatFileRevision();
-    MemberPosition bob;
+    SeatPosition bob;
     bob.row = 1;
     bob.column = 2;
     QCOMPARE(w.log.setMember(bob, QStringLiteral("Bobby")), revision + 1);
@@ -372,7 +372,7 @@ void tst_LogGlobal::memberAndTeamChanges()
     QVERIFY(w.log.createLogItem(LogGlobal::SignInActivty, QString(), 0));
     QCOMPARE(w.db.column("LogMember", "name"), QVariantList({"Alice", "Bobby", "Carol"}));
 
-    MemberPosition late;
+    SeatPosition late;
     late.row = 2;
     late.column = 2;
     w.log.setMember(bob, QStringLiteral("Robert"));
