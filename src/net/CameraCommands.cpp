@@ -96,25 +96,6 @@ bool CameraRequestCommand::read()
     return r.u16(port) && r.u8(cameraIndex) && r.u8(cameraPosition);
 }
 
-bool CameraResponseCommand::write()
-{
-    if (!beginWrite(FrameSize))
-        return false;
-    WireWriter w(data, length, 8);
-    w.u32(streamId);
-    w.u16(port);
-    w.u32(groupAddress);
-    return finishWrite(w);
-}
-
-bool CameraResponseCommand::read()
-{
-    if (!beginRead(FrameSize))
-        return false;
-    WireReader r(data, length, 8);
-    return r.u32(streamId) && r.u16(port) && r.u32(groupAddress);
-}
-
 bool CameraFocusCommand::write()
 {
     if (!beginWrite(FrameSize))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/BasicCommand.h"
+#include "net/StreamCommands.h"
 
 #include <vector>
 
@@ -50,16 +51,8 @@ public:
 };
 
 // Code 177, central to seat.
-class CameraResponseCommand : public BasicCommand
+class CameraResponseCommand : public StreamResponseCommand
 {
-public:
-    static constexpr int FrameSize = 18;
-    bool write() override;
-    bool read() override;
-
-    quint32 streamId = 0;
-    quint16 port = 0;
-    quint32 groupAddress = 0;
 };
 
 // Code 178, central to seat: the focus rectangle of the camera picture.

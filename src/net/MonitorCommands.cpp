@@ -51,25 +51,6 @@ bool MonitorRequestCommand::read()
     return r.u16(port);
 }
 
-bool MonitorResponseCommand::write()
-{
-    if (!beginWrite(FrameSize))
-        return false;
-    WireWriter w(data, length, 8);
-    w.u32(streamId);
-    w.u16(port);
-    w.u32(groupAddress);
-    return finishWrite(w);
-}
-
-bool MonitorResponseCommand::read()
-{
-    if (!beginRead(FrameSize))
-        return false;
-    WireReader r(data, length, 8);
-    return r.u32(streamId) && r.u16(port) && r.u32(groupAddress);
-}
-
 bool MonitorMouseMoveCommand::write()
 {
     if (!beginWrite(FrameSize))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/BasicCommand.h"
+#include "net/StreamCommands.h"
 
 // Desktop monitoring and remote input (codes 21, 121 to 125).
 
@@ -33,16 +34,8 @@ public:
 };
 
 // Code 122, central to seat.
-class MonitorResponseCommand : public BasicCommand
+class MonitorResponseCommand : public StreamResponseCommand
 {
-public:
-    static constexpr int FrameSize = 18;
-    bool write() override;
-    bool read() override;
-
-    quint32 streamId = 0;
-    quint16 port = 0;
-    quint32 groupAddress = 0;
 };
 
 // Code 123: an absolute mouse move, as fractions of the screen.

@@ -2,6 +2,25 @@
 
 #include "net/WireCursor.h"
 
+bool StreamResponseCommand::write()
+{
+    if (!beginWrite(FrameSize))
+        return false;
+    WireWriter w(data, length, 8);
+    w.u32(streamId);
+    w.u16(port);
+    w.u32(groupAddress);
+    return finishWrite(w);
+}
+
+bool StreamResponseCommand::read()
+{
+    if (!beginRead(FrameSize))
+        return false;
+    WireReader r(data, length, 8);
+    return r.u32(streamId) && r.u16(port) && r.u32(groupAddress);
+}
+
 bool ScreenShareCommand::write()
 {
     if (!beginWrite(FrameSize))

@@ -4,6 +4,20 @@
 
 // Media stream set-up and reports carried on the control link (codes 20, 72, 101 to 103, 161, 162).
 
+// The central's answer to a seat's request for its desktop or camera stream: the stream
+// identifier, the port to send to and the group address (codes 122 and 177 share the layout).
+class StreamResponseCommand : public BasicCommand
+{
+public:
+    static constexpr int FrameSize = 18;
+    bool write() override;
+    bool read() override;
+
+    quint32 streamId = 0;
+    quint16 port = 0;
+    quint32 groupAddress = 0;
+};
+
 // Code 72, central to seat: a screen share started.
 class ScreenShareCommand : public BasicCommand
 {
