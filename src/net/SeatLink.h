@@ -1,7 +1,7 @@
 #pragma once
 
 #include "net/FrameRecord.h"
-#include "net/LinkClock.h"
+#include "net/SeatLinkTiming.h"
 #include "net/ParseBuffer.h"
 #include "net/ParseUshort.h"
 #include "net/RingQueue.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "net/ISeatLinkWorker.h"
-#include "net/LinkClock.h"
+#include "net/SeatLinkTiming.h"
 #include "net/RingQueue.h"
 #include "net/SeatOutbox.h"
 #include "net/WireConst.h"
