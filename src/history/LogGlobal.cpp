@@ -8,8 +8,8 @@
 #include "history/LogItem.h"
 #include "history/LogMember.h"
 #include "history/LogTeam.h"
-#include "history/SeatChartBlob.h"
 #include "history/SessionTeam.h"
+#include "net/SeatComData.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -130,20 +130,20 @@ int LogGlobal::columnCount()
 
 QByteArray LogGlobal::seatFileData()
 {
-    SeatChart chart;
+    SeatComData chart;
     {
         QMutexLocker lock(&m_chartMutex);
         chart.rowCount = static_cast<quint32>(m_team->rowCount());
         chart.columnCount = static_cast<quint32>(m_team->columnCount());
-        chart.teamName = m_team->teamName();
-        chart.userName = m_team->userName();
+        chart.teamName.setText(m_team->teamName());
+        chart.userName.setText(m_team->userName());
         for (const auto &entry : m_members) {
             const LogMember &member = *entry.second;
-            chart.seats.append({static_cast<quint32>(member.row()), static_cast<quint32>(member.column()),
-                                member.name()});
+            chart.seats.append(SeatData(static_cast<quint32>(member.row()), static_cast<quint32>(member.column()),
+                                        member.name()));
         }
     }
-    return SeatChartBlob::encode(chart);
+    return chart.toByteArray();
 }
 
 void LogGlobal::resetSession(int rowCount, int columnCount, int memberCount)

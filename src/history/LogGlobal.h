@@ -1,6 +1,6 @@
 #pragma once
 
-#include "history/IDnsHostData.h"
+#include "net/IDnsHostData.h"
 #include "history/ISeatClocker.h"
 #include "history/MemberPosition.h"
 

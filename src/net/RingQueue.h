@@ -21,9 +21,9 @@ public:
 
     void allocate(int n)
     {
-        if (slots || n < 2)
+        if (cells || n < 2)
             return;
-        slots.reset(new Slot[static_cast<size_t>(n)]());
+        cells.reset(new Slot[static_cast<size_t>(n)]());
         cap = n;
         readIndex.store(0, std::memory_order_relaxed);
         writeIndex.store(0, std::memory_order_relaxed);
@@ -31,7 +31,7 @@ public:
 
     void free()
     {
-        slots.reset();
+        cells.reset();
         cap = 0;
         readIndex.store(0, std::memory_order_relaxed);
         writeIndex.store(0, std::memory_order_relaxed);
@@ -58,7 +58,7 @@ public:
         } else {
             return false;
         }
-        slots[static_cast<size_t>(w)] = item;
+        cells[static_cast<size_t>(w)] = item;
         writeIndex.store(next, std::memory_order_release);
         return true;
     }
@@ -71,8 +71,8 @@ public:
         const int w = writeIndex.load(std::memory_order_acquire);
         if (r == w)
             return false;
-        out = std::move(slots[static_cast<size_t>(r)]);
-        slots[static_cast<size_t>(r)] = Slot();
+        out = std::move(cells[static_cast<size_t>(r)]);
+        cells[static_cast<size_t>(r)] = Slot();
         readIndex.store(r + 1 == cap ? 0 : r + 1, std::memory_order_release);
         return true;
     }
@@ -93,7 +93,7 @@ public:
     void forEachFilled(F &&f)
     {
         for (int i = 0; i < cap; ++i) {
-            Slot &s = slots[static_cast<size_t>(i)];
+            Slot &s = cells[static_cast<size_t>(i)];
             if (s != Slot())
                 f(s);
             s = Slot();
@@ -106,7 +106,7 @@ public:
     int writePosition() const { return writeIndex.load(std::memory_order_acquire); }
 
 private:
-    std::unique_ptr<Slot[]> slots;
+    std::unique_ptr<Slot[]> cells;
     int cap = 0;
     std::atomic<int> readIndex{0};
     std::atomic<int> writeIndex{0};

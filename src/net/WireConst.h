@@ -159,6 +159,48 @@ constexpr int InboundRingCapacity = 200;
 constexpr int ExchangeRingCapacity = 200;
 constexpr int PairRingCapacity = 200;
 
+
+// UDP transport and discovery.
+constexpr quint8 DatagramAnnouncement = 10;
+constexpr quint8 DatagramFilePiece = 11;
+constexpr quint8 DatagramRtp = 0x90;          // RTP version 2 with the header-extension bit
+constexpr int RtpFixedHeaderSize = 12;
+constexpr int RtpPayloadVideo = 96;
+constexpr int RtpPayloadParity = 97;
+constexpr int RtpPayloadAudio = 98;
+constexpr int FilePieceHeaderSize = 9;        // kind, u32 file identity, u32 piece number
+constexpr int FilePieceDataSize = 1280;
+constexpr int MaxDatagram = 65507;
+
+constexpr const char *DiscoveryGroup = "236.18.17.16";
+constexpr quint16 DiscoveryPort = 26789;
+constexpr int CastIntervalMs = 3000;
+constexpr int DiscoveryPollMs = 100;
+constexpr int RejoinSilenceMs = 60000;
+constexpr int UdpSliceMs = 100;
+constexpr int MediaPayloadSize = 1022;
+
+constexpr int AnnouncementQueueCapacity = 200;
+constexpr int PieceQueueCapacity = 300;
+constexpr int VideoQueueCapacity = 500;
+constexpr int AudioQueueCapacity = 500;
+constexpr int GroupRequestCapacity = 100;
+
+// The announcement datagram: kind, identity, seat info, notice (14 + host-name bytes).
+constexpr int DnsIdentitySize = 48;
+constexpr int DnsSeatInfoSize = 78;
+constexpr int DnsNoticeFixedSize = 14;
+constexpr int DnsIdentityOffset = 1;
+constexpr int DnsSeatInfoOffset = 49;
+constexpr int DnsNoticeOffset = 127;
+constexpr int DnsAnnouncementFixedSize = 1 + DnsIdentitySize + DnsSeatInfoSize + DnsNoticeFixedSize; // 141
+constexpr int CasterIdSize = 16;
+constexpr int VerifyTagSize = 32;
+constexpr int SeatBitmapSize = 13;
+constexpr int SeatBitmapBits = SeatBitmapSize * 8;
+constexpr int MaxSeatGrid = 10;               // rows and columns of a seat map
+constexpr int LinkKeySize = 75;
+
 // Which codes each end's receive step handles; every other code is ignored by that end.
 bool centralAccepts(quint32 code);
 bool seatAccepts(quint32 code);

@@ -6,7 +6,7 @@
 #include "history/LogVoteActivity.h"
 #include "history/LogVoteActivityOption.h"
 #include "history/LogVoteActivitySubmit.h"
-#include "history/SeatChartBlob.h"
+#include "net/SeatComData.h"
 #include "history/SessionTeam.h"
 
 #include <QSignalSpy>
@@ -362,8 +362,8 @@ void tst_LogGlobal::memberAndTeamChanges()
     bob.row = 1;
     bob.column = 2;
     QCOMPARE(w.log.setMember(bob, QStringLiteral("Bobby")), revision + 1);
-    SeatChart chart;
-    QVERIFY(SeatChartBlob::decode(w.log.seatFileData(), &chart));
+    SeatComData chart;
+    QVERIFY(chart.fromByteArray(w.log.seatFileData()));
     QCOMPARE(chart.seats.size(), 3);
 
     // Before the Begin rows exist the changes wait; they are written with them.
@@ -477,18 +477,18 @@ void tst_LogGlobal::seatChartMatchesTeam()
     QCOMPARE(source.rowCount(), 2);
     QCOMPARE(source.columnCount(), 2);
 
-    SeatChart chart;
-    QVERIFY(SeatChartBlob::decode(source.seatFileData(), &chart));
+    SeatComData chart;
+    QVERIFY(chart.fromByteArray(source.seatFileData()));
     QCOMPARE(chart.rowCount, 2u);
     QCOMPARE(chart.columnCount, 2u);
-    QCOMPARE(chart.teamName, team.name);
-    QCOMPARE(chart.userName, team.userName);
+    QCOMPARE(chart.teamName.toString(), team.name);
+    QCOMPARE(chart.userName.toString(), team.userName);
     QCOMPARE(chart.seats.size(), team.seats.size());
     const QList<SessionSeat> ordered = {team.seats[2], team.seats[1], team.seats[0]};
     for (int i = 0; i < ordered.size(); ++i) {
         QCOMPARE(chart.seats[i].row, static_cast<quint32>(ordered[i].row));
         QCOMPARE(chart.seats[i].column, static_cast<quint32>(ordered[i].column));
-        QCOMPARE(chart.seats[i].name, ordered[i].name);
+        QCOMPARE(chart.seats[i].name.toString(), ordered[i].name);
     }
 }
 

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Wire constants of the media streams: RTP packets with the system's header extension and parity.
+namespace RtpConst {
+
+constexpr int PayloadSize = 1022;          // payload room of one video packet in every stream
+constexpr int RegionSize = PayloadSize + 2; // parity region: data length field + payload + padding
+
+constexpr int RtpHeaderSize = 12;
+constexpr int VideoHeaderSize = 32;        // RTP header + extension prefix + video extension fields
+constexpr int AudioHeaderSize = 25;        // RTP header + extension prefix + audio extension fields
+constexpr int RegionOffset = 30;           // coded region starts at the data length field
+
+constexpr quint8 FirstByte = 0x90;         // version 2, no padding, extension, no CSRC
+constexpr quint8 ExtensionPrefix[4] = {0xBE, 0xDE, 0x00, 0x01};
+constexpr quint8 VideoExtensionTag = 0x0F;
+constexpr quint8 AudioExtensionTag = 0x08;
+
+constexpr int PayloadTypeH264 = 96;
+constexpr int PayloadTypeParity = 97;
+constexpr int PayloadTypeSpeex = 98;
+constexpr int PayloadTypeSpeexRebuilt = 99; // audio frame rebuilt from the next packet's redundant copy
+
+constexpr int NalTypeIdr = 5;
+constexpr int NalTypeSps = 7;
+constexpr int NalTypePps = 8;
+constexpr int NalTypeStapA = 24;
+constexpr int NalTypeFuA = 28;
+
+constexpr int MaxParity = 255;
+// Upper bound of k + m accepted from the wire: 4096 packets of 1022 bytes is a 4 MB frame, far
+// above any picture the encoders make, and keeps a forged header from sizing huge groups.
+constexpr int MaxGroupPackets = 4096;
+constexpr int MaxPayloadSize = 8192;
+
+// Packet stores.
+constexpr int StockSlots = 25 * 15;
+constexpr int StockGrowStep = 25;
+constexpr int StockPermits = 10;
+constexpr int StockTimeout1 = 3000;
+constexpr int StockTimeout2 = 5000;
+constexpr int ReceiverDepth = 500;
+constexpr int RepairDelayMin = 30;
+constexpr int RepairDelayMax = 100;
+constexpr int AudioLeadSlots = 5;
+constexpr int SeqAfterSpan = 10001;
+
+// Parity packets of a frame of k data packets: ceil(k / 5), at most 255.
+constexpr int parityCountFor(int k) { return k <= 0 ? 0 : ((k + 4) / 5 > MaxParity ? MaxParity : (k + 4) / 5); }
+
+} // namespace RtpConst

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+// What the media receiver lends the UDP transport while it accepts streams: it checks an RTP
+// datagram against its own packet layout, turns it into its packet record and queues it for its
+// drain thread. The transport calls it from its worker thread only, and never after
+// TransUdper::setRtpReceiver has replaced it.
+class IRtpReceiver
+{
+public:
+    enum Result {
+        Queued,
+        Malformed, // shorter than its header says, or inconsistent
+        Full,      // the consumer is behind: the packet is dropped, never waited for
+    };
+
+    // Payload types 96 (data) and 97 (parity); payloadSize is the stream's padded size.
+    virtual Result takeVideo(const uint8_t *datagram, int length, int payloadSize) = 0;
+    // Payload type 98.
+    virtual Result takeAudio(const uint8_t *datagram, int length) = 0;
+
+protected:
+    ~IRtpReceiver() = default;
+};

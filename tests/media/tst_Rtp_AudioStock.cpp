@@ -1,0 +1,174 @@
+#include "media/rtp/RtpAudioWriter.h"
+#include "media/rtp/RtpConst.h"
+#include "media/rtp/Rtp_AudioStock.h"
+#include "media/rtp/Speex_Rtp_Data.h"
+
+#include <QtTest>
+
+namespace {
+
+constexpr int FirstSequence = 100;
+
+// Packets of frames 0..count-1: part 1 "fN", redundant copy "rN", 20 ms apart.
+std::vector<std::unique_ptr<Speex_Rtp_Data>> stream(int count)
+{
+    RtpAudioWriter writer(0x77, FirstSequence);
+    std::vector<std::unique_ptr<Speex_Rtp_Data>> packets;
+    for (int i = 0; i < count; ++i)
+        packets.push_back(writer.writeFrame(1000 + i * 20, "f" + QByteArray::number(i), "r" + QByteArray::number(i)));
+    return packets;
+}
+
+Speex_Rtp_Data *received(const Speex_Rtp_Data &sent)
+{
+    auto *p = new Speex_Rtp_Data;
+    if (!p->parse(sent.buffer, sent.bufferSize)) {
+        delete p;
+        return nullptr;
+    }
+    return p;
+}
+
+struct Receiver
+{
+    qint64 clock = 0;
+    Rtp_AudioStock stock{false, [this] { return clock; }};
+
+    Receiver()
+    {
+        stock.start(RtpConst::StockPermits, 1, RtpConst::StockTimeout1, RtpConst::StockTimeout2, RtpConst::ReceiverDepth);
+    }
+
+    void put(const std::vector<std::unique_ptr<Speex_Rtp_Data>> &packets, const QList<int> &lost = {})
+    {
+        for (size_t i = 0; i < packets.size(); ++i) {
+            if (lost.contains(int(i)))
+                continue;
+            Speex_Rtp_Data *copy = received(*packets[i]);
+            QVERIFY(copy);
+            if (stock.write(copy) != 0)
+                delete copy;
+        }
+    }
+
+    // Part 1 of every packet handed out, with its timestamp.
+    QStringList read()
+    {
+        QStringList out;
+        std::unique_ptr<Speex_Rtp_Data> frame;
+        while (stock.readFrame(frame)) {
+            if (frame) {
+                out.append(QString("%1@%2").arg(QString::fromLatin1(reinterpret_cast<const char *>(frame->part1()),
+                                                                    frame->extension.length1))
+                               .arg(frame->time));
+                if (frame->extension.length2 != 0 || frame->header.payloadType != 98
+                    || frame->bufferSize != 25 + frame->extension.length1)
+                    out.append("bad form");
+                frame.reset();
+            }
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+class tst_Rtp_AudioStock : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstPacketLeavesFiveEmptySlots();
+    void lostPacketFilledFromNext();
+    void lostPairOnlyRequested();
+    void refusals();
+    void leases();
+};
+
+void tst_Rtp_AudioStock::firstPacketLeavesFiveEmptySlots()
+{
+    Receiver r;
+    r.put(stream(1));
+    for (int s = FirstSequence - 5; s < FirstSequence; ++s)
+        QVERIFY(r.stock.isMissing(quint16(s)));
+    QVERIFY(!r.stock.isMissing(FirstSequence - 6));
+    QVERIFY(!r.stock.isMissing(FirstSequence));
+    QCOMPARE(r.stock.pendingCount(), 1);
+}
+
+void tst_Rtp_AudioStock::lostPacketFilledFromNext()
+{
+    Receiver r;
+    r.put(stream(4), {1});
+    QVERIFY(r.stock.isMissing(FirstSequence + 1));
+    r.clock = 29;
+    while (r.stock.decodeStep(false)) {
+    }
+    QVERIFY(r.stock.isMissing(FirstSequence + 1));
+    r.clock = 30;
+    while (r.stock.decodeStep(false)) {
+    }
+    QCOMPARE(r.stock.rebuiltCount(), 1);
+    QVERIFY(!r.stock.isMissing(FirstSequence + 1));
+    r.clock = 501;
+    QCOMPARE(r.read(), (QStringList{"f0@1000", "r1@1020", "f2@1040", "f3@1060"}));
+    QCOMPARE(r.stock.pendingCount(), 0);
+}
+
+void tst_Rtp_AudioStock::lostPairOnlyRequested()
+{
+    Receiver r;
+    r.put(stream(4), {1, 2});
+    r.clock = 30;
+    while (r.stock.decodeStep(false)) {
+    }
+    QCOMPARE(r.stock.rebuiltCount(), 1);
+    QList<int> requested;
+    quint16 seq = 0;
+    r.clock = 60;
+    QCOMPARE(r.stock.nackStep(seq), -1);
+    r.clock = 61;
+    int result = 0;
+    while ((result = r.stock.nackStep(seq)) >= 0) {
+        if (result == 1)
+            requested.append(seq);
+    }
+    QCOMPARE(requested, (QList<int>{95, 96, 97, 98, 99, 101}));
+    r.clock = 561;
+    QCOMPARE(r.read(), (QStringList{"f0@1000", "r2@1040", "f3@1060"}));
+}
+
+void tst_Rtp_AudioStock::refusals()
+{
+    Receiver r;
+    const auto packets = stream(2);
+    r.put(packets);
+    Speex_Rtp_Data *duplicate = received(*packets[1]);
+    QCOMPARE(r.stock.write(duplicate), -1);
+    delete duplicate;
+    QCOMPARE(r.stock.droppedCount(), 0);
+
+    Speex_Rtp_Data *bad = received(*packets[0]);
+    bad->extension.length2 = 60000;
+    QCOMPARE(r.stock.write(bad), -1);
+    delete bad;
+    QCOMPARE(r.stock.droppedCount(), 1);
+}
+
+void tst_Rtp_AudioStock::leases()
+{
+    Receiver r;
+    r.put(stream(3), {1});
+    StockReader *reader = r.stock.openReader();
+    QVERIFY(reader);
+    const Speex_Rtp_Data *packet = nullptr;
+    QCOMPARE(r.stock.readPacket(FirstSequence, reader, packet), 1);
+    QCOMPARE(packet->header.sequenceNumber, quint16(FirstSequence));
+    QCOMPARE(r.stock.readPacket(FirstSequence + 1, reader, packet), 0);
+    QCOMPARE(r.stock.readPacket(FirstSequence + 3, reader, packet), -1);
+    QCOMPARE(r.stock.readPacket(FirstSequence - 6, reader, packet), -1);
+    r.stock.closeReader(reader);
+}
+
+QTEST_GUILESS_MAIN(tst_Rtp_AudioStock)
+#include "tst_Rtp_AudioStock.moc"

@@ -1,0 +1,471 @@
+#include "media/rtp/FecCoder.h"
+#include "media/rtp/H264Packer.h"
+#include "media/rtp/H264_Rtp_Data.h"
+#include "media/rtp/MediaFrame.h"
+#include "media/rtp/RtpConst.h"
+#include "media/rtp/RtpFrameWriter.h"
+#include "media/rtp/Rtp_VideoStock.h"
+
+#include <QtTest>
+
+#include <cstring>
+
+namespace {
+
+constexpr int N = RtpConst::PayloadSize;
+
+// A sender that makes frames of a chosen packet count, and the wire copies a receiver parses.
+struct Source
+{
+    RtpFrameWriter writer{0x5151, N, 100};
+    int frames = 0;
+
+    // kind 1 key frame, 3 other; k data packets (one NAL unit cut into fragments).
+    H264Packer::Packets frame(int kind, int k)
+    {
+        QByteArray body(k == 1 ? 50 : std::max(N + 1, (k - 1) * (N - 2) + 2), '\0');
+        for (int i = 0; i < body.size(); ++i)
+            body[i] = char((frames * 7 + i) & 0xFF);
+        body[0] = char(kind == 1 ? 0x65 : 0x41);
+        const H264NalUnit unit{reinterpret_cast<const unsigned char *>(body.constData()), int(body.size()), 0};
+        const qint64 time = 1000 + frames++ * 40;
+        return writer.writeFrame(H264Packer::pack({kind, time, time}, {unit}, N, true), kind);
+    }
+};
+
+H264_Rtp_Data *received(const H264_Rtp_Data &sent)
+{
+    auto *p = new H264_Rtp_Data;
+    if (!p->parse(sent.buffer, sent.wireLength(), N)) {
+        delete p;
+        return nullptr;
+    }
+    return p;
+}
+
+struct Receiver
+{
+    qint64 clock = 0;
+    Rtp_VideoStock stock{false, [this] { return clock; }};
+
+    explicit Receiver(int role = 1)
+    {
+        stock.start(N, RtpConst::StockPermits, role, RtpConst::StockTimeout1, RtpConst::StockTimeout2,
+                    role == 1 ? RtpConst::ReceiverDepth : 0);
+    }
+
+    // Writes the packets whose 1-based numbers are not in lost; returns the write results.
+    QList<int> put(const H264Packer::Packets &packets, const QList<int> &lost = {})
+    {
+        QList<int> results;
+        for (const auto &p : packets) {
+            if (lost.contains(p->extension.packetNumber))
+                continue;
+            H264_Rtp_Data *copy = received(*p);
+            const int r = stock.write(copy);
+            if (r != 0)
+                delete copy;
+            results.append(r);
+        }
+        return results;
+    }
+
+    // Runs the decode, NACK and read steps until none moves; returns the frame numbers handed out.
+    QList<int> drain(QList<QByteArray> *frames = nullptr)
+    {
+        QList<int> out;
+        bool moved = true;
+        while (moved) {
+            moved = stock.decodeStep(false);
+            quint16 f = 0;
+            QVector<quint16> list;
+            quint16 needed = 0;
+            moved = stock.nackStep(f, list, needed) || moved;
+            std::unique_ptr<MediaFrame> frame;
+            FrameReadInfo info;
+            if (stock.readFrame(frame, info)) {
+                moved = true;
+                if (frame) {
+                    out.append(frame->frameNumber);
+                    if (frames)
+                        frames->append(QByteArray(reinterpret_cast<char *>(frame->data), frame->size));
+                }
+            }
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+class tst_Rtp_VideoStock : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void handsOutFramesInOrder();
+    void rebuildWaitsForRepairDelay();
+    void packetsWithinDelayAreNeverRebuilt();
+    void lateParityRebuildsAtOnce();
+    void counterJumpCreatesEmptyGroups();
+    void farAheadCountsAsOld();
+    void receiverStartsMidStream();
+    void lostKeyFrameTakesStoredNextKey();
+    void incompleteFrameInIntervalHandedOutAfterWait();
+    void invalidPacketsDropped_data();
+    void invalidPacketsDropped();
+    void forgedParityMarksFrameBroken();
+    void nackRequestsMissing();
+    void duplicateRefused();
+    void growsWhenWrapped();
+    void leases();
+};
+
+void tst_Rtp_VideoStock::handsOutFramesInOrder()
+{
+    Source source;
+    Receiver r;
+    r.put(source.frame(1, 3));
+    r.put(source.frame(3, 1));
+    r.put(source.frame(3, 2));
+    QCOMPARE(r.stock.pendingCount(), 3);
+    QVERIFY(r.stock.hasData());
+    QCOMPARE(r.drain(), (QList<int>{0, 1, 2}));
+    QCOMPARE(r.stock.pendingCount(), 0);
+    QVERIFY(r.stock.isConsumed(2) == false);
+    QVERIFY(r.stock.isConsumed(1) == false);
+}
+
+void tst_Rtp_VideoStock::rebuildWaitsForRepairDelay()
+{
+    Source source;
+    Source reference;
+    Receiver r;
+    const auto packets = source.frame(1, 3);
+    r.put(packets, {2});
+    r.clock = 29;
+    QCOMPARE(r.drain(), QList<int>());
+    QCOMPARE(r.stock.rebuiltCount(), 0);
+    r.clock = 30;
+    QList<QByteArray> frames;
+    QCOMPARE(r.drain(&frames), QList<int>{0});
+    QCOMPARE(r.stock.rebuiltCount(), 1);
+
+    Receiver whole;
+    whole.put(reference.frame(1, 3));
+    QList<QByteArray> expected;
+    whole.drain(&expected);
+    QCOMPARE(frames, expected);
+}
+
+void tst_Rtp_VideoStock::packetsWithinDelayAreNeverRebuilt()
+{
+    Source source;
+    Receiver r;
+    const auto packets = source.frame(1, 5);
+    r.put(packets);
+    r.clock = 100;
+    QCOMPARE(r.drain(), QList<int>{0});
+    QCOMPARE(r.stock.rebuiltCount(), 0);
+}
+
+void tst_Rtp_VideoStock::lateParityRebuildsAtOnce()
+{
+    Source source;
+    Receiver r;
+    const auto packets = source.frame(1, 4);
+    r.put(packets, {1, 5});
+    r.clock = 40;
+    H264_Rtp_Data *parity = received(*packets.back());
+    QCOMPARE(r.stock.write(parity), 0);
+    QCOMPARE(r.stock.rebuiltCount(), 1);
+}
+
+void tst_Rtp_VideoStock::counterJumpCreatesEmptyGroups()
+{
+    Source source;
+    Receiver r;
+    r.put(source.frame(1, 1));
+    for (int i = 0; i < 19; ++i)
+        source.frame(3, 1);
+    r.put(source.frame(3, 1));
+    QCOMPARE(r.stock.pendingCount(), 2);
+
+    QVector<quint16> list;
+    quint16 needed = 0;
+    for (quint16 f = 1; f <= 19; ++f) {
+        QVERIFY(r.stock.missingOf(f, list, needed));
+        QVERIFY(list.isEmpty());
+        QCOMPARE(needed, quint16(65535));
+    }
+    QVERIFY(!r.stock.missingOf(20, list, needed));
+    QVERIFY(!r.stock.missingOf(0, list, needed));
+    QVERIFY(!r.stock.missingOf(21, list, needed));
+}
+
+void tst_Rtp_VideoStock::farAheadCountsAsOld()
+{
+    Source source;
+    Receiver r;
+    r.put(source.frame(1, 1));
+    auto far = source.frame(3, 1);
+
+    H264_Rtp_Data *p = received(*far[0]);
+    p->extension.frameCounter = 10002;
+    QCOMPARE(r.stock.write(p), -1);
+    // 10001 ahead is still after: the table asks to grow for the 10000 groups in between.
+    p->extension.frameCounter = 10001;
+    const int missing = r.stock.write(p);
+    QVERIFY(missing > 0);
+    QVERIFY(r.stock.expand(missing));
+    QCOMPARE(r.stock.tableSize() % 25, 0);
+    QCOMPARE(r.stock.write(p), 0);
+    QCOMPARE(r.stock.droppedCount(), 0);
+}
+
+void tst_Rtp_VideoStock::receiverStartsMidStream()
+{
+    Source source;
+    Receiver r;
+    source.frame(1, 2);
+    r.put(source.frame(3, 1));
+    r.clock += 40;
+    r.put(source.frame(3, 1));
+    r.clock += 40;
+    QCOMPARE(r.drain(), QList<int>());
+    r.put(source.frame(1, 2));
+    r.put(source.frame(3, 1));
+    r.clock += 40;
+    QCOMPARE(r.drain(), (QList<int>{3, 4}));
+}
+
+void tst_Rtp_VideoStock::lostKeyFrameTakesStoredNextKey()
+{
+    Source source;
+    Receiver r;
+    r.put(source.frame(1, 2));
+    r.put(source.frame(3, 1));
+    QCOMPARE(r.drain(), (QList<int>{0, 1}));
+    r.put(source.frame(1, 3), {1, 2}); // two lost, one parity: beyond repair
+    r.put(source.frame(3, 1));
+    r.put(source.frame(3, 1));
+    r.put(source.frame(1, 2));
+    r.put(source.frame(3, 1));
+    r.clock = 501;
+    // The broken key frame is passed after the depth; the key frame stored behind it is taken at
+    // once, long before the 3000 ms a cursor waits on each group while it expects one.
+    QCOMPARE(r.drain(), (QList<int>{5, 6}));
+}
+
+void tst_Rtp_VideoStock::incompleteFrameInIntervalHandedOutAfterWait()
+{
+    Source source;
+    Receiver r;
+    r.put(source.frame(1, 1));
+    r.put(source.frame(3, 4), {2, 3});
+    r.put(source.frame(3, 1));
+    QCOMPARE(r.drain(), QList<int>{0});
+    r.clock = 500;
+    QCOMPARE(r.drain(), QList<int>());
+    r.clock = 501;
+    QCOMPARE(r.drain(), (QList<int>{1, 2}));
+}
+
+void tst_Rtp_VideoStock::invalidPacketsDropped_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("k differs from group") << "k";
+    QTest::newRow("m differs from group") << "m";
+    QTest::newRow("packet number 0") << "number0";
+    QTest::newRow("packet number beyond k + m") << "numberHigh";
+    QTest::newRow("parity of wrong length") << "parityLength";
+    QTest::newRow("data length beyond payload size") << "dataLength";
+    QTest::newRow("unpadded data in a group with parity") << "unpadded";
+    QTest::newRow("k beyond bound") << "kBound";
+}
+
+void tst_Rtp_VideoStock::invalidPacketsDropped()
+{
+    QFETCH(QString, fault);
+    Source source;
+    Receiver r;
+    const auto packets = source.frame(1, 3);
+    QCOMPARE(r.stock.write(received(*packets[0])), 0);
+
+    std::unique_ptr<H264_Rtp_Data> bad(received(*packets[1]));
+    if (fault == "k")
+        bad->extension.k = 4;
+    else if (fault == "m")
+        bad->extension.m = 2;
+    else if (fault == "number0")
+        bad->extension.packetNumber = 0;
+    else if (fault == "numberHigh")
+        bad->extension.packetNumber = 5;
+    else if (fault == "parityLength")
+        bad.reset(new H264_Rtp_Data(32 + 100, 0)), bad->header = packets[3]->header, bad->extension = packets[3]->extension;
+    else if (fault == "dataLength")
+        bad->extension.dataLength = N + 1;
+    else if (fault == "unpadded")
+        bad->bufferSize = 32 + bad->extension.dataLength - 1;
+    else if (fault == "kBound")
+        bad->extension.k = RtpConst::MaxGroupPackets;
+    QCOMPARE(r.stock.write(bad.get()), -1);
+    QCOMPARE(r.stock.droppedCount(), 1);
+    if (fault == "unpadded")
+        bad->bufferSize = 32 + N;
+
+    r.put(packets, {1});
+    QCOMPARE(r.drain(), QList<int>{0});
+}
+
+void tst_Rtp_VideoStock::forgedParityMarksFrameBroken()
+{
+    Source source;
+    Receiver r;
+    r.put(source.frame(1, 1));
+    QCOMPARE(r.drain(), QList<int>{0});
+
+    // A parity packet coded over a data packet whose length field says 0xFFFF: the rebuild gives a
+    // packet that cannot be real.
+    auto packets = source.frame(3, 2);
+    H264_Rtp_Data forgedData(32 + N, 0);
+    std::memcpy(forgedData.buffer, packets[1]->buffer, size_t(32 + N));
+    forgedData.buffer[30] = 0xFF;
+    forgedData.buffer[31] = 0xFF;
+    std::vector<int> matrix = FecCoder::cauchyMatrix(2, 1);
+    char *data[] = {reinterpret_cast<char *>(packets[0]->buffer + 30), reinterpret_cast<char *>(forgedData.buffer + 30)};
+    char *coding[] = {reinterpret_cast<char *>(packets[2]->buffer + 30)};
+    QVERIFY(FecCoder::encode(2, 1, matrix.data(), data, coding, N + 2));
+
+    r.put(packets, {2});
+    r.put(source.frame(3, 1));
+    r.clock = 40;
+    QCOMPARE(r.drain(), QList<int>());
+    QCOMPARE(r.stock.brokenCount(), 1);
+    r.clock = 501;
+    QCOMPARE(r.drain(), QList<int>{2});
+}
+
+void tst_Rtp_VideoStock::nackRequestsMissing()
+{
+    Source source;
+    Receiver r;
+    r.put(source.frame(1, 1));
+    r.drain();
+    r.put(source.frame(3, 3), {1, 2});
+    source.frame(3, 1);
+    r.put(source.frame(3, 1));
+
+    quint16 frame = 0;
+    QVector<quint16> list;
+    quint16 needed = 0;
+    r.clock = 30;
+    while (r.stock.decodeStep(false)) {
+    }
+    r.clock = 60;
+    QVERIFY(!r.stock.nackStep(frame, list, needed));
+    r.clock = 61;
+    QVERIFY(r.stock.nackStep(frame, list, needed));
+    QCOMPARE(frame, quint16(1));
+    QCOMPARE(list, (QVector<quint16>{1, 2}));
+    QCOMPARE(needed, quint16(1));
+    QVERIFY(r.stock.nackStep(frame, list, needed));
+    QCOMPARE(frame, quint16(2));
+    QVERIFY(list.isEmpty());
+    QCOMPARE(needed, quint16(65535));
+    QVERIFY(r.stock.isConsumed(0));
+    QVERIFY(r.stock.isConsumed(1)); // the frame being waited for
+    QVERIFY(!r.stock.isConsumed(2));
+}
+
+void tst_Rtp_VideoStock::duplicateRefused()
+{
+    Source source;
+    Receiver r;
+    const auto packets = source.frame(1, 2);
+    QCOMPARE(r.put(packets), (QList<int>{0, 0, 0}));
+    QCOMPARE(r.put(packets), (QList<int>{-1, -1, -1}));
+    QCOMPARE(r.stock.droppedCount(), 0);
+}
+
+void tst_Rtp_VideoStock::growsWhenWrapped()
+{
+    Source source;
+    Receiver sender(0);
+    auto step = [&] {
+        while (sender.stock.decodeStep(true) || sender.stock.expireStep() || sender.stock.freeExpired()) {
+        }
+    };
+    int frame = 0;
+    for (; frame < 200; ++frame) {
+        QCOMPARE(sender.put(source.frame(frame % 10 ? 3 : 1, 1)), (QList<int>{0, 0}));
+        sender.clock += 40;
+        step();
+    }
+    QCOMPARE(sender.stock.tableSize(), 375);
+
+    // 300 frames skipped at once: more than the free room, while the write head sits behind the
+    // free cursor in the ring.
+    for (int i = 0; i < 300; ++i)
+        source.frame(3, 1);
+    auto jump = source.frame(3, 1);
+    H264_Rtp_Data *first = received(*jump[0]);
+    const int missing = sender.stock.write(first);
+    QVERIFY(missing > 0);
+    QVERIFY(sender.stock.expand(missing));
+    QCOMPARE(sender.stock.write(first), 0);
+    QCOMPARE(sender.stock.write(received(*jump[1])), 0);
+
+    StockReader *reader = sender.stock.openReader();
+    QVERIFY(reader);
+    VideoGroupView view;
+    for (int f = 130; f < 200; ++f)
+        QVERIFY2(sender.stock.readGroup(quint16(f), reader, view) == 1, qPrintable(QString::number(f)));
+    QCOMPARE(sender.stock.readGroup(quint16(350), reader, view), 0);
+    QCOMPARE(sender.stock.readGroup(quint16(500), reader, view), 1);
+    QCOMPARE(view.packets[0].load()->extension.frameCounter, quint16(500));
+    sender.stock.closeReader(reader);
+}
+
+void tst_Rtp_VideoStock::leases()
+{
+    Source source;
+    Receiver sender(0);
+    sender.put(source.frame(1, 2));
+    std::vector<StockReader *> readers;
+    for (int i = 0; i < RtpConst::StockPermits; ++i) {
+        readers.push_back(sender.stock.openReader());
+        QVERIFY(readers.back());
+    }
+    QVERIFY(!sender.stock.openReader());
+    sender.stock.closeReader(readers.back());
+    readers.pop_back();
+    readers.push_back(sender.stock.openReader());
+    QVERIFY(readers.back());
+
+    StockReader *reader = readers.front();
+    VideoGroupView view;
+    QCOMPARE(sender.stock.readGroup(0, reader, view), 2);
+    QCOMPARE(view.dataCount, 2);
+    QVERIFY(view.keyFrame);
+    QCOMPARE(sender.stock.readGroup(65535, reader, view), 0); // one of the empty groups before it
+    QCOMPARE(sender.stock.readGroup(1, reader, view), -1);
+
+    // Slots expire after T1 but are freed only once every lease has moved past them.
+    sender.clock = 3000;
+    while (sender.stock.decodeStep(true) || sender.stock.expireStep()) {
+    }
+    QVERIFY(!sender.stock.freeExpired());
+    sender.clock = 4999;
+    QVERIFY(!sender.stock.advanceReader(reader));
+    sender.clock = 5000;
+    for (StockReader *r : readers)
+        QVERIFY(sender.stock.advanceReader(r));
+    QVERIFY(sender.stock.freeExpired());
+    QVERIFY(!sender.stock.freeExpired());
+    for (StockReader *r : readers)
+        sender.stock.closeReader(r);
+}
+
+QTEST_GUILESS_MAIN(tst_Rtp_VideoStock)
+#include "tst_Rtp_VideoStock.moc"
