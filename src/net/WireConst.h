@@ -144,6 +144,8 @@ constexpr int LoginAnswerTimeoutMs = 10000;
 constexpr int WorkerSliceMs = 100;
 constexpr int SeatRetryMs = 5000;        // a seat's next connection attempt after a drop
 constexpr int SeatPortPollMs = 100;      // a seat asks for the central's port this often
+constexpr int AdmitWithinMs = 10000;     // a connection not admitted by then is closed
+constexpr int FlushTokens = 5;            // backlog replays running at once after logins
 
 // Ring capacities (a ring of n holds n - 1 items).
 constexpr int AgentQueueCapacity = 500;
@@ -200,6 +202,11 @@ constexpr int SeatBitmapSize = 13;
 constexpr int SeatBitmapBits = SeatBitmapSize * 8;
 constexpr int MaxSeatGrid = 10;               // rows and columns of a seat map
 constexpr int LinkKeySize = 75;
+
+// Per-seat boxes of the central.
+constexpr int CameraReportLimit = 5;        // seats reporting their cameras at the same time
+constexpr int DirectPostWaitMs = LinkSilentMs; // a must-reach post gives up after this long
+constexpr int MaxReportPieces = 1000;       // pieces one code 54 may cover
 
 // Which codes each end's receive step handles; every other code is ignored by that end.
 bool centralAccepts(quint32 code);

@@ -1,0 +1,301 @@
+#include "net/SeatChannel.h"
+
+#include "history/ISeatClocker.h"
+#include "net/BasicCommand.h"
+#include "net/CallbackCoopName.h"
+#include "net/CallbackDirect.h"
+#include "net/CallbackSignIn.h"
+#include "net/CallbackState.h"
+#include "net/CallbackVorelind.h"
+#include "net/CommandFactory.h"
+#include "net/FlushGate.h"
+#include "net/ISeatHostWorker.h"
+#include "net/ParseBase.h"
+#include "net/WireConst.h"
+
+#include <QDebug>
+#include <QHostAddress>
+#include <QTcpSocket>
+
+#include <chrono>
+
+using namespace WireConst;
+
+namespace {
+void pause1ms()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+} // namespace
+
+SeatChannel::SeatChannel(QTcpSocket *s, const ParseBase *f, int channelId, ISeatHostWorker *w,
+                         LinkClock clock, std::atomic<int> *pendingCount,
+                         const std::atomic<bool> *liveFlag)
+    : worker(w),
+      socket(s),
+      framer(f),
+      parse(ControlFrameLimit, ParseCarryInitial),
+      now(clock ? std::move(clock) : monotonicLinkClock()),
+      id(channelId),
+      frames(FrameRingCapacity),
+      pending(pendingCount),
+      live(liveFlag)
+{
+    createdAt = now();
+    lastSend = createdAt;
+    lastReceive = createdAt;
+    if (socket) {
+        peerAddr = addressText(socket->peerAddress());
+        peerPortNumber = socket->peerPort();
+        localAddr = addressText(socket->localAddress());
+        connect(socket, &QTcpSocket::readyRead, this, &SeatChannel::onReceive);
+        connect(socket, &QAbstractSocket::errorOccurred, this,
+                &SeatChannel::onError);
+    }
+    connect(this, &SeatChannel::dataSent, this, &SeatChannel::onDataSent, Qt::QueuedConnection);
+}
+
+SeatChannel::~SeatChannel()
+{
+    stop();
+    leavePending();
+}
+
+QString SeatChannel::addressText(const QHostAddress &address)
+{
+    bool ok = false;
+    const quint32 v4 = address.toIPv4Address(&ok);
+    return ok ? QHostAddress(v4).toString() : address.toString();
+}
+
+void SeatChannel::leavePending()
+{
+    if (pending) {
+        pending->fetch_sub(1);
+        pending = nullptr;
+    }
+}
+
+bool SeatChannel::isClosing() const
+{
+    return closing || (live && !live->load());
+}
+
+bool SeatChannel::check()
+{
+    if (!socket)
+        return false;
+    if (parseError) {
+        qDebug() << "parsedError" << id;
+        return false;
+    }
+    if (broken) {
+        qDebug() << "link broken" << id;
+        return false;
+    }
+    if (closing)
+        return false;
+    const qint64 t = now();
+    if (t - lastReceive > LinkSilentMs) {
+        qDebug() << "host overtime" << id;
+        return false;
+    }
+    if (!started.load() && t - createdAt > AdmitWithinMs) {
+        qDebug() << "login overtime" << id;
+        return false;
+    }
+    if (socket->state() != QAbstractSocket::ConnectedState) {
+        qDebug() << "ConnectedState not" << id;
+        return false;
+    }
+    if (t - lastSend > KeepAliveAfterMs) {
+        BasicCommand keepAlive;
+        keepAlive.head.type = KeepAlive;
+        if (keepAlive.write() && !writeFrame(keepAlive.data, keepAlive.length))
+            return false;
+        lastSend = t;
+    }
+    return true;
+}
+
+bool SeatChannel::feedFrames(const ParseBase &framer, ParseBuffer &cursor, const uint8_t *bytes, int count,
+                             ISeatHostWorker *worker, ISeatChannel *channel)
+{
+    return framer.feed(cursor, bytes, count, [worker, channel](const uint8_t *frame, int length) {
+        // An empty payload carries nothing and is skipped; the link stays up.
+        if (length <= 0)
+            return;
+        if (length >= HeadDataSize && CommandFactory::frameCode(frame, length) == KeepAlive)
+            return;
+        if (worker)
+            worker->onCommand(channel, frame, length);
+    });
+}
+
+void SeatChannel::receiveBytes(const uint8_t *bytes, int count)
+{
+    if (parseError || !framer || count <= 0)
+        return;
+    lastReceive = now();
+    if (!feedFrames(*framer, parse, bytes, count, worker, this))
+        parseError = true;
+}
+
+void SeatChannel::onReceive()
+{
+    if (!socket)
+        return;
+    const QByteArray bytes = socket->readAll();
+    receiveBytes(reinterpret_cast<const uint8_t *>(bytes.constData()), bytes.size());
+}
+
+void SeatChannel::onError(QAbstractSocket::SocketError)
+{
+}
+
+bool SeatChannel::writeFrame(const uint8_t *frame, int length)
+{
+    if (!socket || broken || !frame || length <= 0 || length > 0xFFFF)
+        return false;
+    QByteArray out;
+    out.reserve(2 + length);
+    out.append(static_cast<char>((length >> 8) & 0xFF));
+    out.append(static_cast<char>(length & 0xFF));
+    out.append(reinterpret_cast<const char *>(frame), length);
+    const qint64 written = socket->write(out);
+    if (written != out.size()) {
+        qDebug() << "write unfinished" << written << length;
+        broken = true;
+        return false;
+    }
+    socket->flush();
+    lastSend = now();
+    return true;
+}
+
+bool SeatChannel::sendNow(BasicCommand *command)
+{
+    if (!command || !command->data || command->length <= 0)
+        return false;
+    return writeFrame(command->data, command->length);
+}
+
+void SeatChannel::onDataSent()
+{
+    const bool connected = socket && socket->state() == QAbstractSocket::ConnectedState;
+    while (FrameRecord *record = frames.pop()) {
+        if (connected && !broken)
+            writeFrame(record->data, record->length);
+        delete record;
+    }
+}
+
+void SeatChannel::attachSeat(const SeatBoxes &seatBoxes, SeatPosition position)
+{
+    boxes = seatBoxes;
+    seatPosition = position;
+    ++links;
+}
+
+void SeatChannel::start(FlushGate *gate, ISeatClocker *clock)
+{
+    if (started.load() || !boxes.isComplete())
+        return;
+    leavePending();
+    flushLimit = gate;
+    hostClock = clock;
+    started = true;
+    sender = std::thread([this] { sendLoop(); });
+}
+
+bool SeatChannel::pushFrame(FrameRecord *record)
+{
+    if (!record)
+        return false;
+    while (!frames.push(record)) {
+        if (!started.load()) {
+            delete record;
+            return false;
+        }
+        pause1ms();
+    }
+    emit dataSent();
+    return true;
+}
+
+void SeatChannel::sendLoop()
+{
+    bool holding = false;
+    if (flushLimit) {
+        while (started.load() && !(holding = flushLimit->tryAcquire()))
+            pause1ms();
+    }
+    bool confirmed = false;
+    while (started.load()) {
+        if (!frames.hasRoom()) {
+            pause1ms();
+            continue;
+        }
+        if (BasicCommand *direct = boxes.direct->take()) {
+            FrameRecord *record = FrameRecord::takeFrom(*direct);
+            delete direct;
+            pushFrame(record);
+            continue;
+        }
+        BasicCommand *kept = boxes.coopName->take();
+        if (!kept)
+            kept = boxes.state->take();
+        if (!kept)
+            kept = boxes.signIn->take();
+        if (!kept)
+            kept = boxes.vorelind->take();
+        if (kept) {
+            if (!kept->data || kept->length <= 0) {
+                pause1ms();
+                continue;
+            }
+            pushFrame(FrameRecord::copyOf(*kept));
+            continue;
+        }
+        if (!confirmed) {
+            // The backlog is out: free the token for the next seat and tell this one with the
+            // host clock, so it knows everything queued before its login has arrived.
+            if (holding) {
+                flushLimit->release();
+                holding = false;
+            }
+            confirmed = true;
+            BasicInt64Command confirm;
+            confirm.head.type = LoginConfirm;
+            confirm.value = hostClock ? hostClock->clockMSecs() : 0;
+            if (confirm.write())
+                pushFrame(FrameRecord::takeFrom(confirm));
+            continue;
+        }
+        pause1ms();
+    }
+    if (holding)
+        flushLimit->release();
+}
+
+void SeatChannel::stop()
+{
+    if (!started.exchange(false))
+        return;
+    if (sender.joinable())
+        sender.join();
+    if (socket && socket->state() == QAbstractSocket::ConnectedState) {
+        onDataSent();
+        // Whatever was posted for this seat right before the link closes (a logout) still goes out.
+        while (BasicCommand *last = boxes.direct->take()) {
+            qDebug() << "immediateCmd f" << last->head.type;
+            writeFrame(last->data, last->length);
+            delete last;
+        }
+        socket->flush();
+    }
+    if (worker)
+        worker->onChannelClosed(this);
+    flushLimit = nullptr;
+    hostClock = nullptr;
+}

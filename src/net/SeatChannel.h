@@ -1,0 +1,103 @@
+#pragma once
+
+#include "net/FrameRecord.h"
+#include "net/ISeatChannel.h"
+#include "net/LinkClock.h"
+#include "net/ParseBuffer.h"
+#include "net/RingQueue.h"
+
+#include <QAbstractSocket>
+#include <QObject>
+
+#include <atomic>
+#include <thread>
+
+class ISeatHostWorker;
+class ParseBase;
+class QTcpSocket;
+
+// The central end of one seat connection, living in the connection's thread: cuts the byte
+// stream into frames for the link worker's receive step, writes frames, keeps the link alive and
+// ends it on silence. Once the seat is admitted, a sender thread moves the seat's queued commands
+// into a 5-slot frame ring that this thread writes to the socket.
+class SeatChannel : public QObject, public ISeatChannel
+{
+    Q_OBJECT
+public:
+    // socket may be null (no link: every health check fails and nothing is written).
+    // pendingCount, when given, counts this channel until it is admitted or destroyed.
+    SeatChannel(QTcpSocket *socket, const ParseBase *framer, int channelId, ISeatHostWorker *worker,
+                LinkClock clock = LinkClock(), std::atomic<int> *pendingCount = nullptr,
+                const std::atomic<bool> *liveFlag = nullptr);
+    ~SeatChannel() override;
+
+    // The link's health, looked at every 100 ms by the channel thread; false ends the link.
+    bool check();
+
+    // The receive path of one socket read.
+    void receiveBytes(const uint8_t *bytes, int count);
+    // Cuts frames out of bytes and hands each non-empty, non-keep-alive payload to the worker.
+    // false on a refused length prefix.
+    static bool feedFrames(const ParseBase &framer, ParseBuffer &cursor, const uint8_t *bytes, int count,
+                           ISeatHostWorker *worker, ISeatChannel *channel);
+
+    void start(FlushGate *flushLimit, ISeatClocker *clock) override;
+    void stop() override;
+    bool isStarted() const override { return started.load(); }
+    bool sendNow(BasicCommand *command) override;
+    int channelId() const override { return id; }
+    QString peerAddress() const override { return peerAddr; }
+    quint16 peerPort() const override { return peerPortNumber; }
+    QString localAddress() const override { return localAddr; }
+    void attachSeat(const SeatBoxes &boxes, SeatPosition position) override;
+    const SeatBoxes &seat() const override { return boxes; }
+    SeatPosition position() const override { return seatPosition; }
+    int linkNumber() const override { return links; }
+    void closeLink() override { closing = true; }
+    bool isClosing() const override;
+
+    // Normalises an IPv4-mapped IPv6 address to its dotted form.
+    static QString addressText(const QHostAddress &address);
+
+signals:
+    void dataSent();
+
+public slots:
+    void onReceive();
+    void onError(QAbstractSocket::SocketError error);
+    void onDataSent();
+
+private:
+    void sendLoop();
+    bool pushFrame(FrameRecord *record);
+    // Writes the 2-byte length and the frame in one piece; a short or failed write breaks the
+    // link, so no partial frame is ever followed by another.
+    bool writeFrame(const uint8_t *frame, int length);
+    void leavePending();
+
+    SeatBoxes boxes;
+    SeatPosition seatPosition;
+    int links = 0;
+    ISeatHostWorker *worker = nullptr;
+    std::atomic<bool> started{false};
+    std::thread sender;
+    QTcpSocket *socket = nullptr;
+    const ParseBase *framer = nullptr;
+    ParseBuffer parse;
+    bool parseError = false;
+    bool broken = false;
+    bool closing = false;
+    LinkClock now;
+    qint64 createdAt = 0;
+    qint64 lastSend = 0;
+    qint64 lastReceive = 0;
+    int id = 0;
+    RingQueue<FrameRecord> frames;
+    QString peerAddr;
+    quint16 peerPortNumber = 0;
+    QString localAddr;
+    FlushGate *flushLimit = nullptr;
+    ISeatClocker *hostClock = nullptr;
+    std::atomic<int> *pending = nullptr;
+    const std::atomic<bool> *live = nullptr;
+};

@@ -1,0 +1,75 @@
+#include "net/SeatChannelWorker.h"
+
+#include "net/SeatChannel.h"
+#include "net/WireConst.h"
+
+#include <QDebug>
+#include <QEventLoop>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+// Stopping waits this long for the connection's thread; its loops give up as soon as the running
+// flag clears, so the bound is only reached by a thread stuck in the operating system.
+constexpr unsigned long StopWaitMs = 10000;
+}
+
+SeatChannelWorker::SeatChannelWorker(qintptr socketDescriptor, int channelId, const ParseBase *f,
+                                     ISeatHostWorker *w, LinkClock c, std::atomic<int> *pendingCount)
+    : descriptor(socketDescriptor), framer(f), id(channelId), worker(w), clock(std::move(c)),
+      pending(pendingCount)
+{
+}
+
+SeatChannelWorker::~SeatChannelWorker()
+{
+    stop();
+}
+
+void SeatChannelWorker::begin()
+{
+    running = true;
+    start();
+}
+
+void SeatChannelWorker::stop()
+{
+    running = false;
+    quit();
+    if (isRunning() && !wait(StopWaitMs))
+        qWarning() << "SeatChannelWorker stop timeout" << id;
+}
+
+void SeatChannelWorker::run()
+{
+    auto socket = std::make_unique<QTcpSocket>();
+    if (!socket->setSocketDescriptor(descriptor)) {
+        qDebug() << "SeatChannelWorker socket" << id << socket->errorString();
+        if (pending)
+            pending->fetch_sub(1);
+        return;
+    }
+    QEventLoop loop;
+    QObject::connect(socket.get(), &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
+    auto channel = std::make_unique<SeatChannel>(socket.get(), framer, id, worker, clock, pending, &running);
+
+    QTimer slice;
+    slice.setSingleShot(true);
+    QObject::connect(&slice, &QTimer::timeout, &loop, &QEventLoop::quit);
+    while (running.load() && channel->check()) {
+        slice.start(WireConst::WorkerSliceMs);
+        loop.exec();
+    }
+
+    channel->stop();
+    // A refusal written just before the end still reaches the seat.
+    if (socket->bytesToWrite() > 0)
+        socket->waitForBytesWritten(1000);
+    socket->disconnectFromHost();
+    if (socket->state() != QAbstractSocket::UnconnectedState)
+        socket->waitForDisconnected(1000);
+    channel.reset();
+    socket.reset();
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "net/LinkClock.h"
+#include "net/ParseUshort.h"
+
+#include <QTcpServer>
+
+#include <atomic>
+#include <map>
+
+class ISeatHostWorker;
+class SeatChannelWorker;
+
+// The central's control-link server, living in the link worker's thread. Every accepted
+// connection gets its own thread; connections not yet admitted are capped so that a flood of
+// idle connections cannot exhaust the central.
+class SeatHost : public QTcpServer
+{
+    Q_OBJECT
+public:
+    explicit SeatHost(ISeatHostWorker *worker, LinkClock clock = LinkClock(), QObject *parent = nullptr);
+    ~SeatHost() override;
+
+    bool listen(const QString &address, quint16 port);
+    void close();
+    quint16 port() const { return boundPort; }
+
+    // Connections that may wait for admission at the same time; further ones are closed at once.
+    void setPendingLimit(int limit) { pendingLimit = limit; }
+    int pendingCount() const { return pending.load(); }
+    int channelCount() const { return static_cast<int>(channels.size()); }
+
+    // The next channel id after `id`, skipping ids in use (test hook for the wrap at INT_MAX).
+    void setNextId(int id) { nextId = id; }
+
+public slots:
+    void Off(int channelId);
+    void onFinished();
+
+protected:
+    void incomingConnection(qintptr socketDescriptor) override;
+
+private:
+    bool listening = false;
+    quint16 boundPort = 0;
+    std::map<int, SeatChannelWorker *> channels;
+    int nextId = 1;
+    ParseUshort framer;
+    ISeatHostWorker *worker = nullptr;
+    LinkClock clock;
+    int pendingLimit = 0;
+    std::atomic<int> pending{0};
+};

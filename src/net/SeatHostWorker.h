@@ -1,0 +1,140 @@
+#pragma once
+
+#include "net/ISeatHostWorker.h"
+#include "net/LinkClock.h"
+#include "net/SeatBoxes.h"
+#include "net/SeatPosition.h"
+
+#include <QList>
+#include <QString>
+#include <QThread>
+#include <QVector>
+
+#include <array>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <vector>
+
+class BasicCommand;
+class BasicIntCommand;
+class CameraReportContext;
+class FlushGate;
+class ISeatChannel;
+class ISeatClocker;
+class ISeatDispatch;
+class ISeatFile;
+class ISeatLimit;
+class SeatHost;
+
+// The central end of every seat control link. While a class session runs it owns the link server
+// in its own thread, admits logins, keeps the state all activity modules share (the running
+// activity kind and number, answer ranks, sign-in, the seat-login password) under one lock, and
+// runs the receive step of every channel in that channel's thread.
+class SeatHostWorker : public QThread, public ISeatHostWorker
+{
+    Q_OBJECT
+public:
+    // The four version numbers, two to a value (first << 16 | second, third << 16 | fourth).
+    SeatHostWorker(quint32 versionHigh, quint32 versionLow, QObject *parent = nullptr);
+    ~SeatHostWorker() override;
+
+    // Session set-up, GUI thread, worker stopped.
+    void setDispatch(ISeatDispatch *dispatch);
+    void addSeat(SeatPosition position, ISeatLimit *limit, ContextChannel *context, CallbackDirect *direct,
+                 CallbackVorelind *vorelind, CallbackState *state, CallbackCoopName *coopName,
+                 CallbackSignIn *signIn);
+    void clearSeats();
+    void setPassword(const QString &password);
+    void start(const QString &listenAddress, quint8 rowCount, quint8 columnCount, ISeatClocker *clock,
+               ISeatFile *seatFile);
+    void stop();
+    // The link timing's clock; tests pass their own. Only while stopped.
+    void setLinkClock(LinkClock clock);
+
+    // Activity state, GUI thread.
+    bool isRunning() const { return running.load(); }
+    int vorelindKind() const { return kind.load(); }
+    int vorelindNumber() const { return number.load(); }
+    void beginVorelind(int kind);
+    void endVorelind();
+    void setAnswering(bool on);
+    // The options of the running vote's question (0-based indexes below this count are valid).
+    void setVoteOptionCount(int count);
+    void beginSignIn();
+    void endSignIn();
+    int signInNumber() const;
+    bool isSignInOpen() const;
+
+    // Announcement and roster, GUI thread.
+    quint16 seatPort() const { return port.load(); }
+    void collectSeats(QList<SeatPosition> &linked, QList<SeatPosition> &free) const;
+    int linkedCount() const;
+    CameraReportContext *cameraReports() const { return cameras.get(); }
+    // The backlog gate of the running session (null while stopped).
+    FlushGate *flushGate() const { return flushLimit.get(); }
+    // Received payloads dropped because they could not be parsed.
+    int parseErrorCount() const { return parseErrors.load(); }
+
+    void onCommand(ISeatChannel *channel, const uint8_t *frame, int length) override;
+    void onChannelClosed(ISeatChannel *channel) override;
+
+signals:
+    void toDisconnect(int channelId);
+    void keyFrameRefreshed(quint16 seatValue);
+    void vorelindChanged();
+
+protected:
+    void run() override;
+
+private:
+    struct SeatEntry
+    {
+        ISeatLimit *limit = nullptr;
+        SeatBoxes boxes;
+    };
+
+    void admit(ISeatChannel *channel, const uint8_t *frame, int length);
+    void receive(ISeatChannel *channel, BasicCommand *command);
+    void answer(ISeatChannel *channel, BasicCommand *received);
+    void signIn(ISeatChannel *channel, BasicCommand *received);
+    void promoteCamera();
+    // Pushes into the seat's inbound ring, waking the tick while the ring is full. Gives up (and
+    // deletes the command) when the session stops or, with the channel given, when the channel
+    // is being shut down.
+    bool queueForTick(const SeatBoxes &boxes, BasicCommand *command, ISeatChannel *channel);
+    const SeatEntry *entryOf(SeatPosition position) const;
+    qint64 hostClock() const;
+
+    std::atomic<int> kind{0};
+    std::atomic<bool> running{false};
+    std::array<quint16, 4> version{};
+    QString password;
+    QString listenAddress;
+    ISeatFile *seatFileSource = nullptr;
+    std::set<quint16> answeredSeats;
+    std::set<quint16> signedSeats;
+    std::unique_ptr<CameraReportContext> cameras;
+    ISeatDispatch *dispatch = nullptr;
+    ISeatClocker *clock = nullptr;
+    std::map<quint16, SeatEntry> seats;
+    QVector<SeatPosition> seatOrder;
+    int linked = 0;
+    SeatHost *host = nullptr;
+    std::atomic<quint16> port{0};
+    int answerRank = 0;
+    std::atomic<int> number{0};
+    bool answering = false;
+    mutable std::mutex mutex;
+    bool signInOpen = false;
+    int signInRound = 0;
+    int signInCount = 0;
+    quint8 rowCount = 0;
+    quint8 columnCount = 0;
+    std::unique_ptr<FlushGate> flushLimit;
+    int voteOptionCount = 32;
+    LinkClock linkClock;
+    std::atomic<int> parseErrors{0};
+};

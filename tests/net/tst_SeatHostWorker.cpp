@@ -1,0 +1,651 @@
+#include "SeatLinkFixture.h"
+
+#include "net/ActivityCommands.h"
+#include "net/CameraCommands.h"
+#include "net/FlushGate.h"
+#include "net/ISeatChannel.h"
+#include "net/SeatHost.h"
+
+#include <QtTest>
+
+#include <set>
+
+using namespace WireConst;
+
+namespace {
+
+enum Setup { Plain, OccupyAll, OccupyTarget, Password, IpLimit, IpLimitBound, MacLimit, MacLimitBound, InboundFull };
+
+// The seat key of makeLogin, as the central's store names it.
+QString loginKey()
+{
+    QString key;
+    for (int i = 0; i < SeatFileKeySize; ++i)
+        key += QString::asprintf("%02x", i);
+    return key;
+}
+
+// Records which channel each frame arrived on.
+struct ChannelIdRecorder : ISeatHostWorker
+{
+    void onCommand(ISeatChannel *channel, const uint8_t *, int) override
+    {
+        QMutexLocker lock(&mutex);
+        ids.append(channel->channelId());
+    }
+    void onChannelClosed(ISeatChannel *) override {}
+    QList<int> taken()
+    {
+        QMutexLocker lock(&mutex);
+        return ids;
+    }
+    QMutex mutex;
+    QList<int> ids;
+};
+
+} // namespace
+
+class tst_SeatHostWorker : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void admission_data()
+    {
+        QTest::addColumn<int>("setup");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("mac");
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<qlonglong>("result");
+        QTest::addColumn<int>("grantedRow");
+        QTest::addColumn<int>("grantedColumn");
+
+        const QString mac = QStringLiteral("00-1A-2B-3C-4D-5E");
+        const QString lo = QStringLiteral("127.0.0.2");
+        const qlonglong ok = 20261214150102123LL;
+        QTest::newRow("version differs") << int(Plain) << 1 << 1 << "" << mac << 7 << lo << qlonglong(RefusedVersion) << 0 << 0;
+        QTest::newRow("any seat, none free") << int(OccupyAll) << 0 << 0 << "" << mac << 6 << lo << qlonglong(RefusedNoFreeSeat) << 0 << 0;
+        QTest::newRow("no such seat") << int(Plain) << 3 << 4 << "" << mac << 6 << lo << qlonglong(RefusedNoSuchSeat) << 0 << 0;
+        QTest::newRow("row 0, column 5") << int(Plain) << 0 << 5 << "" << mac << 6 << lo << qlonglong(RefusedNoSuchSeat) << 0 << 0;
+        QTest::newRow("seat linked") << int(OccupyTarget) << 1 << 2 << "" << mac << 6 << lo << qlonglong(RefusedSeatLinked) << 0 << 0;
+        QTest::newRow("password differs") << int(Password) << 1 << 1 << "wrong" << mac << 6 << lo << qlonglong(RefusedPassword) << 0 << 0;
+        QTest::newRow("address not bound") << int(IpLimit) << 1 << 1 << "" << mac << 6 << QStringLiteral("127.0.0.3") << qlonglong(RefusedAddress) << 0 << 0;
+        QTest::newRow("mac not bound") << int(MacLimit) << 1 << 1 << "" << mac << 6 << lo << qlonglong(RefusedMac) << 0 << 0;
+        QTest::newRow("inbound nearly full") << int(InboundFull) << 1 << 1 << "" << mac << 6 << lo << qlonglong(RefusedInboundFull) << 0 << 0;
+        QTest::newRow("accepted") << int(Plain) << 1 << 2 << "any text" << mac << 6 << lo << ok << 1 << 2;
+        QTest::newRow("accepted, first free seat") << int(OccupyTarget) << 0 << 0 << "" << mac << 6 << lo << ok << 1 << 1;
+        QTest::newRow("accepted, password") << int(Password) << 1 << 1 << "secret" << mac << 6 << lo << ok << 1 << 1;
+        QTest::newRow("accepted, bound address") << int(IpLimitBound) << 1 << 1 << "" << mac << 6 << lo << ok << 1 << 1;
+        QTest::newRow("accepted, bound mac") << int(MacLimitBound) << 1 << 1 << "" << mac << 6 << lo << ok << 1 << 1;
+    }
+
+    void admission()
+    {
+        QFETCH(int, setup);
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, password);
+        QFETCH(QString, mac);
+        QFETCH(int, version);
+        QFETCH(QString, from);
+        QFETCH(qlonglong, result);
+        QFETCH(int, grantedRow);
+        QFETCH(int, grantedColumn);
+
+        LinkSession session(1, 2);
+        session.files.knownKey = loginKey();
+        SeatStub &first = session.seat(1, 1);
+        switch (setup) {
+        case Password:
+            session.worker.setPassword(QStringLiteral("secret"));
+            break;
+        case IpLimit:
+        case IpLimitBound:
+            first.limit.ipLimit = true;
+            first.limit.ipBind = QStringLiteral("127.0.0.2");
+            break;
+        case MacLimit:
+        case MacLimitBound:
+            first.limit.macLimit = true;
+            first.limit.macBind = setup == MacLimit ? QStringLiteral("AA-BB-CC-DD-EE-FF") : mac;
+            break;
+        case InboundFull:
+            for (int i = 0; i < 198; ++i)
+                QVERIFY(first.context.inbound().push(new BasicCommand));
+            break;
+        default:
+            break;
+        }
+        QVERIFY(session.start());
+        const quint16 port = session.worker.seatPort();
+
+        std::vector<std::unique_ptr<SeatClient>> holders;
+        auto occupy = [&](int r, int c) {
+            holders.emplace_back(new SeatClient);
+            QVERIFY(holders.back()->connectTo(port));
+            QVERIFY(holders.back()->sendRaw(makeLogin(r, c)));
+            QVERIFY(resultOf(holders.back()->waitFor(LoginResult)).result > 0);
+        };
+        if (setup == OccupyAll) {
+            occupy(1, 1);
+            occupy(1, 2);
+        } else if (setup == OccupyTarget) {
+            occupy(1, 2);
+        }
+
+        SeatClient client;
+        QVERIFY(client.connectTo(port, from));
+        QVERIFY(client.sendRaw(makeLogin(row, column, password, mac, quint16(version))));
+        const QByteArray frame = client.waitFor(LoginResult);
+        QVERIFY(!frame.isEmpty());
+        const LoginReply reply = resultOf(frame);
+        QCOMPARE(reply.number, 77u);
+        QCOMPARE(reply.result, result);
+        if (result < 0) {
+            // A refusal is answered, then the link is closed.
+            QVERIFY(client.waitClosed());
+            return;
+        }
+        QCOMPARE(int(reply.position.row), grantedRow);
+        QCOMPARE(int(reply.position.column), grantedColumn);
+        QCOMPARE(reply.rowCount, 1);
+        QCOMPARE(reply.columnCount, 2);
+        QCOMPARE(reply.seatFileKnown, 1);
+        QCOMPARE(reply.seatCount, 2u);
+        QCOMPARE(session.files.lastKey, loginKey());
+        // The backlog (none here) is confirmed with the host clock.
+        QVERIFY(!client.waitFor(LoginConfirm).isEmpty());
+
+        SeatStub &granted = session.seat(grantedRow, grantedColumn);
+        QTRY_VERIFY(granted.context.inbound().count() >= 1);
+        auto queued = granted.drain();
+        QCOMPARE(queued.front()->head.type, quint32(Login));
+        auto *event = static_cast<LoginCmdEvent *>(queued.front().get());
+        QCOMPARE(event->peerAddress, from);
+        QCOMPARE(event->mac.toString(), mac);
+        QVERIFY(event->time > 0);
+        QVERIFY(granted.context.channelId() >= 1);
+        QCOMPARE(session.worker.linkedCount(), int(holders.size()) + 1);
+    }
+
+    void unadmittedConnections()
+    {
+        LinkSession session(1, 1);
+        QVERIFY(session.start());
+        // Twice the seat count may wait for admission; a third is closed at once.
+        SeatClient a, b, c;
+        QVERIFY(a.connectTo(session.worker.seatPort()));
+        QVERIFY(b.connectTo(session.worker.seatPort()));
+        QVERIFY(a.staysOpen(200));
+        QVERIFY(c.connectTo(session.worker.seatPort()));
+        QVERIFY(c.waitClosed());
+        QVERIFY(b.staysOpen(50));
+        // Not admitted within 10 s (on the link clock): closed.
+        session.linkNow = 10001;
+        QVERIFY(a.waitClosed());
+        QVERIFY(b.waitClosed());
+        // Both slots are free again.
+        SeatClient d;
+        QVERIFY(d.connectTo(session.worker.seatPort()));
+        QVERIFY(d.sendRaw(makeLogin(1, 1)));
+        QVERIFY(resultOf(d.waitFor(LoginResult)).result > 0);
+    }
+
+    void concurrentVoteAnswers()
+    {
+        LinkSession session(2, 5);
+        QVERIFY(session.start());
+        std::vector<std::unique_ptr<SeatClient>> clients;
+        for (int i = 0; i < 10; ++i) {
+            clients.emplace_back(new SeatClient);
+            QVERIFY(clients.back()->connectTo(session.worker.seatPort()));
+            QVERIFY(clients.back()->sendRaw(makeLogin(0, 0)));
+            QVERIFY(resultOf(clients.back()->waitFor(LoginResult)).result > 0);
+            QVERIFY(!clients.back()->waitFor(LoginConfirm).isEmpty());
+        }
+        session.worker.beginVorelind(KindVote);
+        session.worker.setVoteOptionCount(4);
+        session.worker.setAnswering(true);
+        const quint32 number = quint32(session.worker.vorelindNumber());
+
+        // All ten answers are on the wire before any reply is read.
+        for (auto &c : clients) {
+            VoteAnswerCommand vote;
+            vote.head.type = VoteAnswer;
+            vote.head.number = number;
+            vote.options = {1, 3};
+            QVERIFY(c->send(vote));
+        }
+        std::set<int> ranks;
+        for (auto &c : clients) {
+            const QByteArray reply = c->waitFor(VoteReply);
+            QVERIFY(!reply.isEmpty());
+            ranks.insert(intValueOf(reply));
+        }
+        QCOMPARE(int(ranks.size()), 10);
+        QCOMPARE(*ranks.begin(), 1);
+        QCOMPARE(*ranks.rbegin(), 10);
+
+        auto answerOf = [&](SeatClient &c, quint32 n, std::vector<quint8> options) {
+            VoteAnswerCommand vote;
+            vote.head.type = VoteAnswer;
+            vote.head.number = n;
+            vote.options = std::move(options);
+            if (!c.send(vote))
+                return 0x7FFFFFFF;
+            return intValueOf(c.waitFor(VoteReply));
+        };
+        QCOMPARE(answerOf(*clients[0], number, {0}), -1);          // answered already
+        QCOMPARE(answerOf(*clients[1], number + 1, {0}), -2);      // another activity number
+
+        // Each seat's tick queue got the copy of its answer and its rank notice.
+        int copies = 0;
+        bool copiesIntact = true;
+        std::multiset<int> noticed;
+        auto collect = [&] {
+            for (auto &s : session.seats) {
+                for (auto &cmd : s->drain()) {
+                    if (cmd->head.type == VoteAnswer) {
+                        ++copies;
+                        copiesIntact = copiesIntact && cmd->time > 0
+                            && static_cast<VoteAnswerCommand *>(cmd.get())->options == std::vector<quint8>{1, 3};
+                    } else if (cmd->head.type == VoteReply) {
+                        noticed.insert(static_cast<BasicIntCommand *>(cmd.get())->value);
+                    }
+                }
+            }
+            return copies + int(noticed.size());
+        };
+        QTRY_COMPARE(collect(), 20);
+        QVERIFY(copiesIntact);
+        QCOMPARE(std::set<int>(noticed.begin(), noticed.end()), ranks);
+        QCOMPARE(int(noticed.size()), 10);
+    }
+
+    void answerStep_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("answering");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QList<int>>("values");     // per answer: int value, or vote option list size marker
+        QTest::addColumn<QList<int>>("replies");
+        QTest::addColumn<int>("queued");            // commands the tick receives
+
+        // Responder: ranks from 1; 0 when not accepted.
+        QTest::newRow("responder ranks") << int(KindResponder) << true << int(ResponderAnswer) << QList<int>{5, 5}
+                                         << QList<int>{1, 2} << 2;
+        QTest::newRow("responder, answering off") << int(KindResponder) << false << int(ResponderAnswer)
+                                                  << QList<int>{5} << QList<int>{0} << 0;
+        QTest::newRow("responder while a vote runs") << int(KindVote) << true << int(ResponderAnswer)
+                                                     << QList<int>{5} << QList<int>{0} << 0;
+        // True/false: value 1 gets rank 1, a negative value 0 without using a rank.
+        QTest::newRow("true/false") << int(KindTrueOrFalse) << true << int(TrueOrFalseAnswer)
+                                    << QList<int>{-1, 1, 0} << QList<int>{0, 1, 2} << 6;
+        QTest::newRow("true/false, answering off") << int(KindTrueOrFalse) << false << int(TrueOrFalseAnswer)
+                                                   << QList<int>{1} << QList<int>{-2} << 0;
+    }
+
+    void answerStep()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, answering);
+        QFETCH(int, code);
+        QFETCH(QList<int>, values);
+        QFETCH(QList<int>, replies);
+        QFETCH(int, queued);
+
+        LinkSession session(1, 3);
+        QVERIFY(session.start());
+        std::vector<std::unique_ptr<SeatClient>> clients;
+        for (int i = 0; i < values.size(); ++i) {
+            clients.emplace_back(new SeatClient);
+            QVERIFY(clients.back()->connectTo(session.worker.seatPort()));
+            QVERIFY(clients.back()->sendRaw(makeLogin(1, i + 1)));
+            QVERIFY(resultOf(clients.back()->waitFor(LoginResult)).result > 0);
+        }
+        session.worker.beginVorelind(kind);
+        session.worker.setAnswering(answering);
+        for (int i = 0; i < values.size(); ++i) {
+            BasicIntCommand a;
+            a.head.type = quint32(code);
+            a.head.number = quint32(session.worker.vorelindNumber());
+            a.value = values[i];
+            QVERIFY(clients[size_t(i)]->send(a));
+            QCOMPARE(intValueOf(clients[size_t(i)]->waitFor(quint32(code) + 1)), replies[i]);
+        }
+        // The reply goes out before the hand-over to the tick, so the queue may trail it.
+        int got = 0;
+        auto collect = [&] {
+            for (auto &s : session.seats)
+                for (auto &cmd : s->drain())
+                    if (cmd->head.type != Login)
+                        ++got;
+            return got;
+        };
+        QTRY_COMPARE(collect(), queued);
+    }
+
+    void voteAnswerForms()
+    {
+        LinkSession session(1, 4);
+        QVERIFY(session.start());
+        std::vector<std::unique_ptr<SeatClient>> clients;
+        for (int i = 0; i < 4; ++i) {
+            clients.emplace_back(new SeatClient);
+            QVERIFY(clients.back()->connectTo(session.worker.seatPort()));
+            QVERIFY(clients.back()->sendRaw(makeLogin(1, i + 1)));
+            QVERIFY(resultOf(clients.back()->waitFor(LoginResult)).result > 0);
+        }
+        session.worker.beginVorelind(KindVote);
+        session.worker.setVoteOptionCount(3);
+        session.worker.setAnswering(true);
+        auto answerOf = [&](int seat, std::vector<quint8> options) {
+            VoteAnswerCommand vote;
+            vote.head.type = VoteAnswer;
+            vote.head.number = quint32(session.worker.vorelindNumber());
+            vote.options = std::move(options);
+            clients[size_t(seat)]->send(vote);
+            return intValueOf(clients[size_t(seat)]->waitFor(VoteReply));
+        };
+        QCOMPARE(answerOf(0, {}), 0);          // accepted without options, no rank used
+        QCOMPARE(answerOf(1, {2, 2}), -2);     // a repeated index is refused
+        QCOMPARE(answerOf(2, {3}), -2);        // beyond the question's options
+        QCOMPARE(answerOf(1, {0, 2}), 1);      // the refused seat may still answer
+        QCOMPARE(answerOf(2, {1}), 2);
+        QCOMPARE(answerOf(0, {1}), -1);
+        // After the activity ends, the same seats may answer the next one.
+        session.worker.endVorelind();
+        QCOMPARE(session.dispatch.dispatched.load(), 1);
+        session.worker.beginVorelind(KindVote);
+        session.worker.setAnswering(true);
+        QCOMPARE(answerOf(2, {0}), 1);
+    }
+
+    void vorelindClaim()
+    {
+        SeatHostWorker worker(VersionHigh, VersionLow);
+        QSignalSpy changed(&worker, &SeatHostWorker::vorelindChanged);
+        worker.beginVorelind(KindVote);
+        worker.beginVorelind(KindVote);
+        worker.beginVorelind(KindResponder);
+        QCOMPARE(worker.vorelindNumber(), 1);
+        QCOMPARE(worker.vorelindKind(), int(KindVote));
+        QCOMPARE(changed.count(), 3);
+        worker.endVorelind();
+        QCOMPARE(worker.vorelindKind(), 0);
+        worker.beginVorelind(KindResponder);
+        QCOMPARE(worker.vorelindNumber(), 2);
+    }
+
+    void signInOrders()
+    {
+        LinkSession session(1, 3);
+        QVERIFY(session.start());
+        std::vector<std::unique_ptr<SeatClient>> clients;
+        for (int i = 0; i < 3; ++i) {
+            clients.emplace_back(new SeatClient);
+            QVERIFY(clients.back()->connectTo(session.worker.seatPort()));
+            QVERIFY(clients.back()->sendRaw(makeLogin(1, i + 1)));
+            QVERIFY(resultOf(clients.back()->waitFor(LoginResult)).result > 0);
+        }
+        auto signIn = [&](int seat, quint32 n) {
+            BasicCommand s;
+            s.head.type = SignIn;
+            s.head.number = n;
+            clients[size_t(seat)]->send(s);
+            return intValueOf(clients[size_t(seat)]->waitFor(SignInReply));
+        };
+        QCOMPARE(signIn(0, 0), 0);   // no sign-in has opened
+        QCOMPARE(signIn(0, 1), 0);   // not open yet
+        session.worker.beginSignIn();
+        QCOMPARE(session.worker.signInNumber(), 1);
+        QCOMPARE(signIn(1, 1), 1);
+        QCOMPARE(signIn(0, 1), 2);
+        QCOMPARE(signIn(1, 1), -1);
+        QCOMPARE(signIn(2, 2), 0);   // another round's number
+        session.worker.endSignIn();
+        QCOMPARE(signIn(2, 1), 0);   // closed: refused even with the right number
+        session.worker.beginSignIn();
+        QCOMPARE(signIn(2, 2), 1);   // a new round counts from 1
+        int notices = 0;
+        auto collect = [&] {
+            for (auto &s : session.seats)
+                for (auto &cmd : s->drain())
+                    if (cmd->head.type == SignInReply)
+                        ++notices;
+            return notices;
+        };
+        QTRY_COMPARE(collect(), 3);
+    }
+
+    void keepAliveAndDrop()
+    {
+        LinkSession session(1, 1);
+        QVERIFY(session.start());
+        SeatClient client;
+        QVERIFY(client.connectTo(session.worker.seatPort()));
+        QVERIFY(client.sendRaw(makeLogin(1, 1)));
+        QVERIFY(resultOf(client.waitFor(LoginResult)).result > 0);
+        QVERIFY(!client.waitFor(LoginConfirm).isEmpty());
+
+        // Quiet for more than 12 s: the central sends a header-only code 0.
+        session.linkNow = 12001;
+        const QByteArray keepAlive = client.waitFor(KeepAlive);
+        QCOMPARE(keepAlive.toHex(), QByteArray("0000000000000000"));
+
+        // A seat that sends only keep-alives stays connected.
+        BasicCommand ping;
+        ping.head.type = KeepAlive;
+        for (int i = 1; i <= 8; ++i) {
+            QVERIFY(client.send(ping));
+            QTest::qWait(150);
+            session.linkNow = 12001 + i * 12000;
+            QVERIFY(client.staysOpen(150));
+        }
+        SeatStub &seat = session.seat(1, 1);
+        seat.drain();
+        // Silent for more than 25 s: dropped, and the tick hears the seat went offline.
+        session.linkNow = session.linkNow.load() + 25001;
+        QVERIFY(client.waitClosed());
+        QTRY_VERIFY(!seat.context.inbound().isEmpty());
+        auto queued = seat.drain();
+        QCOMPARE(queued.back()->head.type, quint32(LoggedOut));
+        QTRY_COMPARE(session.worker.linkedCount(), 0);
+        QCOMPARE(seat.context.channelId(), 0);
+    }
+
+    void framing()
+    {
+        LinkSession session(1, 1);
+        QVERIFY(session.start());
+        SeatClient client;
+        QVERIFY(client.connectTo(session.worker.seatPort()));
+        QVERIFY(client.sendRaw(makeLogin(1, 1)));
+        QVERIFY(resultOf(client.waitFor(LoginResult)).result > 0);
+        SeatStub &seat = session.seat(1, 1);
+        QTRY_VERIFY(!seat.context.inbound().isEmpty());
+        seat.drain();
+
+        // An empty payload and one shorter than HeadData are dropped; the link stays up.
+        QVERIFY(client.sendRaw(QByteArray::fromHex("0000" "0003" "000000")));
+        BasicCommand hands;
+        hands.head.type = HandsUp;
+        hands.head.number = 4;
+        // A frame split across two reads.
+        const QByteArray whole = SeatClient::framed(hands);
+        QVERIFY(client.sendRaw(whole.left(5)));
+        QTest::qWait(50);
+        QVERIFY(client.sendRaw(whole.mid(5)));
+        QTRY_COMPARE(seat.context.inbound().count(), 1);
+        QCOMPARE(session.worker.parseErrorCount(), 1);
+        auto queued = seat.drain();
+        QCOMPARE(queued.front()->head.number, 4u);
+        QCOMPARE(queued.front()->linkNumber, 1);
+
+        // A length prefix of the framer's limit ends the link.
+        QVERIFY(client.sendRaw(QByteArray::fromHex("EA5E")));
+        QVERIFY(client.waitClosed());
+    }
+
+    void flushLimit()
+    {
+        LinkSession session(1, 7);
+        QVERIFY(session.start());
+        // Each seat has a backlog of names kept while it was away.
+        for (auto &s : session.seats) {
+            for (int i = 1; i <= 60; ++i) {
+                auto *name = new CoopNameCommand;
+                name->head.type = CoopName;
+                name->head.number = quint32(i);
+                name->position = SeatPosition(1, quint8(i));
+                name->name.setText(QStringLiteral("seat %1").arg(i));
+                name->write();
+                s->coopName.post(name);
+            }
+        }
+        FlushGate *gate = session.worker.flushGate();
+        QVERIFY(gate);
+        // Hold every token: seven seats log in at once, none may flush yet.
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(gate->tryAcquire());
+        std::vector<std::unique_ptr<SeatClient>> clients;
+        for (int i = 0; i < 7; ++i) {
+            clients.emplace_back(new SeatClient);
+            QVERIFY(clients.back()->connectTo(session.worker.seatPort()));
+            QVERIFY(clients.back()->sendRaw(makeLogin(1, i + 1)));
+        }
+        for (auto &c : clients)
+            QVERIFY(resultOf(c->waitFor(LoginResult)).result > 0);
+        for (auto &c : clients) {
+            QVERIFY(c->waitFor(LoginConfirm, 100).isEmpty());
+            QVERIFY(c->waitFor(CoopName, 1).isEmpty());
+        }
+        for (int i = 0; i < 5; ++i)
+            gate->release();
+        for (auto &c : clients) {
+            QVERIFY(!c->waitFor(LoginConfirm).isEmpty());
+            // The confirmation comes after the whole backlog.
+            int names = 0;
+            for (quint32 code : c->received)
+                names += code == CoopName ? 1 : 0;
+            QCOMPARE(names, 60);
+            QCOMPARE(c->received.back(), quint32(LoginConfirm));
+        }
+        QVERIFY(gate->peak() <= 5);
+        QCOMPARE(gate->inUse(), 0);
+    }
+
+    void logoutReachesSeat()
+    {
+        LinkSession session(1, 1);
+        QVERIFY(session.start());
+        SeatClient client;
+        QVERIFY(client.connectTo(session.worker.seatPort()));
+        QVERIFY(client.sendRaw(makeLogin(1, 1)));
+        QVERIFY(resultOf(client.waitFor(LoginResult)).result > 0);
+        QVERIFY(!client.waitFor(LoginConfirm).isEmpty());
+        SeatStub &seat = session.seat(1, 1);
+        const int channel = seat.context.channelId();
+        auto *logout = new BasicCommand;
+        logout->head.type = LoggedOut;
+        logout->write();
+        QVERIFY(seat.direct.post(logout));
+        emit session.worker.toDisconnect(channel);
+        QVERIFY(!client.waitFor(LoggedOut).isEmpty());
+        QVERIFY(client.waitClosed());
+    }
+
+    void cameraReportTurns()
+    {
+        LinkSession session(1, 7);
+        QVERIFY(session.start());
+        std::vector<std::unique_ptr<SeatClient>> clients;
+        for (int i = 0; i < 7; ++i) {
+            clients.emplace_back(new SeatClient);
+            QVERIFY(clients.back()->connectTo(session.worker.seatPort()));
+            QVERIFY(clients.back()->sendRaw(makeLogin(1, i + 1)));
+            QVERIFY(resultOf(clients.back()->waitFor(LoginResult)).result > 0);
+            QVERIFY(!clients.back()->waitFor(LoginConfirm).isEmpty());
+        }
+        BasicCommand pending;
+        pending.head.type = CameraPending;
+        // Five report at a time; the other two wait their turn, in the order they asked.
+        for (int i = 0; i < 5; ++i) {
+            QVERIFY(clients[size_t(i)]->send(pending));
+            QVERIFY(!clients[size_t(i)]->waitFor(CameraReportGrant).isEmpty());
+        }
+        QVERIFY(clients[5]->send(pending));
+        QVERIFY(clients[5]->waitFor(CameraReportGrant, 200).isEmpty());
+        QVERIFY(clients[6]->send(pending));
+        QVERIFY(clients[6]->waitFor(CameraReportGrant, 200).isEmpty());
+        // A finished report hands the turn to the longest waiting seat...
+        CameraReportCommand report;
+        report.head.type = CameraReport;
+        QVERIFY(clients[0]->send(report));
+        QVERIFY(!clients[5]->waitFor(CameraReportGrant).isEmpty());
+        QVERIFY(clients[6]->waitFor(CameraReportGrant, 200).isEmpty());
+        // ...and so does a seat that goes offline while reporting.
+        clients[1]->socket.disconnectFromHost();
+        QVERIFY(!clients[6]->waitFor(CameraReportGrant).isEmpty());
+        QTRY_VERIFY(session.seat(1, 1).context.inbound().count() >= 2);
+    }
+
+    void channelIds()
+    {
+        ChannelIdRecorder recorder;
+        SeatHost host(&recorder);
+        QVERIFY(host.listen(QStringLiteral("127.0.0.1"), 0));
+        BasicCommand hands;
+        hands.head.type = HandsUp;
+        auto connectOne = [&](SeatClient &c) {
+            const int before = recorder.taken().size();
+            if (!c.connectTo(host.port()) || !c.send(hands))
+                return -1;
+            QDeadlineTimer deadline(5000);
+            while (recorder.taken().size() == before && !deadline.hasExpired())
+                QTest::qWait(5);
+            return recorder.taken().size() > before ? recorder.taken().last() : -1;
+        };
+        host.setNextId(INT_MAX);
+        SeatClient a, b, c;
+        QCOMPARE(connectOne(a), INT_MAX);
+        QCOMPARE(connectOne(b), 1);          // after the largest int the ids start at 1 again
+        host.setNextId(1);
+        QCOMPARE(connectOne(c), 2);          // skipping an id still in use
+        QCOMPARE(host.channelCount(), 3);
+        host.close();
+        QVERIFY(a.waitClosed());
+    }
+
+    void stopWithFullInbound()
+    {
+        LinkSession session(1, 1);
+        QVERIFY(session.start());
+        SeatClient client;
+        QVERIFY(client.connectTo(session.worker.seatPort()));
+        QVERIFY(client.sendRaw(makeLogin(1, 1)));
+        QVERIFY(resultOf(client.waitFor(LoginResult)).result > 0);
+        // Nobody drains the ring: the channel thread ends up waiting for room.
+        QByteArray burst;
+        for (int i = 0; i < 300; ++i) {
+            BasicCommand hands;
+            hands.head.type = HandsUp;
+            hands.head.number = quint32(i);
+            burst += SeatClient::framed(hands);
+        }
+        QVERIFY(client.sendRaw(burst));
+        SeatStub &seat = session.seat(1, 1);
+        QTRY_COMPARE(seat.context.inbound().freeSpace(), 0);
+        QTRY_VERIFY(session.dispatch.instructed.load() > 0);
+        session.worker.stop();
+        QVERIFY(!session.worker.isRunning());
+        QCOMPARE(session.worker.seatPort(), quint16(0));
+        QVERIFY(client.waitClosed());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_SeatHostWorker)
+#include "tst_SeatHostWorker.moc"
