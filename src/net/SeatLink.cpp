@@ -14,7 +14,7 @@
 
 using namespace WireConst;
 
-SeatLink::SeatLink(ISeatLinkWorker *w, SeatOutbox *box, std::shared_ptr<ILinkClock> c)
+SeatLink::SeatLink(ISeatLinkWorker *w, SeatOutbox *box, LinkClock c)
     : worker(w), outbox(box), frames(FrameRingCapacity), clock(std::move(c))
 {
     connect(this, &SeatLink::dataSent, this, &SeatLink::onDataSent, Qt::QueuedConnection);
@@ -39,7 +39,7 @@ QTcpSocket *SeatLink::connectToHost(const QString &h, quint16 p)
     connect(socket.get(), &QTcpSocket::readyRead, this, &SeatLink::onReceive);
     connect(socket.get(), &QAbstractSocket::errorOccurred, this, &SeatLink::onError);
     socket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
-    clockStart = clock->nowMs();
+    clockStart = clock();
     lastSend = 0;
     lastReceive = 0;
     return socket.get();
@@ -64,7 +64,7 @@ void SeatLink::close()
 
 qint64 SeatLink::elapsed() const
 {
-    return clock->nowMs() - clockStart;
+    return clock() - clockStart;
 }
 
 bool SeatLink::check()

@@ -24,7 +24,7 @@ class SeatLink : public QObject
 {
     Q_OBJECT
 public:
-    SeatLink(ISeatLinkWorker *worker, SeatOutbox *outbox, std::shared_ptr<ILinkClock> clock);
+    SeatLink(ISeatLinkWorker *worker, SeatOutbox *outbox, LinkClock clock);
     ~SeatLink() override;
 
     QTcpSocket *connectToHost(const QString &host, quint16 port);
@@ -54,7 +54,7 @@ private:
     SeatOutbox *outbox;
     std::unique_ptr<QTcpSocket> socket;
     RingQueue<FrameRecord> frames;
-    std::shared_ptr<ILinkClock> clock;
+    LinkClock clock;
     qint64 clockStart = 0;
     qint64 lastSend = 0;
     qint64 lastReceive = 0;

@@ -225,8 +225,8 @@ void SeatLinkWorker::run()
 
     // Both clocks are read before the event that announces their phase goes out, so whoever
     // watches the events never sees a phase whose clock has not started.
-    const ILinkClock &clock = *timing.clock;
-    qint64 attemptStart = clock.nowMs();
+    const LinkClock clock = timing.clock;
+    qint64 attemptStart = clock();
     attempts.fetch_add(1);
     pushStatus(Connecting);
 
@@ -250,7 +250,7 @@ void SeatLinkWorker::run()
         }
     });
     while (running.load() && !disconnected.load()) {
-        if (link->isConnected() || clock.nowMs() - attemptStart > ConnectTimeoutMs)
+        if (link->isConnected() || clock() - attemptStart > ConnectTimeoutMs)
             break;
         slice();
     }
@@ -263,14 +263,14 @@ void SeatLinkWorker::run()
             localIp = socket->localAddress().toString();
             localPort = socket->localPort();
         }
-        loginSentAt = clock.nowMs();
+        loginSentAt = clock();
         pushStatus(LoginSent);
         sendLogin(filePort);
     }
 
     while (running.load() && link->check()) {
         const int s = status.load();
-        if (!(s == LoggedIn || (s == LoginSent && clock.nowMs() - loginSentAt < LoginAnswerTimeoutMs)))
+        if (!(s == LoggedIn || (s == LoginSent && clock() - loginSentAt < LoginAnswerTimeoutMs)))
             break;
         slice();
     }

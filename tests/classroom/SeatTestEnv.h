@@ -6,7 +6,7 @@
 #include "history/ContentKey.h"
 #include "history/LogGlobal.h"
 #include "history/ResumeSidecar.h"
-#include "history/SeatChartBlob.h"
+#include "net/SeatComData.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,7 +35,7 @@ struct SeatTestEnv
     QString settingsFile() const { return StorageGlobal::instance().configFilePath(); }
 
     // Stores a chart as a complete download in "Team" and returns its key.
-    QString storeChart(const SeatChart &chart) const { return storeFile(QStringLiteral("Team"), SeatChartBlob::encode(chart)); }
+    QString storeChart(const SeatComData &chart) const { return storeFile(QStringLiteral("Team"), chart.toByteArray()); }
 
     QString storeFile(const QString &sub, const QByteArray &bytes) const
     {
@@ -52,17 +52,17 @@ struct SeatTestEnv
         return key;
     }
 
-    static SeatChart chart(int rows, int columns, bool everySeat)
+    static SeatComData chart(int rows, int columns, bool everySeat)
     {
-        SeatChart c;
+        SeatComData c;
         c.rowCount = quint32(rows);
         c.columnCount = quint32(columns);
-        c.teamName = QStringLiteral("Class 3");
-        c.userName = QStringLiteral("Teacher Li");
+        c.teamName.setText(QStringLiteral("Class 3"));
+        c.userName.setText(QStringLiteral("Teacher Li"));
         for (int r = 1; r <= rows; ++r)
             for (int col = 1; col <= columns; ++col)
                 if (everySeat || (r + col) % 2 == 0)
-                    c.seats.append(SeatChartSeat{quint32(r), quint32(col), QStringLiteral("S%1-%2").arg(r).arg(col)});
+                    c.seats.append(SeatData(quint32(r), quint32(col), QStringLiteral("S%1-%2").arg(r).arg(col)));
         return c;
     }
 

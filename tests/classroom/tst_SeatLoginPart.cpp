@@ -113,30 +113,38 @@ private slots:
     void refusedCharts_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("seat beyond the grid") << "outside";
-        QTest::newRow("grid 11 x 10") << "wide";
-        QTest::newRow("key with a path") << "path";
-        QTest::newRow("incomplete download") << "incomplete";
+        QTest::addColumn<QByteArray>("blob");
+        // rows 2, columns 2, team "T", seats (1,1) "a" and (3,9) "z", user "U"
+        const QByteArray outside = QByteArray::fromHex("00000002" "00000002" "000154" "0002"
+                                                       "00000001" "00000001" "000161"
+                                                       "00000003" "00000009" "00017a" "000155");
+        QByteArray wide = outside;
+        wide[3] = 11;
+        QTest::newRow("seat beyond the grid is dropped") << "outside" << outside;
+        QTest::newRow("grid 11 x 2") << "wide" << wide;
+        QTest::newRow("key with a path") << "path" << outside;
+        QTest::newRow("incomplete download") << "incomplete" << outside;
     }
     void refusedCharts()
     {
         QFETCH(QString, kind);
-        SeatChart chart = SeatTestEnv::chart(4, 4, true);
-        if (kind == "outside")
-            chart.seats.append(SeatChartSeat{9, 9, QStringLiteral("far")});
-        if (kind == "wide")
-            chart = SeatTestEnv::chart(11, 10, true);
-        QString key = env->storeChart(chart);
+        QFETCH(QByteArray, blob);
+        QString key = env->storeFile(QStringLiteral("Team"), blob);
         if (kind == "incomplete")
             QFile::remove(env->ftpClient + "/Team/FileMeta/" + key);
         if (kind == "path")
             key = QStringLiteral("../Team/") + key.left(88);
         QSignalSpy seats(part.get(), &SeatLoginPart::seatsChanged);
         part->loadSeatFile(key);
-        QCOMPARE(part->seatCount(), 0);
-        QCOMPARE(part->chartBitmap(), QByteArray(13, '\0'));
         QCOMPARE(seats.count(), 1);
         QCOMPARE(part->seatKey(), kind == "path" ? QString() : key);
+        if (kind == "outside") {
+            QCOMPARE(part->seatCount(), 1);
+            QCOMPARE(part->chartBitmap().toHex(), QByteArray("80000000000000000000000000"));
+            return;
+        }
+        QCOMPARE(part->seatCount(), 0);
+        QCOMPARE(part->chartBitmap(), QByteArray(13, '\0'));
     }
 
     void occupancyOnlyForTheShownMatchingChart()
@@ -206,8 +214,8 @@ private slots:
         const QByteArray bytes = file.readAll();
         file.close();
         QCOMPARE(ContentKey::of(bytes), key);
-        SeatChart chart;
-        QVERIFY(SeatChartBlob::decode(bytes, &chart));
+        SeatComData chart;
+        QVERIFY(chart.fromByteArray(bytes));
         QCOMPARE(chart.seats.size(), 2);
         // Rebuilding the same chart gives the same key and leaves the complete file alone.
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Append));
@@ -223,8 +231,8 @@ private slots:
     {
         QStringList keys;
         for (int i = 0; i < 11; ++i) {
-            SeatChart chart = SeatTestEnv::chart(2, 2, true);
-            chart.teamName = QStringLiteral("T%1").arg(i);
+            SeatComData chart = SeatTestEnv::chart(2, 2, true);
+            chart.teamName.setText(QStringLiteral("T%1").arg(i));
             keys << env->storeChart(chart);
             part->loadSeatFile(keys.last());
             part->saveSeatKey();

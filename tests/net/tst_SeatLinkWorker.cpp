@@ -21,10 +21,10 @@
 
 namespace {
 
-class ManualClock : public ILinkClock
+class ManualClock
 {
 public:
-    qint64 nowMs() const override { return now.load(); }
+    qint64 nowMs() const { return now.load(); }
     void advance(qint64 ms) { now.fetch_add(ms); }
     std::atomic<qint64> now{1000};
 };
@@ -183,7 +183,7 @@ private slots:
         clock = std::make_shared<ManualClock>();
         worker = std::make_unique<SeatLinkWorker>((3u << 16) | 7u, 0);
         SeatLinkTiming timing;
-        timing.clock = clock;
+        timing.clock = [c = clock] { return c->nowMs(); };
         timing.realDivisor = 20;
         worker->setTiming(timing);
         worker->setInputInjector(&injector);

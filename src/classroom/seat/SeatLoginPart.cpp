@@ -14,8 +14,9 @@
 #include "history/HistoryDBModel.h"
 #include "history/HistoryHelper.h"
 #include "history/LogGlobal.h"
-#include "history/SeatChartBlob.h"
 #include "net/ByteCodec.h"
+#include "net/SeatComData.h"
+#include "net/WireConst.h"
 
 #include <QDebug>
 #include <QDir>
@@ -244,40 +245,35 @@ void SeatLoginPart::loadSeatFile(const QString &requested)
         QFile file(record.dataPath());
         QByteArray bytes;
         if (file.open(QIODevice::ReadOnly))
-            bytes = file.read(SeatChartBlob::maxBlockLength + 1);
+            bytes = file.read(WireConst::MaxByteBuffer + 1);
         qDebug() << "seat file size" << bytes.size() << key;
-        SeatChart chart;
-        if (SeatChartBlob::decode(bytes, &chart)) {
-            const int rows = int(qMin<quint32>(chart.rowCount, 255));
-            const int columns = int(qMin<quint32>(chart.columnCount, 255));
-            bool fits = rows >= 1 && rows <= MaxGridSide && columns >= 1 && columns <= MaxGridSide;
-            for (const SeatChartSeat &seat : chart.seats)
-                fits = fits && seat.row >= 1 && seat.row <= quint32(rows) && seat.column >= 1
-                    && seat.column <= quint32(columns);
-            if (!fits) {
-                qWarning() << "seat file refused: seats outside its grid";
-            } else {
-                m_teamName = chart.teamName;
-                m_userName = chart.userName;
-                m_rowCount = rows;
-                m_columnCount = columns;
-                m_name.clear();
-                emit teamNameChanged();
-                emit userNameChanged();
-                emit rowCountChanged();
-                emit columnCountChanged();
-                for (const SeatChartSeat &seat : chart.seats) {
-                    const int r = int(seat.row);
-                    const int c = int(seat.column);
-                    if (m_seatMap.contains(SeatPosition(quint8(r), quint8(c)).seatValue()))
-                        continue;
-                    if (r == m_row && c == m_column)
-                        m_name = seat.name;
-                    addSeat(r, c, seat.name);
-                    setBit(m_bitmap.data(), chartBit(r, c), 1);
-                }
-                emit nameChanged();
+        // The record refuses a grid beyond 10 x 10 and drops seats outside the grid, so no seat
+        // can index past the 13-byte bitmap.
+        SeatComData chart;
+        if (bytes.size() <= WireConst::MaxByteBuffer && chart.fromByteArray(bytes) && chart.gridFits()) {
+            m_teamName = chart.teamName.toString();
+            m_userName = chart.userName.toString();
+            m_rowCount = int(chart.rowCount);
+            m_columnCount = int(chart.columnCount);
+            m_name.clear();
+            emit teamNameChanged();
+            emit userNameChanged();
+            emit rowCountChanged();
+            emit columnCountChanged();
+            for (const SeatData &seat : qAsConst(chart.seats)) {
+                const int r = int(seat.row);
+                const int c = int(seat.column);
+                if (!chart.seatFits(seat) || m_seatMap.contains(SeatPosition(quint8(r), quint8(c)).seatValue()))
+                    continue;
+                const QString seatName = seat.name.toString();
+                if (r == m_row && c == m_column)
+                    m_name = seatName;
+                addSeat(r, c, seatName);
+                setBit(m_bitmap.data(), chartBit(r, c), 1);
             }
+            emit nameChanged();
+        } else {
+            qWarning() << "seat file refused";
         }
     }
     emit seatsChanged();
@@ -347,14 +343,14 @@ bool SeatLoginPart::onSeatName(const SeatPosition &position, const QString &seat
 
 void SeatLoginPart::writeChart()
 {
-    SeatChart chart;
+    SeatComData chart;
     chart.rowCount = quint32(qMax(0, m_rowCount));
     chart.columnCount = quint32(qMax(0, m_columnCount));
-    chart.teamName = m_teamName;
-    chart.userName = m_userName;
+    chart.teamName.setText(m_teamName);
+    chart.userName.setText(m_userName);
     for (CoopSeat_VModel *seat : qAsConst(m_seatMap))
-        chart.seats.append(SeatChartSeat{quint32(seat->row()), quint32(seat->column()), seat->name()});
-    const QByteArray bytes = SeatChartBlob::encode(chart);
+        chart.seats.append(SeatData(quint32(seat->row()), quint32(seat->column()), seat->name()));
+    const QByteArray bytes = chart.toByteArray();
     unsigned char md5[16];
     unsigned char sha256[32];
     const QString key = bytes.isEmpty() ? QString() : ContentKey::of(bytes, md5, sha256);
