@@ -29,21 +29,22 @@ class DnsParsed_VModel : public QObject
     Q_PROPERTY(QString versionStr READ versionStr WRITE setVersionStr NOTIFY versionStrChanged)
     Q_PROPERTY(QString uuid READ uuid WRITE setUuid NOTIFY uuidChanged)
 public:
-    enum DnsParsedType {
-        DeviceName = 1,
-        FtpPort,
-        SeatPort,
-        RowCount,
-        ColumnCount,
-        RequirePassword,
-        IsActive,
-        IsOverTime,
-        LastTickTime,
-        LastActiveTime,
-        ServerIp,
-        SeatFileName,
-        VersionStr,
-        Uuid,
+    // The list roles; each key names the property it reads.
+    enum class DnsParsedType {
+        deviceName = 1,
+        ftpPort,
+        seatPort,
+        rowCount,
+        columnCount,
+        requirePassword,
+        isActive,
+        isOverTime,
+        lastTickTime,
+        lastActiveTime,
+        serverIp,
+        seatFileName,
+        versionStr,
+        uuid,
     };
     Q_ENUM(DnsParsedType)
 
