@@ -435,14 +435,19 @@ void SeatHostWorker::promoteCamera()
     const SeatPosition next = cameras->promote();
     if (next.seatValue() == 0)
         return;
-    std::lock_guard<std::mutex> lock(mutex);
-    const SeatEntry *entry = entryOf(next);
-    if (!entry)
-        return;
+    CallbackDirect *replies = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const SeatEntry *entry = entryOf(next);
+        if (!entry)
+            return;
+        replies = entry->boxes.direct;
+    }
+    // The post may wait for room in that seat's ring; the session lock is not held meanwhile.
     auto *grant = new BasicCommand;
     grant->head.type = CameraReportGrant;
     grant->head.number = static_cast<quint32>(number.load());
-    if (!grant->write() || !entry->boxes.direct->postReply(grant))
+    if (!grant->write() || !replies->postReply(grant))
         delete grant;
 }
 

@@ -19,6 +19,17 @@ namespace {
 // The worker is asked to end; stop() waits this long before it gives up on a stuck worker.
 constexpr unsigned long StopWaitMs = 10000;
 
+// A stray datagram is logged up to its first zero byte, and never more than this, so that a
+// stream of large ones cannot flood the log.
+constexpr int LoggedPrefixMax = 64;
+
+QString printablePrefix(const uint8_t *data, int length)
+{
+    const auto *text = reinterpret_cast<const char *>(data);
+    const int limit = qMin(length, LoggedPrefixMax);
+    return QString::fromLatin1(text, static_cast<int>(qstrnlen(text, static_cast<uint>(limit))));
+}
+
 } // namespace
 
 TransUdper::TransUdper(bool reuse)
@@ -171,8 +182,7 @@ void TransUdper::onDatagram(IUdper *, uint8_t *&data, int length, const QString 
         takeRtp(data, length);
         return;
     default:
-        qDebug() << "udp onRec" << data[0]
-                 << QString::fromLatin1(reinterpret_cast<const char *>(data), static_cast<int>(qstrnlen(reinterpret_cast<const char *>(data), static_cast<uint>(length))));
+        qDebug() << "udp onRec" << data[0] << printablePrefix(data, length);
         drop(DropUnknownKind);
         return;
     }

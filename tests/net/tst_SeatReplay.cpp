@@ -18,6 +18,8 @@ class tst_SeatReplay : public QObject
         SignInRounds,
         HundredNamesAway,
         HundredNamesOnline,
+        StateRingFull,
+        UnsentActivityAtClose,
     };
 
     static QStringList run(Scenario scenario)
@@ -106,6 +108,20 @@ class tst_SeatReplay : public QObject
             got << seat.drain();
             break;
         }
+        case StateRingFull:
+            seat.login();
+            for (int i = 0; i < 25; ++i)
+                seat.state.post(intCommand(WireConst::BlackScreen, 0, i));
+            got << seat.drain();
+            break;
+        case UnsentActivityAtClose:
+            seat.login();
+            seat.vorelind.post(plain(WireConst::VoteOpen, 7));
+            seat.vorelind.post(plain(WireConst::VoteContent, 7));
+            seat.logout();
+            seat.login();
+            got << seat.drain();
+            break;
         case HundredNamesAway:
         case HundredNamesOnline: {
             if (scenario == HundredNamesOnline)
@@ -154,6 +170,10 @@ private slots:
             << int(HundredNamesAway) << QStringList{"100", "100"};
         QTest::newRow("100 names posted online all reach the seat")
             << int(HundredNamesOnline) << QStringList{"100", "100"};
+        QTest::newRow("state ring full online: the newest value still follows")
+            << int(StateRingFull) << QStringList{"14#0=18", "14#0=24"};
+        QTest::newRow("activity queued but unsent when the link closes: sent after re-login")
+            << int(UnsentActivityAtClose) << QStringList{"91#7", "92#7"};
     }
 
     void replay()
@@ -161,6 +181,43 @@ private slots:
         QFETCH(int, scenario);
         QFETCH(QStringList, expected);
         QCOMPARE(run(Scenario(scenario)), expected);
+    }
+
+    // Only what a box accepts is its own; a refused answer stays with the caller, who frees it.
+    void cacheOwnership_data()
+    {
+        QTest::addColumn<int>("answerNumber");
+        QTest::addColumn<bool>("relogin");
+        QTest::addColumn<bool>("cached");
+        QTest::newRow("answer of the running activity: cached") << 7 << false << true;
+        QTest::newRow("answer of another activity: refused") << 6 << false << false;
+        QTest::newRow("answer before the replay went out: refused") << 7 << true << false;
+    }
+
+    void cacheOwnership()
+    {
+        QFETCH(int, answerNumber);
+        QFETCH(bool, relogin);
+        QFETCH(bool, cached);
+        SeatBoxes seat;
+        seat.login();
+        seat.vorelind.post(plain(WireConst::VoteOpen, 7));
+        seat.drain();
+        if (relogin) {
+            seat.logout();
+            seat.login();
+        }
+        BasicCommand *answer = plain(WireConst::VoteAnswer, quint32(answerNumber));
+        QCOMPARE(seat.vorelind.cache(answer), cached);
+        if (!cached)
+            delete answer;
+
+        seat.signIn.post(plain(WireConst::SignInStart, 3));
+        seat.drain();
+        BasicIntCommand *reply = intCommand(WireConst::SignInReply, quint32(answerNumber - 4), 1);
+        QCOMPARE(seat.signIn.setReply(reply), answerNumber == 7);
+        if (answerNumber != 7)
+            delete reply;
     }
 };
 

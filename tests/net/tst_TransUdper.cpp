@@ -79,7 +79,7 @@ void send(const QByteArray &bytes, const QString &group, quint16 port)
 {
     QUdpSocket socket;
     QVERIFY(socket.bind(QHostAddress(QHostAddress::LocalHost), 0));
-    QCOMPARE(socket.writeDatagram(bytes, QHostAddress(group), port), qint64(bytes.size()));
+    QCOMPARE(socket.writeDatagram(bytes.constData(), bytes.size(), QHostAddress(group), port), qint64(bytes.size()));
 }
 
 } // namespace
@@ -209,6 +209,8 @@ void tst_TransUdper::receivesAndFollowsGroups()
     QVERIFY(!udper.netError());
     QCOMPARE(udper.joinedGroups(), QSet<QString>{QStringLiteral("236.18.17.16")});
 
+    // An empty datagram is taken off the socket and does not hold up the next one.
+    send(QByteArray(), QStringLiteral("236.18.17.16"), udper.boundPort());
     const QByteArray announcement = announcementBytes(QStringLiteral("on-the-wire"));
     send(announcement, QStringLiteral("236.18.17.16"), udper.boundPort());
     QTRY_COMPARE(udper.announcementQueue().count(), 1);

@@ -1,0 +1,147 @@
+#include "SeatBoxesFixture.h"
+
+#include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <map>
+#include <thread>
+
+namespace {
+constexpr int Positions = 100;
+constexpr int NamesPosted = 2000;
+
+CoopNameCommand *nthName(int i)
+{
+    const int seat = i % Positions;
+    return nameCommand(quint8(1 + seat / 10), quint8(1 + seat % 10), QStringLiteral("n%1").arg(i), 5);
+}
+
+// The last name each position received, by the order the seat received them.
+std::map<QString, QString> lastNames(const QStringList &sent)
+{
+    std::map<QString, QString> last;
+    for (const QString &s : sent)
+        last[s.section(' ', 1, 1)] = s.section(' ', 2, 2);
+    return last;
+}
+
+bool everyPositionHasItsNewestName(const std::map<QString, QString> &last)
+{
+    if (last.size() != size_t(Positions))
+        return false;
+    for (int i = NamesPosted - Positions; i < NamesPosted; ++i) {
+        const int seat = i % Positions;
+        const QString key = QStringLiteral("%1.%2").arg(1 + seat / 10).arg(1 + seat % 10);
+        auto found = last.find(key);
+        if (found == last.end() || found->second != QStringLiteral("n%1").arg(i))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+// The posting side of the boxes against their sender thread.
+class tst_OutboxThreads : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A seat that is away, or linked with a sender that does not drain, never holds up the
+    // roster; what it gets afterwards ends on the newest name of every position.
+    void twoThousandNamesNeverBlockThePoster_data()
+    {
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("seat away") << false;
+        QTest::newRow("seat linked, sender stalled") << true;
+    }
+
+    void twoThousandNamesNeverBlockThePoster()
+    {
+        QFETCH(bool, linked);
+        SeatBoxes seat;
+        if (linked)
+            seat.login(0);
+        auto poster = std::async(std::launch::async, [&] {
+            for (int i = 0; i < NamesPosted; ++i)
+                seat.names.post(nthName(i));
+        });
+        QVERIFY(poster.wait_for(std::chrono::seconds(60)) == std::future_status::ready);
+        if (!linked)
+            seat.login(0);
+        QVERIFY(everyPositionHasItsNewestName(lastNames(seat.drain(10000))));
+    }
+
+    void namesWithARunningSender()
+    {
+        SeatBoxes seat;
+        seat.login(0);
+        std::atomic<bool> running{true};
+        QStringList sent;
+        std::thread sender([&] {
+            auto take = [&] {
+                for (BasicCommand *c = seat.names.take(); c; c = seat.names.take())
+                    sent << SeatBoxes::describe(c);
+            };
+            while (running.load()) {
+                take();
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            }
+            take();
+        });
+        for (int i = 0; i < NamesPosted; ++i)
+            seat.names.post(nthName(i));
+        running = false;
+        sender.join();
+        QVERIFY(everyPositionHasItsNewestName(lastNames(sent)));
+    }
+
+    // The receive step caches the seat's answers while the sender drains the activity.
+    void answersCachedWhileTheActivityDrains()
+    {
+        SeatBoxes seat;
+        seat.login();
+        std::atomic<bool> running{true};
+        QStringList sent;
+        std::thread sender([&] {
+            while (running.load()) {
+                BasicCommand *c = seat.vorelind.take();
+                if (c)
+                    sent << SeatBoxes::describe(c);
+                else
+                    std::this_thread::sleep_for(std::chrono::microseconds(50));
+            }
+        });
+        std::thread receiver([&] {
+            for (quint32 round = 1; round <= 50; ++round) {
+                BasicCommand *answer = plain(WireConst::VoteAnswer, round);
+                if (!seat.vorelind.cache(answer))
+                    delete answer;
+            }
+        });
+        for (quint32 round = 1; round <= 50; ++round) {
+            seat.vorelind.post(plain(WireConst::VoteOpen, round));
+            seat.vorelind.post(plain(WireConst::VoteBegin, round));
+            seat.vorelind.post(intCommand(WireConst::VorelindFinish, round, WireConst::KindVote));
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        receiver.join();
+        seat.vorelind.post(plain(WireConst::VoteOpen, 51));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!sent.contains(QStringLiteral("91#51")) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        running = false;
+        sender.join();
+        QVERIFY(sent.contains(QStringLiteral("91#51")));
+        QCOMPARE(sent.count(QStringLiteral("70#50=2")), 1);
+
+        // After the last activity ended only the new one is replayed.
+        seat.logout();
+        seat.login();
+        QCOMPARE(seat.drain(), QStringList{"91#51"});
+    }
+};
+
+QTEST_APPLESS_MAIN(tst_OutboxThreads)
+#include "tst_OutboxThreads.moc"
