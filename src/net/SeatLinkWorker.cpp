@@ -299,6 +299,7 @@ void SeatLinkWorker::sendLogin(quint16 filePort)
                                  : SeatPosition(static_cast<quint8>(remoteRow), static_cast<quint8>(remoteColumn));
     else
         login.position = SeatPosition(static_cast<quint8>(grantedRow.load()), static_cast<quint8>(grantedColumn.load()));
+    qDebug() << "seatLink login" << login.position.row << login.position.column;
     login.password.setText(password);
     login.mac.setBytes(macOfLocalAddress(localAddress()));
     login.peerFilePort = filePort;
