@@ -122,7 +122,7 @@ void SeatDnsModule::onAnnouncement(const QList<DnsAnnouncement *> &announcements
             continue;
         }
         DnsParsed_VModel *entry = fresh.release();
-        entry->setParent(nullptr);
+        entry->setParent(this);
         entry->index = m_entries.size();
         m_model->beginInsertRows(QModelIndex(), entry->index, entry->index);
         m_entries.append(entry);

@@ -218,7 +218,7 @@ int SeatLoginPart::chartBit(int r, int c) const
 
 void SeatLoginPart::addSeat(int r, int c, const QString &seatName)
 {
-    auto *seat = new CoopSeat_VModel(r, c, seatName, false);
+    auto *seat = new CoopSeat_VModel(r, c, seatName, false, this);
     m_seats.append(seat);
     m_seatMap.insert(SeatPosition(quint8(r), quint8(c)).seatValue(), seat);
 }
