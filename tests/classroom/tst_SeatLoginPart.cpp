@@ -295,6 +295,21 @@ private slots:
         QCOMPARE(part->waitingAnnouncementKey(), QString());
     }
 
+    void storedKeysMustBeContentKeys()
+    {
+        {
+            QSettings settings(env->settingsFile(), QSettings::IniFormat);
+            settings.setValue("Login/SeatKey", "../../config.ini");
+            settings.setValue("Announcement/AnnouncementKey", QString(96, QLatin1Char('A')));
+            settings.setValue("Announcement/AnnouncementLatest", "1");
+        }
+        part->loadSeatKey();
+        part->loadAnnouncementInfo();
+        QCOMPARE(part->seatKey(), QString());
+        QCOMPARE(part->announcementKey(), QString());
+        QVERIFY(part->announcementLatest());
+    }
+
     void clearLoginInfoResets()
     {
         const QString key = env->storeChart(SeatTestEnv::chart(2, 2, true));

@@ -121,14 +121,15 @@ void SeatLoginPart::loadLoginInfo()
 
 void SeatLoginPart::loadSeatKey()
 {
-    m_seatKey = ConfigHelper::of<LoginKeys>()->read(LoginKeys::SeatKey);
+    // The settings file is outside the program's hands; a key that is not a content key is no key.
+    m_seatKey = ContentKey::checked(ConfigHelper::of<LoginKeys>()->read(LoginKeys::SeatKey), "stored seat key");
     emit seatKeyChanged();
 }
 
 void SeatLoginPart::loadAnnouncementInfo()
 {
     auto config = ConfigHelper::of<AnnouncementKeys>();
-    m_announcementKey = config->read(AnnouncementKeys::AnnouncementKey);
+    m_announcementKey = ContentKey::checked(config->read(AnnouncementKeys::AnnouncementKey), "stored announcement");
     const QString latest = config->read(AnnouncementKeys::AnnouncementLatest);
     m_announcementLatest = !latest.isEmpty() && latest.toInt() == 1;
     emit announcementKeyChanged();
