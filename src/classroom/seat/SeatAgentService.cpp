@@ -25,7 +25,6 @@
 #include "core/StorageGlobal.h"
 #include "history/ContentKey.h"
 #include "history/LogGlobal.h"
-#include "history/MemberPosition.h"
 #include "net/ActivityCommands.h"
 #include "net/CameraCommands.h"
 #include "net/DistributeCommands.h"
@@ -611,10 +610,7 @@ void SeatAgentService::onCoopName(BasicCommand *command)
     auto *coop = static_cast<CoopNameCommand *>(command);
     const QString name = coop->name.toString();
     if (m_loginPart->onSeatName(coop->position, name, coop->flag)) {
-        MemberPosition position;
-        position.row = coop->position.row;
-        position.column = coop->position.column;
-        log().setMember(position, name);
+        log().setMember({coop->position.row, coop->position.column}, name);
     }
     if (coop->flag)
         log().saveTeamChanges();
