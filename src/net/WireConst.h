@@ -142,6 +142,8 @@ constexpr int LinkSilentMs = 25000;
 constexpr int ConnectTimeoutMs = 3000;
 constexpr int LoginAnswerTimeoutMs = 10000;
 constexpr int WorkerSliceMs = 100;
+constexpr int SeatRetryMs = 5000;        // a seat's next connection attempt after a drop
+constexpr int SeatPortPollMs = 100;      // a seat asks for the central's port this often
 constexpr int AdmitWithinMs = 10000;     // a connection not admitted by then is closed
 constexpr int FlushTokens = 5;            // backlog replays running at once after logins
 

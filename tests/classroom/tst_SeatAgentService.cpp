@@ -1,0 +1,392 @@
+#include "SeatTestEnv.h"
+
+#include "../net/FakeCentral.h"
+
+#include "classroom/seat/DnsParsed_VModel.h"
+#include "classroom/seat/SeatAgentService.h"
+#include "classroom/seat/SeatDnsModule.h"
+#include "classroom/seat/SeatLoginPart.h"
+#include "classroom/seat/standin/ApplyModule.h"
+#include "classroom/seat/standin/CameraSlaveModule.h"
+#include "classroom/seat/standin/FileReceiveHelper.h"
+#include "classroom/seat/standin/FileReceiveModule.h"
+#include "classroom/seat/standin/FileUploadModule.h"
+#include "core/MenuArgPart.h"
+#include "core/MenuConsolePart.h"
+#include "classroom/seat/standin/MonitorSlaveModule.h"
+#include "classroom/seat/standin/RcmdModule.h"
+#include "classroom/seat/standin/ReportPowerHelper.h"
+#include "classroom/seat/standin/ReportScreenHelper.h"
+#include "classroom/seat/standin/ResponderResponseModule.h"
+#include "classroom/seat/standin/SharePresentModule.h"
+#include "classroom/seat/standin/SignInResponseModule.h"
+#include "classroom/seat/standin/TrueOrFalseResponseModule.h"
+#include "classroom/seat/standin/VideoLivePresentModule.h"
+#include "classroom/seat/standin/VideoSyncPresentModule.h"
+#include "classroom/seat/standin/VoteResponseModule.h"
+#include "net/ActivityCommands.h"
+#include "net/CameraCommands.h"
+#include "net/DnsAnnouncement.h"
+#include "net/MonitorCommands.h"
+#include "net/SeatLinkWorker.h"
+#include "platform/RecordingInputInjector.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QWindow>
+#include <QtTest>
+
+#include <cstring>
+#include <memory>
+
+class tst_SeatAgentService : public QObject
+{
+    Q_OBJECT
+
+    struct Seat
+    {
+        SeatTestEnv env;
+        SeatLinkWorker link{(1u << 16) | 4u, 0};
+        FileReceiveHelper fileReceiver;
+        SeatLoginPart loginPart;
+        MenuConsolePart console;
+        MenuArgPart arg(nullptr);
+        FileUploadModule upload;
+        SeatDnsModule dns{nullptr, &loginPart};
+        FileReceiveModule receive;
+        SignInResponseModule signIn;
+        ApplyModule apply;
+        ResponderResponseModule responder;
+        VideoSyncPresentModule videoSync;
+        SharePresentModule share;
+        VoteResponseModule vote;
+        TrueOrFalseResponseModule trueOrFalse;
+        MonitorSlaveModule monitor;
+        RcmdModule rcmd;
+        VideoLivePresentModule videoLive;
+        CameraSlaveModule camera;
+        RecordingInputInjector injector;
+        qint64 clock = 1000000;
+        std::unique_ptr<SeatAgentService> agent;
+        FakeCentral central;
+        QList<int> statuses;
+        QString chartKey;
+
+        Seat()
+        {
+            loginPart.setStorage(env.ftpClient, env.database.db, &env.log);
+            SeatLinkTiming timing;
+            timing.realDivisor = 20;
+            link.setTiming(timing);
+            link.setInputInjector(&injector);
+            dns.setClock([this] { return clock; });
+            fileReceiver.port = 4321;
+            agent = std::make_unique<SeatAgentService>(&link, &fileReceiver, &loginPart, &console, &arg, &upload, &dns,
+                                                       &receive, &signIn, &apply, &responder, &videoSync, &share, &vote,
+                                                       &trueOrFalse, &monitor, &rcmd, &videoLive, &camera);
+            agent->setLogGlobal(&env.log);
+            QObject::connect(&loginPart, &SeatLoginPart::loginStatusChanged, &loginPart,
+                             [this] { statuses << loginPart.loginStatus(); });
+            chartKey = env.storeChart(SeatTestEnv::chart(4, 5, true));
+            DnsAnnouncement heard;
+            std::memset(heard.identity.casterId, 3, sizeof heard.identity.casterId);
+            heard.senderAddress = "127.0.0.1";
+            heard.seatInfo.rowCount = 4;
+            heard.seatInfo.columnCount = 5;
+            heard.seatInfo.seatPort = central.port();
+            const QByteArray key = QByteArray::fromHex(chartKey.toLatin1());
+            std::memcpy(heard.seatInfo.seatFileKey, key.constData(), 48);
+            dns.onAnnouncement({&heard});
+            dns.dnsActive(0);
+            loginPart.setPassword(QStringLiteral("class pw"));
+            loginPart.loadSeatFile(chartKey);
+        }
+        ~Seat() { agent.reset(); }
+
+        void logIn(int row = 2, int column = 3, bool any = false, quint8 grantRow = 2, quint8 grantColumn = 3)
+        {
+            agent->begin(row, column, any);
+            QTRY_COMPARE(central.framesOfCode(WireConst::Login).size(), 1);
+            central.grant(900, grantRow, grantColumn);
+            QTRY_COMPARE(loginPart.loginStatus(), 1);
+        }
+        template<typename C>
+        void send(quint32 code, quint32 number, std::function<void(C &)> fill = nullptr)
+        {
+            C command;
+            command.head.type = code;
+            command.head.number = number;
+            if (fill)
+                fill(command);
+            central.send(command);
+        }
+        // Waits until the tick handled everything sent so far: a marker allowExit toggles.
+        void settle()
+        {
+            const bool before = agent->allowExit();
+            send<BasicIntCommand>(WireConst::AllowExit, 0, [before](BasicIntCommand &c) { c.value = before ? 0 : 1; });
+            QTRY_COMPARE(agent->allowExit(), !before);
+        }
+    };
+    std::unique_ptr<Seat> seat;
+
+private slots:
+    void init() { seat = std::make_unique<Seat>(); }
+    void cleanup() { seat.reset(); }
+
+    void beginNeedsHostAndFreeRole()
+    {
+        seat->arg.setLogining(true);
+        seat->agent->begin(1, 1, false);
+        QVERIFY(!seat->agent->isRunning());
+        seat->arg.setLogining(false);
+        seat->dns.dnsCancel();
+        seat->agent->begin(1, 1, false);
+        QVERIFY(!seat->agent->isRunning());
+        QVERIFY(!seat->link.isLinkRunning());
+    }
+
+    void firstLoginTakesGrantAndRemembersInputs()
+    {
+        seat->logIn(0, 0, true, 3, 4);
+        QVERIFY(seat->agent->isRunning());
+        QVERIFY(seat->arg.logining());
+        QCOMPARE(seat->statuses, QList<int>({2, 5, 1}));
+        QCOMPARE(seat->loginPart.loginCount(), 1);
+        QCOMPARE(seat->loginPart.row(), 3);
+        QCOMPARE(seat->loginPart.column(), 4);
+        QCOMPARE(seat->loginPart.name(), QStringLiteral("S3-4"));
+        QVERIFY(seat->loginPart.anySeat());
+        QVERIFY(!seat->loginPart.showSeat());
+        QCOMPARE(seat->monitor.calls, QStringList({"reset " + seat->link.localAddress()}));
+        QCOMPARE(seat->camera.calls, QStringList({"reset " + seat->link.localAddress()}));
+        QSettings settings(seat->env.settingsFile(), QSettings::IniFormat);
+        QCOMPARE(settings.value("Login/Row").toString(), QStringLiteral("3"));
+        QCOMPARE(settings.value("Login/SeatKey").toString(), seat->chartKey);
+        QVERIFY(!settings.value("Login/Password").toString().isEmpty());
+        QVERIFY(!settings.value("Login/Password").toString().contains("class"));
+        // The login named the chart the seat holds.
+        LoginCommand login;
+        const QByteArray frame = seat->central.framesOfCode(WireConst::Login).first();
+        login.assign(reinterpret_cast<const uint8_t *>(frame.constData()), frame.size());
+        QVERIFY(login.read());
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(login.seatFileKey.data()), 48).toHex(),
+                 seat->chartKey.toLatin1());
+        QCOMPARE(seat->env.log.rowCount(), 4);
+    }
+
+    void unknownChartIsEmptiedBeforeItIsRemembered()
+    {
+        seat->agent->begin(2, 3, false);
+        QTRY_COMPARE(seat->central.framesOfCode(WireConst::Login).size(), 1);
+        seat->central.grant(900, 2, 3, 0);
+        QTRY_COMPARE(seat->loginPart.loginStatus(), 1);
+        QCOMPARE(seat->loginPart.seatCount(), 0);
+        QCOMPARE(seat->loginPart.seatKey(), QString());
+        QSettings settings(seat->env.settingsFile(), QSettings::IniFormat);
+        QCOMPARE(settings.value("Login/SeatKey").toString(), QString());
+    }
+
+    void refusalLeavesNoSessionAndKeepsHost()
+    {
+        seat->loginPart.setLoginConfirmed(true);
+        seat->agent->begin(2, 3, false);
+        QTRY_COMPARE(seat->central.framesOfCode(WireConst::Login).size(), 1);
+        seat->central.grant(WireConst::RefusedPassword, 0, 0);
+        QTRY_VERIFY(!seat->agent->isRunning());
+        QCOMPARE(seat->loginPart.loginStatus(), -2);
+        QVERIFY(!seat->loginPart.loginConfirmed());
+        QVERIFY(!seat->arg.logining());
+        QVERIFY(seat->dns.activeDns());
+        QVERIFY(seat->agent->screenReporter()->calls.isEmpty());
+        QVERIFY(seat->responder.calls.isEmpty());
+    }
+
+    void confirmStartsReports()
+    {
+        seat->logIn();
+        seat->send<BasicInt64Command>(WireConst::LoginConfirm, 0, [](BasicInt64Command &c) { c.value = 123456; });
+        QTRY_VERIFY(seat->loginPart.loginConfirmed());
+        QCOMPARE(seat->agent->screenReporter()->calls, QStringList({"start"}));
+        QCOMPARE(seat->agent->powerReporter()->calls, QStringList({"start"}));
+        QCOMPARE(seat->vote.calls, QStringList({"onHostClock"}));
+        QCOMPARE(seat->trueOrFalse.calls, QStringList({"onHostClock"}));
+        QCOMPARE(seat->upload.calls, QStringList({"relaunchUpload"}));
+    }
+
+    void activityCodesNeedTheirNumber()
+    {
+        seat->logIn();
+        using W = WireConst::CommandCode;
+        seat->send<AnswerGeneralCommand>(W::ResponderOpen, 7, [](AnswerGeneralCommand &c) { c.recordNumber = 3; c.round = 1; });
+        seat->send<BasicStringCommand>(W::ResponderQuestion, 6, [](BasicStringCommand &c) { c.text.setText("old"); });
+        seat->send<BasicStringCommand>(W::ResponderQuestion, 7, [](BasicStringCommand &c) { c.text.setText("Q?"); });
+        seat->send<BasicIntCommand>(W::ResponderGrade, 8, [](BasicIntCommand &c) { c.value = 5; });
+        seat->send<BasicIntCommand>(W::ResponderReply, 7, [](BasicIntCommand &c) { c.value = 2; });
+        seat->send<BasicIntCommand>(W::VorelindFinish, 6, [](BasicIntCommand &c) { c.value = 1; });
+        seat->send<BasicIntCommand>(W::VorelindFinish, 7, [](BasicIntCommand &c) { c.value = 1; });
+        seat->send<BasicIntCommand>(W::SignInReply, 1, [](BasicIntCommand &c) { c.value = 1; });
+        seat->settle();
+        QCOMPARE(seat->responder.calls, QStringList({"onRoundOpened 7 3 1 0", "setContent Q?", "onRank 2", "Finish"}));
+        QVERIFY(seat->signIn.calls.isEmpty());
+    }
+
+    void finishKindsAndStreamStates()
+    {
+        seat->logIn();
+        using W = WireConst::CommandCode;
+        auto kind = [](int k) { return [k](BasicIntCommand &c) { c.value = k; }; };
+        seat->send<BasicIntCommand>(W::VorelindFinish, 0, kind(4));
+        seat->send<BasicIntCommand>(W::VorelindFinish, 0, kind(9));
+        seat->settle();
+        QVERIFY(seat->agent->screenReporter()->calls.isEmpty());
+        seat->send<BasicIntCommand>(W::VorelindFinish, 0, kind(5));
+        seat->send<MonitorStateCommand>(W::MonitorState, 4, [](MonitorStateCommand &c) { c.state = 2; });
+        seat->send<CameraStateCommand>(W::CameraState, 5, [](CameraStateCommand &c) {
+            c.state = 0;
+            c.port = 1022;
+            c.groupAddress = 0xEF010203;
+            c.streamId = 77;
+        });
+        seat->send<CameraStateCommand>(W::CameraState, 6, [](CameraStateCommand &c) {
+            c.state = 0;
+            c.streamId = 78;
+        });
+        seat->settle();
+        QCOMPARE(seat->receive.calls, QStringList({"End"}));
+        QCOMPARE(seat->agent->screenReporter()->calls, QStringList({"resume", "pause", "pause"}));
+        QCOMPARE(seat->share.calls, QStringList({"start 5 77 1022 4009820675 50", "start 6 78 0 0 50"}));
+        QVERIFY(seat->monitor.calls.size() == 1);   // only the reset of the login
+    }
+
+    void announcementKeyMustBeAContentKey()
+    {
+        seat->logIn();
+        const QString key = seat->env.storeFile("Announcement", R"({"title":"t","content":"c"})");
+        seat->send<BasicStringCommand>(WireConst::AnnouncementKey, 0, [](BasicStringCommand &c) { c.text.setText("../x"); });
+        seat->settle();
+        QCOMPARE(seat->loginPart.announcementKey(), QString());
+        seat->send<BasicStringCommand>(WireConst::AnnouncementKey, 0, [key](BasicStringCommand &c) { c.text.setText(key); });
+        seat->settle();
+        QCOMPARE(seat->loginPart.announcementKey(), key);
+        QVERIFY(seat->loginPart.announcementLatest());
+    }
+
+    void teacherNameGoesToChartNotMembers()
+    {
+        seat->logIn();
+        seat->send<CoopNameCommand>(WireConst::CoopName, 0, [](CoopNameCommand &c) {
+            c.position = SeatPosition(0, 0);
+            c.name.setText("Teacher Zhao");
+            c.revision = 3;
+            c.flag = true;
+        });
+        seat->settle();
+        QCOMPARE(seat->loginPart.userName(), QStringLiteral("Teacher Zhao"));
+        QVERIFY(seat->loginPart.seatKey() != seat->chartKey);
+        QVERIFY(ContentKey::isValid(seat->loginPart.seatKey()));
+    }
+
+    void blackScreenCoversAndRestores()
+    {
+        QWindow window;
+        window.setGeometry(100, 120, 300, 200);
+        seat->agent->configClientWindow(QVariant::fromValue(static_cast<QObject *>(&window)));
+        seat->logIn();
+        QSignalSpy black(seat->agent.get(), &SeatAgentService::blackScreenChanged);
+        seat->send<BasicIntCommand>(WireConst::BlackScreen, 0, [](BasicIntCommand &c) { c.value = 1; });
+        seat->settle();
+        QVERIFY(seat->agent->blackScreen());
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QCOMPARE(window.geometry(), screen.adjusted(-1, -1, 1, 1));
+        QVERIFY(window.flags() & Qt::WindowStaysOnTopHint);
+        seat->send<BasicIntCommand>(WireConst::BlackScreen, 0, [](BasicIntCommand &c) { c.value = 2; });
+        seat->send<BasicIntCommand>(WireConst::BlackScreen, 0, [](BasicIntCommand &c) { c.value = 0; });
+        seat->send<BasicIntCommand>(WireConst::BlackScreen, 0, [](BasicIntCommand &c) { c.value = 0; });
+        seat->settle();
+        QVERIFY(!seat->agent->blackScreen());
+        QCOMPARE(window.geometry(), QRect(100, 120, 300, 200));
+        QVERIFY(!(window.flags() & Qt::WindowStaysOnTopHint));
+        QCOMPARE(black.count(), 4);
+    }
+
+    void linkLossTearsDownThenEnd()
+    {
+        seat->logIn();
+        seat->apply.setHandsUp(true);
+        seat->apply.setApplyName(true);
+        seat->send<BasicIntCommand>(WireConst::BlackScreen, 0, [](BasicIntCommand &c) { c.value = 1; });
+        seat->send<BasicIntCommand>(WireConst::AllowExit, 0, [](BasicIntCommand &c) { c.value = 1; });
+        seat->send<MonitorStateCommand>(WireConst::MonitorState, 12, [](MonitorStateCommand &c) { c.state = 0; });
+        QTRY_VERIFY(seat->monitor.started());
+        MonitorMouseMoveCommand move;
+        move.head.type = WireConst::MonitorMouseMove;
+        move.head.number = 12;
+        move.xRate = 0.5f;
+        move.yRate = 0.5f;
+        seat->central.send(move);
+        QTRY_COMPARE(seat->injector.calls().size(), 1);
+        seat->central.peer->close();
+        QTRY_COMPARE(seat->loginPart.loginStatus(), 4);
+        QCOMPARE(seat->apply.handsUpResult(), 3);
+        QCOMPARE(seat->apply.applyNameResult(), 4);
+        QVERIFY(!seat->agent->blackScreen());
+        QVERIFY(seat->agent->allowExit());
+        QCOMPARE(seat->responder.calls, QStringList({"Finish"}));
+        QCOMPARE(seat->vote.calls, QStringList({"Finish"}));
+        QCOMPARE(seat->fileReceiver.calls, QStringList({"ChangeStage 0 0 0"}));
+        QCOMPARE(seat->upload.calls, QStringList({"configAllowUpload 0"}));
+        QVERIFY(seat->camera.calls.endsWith("stop"));
+        QVERIFY(!seat->monitor.started());
+        seat->agent->end();
+        QVERIFY(!seat->agent->isRunning());
+        QVERIFY(!seat->link.isLinkRunning());
+        QVERIFY(!seat->arg.logining());
+        QVERIFY(!seat->dns.activeDns());
+        QCOMPARE(seat->upload.calls, QStringList({"configAllowUpload 0", "endUpload"}));
+    }
+
+    void reconnectionStartsNewBatchOnly()
+    {
+        seat->logIn();
+        seat->loginPart.setRow(9);
+        seat->central.peer->close();
+        QTRY_COMPARE(seat->loginPart.loginStatus(), 4);
+        QTRY_COMPARE(seat->central.framesOfCode(WireConst::Login).size(), 2);
+        seat->central.grant(901, 2, 3);
+        QTRY_COMPARE(seat->loginPart.loginStatus(), 1);
+        QCOMPARE(seat->loginPart.loginCount(), 2);
+        QCOMPARE(seat->loginPart.row(), 9);
+        QSettings settings(seat->env.settingsFile(), QSettings::IniFormat);
+        QCOMPARE(settings.value("Login/Row").toString(), QStringLiteral("2"));
+        QCOMPARE(seat->statuses, QList<int>({2, 5, 1, 4, 2, 5, 1}));
+        seat->send<BasicCommand>(WireConst::LoggedOut, 0);
+        QTRY_VERIFY(!seat->agent->isRunning());
+        QCOMPARE(seat->loginPart.loginStatus(), 7);
+        QVERIFY(seat->dns.activeDns());
+    }
+
+    void reportsGoToTheCentral()
+    {
+        seat->logIn();
+        seat->agent->powerReporter()->unchanged = true;
+        seat->agent->onPowerReported();
+        seat->agent->powerReporter()->unchanged = false;
+        seat->agent->powerReporter()->acLineStatus = 1;
+        seat->agent->powerReporter()->batteryPercent = 87;
+        seat->agent->onPowerReported();
+        seat->agent->screenReporter()->uploadedName = QStringLiteral("a_2_3.jpg");
+        seat->agent->onScreenReported();
+        QTRY_COMPARE(seat->central.framesOfCode(WireConst::PowerReport).size(), 1);
+        QCOMPARE(hex(seat->central.framesOfCode(WireConst::PowerReport).first()),
+                 QByteArray("00 00 00 2a 00 00 00 00 00 00 00 01 00 00 00 57"));
+        QTRY_COMPARE(seat->central.framesOfCode(WireConst::ScreenReport).size(), 1);
+        QCOMPARE(hex(seat->central.framesOfCode(WireConst::ScreenReport).first()),
+                 QByteArray("00 00 00 29 00 00 00 00 00 09 61 5f 32 5f 33 2e 6a 70 67"));
+    }
+};
+
+QTEST_MAIN(tst_SeatAgentService)
+#include "tst_SeatAgentService.moc"

@@ -1,0 +1,170 @@
+// The seat end of the seat test: the real host list, login part, link and session service with
+// the stand-ins of the modules not built yet. Picks the first central it hears, takes its seat
+// chart (copied from the central's published folder in place of the file link), types the
+// password and logs in to any free seat. Prints what the student would see:
+//   listed <device> <address> <rows>x<columns> key=<chart key>
+//   chart <team> seats=<n> key=<key>
+//   status <login status> attempt <n>
+//   announcement key=<key>
+//   running <0|1>
+//   settings <path of the settings file>
+// and ends a few seconds after the session service stopped running.
+//   seat_client --store DIR --password TEXT --seconds S
+#include "classroom/seat/DnsParsed_VModel.h"
+#include "classroom/seat/SeatAgentService.h"
+#include "classroom/seat/SeatDnsModule.h"
+#include "classroom/seat/SeatLoginPart.h"
+#include "classroom/seat/standin/ApplyModule.h"
+#include "classroom/seat/standin/CameraSlaveModule.h"
+#include "classroom/seat/standin/FileReceiveHelper.h"
+#include "classroom/seat/standin/FileReceiveModule.h"
+#include "classroom/seat/standin/FileUploadModule.h"
+#include "core/MenuArgPart.h"
+#include "core/MenuConsolePart.h"
+#include "classroom/seat/standin/MonitorSlaveModule.h"
+#include "classroom/seat/standin/RcmdModule.h"
+#include "classroom/seat/standin/ResponderResponseModule.h"
+#include "classroom/seat/standin/SharePresentModule.h"
+#include "classroom/seat/standin/SignInResponseModule.h"
+#include "classroom/seat/standin/TrueOrFalseResponseModule.h"
+#include "classroom/seat/standin/VideoLivePresentModule.h"
+#include "classroom/seat/standin/VideoSyncPresentModule.h"
+#include "classroom/seat/standin/VoteResponseModule.h"
+#include "core/AppConst.h"
+#include "core/StorageGlobal.h"
+#include "history/DbCollectionLog.h"
+#include "history/HistoryDBModel.h"
+#include "history/LogGlobal.h"
+#include "net/DnsDiscovery.h"
+#include "net/SeatLinkWorker.h"
+#include "net/TransUdper.h"
+#include "net/WireConst.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QCoreApplication>
+#include <QTimer>
+#include <QUuid>
+
+#include <cstdio>
+
+namespace {
+
+void say(const QString &line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+bool copyFile(const QString &from, const QString &to)
+{
+    QDir().mkpath(QFileInfo(to).path());
+    QFile::remove(to);
+    return QFile::copy(from, to);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addOptions({{QStringLiteral("store"), QStringLiteral("the central's published files"), QStringLiteral("dir")},
+                       {QStringLiteral("password"), QStringLiteral("seat-login password"), QStringLiteral("text")},
+                       {QStringLiteral("seconds"), QStringLiteral("longest run"), QStringLiteral("s"), QStringLiteral("90")}});
+    parser.process(app);
+
+    DbCollectionLog collection;
+    collection.createModels();
+    HistoryDBModel history;
+    QList<BaseDBModel *> prototypes = collection.models();
+    prototypes << &history;
+    StorageGlobal::instance().open(AppConst::dataFolderName(), prototypes, false);
+    collection.clearModels();
+    LogGlobal::instance().setDatabase(StorageGlobal::instance().database());
+
+    TransUdper udper(true);
+    udper.start(QString::fromLatin1(WireConst::DiscoveryGroup), QStringLiteral("0.0.0.0"), WireConst::DiscoveryPort, 0, true);
+
+    SeatLinkWorker link((1u << 16) | 6u, 2u << 16);
+    FileReceiveHelper fileReceiver;
+    fileReceiver.port = 4321;
+    SeatLoginPart loginPart;
+    MenuConsolePart console;
+    MenuArgPart arg(nullptr);
+    FileUploadModule upload;
+    SeatDnsModule dns(&udper, &loginPart);
+    FileReceiveModule receive;
+    SignInResponseModule signIn;
+    ApplyModule apply;
+    ResponderResponseModule responder;
+    VideoSyncPresentModule videoSync;
+    SharePresentModule share;
+    VoteResponseModule vote;
+    TrueOrFalseResponseModule trueOrFalse;
+    MonitorSlaveModule monitor;
+    RcmdModule rcmd;
+    VideoLivePresentModule videoLive;
+    CameraSlaveModule camera;
+    SeatAgentService agent(&link, &fileReceiver, &loginPart, &console, &arg, &upload, &dns, &receive, &signIn, &apply,
+                           &responder, &videoSync, &share, &vote, &trueOrFalse, &monitor, &rcmd, &videoLive, &camera);
+
+    DnsDiscovery discovery(QUuid::createUuid(), &udper);
+    discovery.addObserver(&dns);
+    discovery.start();
+
+    QObject::connect(&loginPart, &SeatLoginPart::loginStatusChanged, [&] {
+        say(QStringLiteral("status %1 attempt %2").arg(loginPart.loginStatus()).arg(loginPart.loginCount()));
+    });
+    QObject::connect(&loginPart, &SeatLoginPart::announcementKeyChanged,
+                     [&] { say(QStringLiteral("announcement key=%1").arg(loginPart.announcementKey())); });
+    QObject::connect(&agent, &SeatAgentService::isRunningChanged,
+                     [&] { say(QStringLiteral("running %1").arg(agent.isRunning() ? 1 : 0)); });
+
+    const QString store = parser.value(QStringLiteral("store"));
+    bool chosen = false;
+    bool ended = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!chosen && dns.count() > 0) {
+            DnsParsed_VModel *host = dns.dnsAt(0);
+            const QString key = host->seatFileName();
+            say(QStringLiteral("listed %1 %2 %3x%4 key=%5")
+                    .arg(host->deviceName(), host->serverIp())
+                    .arg(host->rowCount())
+                    .arg(host->columnCount())
+                    .arg(key));
+            const QString team = StorageGlobal::instance().receiveContent()->ftpClientDir() + QStringLiteral("/Team/");
+            if (!copyFile(store + QStringLiteral("/Team/") + key, team + key)
+                || !copyFile(store + QStringLiteral("/Team/FileMeta/") + key, team + QStringLiteral("FileMeta/") + key))
+                return;
+            chosen = true;
+            loginPart.loadSeatFile(key);
+            say(QStringLiteral("chart %1 seats=%2 key=%3").arg(loginPart.teamName()).arg(loginPart.seatCount()).arg(loginPart.seatKey()));
+            dns.dnsActive(0);
+            loginPart.setShowSeat(true);
+            loginPart.setPassword(parser.value(QStringLiteral("password")));
+            agent.begin(0, 0, true);
+        }
+        if (chosen && !ended && !agent.isRunning()) {
+            ended = true;
+            QTimer::singleShot(8000, &app, &QCoreApplication::quit);
+        }
+    });
+    poll.start(100);
+
+    QTimer::singleShot(parser.value(QStringLiteral("seconds")).toInt() * 1000, &app, &QCoreApplication::quit);
+    const int rc = app.exec();
+    poll.stop();
+    agent.end();
+    discovery.stop();
+    udper.stop();
+    say(QStringLiteral("final running %1 attempts %2 status %3")
+            .arg(agent.isRunning() ? 1 : 0)
+            .arg(loginPart.loginCount())
+            .arg(loginPart.loginStatus()));
+    say(QStringLiteral("settings %1").arg(StorageGlobal::instance().configFilePath()));
+    say(QStringLiteral("ftpclient %1").arg(StorageGlobal::instance().receiveContent()->ftpClientDir()));
+    return rc;
+}
