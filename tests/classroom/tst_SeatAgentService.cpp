@@ -52,7 +52,7 @@ class tst_SeatAgentService : public QObject
         FileReceiveHelper fileReceiver;
         SeatLoginPart loginPart;
         MenuConsolePart console;
-        MenuArgPart arg(nullptr);
+        MenuArgPart arg {nullptr};
         FileUploadModule upload;
         SeatDnsModule dns{nullptr, &loginPart};
         FileReceiveModule receive;
