@@ -6,6 +6,7 @@
 #include <chrono>
 #include <future>
 #include <map>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -103,13 +104,19 @@ private slots:
         SeatBoxes seat;
         seat.login();
         std::atomic<bool> running{true};
+        std::mutex sentMutex;
         QStringList sent;
+        auto hasSent = [&](const QString &what) {
+            std::lock_guard<std::mutex> lock(sentMutex);
+            return sent.contains(what);
+        };
         std::thread sender([&] {
             while (running.load()) {
                 BasicCommand *c = seat.vorelind.take();
-                if (c)
+                if (c) {
+                    std::lock_guard<std::mutex> lock(sentMutex);
                     sent << SeatBoxes::describe(c);
-                else
+                } else
                     std::this_thread::sleep_for(std::chrono::microseconds(50));
             }
         });
@@ -129,7 +136,7 @@ private slots:
         receiver.join();
         seat.vorelind.post(plain(WireConst::VoteOpen, 51));
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!sent.contains(QStringLiteral("91#51")) && std::chrono::steady_clock::now() < deadline)
+        while (!hasSent(QStringLiteral("91#51")) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         running = false;
         sender.join();
