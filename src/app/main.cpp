@@ -1,4 +1,22 @@
 #include "app/DbCollectionInfo.h"
+#include "classroom/central/standin/NetHostPart.h"
+#include "classroom/seat/SeatAgentService.h"
+#include "classroom/seat/SeatDnsModule.h"
+#include "classroom/seat/SeatLoginPart.h"
+#include "classroom/seat/standin/ApplyModule.h"
+#include "classroom/seat/standin/CameraSlaveModule.h"
+#include "classroom/seat/standin/FileReceiveHelper.h"
+#include "classroom/seat/standin/FileReceiveModule.h"
+#include "classroom/seat/standin/FileUploadModule.h"
+#include "classroom/seat/standin/MonitorSlaveModule.h"
+#include "classroom/seat/standin/RcmdModule.h"
+#include "classroom/seat/standin/ResponderResponseModule.h"
+#include "classroom/seat/standin/SharePresentModule.h"
+#include "classroom/seat/standin/SignInResponseModule.h"
+#include "classroom/seat/standin/TrueOrFalseResponseModule.h"
+#include "classroom/seat/standin/VideoLivePresentModule.h"
+#include "classroom/seat/standin/VideoSyncPresentModule.h"
+#include "classroom/seat/standin/VoteResponseModule.h"
 #include "core/AdminLimit.h"
 #include "core/AppConst.h"
 #include "core/Base64ImageProvider.h"
@@ -19,12 +37,19 @@
 #include "history/DbCollectionLog.h"
 #include "history/HistoryQmlTypes.h"
 #include "history/LogGlobal.h"
+#include "net/DnsCaster.h"
+#include "net/DnsDiscovery.h"
+#include "net/SeatHostWorker.h"
+#include "net/SeatLinkWorker.h"
+#include "net/TransUdper.h"
+#include "net/WireConst.h"
 #include "platform/CrashDump.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlEngine>
+#include <QUuid>
 
 #include <memory>
 
@@ -39,7 +64,38 @@ struct Services
     MenuToolPart *menuTool = nullptr;
     MenuConsolePart *menuConsole = nullptr;
     MenuArgPart *menuArg = nullptr;
+    TransUdper *udper = nullptr;
+    SeatHostWorker *seatHost = nullptr;
+    NetHostPart *netHost = nullptr;
+    SeatLinkWorker *seatLink = nullptr;
+    SeatLoginPart *seatLogin = nullptr;
+    SeatDnsModule *seatDns = nullptr;
+    SeatAgentService *seatAgent = nullptr;
 };
+
+// The seat's answering, media and file modules; these are the small stand-ins of the classes
+// that their own subsystems will provide, held by main like the real ones will be.
+struct SeatModules
+{
+    FileReceiveHelper fileReceiver;
+    ApplyModule apply;
+    FileUploadModule upload;
+    CameraSlaveModule camera;
+    FileReceiveModule receive;
+    MonitorSlaveModule monitor;
+    RcmdModule rcmd;
+    ResponderResponseModule responder;
+    SharePresentModule sharePresent;
+    SignInResponseModule signIn;
+    TrueOrFalseResponseModule trueOrFalse;
+    VideoLivePresentModule videoLive;
+    VideoSyncPresentModule videoSync;
+    VoteResponseModule vote;
+};
+
+// The version as the link carries it: major and minor in the high word, patch and build low.
+quint32 versionHigh(const AppVersion &v) { return (quint32(v.major) << 16) | v.minor; }
+quint32 versionLow(const AppVersion &v) { return (quint32(v.patch) << 16) | v.build; }
 
 void registerQmlTypes(const Services &s)
 {
@@ -47,12 +103,17 @@ void registerQmlTypes(const Services &s)
     qmlRegisterType<ImagePaintedItem>("ImagePaintedItem", 1, 0, "ImagePaintedItem");
     qmlRegisterType<PixelPaintedItem>("PixelPaintedItem", 1, 0, "PixelPaintedItem");
 
+    registerQmlSingleton("TransUdper", s.udper);
+    registerQmlSingleton("SeatHostWorker", s.seatHost);
     ImageScan_Floating::qmlTypeId = registerQmlSingleton("ImageScan_Floating", s.imageScan);
     Notice_Floating::qmlTypeIds().append(registerQmlSingleton("NoticeBoot_Floating", s.noticeBoot));
     Notice_Floating::qmlTypeIds().append(registerQmlSingleton("NoticeConsole_Floating", s.noticeConsole));
     MenuConsolePart::qmlTypeId = registerQmlSingleton("MenuConsolePart", s.menuConsole);
     MenuToolPart::qmlTypeId = registerQmlSingleton("MenuToolPart", s.menuTool);
     MenuArgPart::qmlTypeId = registerQmlSingleton("MenuArgPart", s.menuArg);
+    registerQmlSingleton("SeatLoginPart", s.seatLogin);
+    registerQmlSingleton("SeatDnsModule", s.seatDns);
+    registerQmlSingleton("SeatAgentService", s.seatAgent);
 
     qmlRegisterType<CoopLimit>("CoopLimit", 1, 0, "CoopLimit");
     qmlRegisterType<AdminLimit>("AdminLimit", 1, 0, "AdminLimit");
@@ -99,11 +160,37 @@ int main(int argc, char *argv[])
     s.noticeBoot = new Notice_Floating;
     s.noticeConsole = new Notice_Floating;
 
+    const AppVersion version = AppConst::appVersion();
+    s.udper = new TransUdper(true);
+    s.udper->payloadSize = WireConst::MediaPayloadSize;
+    s.udper->start(AppConst::multicastGroup(), QStringLiteral("0.0.0.0"), AppConst::multicastPort(), 0, true);
+    s.seatHost = new SeatHostWorker(versionHigh(version), versionLow(version));
+
     s.menuTool = new MenuToolPart(QStringLiteral("qrc:///Boot/Win/BootWin.qml"),
                                   QStringLiteral("qrc:///Boot/Win/ConsoleWin.qml"));
     s.menuTool->setEngine(engine.get());
     s.menuConsole = new MenuConsolePart;
     s.menuArg = new MenuArgPart(nullptr); // no file host in this build yet
+    s.netHost = new NetHostPart;
+
+    auto seatModules = std::make_unique<SeatModules>();
+    s.seatLink = new SeatLinkWorker(versionHigh(version), versionLow(version));
+    s.seatLogin = new SeatLoginPart;
+    s.seatDns = new SeatDnsModule(s.udper, s.seatLogin);
+    SeatModules &m = *seatModules;
+    s.seatAgent = new SeatAgentService(s.seatLink, &m.fileReceiver, s.seatLogin, s.menuConsole, s.menuArg, &m.upload,
+                                       s.seatDns, &m.receive, &m.signIn, &m.apply, &m.responder, &m.videoSync,
+                                       &m.sharePresent, &m.vote, &m.trueOrFalse, &m.monitor, &m.rcmd, &m.videoLive,
+                                       &m.camera);
+
+    // This instance's identity on the network, for announcing and for not hearing itself.
+    const QUuid instance = QUuid::createUuid();
+    auto caster = std::make_unique<DnsCaster>(instance, version);
+    caster->setHost(s.netHost, &LogGlobal::instance());
+    caster->start();
+    auto discovery = std::make_unique<DnsDiscovery>(instance, s.udper);
+    discovery->addObserver(s.seatDns);
+    discovery->start();
 
     registerQmlTypes(s);
     s.menuTool->toBoot();
@@ -112,12 +199,32 @@ int main(int argc, char *argv[])
 
     delete s.menuTool;
 
+    // The seat session ends before the navigation parts go: ending it clears their login flag.
+    s.seatAgent->end();
+    delete s.seatAgent;
+
+    delete s.netHost;
     delete s.menuConsole;
     delete s.menuArg;
+
+    caster->stop();
+    caster.reset();
+    discovery->stop();
+    discovery->removeObserver(s.seatDns);
+    discovery.reset();
+    delete s.seatDns;
+    seatModules.reset();
+    delete s.seatLogin;
+    delete s.seatLink;
 
     delete s.imageScan;
     delete s.noticeBoot;
     delete s.noticeConsole;
+
+    s.seatHost->stop();
+    delete s.seatHost;
+    s.udper->stop();
+    delete s.udper;
 
     engine.reset();
     return result;
