@@ -34,6 +34,7 @@
 #include "core/PixelPaintedItem.h"
 #include "core/QmlSingleton.h"
 #include "core/StorageGlobal.h"
+#include "core/ThemeSingletons.h"
 #include "history/DbCollectionLog.h"
 #include "history/HistoryQmlTypes.h"
 #include "history/LogGlobal.h"
@@ -114,6 +115,7 @@ void registerQmlTypes(const Services &s)
     registerQmlSingleton("SeatLoginPart", s.seatLogin);
     registerQmlSingleton("SeatDnsModule", s.seatDns);
     registerQmlSingleton("SeatAgentService", s.seatAgent);
+    ThemeSingletons::registerTypes();
 
     qmlRegisterType<CoopLimit>("CoopLimit", 1, 0, "CoopLimit");
     qmlRegisterType<AdminLimit>("AdminLimit", 1, 0, "AdminLimit");

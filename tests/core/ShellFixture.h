@@ -9,6 +9,7 @@
 #include "core/Notice_Floating.h"
 #include "core/PixelPaintedItem.h"
 #include "core/QmlSingleton.h"
+#include "core/ThemeSingletons.h"
 
 #include <QQmlEngine>
 
@@ -38,6 +39,7 @@ struct ShellFixture
         MenuConsolePart::qmlTypeId = registerQmlSingleton("MenuConsolePart", menuConsole.get());
         MenuToolPart::qmlTypeId = registerQmlSingleton("MenuToolPart", menuTool.get());
         MenuArgPart::qmlTypeId = registerQmlSingleton("MenuArgPart", menuArg.get());
+        ThemeSingletons::registerTypes();
     }
 
     // Services first, then the engine, as main tears down.

@@ -4,6 +4,8 @@ import FramelessWindow 1.0
 import ImageScan_Floating 1.0
 import "../../DrawExt/Adorn"
 import "../../DrawExt/Button"
+import ColorTheme 1.0
+import ButtonExTheme 1.0
 
 // The floating picture viewer opened by ImageScan_Floating.
 FramelessWindow {
@@ -30,7 +32,7 @@ FramelessWindow {
         anchors.fill: parent
         color: "white"
         border.width: 1
-        border.color: "#2080f0"
+        border.color: ColorTheme.primary
 
         Item {
             id: head
@@ -48,7 +50,7 @@ FramelessWindow {
                 elide: Text.ElideMiddle
                 text: ImageScan_Floating.imageName
                 font.pixelSize: 14
-                color: "#33415c"
+                color: ColorTheme.text
             }
             Row {
                 anchors.right: parent.right
@@ -61,7 +63,7 @@ FramelessWindow {
                 IconButton {
                     width: 40
                     icon: "close"
-                    hoverColor: "#e81123"
+                    hoverColor: ButtonExTheme.closeHover
                     onClicked: win.close()
                 }
             }

@@ -6,6 +6,8 @@ import MenuConsolePart 1.0
 import NoticeBoot_Floating 1.0
 import "../../DrawExt/Button"
 import "../../DrawExt/Notice"
+import ColorTheme 1.0
+import ButtonExTheme 1.0
 
 // The launcher: four tab pages (console panel, templates, tool box, mine) and the button that
 // opens the console.
@@ -24,7 +26,7 @@ FramelessWindow {
     resizable: false
     showTaskbar: true
     title: "Vorkesta"
-    color: "#f4f6fa"
+    color: ColorTheme.pageBackground
 
     readonly property var pageUrls: [
         "qrc:///CentralControl/Page/ConsolePanel_Page.qml",
@@ -39,7 +41,7 @@ FramelessWindow {
         anchors.right: parent.right
         anchors.top: parent.top
         height: 30
-        color: "#2080f0"
+        color: ColorTheme.primary
 
         Text {
             anchors.left: parent.left
@@ -55,7 +57,7 @@ FramelessWindow {
             anchors.top: parent.top
             IconButton { objectName: "bootMinimise"; icon: "min"; iconColor: "white"; hoverColor: "#33ffffff"
                          onClicked: bootWin.showMinimized() }
-            IconButton { objectName: "bootClose"; icon: "close"; iconColor: "white"; hoverColor: "#e81123"
+            IconButton { objectName: "bootClose"; icon: "close"; iconColor: "white"; hoverColor: ButtonExTheme.closeHover
                          onClicked: bootWin.close() }
         }
     }
@@ -126,7 +128,7 @@ FramelessWindow {
                         width: 48
                         height: 48
                         radius: 24
-                        color: launchArea.pressed ? "#1768c4" : "#2080f0"
+                        color: launchArea.pressed ? ColorTheme.primaryPressed : ColorTheme.primary
                         LineIcon { anchors.centerIn: parent; width: 22; height: 22; name: "launch"; color: "white" }
                         MouseArea {
                             id: launchArea
@@ -148,13 +150,13 @@ FramelessWindow {
                             width: 20
                             height: 20
                             name: modelData.icon
-                            color: current ? "#2080f0" : "#8a94a6"
+                            color: current ? ColorTheme.primary : ColorTheme.textMuted
                         }
                         Text {
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: modelData.label
                             font.pixelSize: 12
-                            color: current ? "#2080f0" : "#8a94a6"
+                            color: current ? ColorTheme.primary : ColorTheme.textMuted
                         }
                     }
                     MouseArea {

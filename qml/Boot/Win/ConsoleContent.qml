@@ -4,12 +4,13 @@ import MenuToolPart 1.0
 import NoticeConsole_Floating 1.0
 import "../../DrawExt/Button"
 import "../../DrawExt/Notice"
+import ColorTheme 1.0
 
 // The console's content: the navigation column on the left or right edge and the eight pages
 // beside it.
 Rectangle {
     id: root
-    color: "#f4f6fa"
+    color: ColorTheme.pageBackground
 
     readonly property var entries: ["白板", "视频", "摄像", "集控", "收集", "记录", "协作", "接收"]
     readonly property var icons: ["pen", "video", "camera", "grid", "inbox", "list", "people", "download"]
@@ -21,7 +22,7 @@ Rectangle {
         anchors.top: parent.top
         anchors.bottom: parent.bottom
         x: MenuConsolePart.navRight ? root.width - width : 0
-        color: "#24324a"
+        color: ColorTheme.navigation
 
         Column {
             anchors.top: parent.top
@@ -34,7 +35,7 @@ Rectangle {
                     width: nav.width
                     height: 58
                     readonly property bool current: MenuConsolePart.navNumber === index + 1
-                    color: current ? "#2080f0" : (area.containsMouse ? "#33415c" : "transparent")
+                    color: current ? ColorTheme.primary : (area.containsMouse ? ColorTheme.text : "transparent")
                     Column {
                         anchors.centerIn: parent
                         spacing: 4
@@ -59,7 +60,7 @@ Rectangle {
                 icon: "home"
                 tip: "启动面板"
                 iconColor: "white"
-                hoverColor: "#33415c"
+                hoverColor: ColorTheme.text
                 onClicked: MenuToolPart.toBoot()
             }
         }
@@ -121,7 +122,7 @@ Rectangle {
             z: 10
             icon: "swap"
             tip: "切换导航位置"
-            iconColor: "#8a94a6"
+            iconColor: ColorTheme.textMuted
             onClicked: MenuConsolePart.navRight = !MenuConsolePart.navRight
         }
     }

@@ -4,6 +4,8 @@ import FramelessWindow 1.0
 import MenuToolPart 1.0
 import NoticeConsole_Floating 1.0
 import "../../DrawExt/Button"
+import ColorTheme 1.0
+import ButtonExTheme 1.0
 
 // The console window: a head with the window buttons, the console content below it and the seat's
 // top layer over both.
@@ -20,7 +22,7 @@ FramelessWindow {
     resizable: true
     showTaskbar: true
     title: "Vorkesta"
-    color: "#f4f6fa"
+    color: ColorTheme.pageBackground
 
     property int closeClicks: 0
 
@@ -59,7 +61,7 @@ FramelessWindow {
         anchors.right: parent.right
         anchors.top: parent.top
         height: visible ? consoleWin.headerHeight : 0
-        color: "#2080f0"
+        color: ColorTheme.primary
 
         Text {
             anchors.left: parent.left
@@ -78,7 +80,7 @@ FramelessWindow {
             IconButton { icon: consoleWin.visibility === Window.Maximized ? "restore" : "max"
                          iconColor: "white"; hoverColor: "#33ffffff"; height: head.height
                          onClicked: consoleWin.toggleMax() }
-            IconButton { objectName: "consoleClose"; icon: "close"; iconColor: "white"; hoverColor: "#e81123"
+            IconButton { objectName: "consoleClose"; icon: "close"; iconColor: "white"; hoverColor: ButtonExTheme.closeHover
                          height: head.height; onClicked: consoleWin.requestClose() }
         }
     }

@@ -1,12 +1,13 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import ButtonExTheme 1.0
 
 // A flat button showing a line icon, with an optional tool tip.
 Rectangle {
     id: root
     property string icon: ""
     property string tip: ""
-    property color iconColor: "#33415c"
+    property color iconColor: ButtonExTheme.icon
     property color hoverColor: "#1a2080f0"
     property int iconSize: 16
     signal clicked()

@@ -1,11 +1,12 @@
 import QtQuick 2.15
 import QtQuick.Shapes 1.15
+import ColorTheme 1.0
 
 // Small line icons drawn on a 16 x 16 grid, scaled to the item's size.
 Item {
     id: root
     property string name: ""
-    property color color: "#33415c"
+    property color color: ColorTheme.text
     property real lineWidth: 1.6
     implicitWidth: 16
     implicitHeight: 16

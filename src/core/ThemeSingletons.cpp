@@ -1,0 +1,16 @@
+#include "core/ThemeSingletons.h"
+
+#include <QQmlEngine>
+#include <QUrl>
+
+namespace ThemeSingletons {
+
+void registerTypes()
+{
+    qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:///DrawExt/Theme/ButtonExTheme.qml")), "ButtonExTheme", 1, 0,
+                             "ButtonExTheme");
+    qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:///DrawExt/Theme/Basic/ColorTheme.qml")), "ColorTheme", 1, 0,
+                             "ColorTheme");
+}
+
+} // namespace ThemeSingletons
