@@ -1,5 +1,20 @@
 # Helpers that keep every subsystem's CMakeLists short.
 
+# With Ninja the moc step of a target only reruns when a file it read last time changes, so a
+# header that the glob has just found would never be scanned. When the list of a target's files
+# changes, its moc timestamp is removed, which makes the next build scan them all again.
+function(kestranel_rerun_moc_on_new_files name sources)
+    set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_sources.txt)
+    string(JOIN "\n" content ${sources})
+    if(EXISTS ${list_file})
+        file(READ ${list_file} previous)
+        if(NOT previous STREQUAL content)
+            file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/timestamp)
+        endif()
+    endif()
+    file(WRITE ${list_file} "${content}")
+endfunction()
+
 # kestranel_library(NAME [DEPS lib...])
 # One static library from every .cpp/.h below the calling folder (or FOLDERS given).
 function(kestranel_library name)
@@ -18,6 +33,7 @@ function(kestranel_library name)
         list(APPEND sources ${stub})
     endif()
     add_library(${name} STATIC ${sources})
+    kestranel_rerun_moc_on_new_files(${name} "${sources}")
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
