@@ -304,6 +304,13 @@ inline LoginReply resultOf(const QByteArray &frame)
     return out;
 }
 
+// Connects a fake seat and logs it in to (row, column); true when the central admitted it.
+inline bool logIn(SeatClient &client, quint16 port, int row, int column)
+{
+    return client.connectTo(port) && client.sendRaw(makeLogin(row, column))
+        && resultOf(client.waitFor(WireConst::LoginResult)).result > 0;
+}
+
 inline qint32 intValueOf(const QByteArray &frame)
 {
     BasicIntCommand reply;

@@ -125,9 +125,7 @@ private slots:
         std::vector<std::unique_ptr<SeatClient>> holders;
         auto occupy = [&](int r, int c) {
             holders.emplace_back(new SeatClient);
-            QVERIFY(holders.back()->connectTo(port));
-            QVERIFY(holders.back()->sendRaw(makeLogin(r, c)));
-            QVERIFY(resultOf(holders.back()->waitFor(LoginResult)).result > 0);
+            QVERIFY(logIn(*holders.back(), port, r, c));
         };
         if (setup == OccupyAll) {
             occupy(1, 1);
@@ -189,9 +187,7 @@ private slots:
         QVERIFY(b.waitClosed());
         // Both slots are free again.
         SeatClient d;
-        QVERIFY(d.connectTo(session.worker.seatPort()));
-        QVERIFY(d.sendRaw(makeLogin(1, 1)));
-        QVERIFY(resultOf(d.waitFor(LoginResult)).result > 0);
+        QVERIFY(logIn(d, session.worker.seatPort(), 1, 1));
     }
 
     void concurrentVoteAnswers()
@@ -201,9 +197,7 @@ private slots:
         std::vector<std::unique_ptr<SeatClient>> clients;
         for (int i = 0; i < 10; ++i) {
             clients.emplace_back(new SeatClient);
-            QVERIFY(clients.back()->connectTo(session.worker.seatPort()));
-            QVERIFY(clients.back()->sendRaw(makeLogin(0, 0)));
-            QVERIFY(resultOf(clients.back()->waitFor(LoginResult)).result > 0);
+            QVERIFY(logIn(*clients.back(), session.worker.seatPort(), 0, 0));
             QVERIFY(!clients.back()->waitFor(LoginConfirm).isEmpty());
         }
         session.worker.beginVorelind(KindVote);
@@ -302,9 +296,7 @@ private slots:
         std::vector<std::unique_ptr<SeatClient>> clients;
         for (int i = 0; i < values.size(); ++i) {
             clients.emplace_back(new SeatClient);
-            QVERIFY(clients.back()->connectTo(session.worker.seatPort()));
-            QVERIFY(clients.back()->sendRaw(makeLogin(1, i + 1)));
-            QVERIFY(resultOf(clients.back()->waitFor(LoginResult)).result > 0);
+            QVERIFY(logIn(*clients.back(), session.worker.seatPort(), 1, i + 1));
         }
         session.worker.beginVorelind(kind);
         session.worker.setAnswering(answering);
@@ -335,9 +327,7 @@ private slots:
         std::vector<std::unique_ptr<SeatClient>> clients;
         for (int i = 0; i < 4; ++i) {
             clients.emplace_back(new SeatClient);
-            QVERIFY(clients.back()->connectTo(session.worker.seatPort()));
-            QVERIFY(clients.back()->sendRaw(makeLogin(1, i + 1)));
-            QVERIFY(resultOf(clients.back()->waitFor(LoginResult)).result > 0);
+            QVERIFY(logIn(*clients.back(), session.worker.seatPort(), 1, i + 1));
         }
         session.worker.beginVorelind(KindVote);
         session.worker.setVoteOptionCount(3);
@@ -387,9 +377,7 @@ private slots:
         std::vector<std::unique_ptr<SeatClient>> clients;
         for (int i = 0; i < 3; ++i) {
             clients.emplace_back(new SeatClient);
-            QVERIFY(clients.back()->connectTo(session.worker.seatPort()));
-            QVERIFY(clients.back()->sendRaw(makeLogin(1, i + 1)));
-            QVERIFY(resultOf(clients.back()->waitFor(LoginResult)).result > 0);
+            QVERIFY(logIn(*clients.back(), session.worker.seatPort(), 1, i + 1));
         }
         auto signIn = [&](int seat, quint32 n) {
             BasicCommand s;
@@ -446,9 +434,7 @@ private slots:
         };
         {
             SeatClient first;
-            QVERIFY(first.connectTo(session.worker.seatPort()));
-            QVERIFY(first.sendRaw(makeLogin(1, 1)));
-            QVERIFY(resultOf(first.waitFor(LoginResult)).result > 0);
+            QVERIFY(logIn(first, session.worker.seatPort(), 1, 1));
             seat.signIn.post(signInStart(1));
             QCOMPARE(numberOf(first.waitFor(SignInStart)), quint32(1));
         }
@@ -458,9 +444,7 @@ private slots:
         seat.coopName.post(name(QStringLiteral("Lin"), 5));
 
         SeatClient second;
-        QVERIFY(second.connectTo(session.worker.seatPort()));
-        QVERIFY(second.sendRaw(makeLogin(1, 1)));
-        QVERIFY(resultOf(second.waitFor(LoginResult)).result > 0);
+        QVERIFY(logIn(second, session.worker.seatPort(), 1, 1));
         QCOMPARE(numberOf(second.waitFor(SignInStart)), quint32(2));
         QVERIFY(!second.waitFor(CoopName).isEmpty());
     }
@@ -470,9 +454,7 @@ private slots:
         LinkSession session(1, 1);
         QVERIFY(session.start());
         SeatClient client;
-        QVERIFY(client.connectTo(session.worker.seatPort()));
-        QVERIFY(client.sendRaw(makeLogin(1, 1)));
-        QVERIFY(resultOf(client.waitFor(LoginResult)).result > 0);
+        QVERIFY(logIn(client, session.worker.seatPort(), 1, 1));
         QVERIFY(!client.waitFor(LoginConfirm).isEmpty());
 
         // Quiet for more than 12 s: the central sends a header-only code 0. The channel may note
@@ -512,9 +494,7 @@ private slots:
         LinkSession session(1, 1);
         QVERIFY(session.start());
         SeatClient client;
-        QVERIFY(client.connectTo(session.worker.seatPort()));
-        QVERIFY(client.sendRaw(makeLogin(1, 1)));
-        QVERIFY(resultOf(client.waitFor(LoginResult)).result > 0);
+        QVERIFY(logIn(client, session.worker.seatPort(), 1, 1));
         SeatStub &seat = session.seat(1, 1);
         QTRY_VERIFY(!seat.context.inbound().isEmpty());
         seat.drain();
@@ -593,9 +573,7 @@ private slots:
         LinkSession session(1, 1);
         QVERIFY(session.start());
         SeatClient client;
-        QVERIFY(client.connectTo(session.worker.seatPort()));
-        QVERIFY(client.sendRaw(makeLogin(1, 1)));
-        QVERIFY(resultOf(client.waitFor(LoginResult)).result > 0);
+        QVERIFY(logIn(client, session.worker.seatPort(), 1, 1));
         QVERIFY(!client.waitFor(LoginConfirm).isEmpty());
         SeatStub &seat = session.seat(1, 1);
         const int channel = seat.context.channelId();
@@ -615,9 +593,7 @@ private slots:
         std::vector<std::unique_ptr<SeatClient>> clients;
         for (int i = 0; i < 7; ++i) {
             clients.emplace_back(new SeatClient);
-            QVERIFY(clients.back()->connectTo(session.worker.seatPort()));
-            QVERIFY(clients.back()->sendRaw(makeLogin(1, i + 1)));
-            QVERIFY(resultOf(clients.back()->waitFor(LoginResult)).result > 0);
+            QVERIFY(logIn(*clients.back(), session.worker.seatPort(), 1, i + 1));
             QVERIFY(!clients.back()->waitFor(LoginConfirm).isEmpty());
         }
         BasicCommand pending;
@@ -675,9 +651,7 @@ private slots:
         LinkSession session(1, 1);
         QVERIFY(session.start());
         SeatClient client;
-        QVERIFY(client.connectTo(session.worker.seatPort()));
-        QVERIFY(client.sendRaw(makeLogin(1, 1)));
-        QVERIFY(resultOf(client.waitFor(LoginResult)).result > 0);
+        QVERIFY(logIn(client, session.worker.seatPort(), 1, 1));
         // Nobody drains the ring: the channel thread ends up waiting for room.
         QByteArray burst;
         for (int i = 0; i < 300; ++i) {
