@@ -1,0 +1,238 @@
+#include "media/codec/Rtp_VideoEncoder.h"
+
+#include "media/rtp/H264_Rtp_Data.h"
+#include "media/rtp/RtpConst.h"
+#include "media/rtp/WorkSignal.h"
+
+#include <QDebug>
+#include <QRandomGenerator>
+
+namespace {
+
+// How long an idle encode thread waits before it looks at its rings again when nobody notifies it.
+constexpr std::chrono::microseconds IdleWait{2000};
+constexpr qint64 KeyFrameSpacingMs = 1000;
+
+bool isKeyPicture(int type)
+{
+    return type == X264_TYPE_IDR || type == X264_TYPE_I;
+}
+
+} // namespace
+
+Rtp_VideoEncoder::Rtp_VideoEncoder(Clock clock)
+    : m_clock(std::move(clock))
+{
+    m_timer.start();
+}
+
+Rtp_VideoEncoder::~Rtp_VideoEncoder()
+{
+    stop();
+}
+
+qint64 Rtp_VideoEncoder::now() const
+{
+    return m_clock ? m_clock() : m_timer.elapsed();
+}
+
+void Rtp_VideoEncoder::setQueues(RingQueue<RawVideoFrame> *input, RtpPacketRing *output, WorkSignal *signal)
+{
+    if (m_started)
+        return;
+    m_input = input;
+    m_output = output;
+    m_signal = signal;
+}
+
+bool Rtp_VideoEncoder::openX264()
+{
+    const int vbvMax = int(1.2 * m_bitrate);
+    return m_x264.open(m_width, m_height, 25, m_keyFrameInterval, vbvMax, m_bitrate, true, X264_RC_ABR, 0);
+}
+
+bool Rtp_VideoEncoder::start(int bitrate, int keyFrameInterval, int width, int height, int rotation, int payloadSize)
+{
+    if (m_started)
+        return false;
+    if (rotation != 0) {
+        qWarning() << "encode rotation not available" << rotation;
+        return false;
+    }
+    if (payloadSize < 3 || payloadSize > RtpConst::MaxPayloadSize || bitrate <= 0
+        || RawVideoFrame::i420Size(width, height) == 0) {
+        qWarning() << "encode start refused" << width << height << bitrate << payloadSize;
+        return false;
+    }
+    m_bitrate = bitrate;
+    m_keyFrameInterval = std::max(1, keyFrameInterval);
+    m_width = width;
+    m_height = height;
+    m_payloadSize = payloadSize;
+    m_hadKeyFrame = false;
+    m_lastKeyFrameTime = 0;
+    m_keyFrameRequest = false;
+    m_framesEncoded = m_keyFrames = m_refreshes = m_droppedPictures = 0;
+    m_firstSequence = int(QRandomGenerator::global()->bounded(65535));
+    m_writer.reset();
+    if (m_input && !openX264()) {
+        qWarning() << "encode open failed" << width << height << bitrate;
+        return false;
+    }
+    m_started = true;
+    return true;
+}
+
+void Rtp_VideoEncoder::launch(quint32 ssrc, bool withThread)
+{
+    if (!m_started || m_writer)
+        return;
+    m_writer = std::make_unique<RtpFrameWriter>(ssrc, m_payloadSize, m_firstSequence);
+    if (m_input && withThread && !m_thread.joinable())
+        m_thread = std::thread(&Rtp_VideoEncoder::encodeLoop, this);
+}
+
+void Rtp_VideoEncoder::stop()
+{
+    if (!m_started)
+        return;
+    m_started = false;
+    qDebug() << "encode end 0";
+    if (m_signal)
+        m_signal->notify();
+    if (m_thread.joinable())
+        m_thread.join();
+    m_x264.close();
+    m_held.reset();
+    m_writer.reset();
+}
+
+void Rtp_VideoEncoder::encodeLoop()
+{
+    while (m_started) {
+        const std::uint64_t seen = m_signal ? m_signal->generation() : 0;
+        if (encodeStep())
+            continue;
+        if (m_signal)
+            m_signal->waitFor(seen, IdleWait);
+        else
+            std::this_thread::sleep_for(IdleWait);
+    }
+}
+
+bool Rtp_VideoEncoder::encodeStep()
+{
+    if (!m_started || !m_writer || !m_input || !m_output || !m_output->hasRoom())
+        return false;
+    if (!m_held) {
+        m_held.reset(m_input->pop());
+        if (!m_held)
+            return false;
+        if (m_signal)
+            m_signal->notify();
+    }
+    if (m_held->keyFrameWanted) {
+        m_held->keyFrameWanted = 0;
+        m_keyFrameRequest = true;
+    }
+    if (m_hadKeyFrame && m_keyFrameRequest && now() - m_lastKeyFrameTime > KeyFrameSpacingMs) {
+        refreshKeyFrame();
+        return true;
+    }
+    if (!m_x264.isOpen()) {
+        dropPicture("encoder closed");
+        return true;
+    }
+    const RawVideoFrame &picture = *m_held;
+    if (picture.width != m_width || picture.height != m_height) {
+        dropPicture("size differs");
+        return true;
+    }
+    const int count = m_x264.encode(picture.data, picture.size, qint64(picture.pts));
+    m_held.reset();
+    if (count < 0) {
+        ++m_droppedPictures;
+        return true;
+    }
+    ++m_framesEncoded;
+    if (count > 0) {
+        const x264_picture_t &out = m_x264.outputPicture();
+        packetise(out.i_type, out.i_pts, out.i_dts, m_x264.nals(), count);
+    }
+    return true;
+}
+
+void Rtp_VideoEncoder::dropPicture(const char *why)
+{
+    if (m_droppedPictures++ % 100 == 0)
+        qWarning() << "encode picture dropped:" << why << m_held->width << m_held->height << "count"
+                   << m_droppedPictures;
+    m_held.reset();
+}
+
+void Rtp_VideoEncoder::refreshKeyFrame()
+{
+    qDebug() << "encode RefreshKeyFrame";
+    m_keyFrameRequest = false;
+    ++m_refreshes;
+    for (int count = m_x264.flush(); count >= 0; count = m_x264.flush()) {
+        if (count > 0) {
+            const x264_picture_t &out = m_x264.outputPicture();
+            packetise(out.i_type, out.i_pts, out.i_dts, m_x264.nals(), count);
+        }
+    }
+    m_x264.close();
+    if (!openX264())
+        qWarning() << "encode reopen failed" << m_width << m_height << m_bitrate;
+}
+
+void Rtp_VideoEncoder::packetise(int frameKind, qint64 time, qint64 time2, const x264_nal_t *nals, int count)
+{
+    if (isKeyPicture(frameKind)) {
+        m_hadKeyFrame = true;
+        m_lastKeyFrameTime = now();
+        ++m_keyFrames;
+        qDebug() << "lastKeyFrameTime" << m_lastKeyFrameTime << m_framesEncoded;
+    }
+    H264FrameInfo frame;
+    frame.frameKind = frameKind;
+    frame.time = time;
+    frame.time2 = time2;
+    queue(H264Packer::packNals(frame, nals, count, m_payloadSize, true), frameKind);
+}
+
+bool Rtp_VideoEncoder::packFrame(int frameKind, qint64 time, qint64 time2, const std::vector<H264NalUnit> &units)
+{
+    if (!m_started || !m_writer || !m_output)
+        return false;
+    H264FrameInfo frame;
+    frame.frameKind = frameKind;
+    frame.time = time;
+    frame.time2 = time2;
+    return queue(H264Packer::pack(frame, units, m_payloadSize, true), frameKind);
+}
+
+bool Rtp_VideoEncoder::queue(H264Packer::Packets data, int frameKind)
+{
+    if (data.empty())
+        return false;
+    auto list = std::make_unique<RtpPacketList>();
+    list->packets = m_writer->writeFrame(std::move(data), frameKind);
+    if (list->packets.empty())
+        return false;
+    while (!m_output->push(list.get())) {
+        if (!m_started)
+            return false; // the list and its packets go with it
+        const std::uint64_t seen = m_signal ? m_signal->generation() : 0;
+        if (m_output->push(list.get()))
+            break;
+        if (m_signal)
+            m_signal->waitFor(seen, IdleWait);
+        else
+            std::this_thread::sleep_for(IdleWait);
+    }
+    list.release();
+    if (m_signal)
+        m_signal->notify();
+    return true;
+}

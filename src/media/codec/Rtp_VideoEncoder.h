@@ -1,0 +1,95 @@
+#pragma once
+
+#include "media/codec/RawVideoFrame.h"
+#include "media/codec/X264Encoder.h"
+#include "media/rtp/H264Packer.h"
+#include "media/rtp/RtpPacketList.h"
+#include "media/rtp/RtpFrameWriter.h"
+
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+class WorkSignal;
+
+// Turns the raw I420 pictures of a capture source into RTP packet lists for the sender: x264, the
+// H.264 packetiser, then the frame's parity packets. A key frame is made on request, at most once a
+// second, by reopening x264 so that its next picture is an IDR picture.
+class Rtp_VideoEncoder
+{
+public:
+    // Milliseconds of a monotonic clock; the default is the encoder's own elapsed timer.
+    using Clock = std::function<qint64()>;
+
+    explicit Rtp_VideoEncoder(Clock clock = {});
+    virtual ~Rtp_VideoEncoder();
+    Rtp_VideoEncoder(const Rtp_VideoEncoder &) = delete;
+    Rtp_VideoEncoder &operator=(const Rtp_VideoEncoder &) = delete;
+
+    // Before start only. The signal (optional) is notified when a list is queued and waited on when
+    // idle; the producer of the input ring may notify it too.
+    void setQueues(RingQueue<RawVideoFrame> *input, RtpPacketRing *output, WorkSignal *signal = nullptr);
+
+    // False when started, a size or the payload size cannot be used, a rotation is asked for (no
+    // rotator is built into this encoder), or x264 does not open; the encoder then stays stopped and
+    // the stream must not start.
+    bool start(int bitrate, int keyFrameInterval, int width, int height, int rotation, int payloadSize);
+    // Stores the SSRC and, with an input ring, starts the encode thread (unless withThread is false:
+    // the caller then turns encodeStep itself).
+    void launch(quint32 ssrc, bool withThread = true);
+    void requestKeyFrame() { m_keyFrameRequest = true; }
+    // Packetises a frame that another encoder made (kind: its picture type, 1 IDR, 2 I). False when
+    // not launched or nothing could be queued.
+    bool packFrame(int frameKind, qint64 time, qint64 time2, const std::vector<H264NalUnit> &units);
+    void stop();
+
+    // One turn of the encode loop: false when there was nothing to do (no room or no picture).
+    bool encodeStep();
+
+    bool isStarted() const { return m_started.load(); }
+    int outputWidth() const { return m_width; }
+    int outputHeight() const { return m_height; }
+    int framesEncoded() const { return m_framesEncoded; }
+    int keyFrames() const { return m_keyFrames; }
+    int refreshes() const { return m_refreshes; }
+    int droppedPictures() const { return m_droppedPictures; }
+    const X264Encoder &x264() const { return m_x264; }
+
+private:
+    qint64 now() const;
+    bool openX264();
+    void encodeLoop();
+    void refreshKeyFrame();
+    void packetise(int frameKind, qint64 time, qint64 time2, const x264_nal_t *nals, int count);
+    bool queue(H264Packer::Packets data, int frameKind);
+    void dropPicture(const char *why);
+
+    Clock m_clock;
+    QElapsedTimer m_timer;
+    std::atomic<bool> m_started{false};
+    std::atomic<bool> m_keyFrameRequest{false};
+    int m_bitrate = 0;
+    int m_keyFrameInterval = 1000;
+    int m_width = 0;
+    int m_height = 0;
+    int m_payloadSize = 0;
+    int m_firstSequence = 0;
+    bool m_hadKeyFrame = false;
+    qint64 m_lastKeyFrameTime = 0;
+    int m_framesEncoded = 0;
+    int m_keyFrames = 0;
+    int m_refreshes = 0;
+    int m_droppedPictures = 0;
+
+    RingQueue<RawVideoFrame> *m_input = nullptr;
+    RtpPacketRing *m_output = nullptr;
+    WorkSignal *m_signal = nullptr;
+    // Encode thread only, once launched.
+    X264Encoder m_x264;
+    std::unique_ptr<RtpFrameWriter> m_writer;
+    std::unique_ptr<RawVideoFrame> m_held;
+    std::thread m_thread;
+};

@@ -1,0 +1,320 @@
+#include "media/rtp/RtpDistributer.h"
+
+#include "media/rtp/FrameRateController.h"
+#include "media/rtp/H264_Rtp_Data.h"
+#include "media/rtp/Rtp_AudioStock.h"
+#include "media/rtp/Rtp_VideoStock.h"
+#include "media/rtp/Speex_Rtp_Data.h"
+#include "media/rtp/WorkSignal.h"
+#include "net/Udper.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QMutexLocker>
+#include <QSemaphore>
+
+#include <functional>
+#include <thread>
+
+namespace {
+
+constexpr std::chrono::milliseconds IdleWait{1};
+constexpr std::chrono::milliseconds FreeWait{5};
+// While waiting outright for its permits the sender still looks at its running flag this often.
+constexpr int BlockingSliceMs = 10;
+
+// Sent audio packets: only every third one goes out at once; the others wait in the store for a
+// retransmission request or are rebuilt from the next packet's redundant copy.
+constexpr int AudioSendEvery = 3;
+
+} // namespace
+
+// Frees the expired slots of one store on its own thread, so the send loop never pays for it.
+class RtpDistributer::FreeLoop
+{
+public:
+    FreeLoop(std::function<bool()> freeOne, const std::atomic<bool> &senderStarted)
+        : m_freeOne(std::move(freeOne)), m_senderStarted(senderStarted)
+    {
+    }
+    ~FreeLoop() { halt(); }
+
+    void run()
+    {
+        if (m_thread.joinable())
+            return;
+        m_stop = false;
+        m_thread = std::thread([this] {
+            while (!m_stop && m_senderStarted) {
+                while (!m_stop && m_freeOne()) {
+                }
+                std::this_thread::sleep_for(FreeWait);
+            }
+        });
+    }
+
+    void halt()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::function<bool()> m_freeOne;
+    const std::atomic<bool> &m_senderStarted;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+RtpDistributer::RtpDistributer(QObject *parent)
+    : QThread(parent)
+{
+}
+
+RtpDistributer::~RtpDistributer()
+{
+    stop();
+}
+
+void RtpDistributer::setSources(Rtp_VideoStock *videoStore, RtpPacketRing *packetRing, FrameRateController *rate,
+                                QSemaphore *semaphore, int permitsPerFrame)
+{
+    if (m_started)
+        return;
+    m_videoStore = videoStore;
+    m_packetRing = packetRing;
+    m_rate = rate;
+    m_semaphore = semaphore;
+    m_permitsPerFrame = std::max(1, permitsPerFrame);
+}
+
+void RtpDistributer::setAudioSources(Rtp_AudioStock *audioStore, RtpAudioRing *audioRing)
+{
+    if (m_started)
+        return;
+    m_audioStore = audioStore;
+    m_audioRing = audioRing;
+}
+
+void RtpDistributer::setSignal(WorkSignal *signal)
+{
+    if (!m_started)
+        m_signal = signal;
+}
+
+void RtpDistributer::setTargets(const QString &addressA, quint16 portA, const QString &addressB, quint16 portB,
+                                bool useA)
+{
+    if (m_started)
+        return;
+    QMutexLocker lock(&m_targetMutex);
+    m_addressA = addressA;
+    m_portA = portA;
+    m_addressB = addressB;
+    m_portB = portB;
+    m_useA = useA;
+}
+
+void RtpDistributer::start(const QString &bindAddress)
+{
+    if (m_started)
+        return;
+    m_started = true;
+    emit startedChanged();
+    m_bindAddress = bindAddress;
+    m_netError = false;
+    QThread::start(QThread::InheritPriority);
+}
+
+void RtpDistributer::selectTarget(bool useA)
+{
+    if (m_started)
+        m_useA = useA;
+}
+
+void RtpDistributer::stop()
+{
+    if (!m_started)
+        return;
+    qDebug() << "RtpDistributer stop 1";
+    m_started = false;
+    emit startedChanged();
+    if (m_signal)
+        m_signal->notify();
+    quit();
+    wait();
+    qDebug() << "RtpDistributer stop 2";
+}
+
+void RtpDistributer::run()
+{
+    // The socket is made, used and closed by this one thread: the send loop runs here, so no other
+    // thread ever touches it.
+    Udper socket(nullptr);
+    socket.open(m_bindAddress, 0, false);
+    socket.bind();
+    m_netError = socket.hasError();
+    emit netErrorChanged();
+    qDebug() << "RtpDistributer run" << m_netError.load();
+    if (!m_netError)
+        sendLoop(socket);
+    qDebug() << "RtpDistributer run end 1";
+    socket.close();
+    m_held.reset();
+    qDebug() << "RtpDistributer run end 2";
+}
+
+void RtpDistributer::idle()
+{
+    if (m_signal) {
+        const std::uint64_t seen = m_signal->generation();
+        const bool videoWaiting = m_packetRing && !m_packetRing->isEmpty();
+        const bool audioWaiting = m_audioRing && !m_audioRing->isEmpty();
+        if (!videoWaiting && !audioWaiting)
+            m_signal->waitFor(seen, IdleWait);
+    } else {
+        std::this_thread::sleep_for(IdleWait);
+    }
+}
+
+void RtpDistributer::sendLoop(Udper &socket)
+{
+    FreeLoop videoFree([this] { return m_videoStore && m_videoStore->freeExpired(); }, m_started);
+    std::unique_ptr<FreeLoop> audioFree;
+    videoFree.run();
+    if (m_audioRing) {
+        audioFree = std::make_unique<FreeLoop>([this] { return m_audioStore && m_audioStore->freeExpired(); }, m_started);
+        audioFree->run();
+    }
+    bool useA = m_useA;
+    qDebug() << "RtpDistributer send begin";
+    m_audioCount = 0;
+    m_waiting = false;
+    QElapsedTimer clock;
+    clock.start();
+
+    while (m_started) {
+        if (sendAudio(socket, audioFree.get()))
+            continue;
+        if (!m_held && m_packetRing) {
+            m_held.reset(m_packetRing->pop());
+            if (m_held && m_signal)
+                m_signal->notify();
+        }
+        if (!m_held) {
+            idle();
+            continue;
+        }
+        if (useA != m_useA.load())
+            useA = m_useA;
+        if (!m_waiting) {
+            m_waiting = true;
+            m_waitStart = clock.elapsed();
+        }
+        const int longest = m_rate ? m_rate->longestWait() : 334;
+        bool taken = !m_semaphore;
+        if (m_semaphore) {
+            if (clock.elapsed() - m_waitStart < longest) {
+                // A short wait on the semaphore itself, then audio gets its turn again.
+                taken = m_semaphore->tryAcquire(m_permitsPerFrame, 1);
+                if (!taken)
+                    continue;
+            } else {
+                while (m_started && !taken)
+                    taken = m_semaphore->tryAcquire(m_permitsPerFrame, BlockingSliceMs);
+            }
+        }
+        if (!m_started) {
+            if (taken && m_semaphore)
+                m_semaphore->release(m_permitsPerFrame);
+            break;
+        }
+        const qint64 waited = clock.elapsed() - m_waitStart;
+        m_waiting = false;
+        if (m_rate)
+            m_rate->update(int(waited));
+        {
+            QMutexLocker lock(&m_targetMutex);
+            const QString host = useA ? m_addressA : m_addressB;
+            const quint16 port = useA ? m_portA : m_portB;
+            lock.unlock();
+            for (auto &packet : m_held->packets) {
+                if (!packet)
+                    continue;
+                socket.send(packet->buffer, packet->wireLength(), host, port);
+                if (m_videoPacketsSent++ == 0)
+                    qDebug() << "rtp video first cache " << packet->extension.frameCounter;
+                storeVideo(std::move(packet), videoFree);
+            }
+        }
+        if (m_semaphore)
+            m_semaphore->release(m_permitsPerFrame);
+        m_held.reset();
+        ++m_framesSent;
+    }
+
+    qDebug() << "RtpDistributer send end 1";
+    videoFree.halt();
+    if (audioFree)
+        audioFree->halt();
+    qDebug() << "RtpDistributer send end 2";
+}
+
+bool RtpDistributer::sendAudio(Udper &socket, FreeLoop *audioFree)
+{
+    if (!m_audioRing)
+        return false;
+    std::unique_ptr<Speex_Rtp_Data> packet(m_audioRing->pop());
+    if (!packet)
+        return false;
+    if (m_signal)
+        m_signal->notify();
+    ++m_audioPacketsTaken;
+    if (m_audioCount % AudioSendEvery == 0) {
+        QMutexLocker lock(&m_targetMutex);
+        const bool useA = m_useA;
+        const QString host = useA ? m_addressA : m_addressB;
+        const quint16 port = useA ? m_portA : m_portB;
+        lock.unlock();
+        socket.send(packet->buffer, packet->bufferSize, host, port);
+        ++m_audioPacketsSent;
+    }
+    if (m_audioCount++ == 0)
+        qDebug() << "rtp audio first cache " << packet->header.sequenceNumber;
+    if (!m_audioStore)
+        return true;
+    int result = m_audioStore->write(packet.get());
+    if (result > 0 && audioFree) {
+        audioFree->halt();
+        const bool grown = m_audioStore->expand(result);
+        audioFree->run();
+        result = grown ? m_audioStore->write(packet.get()) : -1;
+    }
+    if (result == 0)
+        packet.release();
+    while (m_audioStore->decodeStep(true)) {
+    }
+    while (m_audioStore->expireStep()) {
+    }
+    return true;
+}
+
+void RtpDistributer::storeVideo(std::unique_ptr<H264_Rtp_Data> packet, FreeLoop &videoFree)
+{
+    if (!m_videoStore)
+        return;
+    int result = m_videoStore->write(packet.get());
+    if (result > 0) {
+        videoFree.halt();
+        const bool grown = m_videoStore->expand(result);
+        videoFree.run();
+        result = grown ? m_videoStore->write(packet.get()) : -1;
+    }
+    if (result == 0)
+        packet.release();
+    while (m_videoStore->decodeStep(true)) {
+    }
+    while (m_videoStore->expireStep()) {
+    }
+}

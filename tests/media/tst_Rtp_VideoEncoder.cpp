@@ -1,0 +1,239 @@
+#include "media/codec/RawVideoFrame.h"
+#include "media/codec/Rtp_VideoEncoder.h"
+#include "media/rtp/H264_Rtp_Data.h"
+#include "media/rtp/RtpConst.h"
+
+#include <QtTest>
+
+#include <cstring>
+
+namespace {
+
+constexpr int Width = 128;
+constexpr int Height = 96;
+constexpr int FrameMs = 40;
+
+// A pattern that moves every frame, so that x264 has something to code in each picture.
+RawVideoFrame *picture(int index, qint64 pts, int width = Width, int height = Height)
+{
+    const int size = RawVideoFrame::i420Size(width, height);
+    auto *frame = new RawVideoFrame(size);
+    frame->width = width;
+    frame->height = height;
+    frame->pts = double(pts);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            frame->data[y * width + x] = uchar((x * 3 + y * 5 + index * 7) ^ (index * 13 + y));
+    std::memset(frame->data + width * height, 128, size_t(width * height / 2));
+    return frame;
+}
+
+struct Sent
+{
+    qint64 clock = 0;
+    RingQueue<RawVideoFrame> input{8};
+    RtpPacketRing output{64};
+    Rtp_VideoEncoder encoder{[this] { return clock; }};
+    std::vector<std::unique_ptr<RtpPacketList>> lists;
+
+    bool start(int width = Width, int height = Height, int rotation = 0, int payload = RtpConst::PayloadSize)
+    {
+        encoder.setQueues(&input, &output);
+        if (!encoder.start(300, 1000, width, height, rotation, payload))
+            return false;
+        encoder.launch(0x1234, false);
+        return true;
+    }
+
+    // Queues one picture at the current clock and runs the encoder until it is idle.
+    void feed(RawVideoFrame *frame)
+    {
+        QVERIFY(input.push(frame));
+        while (encoder.encodeStep()) {
+        }
+        while (RtpPacketList *list = output.pop())
+            lists.emplace_back(list);
+    }
+};
+
+} // namespace
+
+class tst_Rtp_VideoEncoder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keyFrames_data();
+    void keyFrames();
+    void packetListsCarryCountersAndParity();
+    void startRefused_data();
+    void startRefused();
+    void pictureOfAnotherSizeIsDropped();
+    void foreignFrameIsPacketised();
+};
+
+void tst_Rtp_VideoEncoder::keyFrames_data()
+{
+    QTest::addColumn<QList<int>>("requestsAt");
+    QTest::addColumn<QList<int>>("markedAt");
+    QTest::addColumn<QList<int>>("idrAt");
+
+    // Pictures every 40 ms from 0 to 2480 ms; x264 starts with an IDR picture at 0.
+    QTest::newRow("no request: only the first picture")
+        << QList<int>{} << QList<int>{} << QList<int>{0};
+    QTest::newRow("two requests 300 ms apart: one refresh once a second has passed")
+        << QList<int>{200, 500} << QList<int>{} << QList<int>{0, 1040};
+    QTest::newRow("two requests 1200 ms apart: two refreshes a second apart")
+        << QList<int>{200, 1400} << QList<int>{} << QList<int>{0, 1040, 2080};
+    QTest::newRow("a request long after the last key frame is served with the next picture")
+        << QList<int>{1500} << QList<int>{} << QList<int>{0, 1520};
+    QTest::newRow("a picture marked as wanting a key frame is the key frame")
+        << QList<int>{} << QList<int>{1200} << QList<int>{0, 1200};
+    QTest::newRow("a marked picture within the second waits like a request")
+        << QList<int>{} << QList<int>{400} << QList<int>{0, 1040};
+}
+
+void tst_Rtp_VideoEncoder::keyFrames()
+{
+    QFETCH(QList<int>, requestsAt);
+    QFETCH(QList<int>, markedAt);
+    QFETCH(QList<int>, idrAt);
+
+    Sent sent;
+    QVERIFY(sent.start());
+    for (int i = 0, t = 0; t <= 2480; ++i, t += FrameMs) {
+        for (int r : requestsAt) {
+            if (r > t - FrameMs && r <= t)
+                sent.encoder.requestKeyFrame();
+        }
+        sent.clock = t;
+        RawVideoFrame *frame = picture(i, t);
+        frame->keyFrameWanted = markedAt.contains(t) ? 1 : 0;
+        sent.feed(frame);
+    }
+    QList<int> idr;
+    for (const auto &list : sent.lists) {
+        if (list->packets.front()->frameKind == 1)
+            idr.append(int(list->packets.front()->time));
+    }
+    QCOMPARE(idr, idrAt);
+    QCOMPARE(sent.encoder.refreshes(), idrAt.size() - 1);
+    QCOMPARE(int(sent.lists.size()), 63);
+}
+
+void tst_Rtp_VideoEncoder::packetListsCarryCountersAndParity()
+{
+    Sent sent;
+    QVERIFY(sent.start());
+    sent.clock = 0;
+    for (int i = 0; i < 30; ++i) {
+        if (i == 12) {
+            sent.clock = 5000;
+            sent.encoder.requestKeyFrame();
+        }
+        sent.feed(picture(i, i * FrameMs));
+    }
+    QCOMPARE(int(sent.lists.size()), 30);
+
+    quint16 sequence = sent.lists.front()->packets.front()->header.sequenceNumber;
+    int keyFrames = 0;
+    for (int f = 0; f < int(sent.lists.size()); ++f) {
+        const auto &packets = sent.lists[f]->packets;
+        const H264_Rtp_Data &first = *packets.front();
+        const int k = first.extension.k;
+        const int m = first.extension.m;
+        QCOMPARE(m, std::min((k + 4) / 5, 255)); // ceil(0.2 k), at most 255
+        QCOMPARE(int(packets.size()), k + m);
+        if (first.frameKind == 1)
+            ++keyFrames;
+        for (int i = 0; i < k + m; ++i) {
+            const H264_Rtp_Data &p = *packets[size_t(i)];
+            QCOMPARE(int(p.header.payloadType), i < k ? 96 : 97);
+            QCOMPARE(p.header.sequenceNumber, sequence++);
+            QCOMPARE(p.header.ssrc, 0x1234u);
+            QCOMPARE(int(p.extension.frameCounter), f);
+            QCOMPARE(int(p.extension.keyFrameCounter), keyFrames - 1);
+            QCOMPARE(int(p.extension.packetNumber), i + 1);
+            QCOMPARE(int(p.buffer[0]), 0x90);
+            // Data packets are kept padded to the payload size; the padding is never sent.
+            QCOMPARE(p.bufferSize, RtpConst::VideoHeaderSize + RtpConst::PayloadSize);
+            if (i >= k)
+                QCOMPARE(p.wireLength(), p.bufferSize);
+        }
+    }
+    QCOMPARE(sent.lists.front()->packets.front()->frameKind, 1);
+    QCOMPARE(keyFrames, 2);
+    QCOMPARE(sent.lists[12]->packets.front()->frameKind, 1);
+}
+
+void tst_Rtp_VideoEncoder::startRefused_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("rotation");
+    QTest::addColumn<int>("payload");
+
+    QTest::newRow("odd width") << 127 << 96 << 0 << RtpConst::PayloadSize;
+    QTest::newRow("no height") << 128 << 0 << 0 << RtpConst::PayloadSize;
+    QTest::newRow("rotation without a rotator") << 128 << 96 << 1 << RtpConst::PayloadSize;
+    QTest::newRow("payload too small for a fragment") << 128 << 96 << 0 << 2;
+}
+
+void tst_Rtp_VideoEncoder::startRefused()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, rotation);
+    QFETCH(int, payload);
+
+    Sent sent;
+    QVERIFY(!sent.start(width, height, rotation, payload));
+    QVERIFY(!sent.encoder.isStarted());
+    QVERIFY(!sent.encoder.x264().isOpen());
+    // Nothing runs: a queued picture stays where it is.
+    QVERIFY(sent.input.push(picture(0, 0)));
+    QVERIFY(!sent.encoder.encodeStep());
+    QCOMPARE(sent.input.count(), 1);
+}
+
+void tst_Rtp_VideoEncoder::pictureOfAnotherSizeIsDropped()
+{
+    Sent sent;
+    QVERIFY(sent.start());
+    sent.feed(picture(0, 0));
+    sent.feed(picture(1, 40, 64, 48));     // smaller than the encoder's size: not read past its end
+    RawVideoFrame *short_ = picture(2, 80);
+    short_->size -= 1; // claims the right size but holds a byte too few
+    sent.feed(short_);
+    sent.feed(picture(3, 120));
+    QCOMPARE(int(sent.lists.size()), 2);
+    QCOMPARE(sent.encoder.droppedPictures(), 2);
+}
+
+void tst_Rtp_VideoEncoder::foreignFrameIsPacketised()
+{
+    RtpPacketRing output(4);
+    Rtp_VideoEncoder encoder;
+    encoder.setQueues(nullptr, &output);
+    QVERIFY(encoder.start(300, 1000, Width, Height, 0, RtpConst::PayloadSize));
+    QVERIFY(!encoder.packFrame(1, 0, 0, {})); // not launched
+    encoder.launch(7);
+
+    const QByteArray sps = QByteArray::fromHex("000000016742c01e");
+    const QByteArray idr = QByteArray::fromHex("0000016588") + QByteArray(3000, 'x');
+    const std::vector<H264NalUnit> units {
+        {reinterpret_cast<const uchar *>(sps.constData()), int(sps.size()), 4},
+        {reinterpret_cast<const uchar *>(idr.constData()), int(idr.size()), 3},
+    };
+    QVERIFY(encoder.packFrame(1, 40, 40, units));
+    std::unique_ptr<RtpPacketList> list(output.pop());
+    QVERIFY(list);
+    // 4 + 3002 bytes: the SPS alone (the IDR is too large to join it), then three fragments.
+    QCOMPARE(int(list->packets.size()), 4 + 1);
+    QCOMPARE(int(list->packets.front()->extension.keyFrameCounter), 0);
+    QCOMPARE(int(list->packets.back()->header.payloadType), 97);
+    encoder.stop();
+}
+
+QTEST_GUILESS_MAIN(tst_Rtp_VideoEncoder)
+#include "tst_Rtp_VideoEncoder.moc"
