@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/rtp/H264Packer.h"
+#include "media/rtp/H264_Rtp_Data.h"
 #include "net/RingQueue.h"
 
 class Speex_Rtp_Data;

@@ -1,0 +1,168 @@
+// Sends a lavfi test pattern (from an ffmpeg child process, raw I420 on its stdout) and a 440 Hz
+// sine as one RTP stream to a multicast group, through the real encoders, sender and stores, paced
+// by the frame-rate controller the way a capture loop is. Prints one JSON line of what it sent.
+//   usage: rtp_stream_sender GROUP PORT FRAMES [WIDTH HEIGHT]
+#include "media/codec/PcmChunk.h"
+#include "media/codec/RawVideoFrame.h"
+#include "media/codec/Rtp_AudioEncoder.h"
+#include "media/codec/Rtp_VideoEncoder.h"
+#include "media/rtp/FrameRateController.h"
+#include "media/rtp/RtpConst.h"
+#include "media/rtp/RtpDistributer.h"
+#include "media/rtp/Rtp_AudioStock.h"
+#include "media/rtp/Rtp_VideoStock.h"
+#include "media/rtp/Speex_Rtp_Data.h"
+#include "media/rtp/WorkSignal.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSemaphore>
+#include <QThread>
+
+#include <cmath>
+#include <cstring>
+#include <cstdio>
+
+namespace {
+
+constexpr int AudioRate = 48000;
+constexpr int AudioChunkMs = 20;
+
+PcmChunk *sineChunk(qint64 &sample, double pts)
+{
+    const int samples = AudioRate * AudioChunkMs / 1000;
+    auto *chunk = new PcmChunk(samples * 2);
+    chunk->pts = pts;
+    chunk->samples = samples;
+    auto *out = reinterpret_cast<qint16 *>(chunk->data);
+    for (int i = 0; i < samples; ++i, ++sample)
+        out[i] = qint16(12000 * std::sin(2 * M_PI * 440.0 * double(sample) / AudioRate));
+    return chunk;
+}
+
+template <typename T>
+bool pushWaiting(RingQueue<T> &ring, T *item, WorkSignal &signal, const QElapsedTimer &clock, qint64 deadline)
+{
+    while (!ring.push(item)) {
+        if (clock.elapsed() > deadline) {
+            delete item;
+            return false;
+        }
+        signal.waitFor(signal.generation(), std::chrono::milliseconds(5));
+    }
+    signal.notify();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 4) {
+        std::fprintf(stderr, "usage: rtp_stream_sender GROUP PORT FRAMES [WIDTH HEIGHT]\n");
+        return 64;
+    }
+    const QString group = args[1];
+    const quint16 port = quint16(args[2].toUInt());
+    const int frames = args[3].toInt();
+    const int width = args.size() > 5 ? args[4].toInt() : 320;
+    const int height = args.size() > 5 ? args[5].toInt() : 240;
+    const int frameSize = RawVideoFrame::i420Size(width, height);
+
+    QProcess source;
+    source.start("ffmpeg", {"-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                            QString("testsrc=size=%1x%2:rate=25").arg(width).arg(height), "-frames:v",
+                            QString::number(frames), "-pix_fmt", "yuv420p", "-f", "rawvideo", "-"});
+    if (!source.waitForStarted(5000)) {
+        std::fprintf(stderr, "ffmpeg did not start\n");
+        return 1;
+    }
+
+    WorkSignal signal;
+    FrameRateController rate;
+    rate.reset(3, 25, 20);
+    RingQueue<RawVideoFrame> pictures(8);
+    RingQueue<PcmChunk> sound(50);
+    RtpPacketRing packetLists(10);
+    RtpAudioRing audioPackets(100);
+    Rtp_VideoStock videoStore;
+    Rtp_AudioStock audioStore;
+    videoStore.start(RtpConst::PayloadSize, RtpConst::StockPermits, 0, RtpConst::StockTimeout1,
+                     RtpConst::StockTimeout2, 0);
+    audioStore.start(RtpConst::StockPermits, 0, RtpConst::StockTimeout1, RtpConst::StockTimeout2, 0);
+    QSemaphore permits(RtpConst::StockPermits);
+
+    Rtp_VideoEncoder video;
+    video.setQueues(&pictures, &packetLists, &signal);
+    const int bitrate = int(std::ceil(double(width) * height / 1024 * 2.0));
+    Rtp_AudioEncoder audio;
+    audio.setQueues(&sound, &audioPackets, &signal);
+    if (!video.start(bitrate, 1000, width, height, 0, RtpConst::PayloadSize) || !audio.start(AudioRate, 1, 1)) {
+        std::fprintf(stderr, "encoder did not open\n");
+        return 1;
+    }
+    RtpDistributer sender;
+    sender.setSources(&videoStore, &packetLists, &rate, &permits, 8);
+    sender.setAudioSources(&audioStore, &audioPackets);
+    sender.setSignal(&signal);
+    sender.setTargets(group, port, group, port, true);
+    sender.start("0.0.0.0");
+    const quint32 ssrc = 0x4b455354;
+    video.launch(ssrc);
+    audio.launch(ssrc + 1);
+
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 deadline = 60000;
+    qint64 sample = 0;
+    double audioPts = 0;
+    int fed = 0;
+    QByteArray buffer;
+    qint64 due = 0;
+    bool ok = true;
+    while (fed < frames && ok) {
+        while (buffer.size() < frameSize && (source.bytesAvailable() > 0 || source.waitForReadyRead(2000)))
+            buffer += source.read(frameSize - buffer.size());
+        if (buffer.size() < frameSize)
+            break;
+        const qint64 now = clock.elapsed();
+        if (now < due)
+            QThread::msleep(ulong(due - now));
+        auto *picture = new RawVideoFrame(frameSize);
+        std::memcpy(picture->data, buffer.constData(), size_t(frameSize));
+        buffer.clear();
+        picture->width = width;
+        picture->height = height;
+        picture->pts = double(clock.elapsed());
+        ok = pushWaiting(pictures, picture, signal, clock, deadline);
+        ++fed;
+        // Sound up to the picture's time, in 20 ms chunks.
+        while (ok && audioPts <= picture->pts) {
+            ok = pushWaiting(sound, sineChunk(sample, audioPts), signal, clock, deadline);
+            audioPts += AudioChunkMs;
+        }
+        due = qint64(picture->pts) + rate.interval();
+    }
+    source.waitForFinished(5000);
+
+    // Let everything queued reach the wire.
+    while (clock.elapsed() < deadline
+           && (sender.framesSent() < video.framesEncoded() || video.framesEncoded() < fed || !pictures.isEmpty()
+               || !sound.isEmpty() || !audioPackets.isEmpty() || sender.audioPacketsTaken() < audio.packetsMade()))
+        signal.waitFor(signal.generation(), std::chrono::milliseconds(5));
+
+    const bool netError = sender.netError();
+    const int profile = video.x264().streamProfile();
+    const int constraints = video.x264().streamConstraints();
+    video.stop();
+    audio.stop();
+    sender.stop();
+    std::printf("{\"frames\": %d, \"encoded\": %d, \"framesSent\": %d, \"keyFrames\": %d, \"audioPackets\": %d, "
+                "\"audioSent\": %d, \"videoPackets\": %d, \"profile\": %d, \"constraints\": %d, \"netError\": %s}\n",
+                fed, video.framesEncoded(), sender.framesSent(), video.keyFrames(), audio.packetsMade(),
+                sender.audioPacketsSent(), sender.videoPacketsSent(), profile, constraints, netError ? "true" : "false");
+    return ok && fed == frames && !netError ? 0 : 1;
+}
