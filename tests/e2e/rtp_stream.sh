@@ -27,7 +27,7 @@ for _ in $(seq 100); do [ -f "$work/ready" ] && break; sleep 0.05; done
 [ -f "$work/ready" ] || { echo "FAIL capture did not start"; exit 1; }
 
 "$sender" "$group" "$port" "$frames" "$width" "$height" > "$work/sent.json" 2> "$work/sender.err" || {
-    echo "FAIL sender"; tail -20 "$work/sender.err"; cat "$work/sent.json"; exit 1; }
+    echo "FAIL sender"; grep -v "^QDEBUG\|^RtpDistributer\|^encode\|^lastKey\|^rtp " "$work/sender.err" | head -60; cat "$work/sent.json"; exit 1; }
 wait "$capture_pid"
 capture_pid=
 counted=$(ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames \

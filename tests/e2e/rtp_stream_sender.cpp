@@ -136,15 +136,17 @@ int main(int argc, char **argv)
         buffer.clear();
         picture->width = width;
         picture->height = height;
-        picture->pts = double(clock.elapsed());
+        const double pts = double(clock.elapsed());
+        picture->pts = pts;
+        // The ring owns the picture from here on.
         ok = pushWaiting(pictures, picture, signal, clock, deadline);
         ++fed;
         // Sound up to the picture's time, in 20 ms chunks.
-        while (ok && audioPts <= picture->pts) {
+        while (ok && audioPts <= pts) {
             ok = pushWaiting(sound, sineChunk(sample, audioPts), signal, clock, deadline);
             audioPts += AudioChunkMs;
         }
-        due = qint64(picture->pts) + rate.interval();
+        due = qint64(pts) + rate.interval();
     }
     source.waitForFinished(5000);
 
