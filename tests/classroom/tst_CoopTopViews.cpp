@@ -1,6 +1,8 @@
 #include "SeatRig.h"
 
+#include "classroom/seat/CoopHome_PageVModel.h"
 #include "classroom/seat/CoopTop_PageVModel.h"
+#include "core/CoopLimit.h"
 #include "core/FramelessWindow.h"
 #include "core/ImageScan_Floating.h"
 #include "core/QmlSingleton.h"
@@ -81,6 +83,10 @@ private slots:
         registerQmlSingleton("SignInResponseModule", &seat->signIn);
         registerQmlSingleton("ImageScan_Floating", imageScan.get());
         qmlRegisterType<CoopTop_PageVModel>("CoopTop_PageVModel", 1, 0, "CoopTop_PageVModel");
+        registerQmlSingleton("SeatDnsModule", &seat->dns);
+        registerQmlSingleton("ApplyModule", &seat->apply);
+        qmlRegisterType<CoopLimit>("CoopLimit", 1, 0, "CoopLimit");
+        qmlRegisterType<CoopHome_PageVModel>("CoopHome_PageVModel", 1, 0, "CoopHome_PageVModel");
         seat->logIn();
         seat->send<BasicInt64Command>(W::LoginConfirm, 0, [](BasicInt64Command &c) { c.value = 1700000100000; });
         QTRY_VERIFY(seat->loginPart.loginConfirmed());
@@ -169,6 +175,19 @@ private slots:
         seat->send<BasicCommand>(W::SignInStop, 8);
         seat->settle();
         QTRY_VERIFY(!item(*view, "signInSlot")->isVisible());
+    }
+
+    void homePageShowsHostsAndStatus()
+    {
+        QQuickView view;
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(1180, 690);
+        view.setSource(QUrl(QStringLiteral("qrc:///Coop/Page/CoopHome_Page.qml")));
+        QCOMPARE(view.status(), QQuickView::Ready);
+        view.show();
+        QVERIFY(showsText(view.rootObject(), QStringLiteral("登录成功")));
+        QVERIFY(showsText(view.rootObject(), QStringLiteral("127.0.0.1")));
+        shoot(view, QStringLiteral("coop-home.png"));
     }
 
     void blackScreenAndPowerCountdown()
