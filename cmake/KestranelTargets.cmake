@@ -74,6 +74,7 @@ function(kestranel_test name)
     add_test(NAME ${name} COMMAND ${cmd})
     set(env
         "QT_QUICK_BACKEND=software"
+        "KESTRANEL_POWER_RECORD_ONLY=1"
         "XDG_RUNTIME_DIR=${PROJECT_BINARY_DIR}/runtime"
         "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=0"
         "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"

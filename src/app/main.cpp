@@ -1,22 +1,24 @@
 #include "app/DbCollectionInfo.h"
 #include "classroom/central/standin/NetHostPart.h"
+#include "classroom/seat/ApplyModule.h"
+#include "classroom/seat/CoopHome_PageVModel.h"
+#include "classroom/seat/CoopTop_PageVModel.h"
+#include "classroom/seat/RcmdModule.h"
+#include "classroom/seat/ResponderResponseModule.h"
 #include "classroom/seat/SeatAgentService.h"
+#include "classroom/seat/SignInResponseModule.h"
+#include "classroom/seat/TrueOrFalseResponseModule.h"
+#include "classroom/seat/VoteResponseModule.h"
 #include "classroom/seat/SeatDnsModule.h"
 #include "classroom/seat/SeatLoginPart.h"
-#include "classroom/seat/standin/ApplyModule.h"
 #include "classroom/seat/standin/CameraSlaveModule.h"
 #include "classroom/seat/standin/FileReceiveHelper.h"
 #include "classroom/seat/standin/FileReceiveModule.h"
 #include "classroom/seat/standin/FileUploadModule.h"
 #include "classroom/seat/standin/MonitorSlaveModule.h"
-#include "classroom/seat/standin/RcmdModule.h"
-#include "classroom/seat/standin/ResponderResponseModule.h"
 #include "classroom/seat/standin/SharePresentModule.h"
-#include "classroom/seat/standin/SignInResponseModule.h"
-#include "classroom/seat/standin/TrueOrFalseResponseModule.h"
 #include "classroom/seat/standin/VideoLivePresentModule.h"
 #include "classroom/seat/standin/VideoSyncPresentModule.h"
-#include "classroom/seat/standin/VoteResponseModule.h"
 #include "core/AdminLimit.h"
 #include "core/AppConst.h"
 #include "core/Base64ImageProvider.h"
@@ -45,6 +47,8 @@
 #include "net/TransUdper.h"
 #include "net/WireConst.h"
 #include "platform/CrashDump.h"
+#include "platform/PowerControl.h"
+#include "platform/XTestInputInjector.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -74,10 +78,19 @@ struct Services
     SeatAgentService *seatAgent = nullptr;
 };
 
-// The seat's answering, media and file modules; these are the small stand-ins of the classes
-// that their own subsystems will provide, held by main like the real ones will be.
+// The seat's answering, request, media and file modules, held by main; the media and file ones
+// are still the small stand-ins of the classes their own subsystems will provide.
 struct SeatModules
 {
+    SeatModules(SeatLinkWorker *link, SeatLoginPart *login, IPowerControl *power)
+        : apply(link),
+          rcmd(power),
+          responder(link, &fileReceiver, login),
+          signIn(link),
+          trueOrFalse(link, &fileReceiver),
+          vote(link, &fileReceiver)
+    {
+    }
     FileReceiveHelper fileReceiver;
     ApplyModule apply;
     FileUploadModule upload;
@@ -98,7 +111,7 @@ struct SeatModules
 quint32 versionHigh(const AppVersion &v) { return (quint32(v.major) << 16) | v.minor; }
 quint32 versionLow(const AppVersion &v) { return (quint32(v.patch) << 16) | v.build; }
 
-void registerQmlTypes(const Services &s)
+void registerQmlTypes(const Services &s, SeatModules &m)
 {
     qmlRegisterType<FramelessWindow>("FramelessWindow", 1, 0, "FramelessWindow");
     qmlRegisterType<ImagePaintedItem>("ImagePaintedItem", 1, 0, "ImagePaintedItem");
@@ -115,6 +128,14 @@ void registerQmlTypes(const Services &s)
     registerQmlSingleton("SeatLoginPart", s.seatLogin);
     registerQmlSingleton("SeatDnsModule", s.seatDns);
     registerQmlSingleton("SeatAgentService", s.seatAgent);
+    registerQmlSingleton("ApplyModule", &m.apply);
+    registerQmlSingleton("RcmdModule", &m.rcmd);
+    registerQmlSingleton("VoteResponseModule", &m.vote);
+    registerQmlSingleton("TrueOrFalseResponseModule", &m.trueOrFalse);
+    registerQmlSingleton("ResponderResponseModule", &m.responder);
+    registerQmlSingleton("SignInResponseModule", &m.signIn);
+    qmlRegisterType<CoopHome_PageVModel>("CoopHome_PageVModel", 1, 0, "CoopHome_PageVModel");
+    qmlRegisterType<CoopTop_PageVModel>("CoopTop_PageVModel", 1, 0, "CoopTop_PageVModel");
     ThemeSingletons::registerTypes();
 
     qmlRegisterType<CoopLimit>("CoopLimit", 1, 0, "CoopLimit");
@@ -175,9 +196,13 @@ int main(int argc, char *argv[])
     s.menuArg = new MenuArgPart(nullptr); // no file host in this build yet
     s.netHost = new NetHostPart;
 
-    auto seatModules = std::make_unique<SeatModules>();
+    // Power requests are only recorded unless the settings name the commands to run.
+    std::unique_ptr<PowerControl> power(PowerControl::fromSettings(StorageGlobal::instance().configFilePath()));
+    XTestInputInjector remoteInput;
     s.seatLink = new SeatLinkWorker(versionHigh(version), versionLow(version));
+    s.seatLink->setInputInjector(&remoteInput);
     s.seatLogin = new SeatLoginPart;
+    auto seatModules = std::make_unique<SeatModules>(s.seatLink, s.seatLogin, power.get());
     s.seatDns = new SeatDnsModule(s.udper, s.seatLogin);
     SeatModules &m = *seatModules;
     s.seatAgent = new SeatAgentService(s.seatLink, &m.fileReceiver, s.seatLogin, s.menuConsole, s.menuArg, &m.upload,
@@ -194,7 +219,7 @@ int main(int argc, char *argv[])
     discovery->addObserver(s.seatDns);
     discovery->start();
 
-    registerQmlTypes(s);
+    registerQmlTypes(s, *seatModules);
     s.menuTool->toBoot();
 
     const int result = app.exec();

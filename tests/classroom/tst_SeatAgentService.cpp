@@ -1,35 +1,9 @@
-#include "SeatTestEnv.h"
+#include "SeatRig.h"
 
-#include "../net/FakeCentral.h"
-
-#include "classroom/seat/DnsParsed_VModel.h"
-#include "classroom/seat/SeatAgentService.h"
-#include "classroom/seat/SeatDnsModule.h"
-#include "classroom/seat/SeatLoginPart.h"
-#include "classroom/seat/standin/ApplyModule.h"
-#include "classroom/seat/standin/CameraSlaveModule.h"
-#include "classroom/seat/standin/FileReceiveHelper.h"
-#include "classroom/seat/standin/FileReceiveModule.h"
-#include "classroom/seat/standin/FileUploadModule.h"
-#include "core/MenuArgPart.h"
-#include "core/MenuConsolePart.h"
-#include "classroom/seat/standin/MonitorSlaveModule.h"
-#include "classroom/seat/standin/RcmdModule.h"
 #include "classroom/seat/standin/ReportPowerHelper.h"
 #include "classroom/seat/standin/ReportScreenHelper.h"
-#include "classroom/seat/standin/ResponderResponseModule.h"
-#include "classroom/seat/standin/SharePresentModule.h"
-#include "classroom/seat/standin/SignInResponseModule.h"
-#include "classroom/seat/standin/TrueOrFalseResponseModule.h"
-#include "classroom/seat/standin/VideoLivePresentModule.h"
-#include "classroom/seat/standin/VideoSyncPresentModule.h"
-#include "classroom/seat/standin/VoteResponseModule.h"
-#include "net/ActivityCommands.h"
 #include "net/CameraCommands.h"
-#include "net/DnsAnnouncement.h"
 #include "net/MonitorCommands.h"
-#include "net/SeatLinkWorker.h"
-#include "platform/RecordingInputInjector.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -45,91 +19,6 @@ class tst_SeatAgentService : public QObject
 {
     Q_OBJECT
 
-    struct Seat
-    {
-        SeatTestEnv env;
-        SeatLinkWorker link{(1u << 16) | 4u, 0};
-        FileReceiveHelper fileReceiver;
-        SeatLoginPart loginPart;
-        MenuConsolePart console;
-        MenuArgPart arg {nullptr};
-        FileUploadModule upload;
-        SeatDnsModule dns{nullptr, &loginPart};
-        FileReceiveModule receive;
-        SignInResponseModule signIn;
-        ApplyModule apply;
-        ResponderResponseModule responder;
-        VideoSyncPresentModule videoSync;
-        SharePresentModule share;
-        VoteResponseModule vote;
-        TrueOrFalseResponseModule trueOrFalse;
-        MonitorSlaveModule monitor;
-        RcmdModule rcmd;
-        VideoLivePresentModule videoLive;
-        CameraSlaveModule camera;
-        RecordingInputInjector injector;
-        qint64 clock = 1000000;
-        std::unique_ptr<SeatAgentService> agent;
-        FakeCentral central;
-        QList<int> statuses;
-        QString chartKey;
-
-        Seat()
-        {
-            loginPart.setStorage(env.ftpClient, env.database.db, &env.log);
-            SeatLinkTiming timing;
-            timing.realDivisor = 20;
-            link.setTiming(timing);
-            link.setInputInjector(&injector);
-            dns.setClock([this] { return clock; });
-            fileReceiver.port = 4321;
-            agent = std::make_unique<SeatAgentService>(&link, &fileReceiver, &loginPart, &console, &arg, &upload, &dns,
-                                                       &receive, &signIn, &apply, &responder, &videoSync, &share, &vote,
-                                                       &trueOrFalse, &monitor, &rcmd, &videoLive, &camera);
-            agent->setLogGlobal(&env.log);
-            QObject::connect(&loginPart, &SeatLoginPart::loginStatusChanged, &loginPart,
-                             [this] { statuses << loginPart.loginStatus(); });
-            chartKey = env.storeChart(SeatTestEnv::chart(4, 5, true));
-            DnsAnnouncement heard;
-            std::memset(heard.identity.casterId, 3, sizeof heard.identity.casterId);
-            heard.senderAddress = "127.0.0.1";
-            heard.seatInfo.rowCount = 4;
-            heard.seatInfo.columnCount = 5;
-            heard.seatInfo.seatPort = central.port();
-            const QByteArray key = QByteArray::fromHex(chartKey.toLatin1());
-            std::memcpy(heard.seatInfo.seatFileKey, key.constData(), 48);
-            dns.onAnnouncement({&heard});
-            dns.dnsActive(0);
-            loginPart.setPassword(QStringLiteral("class pw"));
-            loginPart.loadSeatFile(chartKey);
-        }
-        ~Seat() { agent.reset(); }
-
-        void logIn(int row = 2, int column = 3, bool any = false, quint8 grantRow = 2, quint8 grantColumn = 3)
-        {
-            agent->begin(row, column, any);
-            QTRY_COMPARE(central.framesOfCode(WireConst::Login).size(), 1);
-            central.grant(900, grantRow, grantColumn);
-            QTRY_COMPARE(loginPart.loginStatus(), 1);
-        }
-        template<typename C>
-        void send(quint32 code, quint32 number, std::function<void(C &)> fill = nullptr)
-        {
-            C command;
-            command.head.type = code;
-            command.head.number = number;
-            if (fill)
-                fill(command);
-            central.send(command);
-        }
-        // Waits until the tick handled everything sent so far: a marker allowExit toggles.
-        void settle()
-        {
-            const bool before = agent->allowExit();
-            send<BasicIntCommand>(WireConst::AllowExit, 0, [before](BasicIntCommand &c) { c.value = before ? 0 : 1; });
-            QTRY_COMPARE(agent->allowExit(), !before);
-        }
-    };
     std::unique_ptr<Seat> seat;
 
 private slots:
@@ -201,7 +90,7 @@ private slots:
         QVERIFY(!seat->arg.logining());
         QVERIFY(seat->dns.activeDns());
         QVERIFY(seat->agent->screenReporter()->calls.isEmpty());
-        QVERIFY(seat->responder.calls.isEmpty());
+        QVERIFY(!seat->responder.started());
     }
 
     void confirmStartsReports()
@@ -211,8 +100,6 @@ private slots:
         QTRY_VERIFY(seat->loginPart.loginConfirmed());
         QCOMPARE(seat->agent->screenReporter()->calls, QStringList({"start"}));
         QCOMPARE(seat->agent->powerReporter()->calls, QStringList({"start"}));
-        QCOMPARE(seat->vote.calls, QStringList({"onHostClock"}));
-        QCOMPARE(seat->trueOrFalse.calls, QStringList({"onHostClock"}));
         QCOMPARE(seat->upload.calls, QStringList({"relaunchUpload"}));
     }
 
@@ -223,14 +110,21 @@ private slots:
         seat->send<AnswerGeneralCommand>(W::ResponderOpen, 7, [](AnswerGeneralCommand &c) { c.recordNumber = 3; c.round = 1; });
         seat->send<BasicStringCommand>(W::ResponderQuestion, 6, [](BasicStringCommand &c) { c.text.setText("old"); });
         seat->send<BasicStringCommand>(W::ResponderQuestion, 7, [](BasicStringCommand &c) { c.text.setText("Q?"); });
-        seat->send<BasicIntCommand>(W::ResponderGrade, 8, [](BasicIntCommand &c) { c.value = 5; });
+        seat->send<BasicIntCommand>(W::ResponderAnswer, 7, [](BasicIntCommand &c) { c.value = 0; });
         seat->send<BasicIntCommand>(W::ResponderReply, 7, [](BasicIntCommand &c) { c.value = 2; });
+        seat->send<BasicIntCommand>(W::ResponderGrade, 8, [](BasicIntCommand &c) { c.value = 1; });
         seat->send<BasicIntCommand>(W::VorelindFinish, 6, [](BasicIntCommand &c) { c.value = 1; });
-        seat->send<BasicIntCommand>(W::VorelindFinish, 7, [](BasicIntCommand &c) { c.value = 1; });
         seat->send<BasicIntCommand>(W::SignInReply, 1, [](BasicIntCommand &c) { c.value = 1; });
         seat->settle();
-        QCOMPARE(seat->responder.calls, QStringList({"onRoundOpened 7 3 1 0", "setContent Q?", "onRank 2", "Finish"}));
-        QVERIFY(seat->signIn.calls.isEmpty());
+        QVERIFY(seat->responder.started());
+        QCOMPARE(seat->responder.content(), QStringLiteral("Q?"));
+        QCOMPARE(seat->responder.rank(), 2);
+        QCOMPARE(seat->responder.grade(), -1);
+        QVERIFY(!seat->signIn.started());
+        QCOMPARE(seat->signIn.rank(), 0);
+        seat->send<BasicIntCommand>(W::VorelindFinish, 7, [](BasicIntCommand &c) { c.value = 1; });
+        seat->settle();
+        QVERIFY(!seat->responder.started());
     }
 
     void finishKindsAndStreamStates()
@@ -317,6 +211,9 @@ private slots:
         seat->logIn();
         seat->apply.setHandsUp(true);
         seat->apply.setApplyName(true);
+        seat->send<AnswerGeneralCommand>(WireConst::ResponderOpen, 3, [](AnswerGeneralCommand &c) { c.round = 1; });
+        seat->send<AnswerGeneralCommand>(WireConst::VoteOpen, 4, [](AnswerGeneralCommand &c) { c.round = 1; });
+        seat->send<SignInCommand>(WireConst::SignInStart, 5, [](SignInCommand &c) { c.round = 1; });
         seat->send<BasicIntCommand>(WireConst::BlackScreen, 0, [](BasicIntCommand &c) { c.value = 1; });
         seat->send<BasicIntCommand>(WireConst::AllowExit, 0, [](BasicIntCommand &c) { c.value = 1; });
         seat->send<MonitorStateCommand>(WireConst::MonitorState, 12, [](MonitorStateCommand &c) { c.state = 0; });
@@ -334,8 +231,9 @@ private slots:
         QCOMPARE(seat->apply.applyNameResult(), 4);
         QVERIFY(!seat->agent->blackScreen());
         QVERIFY(seat->agent->allowExit());
-        QCOMPARE(seat->responder.calls, QStringList({"Finish"}));
-        QCOMPARE(seat->vote.calls, QStringList({"Finish"}));
+        QVERIFY(!seat->responder.started());
+        QVERIFY(!seat->vote.started());
+        QVERIFY(!seat->signIn.started());
         QCOMPARE(seat->fileReceiver.calls, QStringList({"ChangeStage 0 0 0"}));
         QCOMPARE(seat->upload.calls, QStringList({"configAllowUpload 0"}));
         QVERIFY(seat->camera.calls.endsWith("stop"));

@@ -14,7 +14,7 @@
 #include "classroom/seat/SeatAgentService.h"
 #include "classroom/seat/SeatDnsModule.h"
 #include "classroom/seat/SeatLoginPart.h"
-#include "classroom/seat/standin/ApplyModule.h"
+#include "classroom/seat/ApplyModule.h"
 #include "classroom/seat/standin/CameraSlaveModule.h"
 #include "classroom/seat/standin/FileReceiveHelper.h"
 #include "classroom/seat/standin/FileReceiveModule.h"
@@ -22,14 +22,15 @@
 #include "core/MenuArgPart.h"
 #include "core/MenuConsolePart.h"
 #include "classroom/seat/standin/MonitorSlaveModule.h"
-#include "classroom/seat/standin/RcmdModule.h"
-#include "classroom/seat/standin/ResponderResponseModule.h"
+#include "classroom/seat/RcmdModule.h"
+#include "classroom/seat/ResponderResponseModule.h"
 #include "classroom/seat/standin/SharePresentModule.h"
-#include "classroom/seat/standin/SignInResponseModule.h"
-#include "classroom/seat/standin/TrueOrFalseResponseModule.h"
+#include "classroom/seat/SignInResponseModule.h"
+#include "classroom/seat/TrueOrFalseResponseModule.h"
 #include "classroom/seat/standin/VideoLivePresentModule.h"
 #include "classroom/seat/standin/VideoSyncPresentModule.h"
-#include "classroom/seat/standin/VoteResponseModule.h"
+#include "classroom/seat/VoteResponseModule.h"
+#include "platform/PowerControl.h"
 #include "core/AppConst.h"
 #include "core/StorageGlobal.h"
 #include "history/DbCollectionLog.h"
@@ -96,15 +97,16 @@ int main(int argc, char **argv)
     FileUploadModule upload;
     SeatDnsModule dns(&udper, &loginPart);
     FileReceiveModule receive;
-    SignInResponseModule signIn;
-    ApplyModule apply;
-    ResponderResponseModule responder;
+    SignInResponseModule signIn(&link);
+    ApplyModule apply(&link);
+    ResponderResponseModule responder(&link, &fileReceiver, &loginPart);
     VideoSyncPresentModule videoSync;
     SharePresentModule share;
-    VoteResponseModule vote;
-    TrueOrFalseResponseModule trueOrFalse;
+    VoteResponseModule vote(&link, &fileReceiver);
+    TrueOrFalseResponseModule trueOrFalse(&link, &fileReceiver);
     MonitorSlaveModule monitor;
-    RcmdModule rcmd;
+    PowerControl power; // records only
+    RcmdModule rcmd(&power);
     VideoLivePresentModule videoLive;
     CameraSlaveModule camera;
     SeatAgentService agent(&link, &fileReceiver, &loginPart, &console, &arg, &upload, &dns, &receive, &signIn, &apply,

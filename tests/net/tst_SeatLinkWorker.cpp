@@ -4,7 +4,7 @@
 #include "net/LoginResultCmdEvent.h"
 #include "net/MonitorCommands.h"
 #include "net/SeatLinkWorker.h"
-#include "platform/RecordingInputInjector.h"
+#include "RecordingInputInjector.h"
 
 #include "FakeCentral.h"
 

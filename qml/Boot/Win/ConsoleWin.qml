@@ -16,7 +16,9 @@ FramelessWindow {
     height: 720
     minimumWidth: 1280
     minimumHeight: 720
-    headerHeight: MenuToolPart.consoleHeaderHeight
+    // The seat's top layer reports the black screen; the caption goes while it is on.
+    property bool seatBlackScreen: coopTop.item ? coopTop.item.blackScreen === true : false
+    headerHeight: seatBlackScreen ? 0 : MenuToolPart.consoleHeaderHeight
     leftMargin: 10
     rightMargin: 120
     resizable: true
@@ -101,6 +103,8 @@ FramelessWindow {
             id: coopTop
             anchors.fill: parent
             source: "qrc:///Coop/Page/CoopTop_Page.qml"
+            // Once both exist, the window hands itself to the seat session for the black screen.
+            onLoaded: if (item.configClientWindow) item.configClientWindow(consoleWin)
         }
     }
 }

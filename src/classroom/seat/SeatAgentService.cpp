@@ -3,7 +3,7 @@
 #include "classroom/seat/DnsParsed_VModel.h"
 #include "classroom/seat/SeatDnsModule.h"
 #include "classroom/seat/SeatLoginPart.h"
-#include "classroom/seat/standin/ApplyModule.h"
+#include "classroom/seat/ApplyModule.h"
 #include "classroom/seat/standin/CameraSlaveModule.h"
 #include "classroom/seat/standin/FileReceiveHelper.h"
 #include "classroom/seat/standin/FileReceiveModule.h"
@@ -11,16 +11,16 @@
 #include "core/MenuArgPart.h"
 #include "core/MenuConsolePart.h"
 #include "classroom/seat/standin/MonitorSlaveModule.h"
-#include "classroom/seat/standin/RcmdModule.h"
+#include "classroom/seat/RcmdModule.h"
 #include "classroom/seat/standin/ReportPowerHelper.h"
 #include "classroom/seat/standin/ReportScreenHelper.h"
-#include "classroom/seat/standin/ResponderResponseModule.h"
+#include "classroom/seat/ResponderResponseModule.h"
 #include "classroom/seat/standin/SharePresentModule.h"
-#include "classroom/seat/standin/SignInResponseModule.h"
-#include "classroom/seat/standin/TrueOrFalseResponseModule.h"
+#include "classroom/seat/SignInResponseModule.h"
+#include "classroom/seat/TrueOrFalseResponseModule.h"
 #include "classroom/seat/standin/VideoLivePresentModule.h"
 #include "classroom/seat/standin/VideoSyncPresentModule.h"
-#include "classroom/seat/standin/VoteResponseModule.h"
+#include "classroom/seat/VoteResponseModule.h"
 #include "core/AppConst.h"
 #include "core/StorageGlobal.h"
 #include "history/ContentKey.h"
@@ -250,14 +250,7 @@ void SeatAgentService::tearDownActivities()
     m_linkWorker->denyRemoteInput();
     m_screenReporter->stop();
     m_powerReporter->stop();
-    if (m_apply->handsUp()) {
-        m_apply->setHandsUp(false);
-        m_apply->setHandsUpResult(3);
-    }
-    if (m_apply->applyName()) {
-        m_apply->setApplyName(false);
-        m_apply->setApplyNameResult(4);
-    }
+    m_apply->onLinkEnded();
     m_signIn->Stop();
     m_responder->Finish();
     m_loginPart->clearFileHost();
@@ -327,17 +320,11 @@ void SeatAgentService::handle(BasicCommand *command)
         m_uploadModule->configAllowUpload(static_cast<BasicIntCommand *>(command)->value != 0);
         break;
     case HandsDown:
-        if (m_apply->handsUp() && number == quint32(m_apply->handsUpNumber())) {
-            m_apply->setHandsUp(false);
-            m_apply->setHandsUpResult(2);
-        }
+        m_apply->onHandsDown(number);
         break;
     case NameEditAccepted:
     case NameEditCancel:
-        if (m_apply->applyName() && number == quint32(m_apply->applyNameNumber())) {
-            m_apply->setApplyName(false);
-            m_apply->setApplyNameResult(command->head.type == NameEditAccepted ? 3 : 2);
-        }
+        m_apply->onNameAnswer(number, command->head.type == NameEditAccepted);
         break;
     case DistributeStage: {
         auto *stage = static_cast<DistributeStageCommand *>(command);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "classroom/seat/standin/FileStockManager.h"
 #include "classroom/seat/standin/StandInCalls.h"
 
 #include <QByteArray>
@@ -25,6 +26,20 @@ public:
         note(QStringLiteral("AssignPeer %1 %2 %3").arg(value).arg(address).arg(port));
     }
     void setMulticastAddress(const QString &text) { note(QStringLiteral("setMulticastAddress ") + text); }
+    void setFolder(const QString &name) { note(QStringLiteral("setFolder ") + name); }
+    // The files being received and those whose storage failed.
+    FileStockManager &receivingStock() { return receiving; }
+    FileStockManager &failedStock() { return failed; }
+
+signals:
+    void staged();
+    void fileProgress(uint identity, uint packetCount, qlonglong currentSize);
+
+public:
     quint16 compensationPort() const { return port; }
     quint16 port = 0;
+
+private:
+    FileStockManager receiving;
+    FileStockManager failed;
 };

@@ -19,6 +19,7 @@ public:
                const QString &localFileName, qint64 value, bool resume);
     void end();
     int status() const { return result; }
+    QString fileName() const { return localFileName; }
 
 protected:
     void run() override;

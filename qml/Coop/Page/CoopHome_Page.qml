@@ -1,0 +1,199 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import CoopHome_PageVModel 1.0
+import SeatLoginPart 1.0
+import SeatDnsModule 1.0
+import SeatAgentService 1.0
+import ApplyModule 1.0
+import CoopLimit 1.0
+import ColorTheme 1.0
+import "../CoopSection"
+import "../Js/LoginStatus.js" as LoginStatus
+
+// The student's home page: the centrals heard on the network, the chosen one's seat chart, the
+// login, the announcement and the requests to the teacher.
+Rectangle {
+    id: page
+    objectName: "coopHome"
+    color: ColorTheme.pageBackground
+
+    CoopHome_PageVModel { id: vmodel }
+    CoopLimit { id: limits }
+    Component.onCompleted: vmodel.componentLoad()
+    Component.onDestruction: vmodel.componentUnload()
+
+    component Action: Rectangle {
+        property string text: ""
+        property bool highlighted: false
+        signal clicked()
+        width: 96
+        height: 34
+        radius: 4
+        color: !enabled ? "#b8c2d0" : (highlighted ? "#f08a24" : ColorTheme.primary)
+        Text { anchors.centerIn: parent; text: parent.text; color: "white"; font.pixelSize: 14 }
+        MouseArea { anchors.fill: parent; onClicked: parent.clicked() }
+    }
+
+    Row {
+        id: actions
+        x: 20
+        y: 16
+        spacing: 12
+        Action { text: "登录信息"; onClicked: vmodel.loginInfoInit() }
+        Action { text: "公告"; onClicked: vmodel.announcementDisplayed = true }
+        Action { objectName: "handsUpButton"; text: "举手"; highlighted: ApplyModule.handsUp
+                 enabled: SeatLoginPart.loginStatus === 1; onClicked: vmodel.handsup() }
+        Action { text: "文件上传"; enabled: false }
+        Action { text: "登出"; visible: SeatAgentService.isRunning; onClicked: logoutDialog.open() }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            objectName: "loginStatusText"
+            text: LoginStatus.convertStatus(SeatLoginPart.loginStatus)
+            color: SeatLoginPart.loginStatus === 1 ? "green" : ColorTheme.text
+            font.pixelSize: 14
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: !SeatAgentService.allowExit && SeatAgentService.isRunning
+            text: "禁止退出"
+            color: "#ef5457"
+        }
+    }
+
+    Row {
+        id: nameRow
+        x: 20
+        anchors.top: actions.bottom
+        anchors.topMargin: 12
+        spacing: 10
+        visible: SeatLoginPart.loginStatus === 1
+        Text { anchors.verticalCenter: parent.verticalCenter; text: "姓名"; font.pixelSize: 14; color: ColorTheme.text }
+        TextField {
+            width: 180
+            enabled: ApplyModule.applyNameEdit
+            maximumLength: limits.seatNameLength
+            text: ApplyModule.applyNameEdit ? ApplyModule.applyNameContent : SeatLoginPart.name
+            onTextEdited: ApplyModule.applyNameContent = text
+        }
+        Action { text: ApplyModule.applyNameEdit ? "提交" : "更新"; onClicked: vmodel.nameApply() }
+        Action { text: "取消"; visible: ApplyModule.applyName || ApplyModule.applyNameEdit; onClicked: vmodel.nameCancel() }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: ApplyModule.applyNameNumber > 0
+            text: ["待确认", "已取消", "已忽略", "已采纳", "掉线取消"][ApplyModule.applyNameResult] || ""
+            color: ColorTheme.textMuted
+        }
+    }
+
+    ListView {
+        id: hosts
+        objectName: "hostList"
+        x: 20
+        anchors.top: nameRow.bottom
+        anchors.topMargin: 16
+        width: 380
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 20
+        clip: true
+        spacing: 6
+        model: SeatDnsModule.dnsList
+        delegate: Rectangle {
+            width: hosts.width
+            height: 56
+            radius: 4
+            color: isActive ? "#e3efff" : "white"
+            border.color: isOverTime ? "#ef5457" : "#d0d7e2"
+            Column {
+                x: 10
+                anchors.verticalCenter: parent.verticalCenter
+                Text { text: deviceName + "  " + versionStr; font.pixelSize: 14; color: isOverTime ? "#ef5457" : ColorTheme.text }
+                Text { text: serverIp + "  " + new Date(lastTickTime).toLocaleTimeString(Qt.locale(), "hh:mm:ss")
+                       font.pixelSize: 12; color: ColorTheme.textMuted }
+            }
+            Action {
+                anchors.right: parent.right
+                anchors.rightMargin: 10
+                anchors.verticalCenter: parent.verticalCenter
+                width: 64
+                text: "连接"
+                enabled: !SeatAgentService.isRunning
+                onClicked: {
+                    if (!vmodel.versionCheck(index)) {
+                        versionDialog.open()
+                        return
+                    }
+                    SeatDnsModule.dnsActive(index)
+                    vmodel.queryBegin()
+                }
+            }
+        }
+    }
+
+    Item {
+        anchors.left: hosts.right
+        anchors.leftMargin: 20
+        anchors.right: parent.right
+        anchors.rightMargin: 20
+        anchors.top: hosts.top
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 20
+        CoopSeat_View {
+            id: seatView
+            anchors.fill: parent
+            anchors.bottomMargin: 50
+            visible: SeatLoginPart.showSeat
+            queryKey: vmodel.queryKey
+        }
+        Action {
+            anchors.bottom: parent.bottom
+            text: "登录"
+            visible: SeatLoginPart.showSeat && !SeatAgentService.isRunning
+            onClicked: SeatAgentService.begin(SeatLoginPart.row, SeatLoginPart.column, SeatLoginPart.anySeat)
+        }
+        Rectangle {
+            anchors.fill: parent
+            visible: vmodel.querying
+            color: "#99ffffff"
+            Column {
+                anchors.centerIn: parent
+                spacing: 10
+                Text { text: "查询中"; font.pixelSize: 16 }
+                Action { text: "取消"; onClicked: vmodel.queryEnd() }
+            }
+        }
+    }
+
+    Dialog {
+        id: versionDialog
+        anchors.centerIn: parent
+        modal: true
+        title: "当前协议版本不符，是否获取最新版？"
+        standardButtons: Dialog.Ok | Dialog.Cancel
+        onAccepted: vmodel.downloadOpen()
+    }
+    Dialog {
+        id: logoutDialog
+        anchors.centerIn: parent
+        modal: true
+        title: "确定登出吗？"
+        standardButtons: Dialog.Ok | Dialog.Cancel
+        onAccepted: SeatAgentService.end()
+    }
+    Popup {
+        id: announcement
+        objectName: "announcementView"
+        anchors.centerIn: parent
+        width: 520
+        height: 360
+        modal: true
+        visible: vmodel.announcementDisplayed
+        onClosed: { vmodel.announcementDisplayed = false; SeatLoginPart.makeAnnouncementRead() }
+        Column {
+            anchors.fill: parent
+            spacing: 12
+            Text { text: vmodel.announcementTitle; font.pixelSize: 18; font.bold: true; color: ColorTheme.text }
+            Text { width: parent.width; text: vmodel.announcementContent; wrapMode: Text.WrapAnywhere
+                   font.pixelSize: 14; color: ColorTheme.text }
+        }
+    }
+}

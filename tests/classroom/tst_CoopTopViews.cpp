@@ -1,0 +1,219 @@
+#include "SeatRig.h"
+
+#include "classroom/seat/CoopHome_PageVModel.h"
+#include "classroom/seat/CoopTop_PageVModel.h"
+#include "core/CoopLimit.h"
+#include "core/FramelessWindow.h"
+#include "core/ImageScan_Floating.h"
+#include "core/QmlSingleton.h"
+#include "core/ThemeSingletons.h"
+
+#include <QDir>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QtTest>
+
+using W = WireConst::CommandCode;
+
+// The seat's top layer on a real X server while each activity is mid-round: the right view shows,
+// bound to its module, and a screenshot of each is kept under <build>/screenshots.
+class tst_CoopTopViews : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Seat> seat;
+    std::unique_ptr<ImageScan_Floating> imageScan;
+    QString outDir;
+
+    std::unique_ptr<QQuickView> show()
+    {
+        auto view = std::make_unique<QQuickView>();
+        view->setResizeMode(QQuickView::SizeRootObjectToView);
+        view->resize(1280, 720);
+        view->setColor(QColor("#f4f6fa"));
+        view->setSource(QUrl(QStringLiteral("qrc:///Coop/Page/CoopTop_Page.qml")));
+        if (view->status() != QQuickView::Ready)
+            qWarning() << view->errors();
+        view->show();
+        return view;
+    }
+    QImage shoot(QQuickView &view, const QString &name)
+    {
+        [&] { QVERIFY(QTest::qWaitForWindowExposed(&view)); }();
+        QTest::qWait(300);
+        const QImage shot = view.grabWindow();
+        shot.save(outDir + QLatin1Char('/') + name);
+        return shot;
+    }
+    QQuickItem *item(QQuickView &view, const char *name)
+    {
+        return view.rootObject()->findChild<QQuickItem *>(QString::fromLatin1(name));
+    }
+    // Whether a visible item under root (in the visual tree) shows a text containing the part.
+    static bool showsText(QQuickItem *root, const QString &part)
+    {
+        if (!root || !root->isVisible())
+            return false;
+        const QVariant text = root->property("text");
+        if (text.isValid() && text.toString().contains(part))
+            return true;
+        const QList<QQuickItem *> children = root->childItems();
+        for (QQuickItem *child : children) {
+            if (showsText(child, part))
+                return true;
+        }
+        return false;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        outDir = QStringLiteral(KESTRANEL_BINARY_DIR) + QStringLiteral("/screenshots");
+        QVERIFY(QDir().mkpath(outDir));
+        seat = std::make_unique<Seat>();
+        imageScan = std::make_unique<ImageScan_Floating>();
+        ThemeSingletons::registerTypes();
+        registerQmlSingleton("SeatLoginPart", &seat->loginPart);
+        registerQmlSingleton("SeatAgentService", seat->agent.get());
+        registerQmlSingleton("RcmdModule", &seat->rcmd);
+        registerQmlSingleton("VoteResponseModule", &seat->vote);
+        registerQmlSingleton("TrueOrFalseResponseModule", &seat->trueOrFalse);
+        registerQmlSingleton("ResponderResponseModule", &seat->responder);
+        registerQmlSingleton("SignInResponseModule", &seat->signIn);
+        registerQmlSingleton("ImageScan_Floating", imageScan.get());
+        qmlRegisterType<CoopTop_PageVModel>("CoopTop_PageVModel", 1, 0, "CoopTop_PageVModel");
+        registerQmlSingleton("SeatDnsModule", &seat->dns);
+        registerQmlSingleton("ApplyModule", &seat->apply);
+        qmlRegisterType<CoopLimit>("CoopLimit", 1, 0, "CoopLimit");
+        qmlRegisterType<CoopHome_PageVModel>("CoopHome_PageVModel", 1, 0, "CoopHome_PageVModel");
+        seat->logIn();
+        seat->send<BasicInt64Command>(W::LoginConfirm, 0, [](BasicInt64Command &c) { c.value = 1700000100000; });
+        QTRY_VERIFY(seat->loginPart.loginConfirmed());
+    }
+    void cleanupTestCase() { seat.reset(); }
+
+    void voteMidRound()
+    {
+        seat->send<AnswerGeneralCommand>(W::VoteOpen, 5, [](AnswerGeneralCommand &c) { c.round = 2; });
+        seat->send<VoteContentCommand>(W::VoteContent, 5, [](VoteContentCommand &c) {
+            c.topic.setText(QStringLiteral("明天去哪里春游？"));
+            c.minCount = 1;
+            c.maxCount = 2;
+            c.answerSeconds = 60;
+            for (const char *o : {"公园", "博物馆", "动物园", "科技馆"}) {
+                c.options.emplace_back();
+                c.options.back().setText(QString::fromUtf8(o));
+            }
+        });
+        seat->send<BasicInt64Command>(W::VoteBegin, 5, [](BasicInt64Command &c) { c.value = 1700000100000; });
+        QTRY_COMPARE(seat->vote.state(), 1);
+        seat->monotonic += 13000;
+        seat->vote.tick();
+        seat->vote.makeChoice(1, true);
+        seat->vote.makeChoice(2, true);
+        auto view = show();
+        QVERIFY(item(*view, "voteSlot")->isVisible());
+        QVERIFY(!item(*view, "trueOrFalseSlot")->isVisible());
+        QVERIFY(showsText(view->rootObject(), QStringLiteral("投票>>第2轮")));
+        QVERIFY(showsText(view->rootObject(), QStringLiteral("多选,选项数:1~2")));
+        QVERIFY(showsText(view->rootObject(), QStringLiteral("00:47")));
+        QVERIFY(showsText(view->rootObject(), QStringLiteral("B   博物馆")));
+        const QImage shot = shoot(*view, QStringLiteral("coop-vote.png"));
+        QCOMPARE(shot.size(), QSize(1280, 720));
+        seat->send<BasicIntCommand>(W::VorelindFinish, 5, [](BasicIntCommand &c) { c.value = 2; });
+        seat->settle();
+    }
+
+    void trueOrFalseMidRound()
+    {
+        seat->send<AnswerGeneralCommand>(W::TrueOrFalseOpen, 6, [](AnswerGeneralCommand &c) { c.round = 1; });
+        seat->send<BasicStringCommand>(W::TrueOrFalseQuestion, 6, [](BasicStringCommand &c) {
+            c.text.setText(QStringLiteral("水在标准大气压下100度沸腾"));
+        });
+        seat->send<TrueOfFalseBeginCommand>(W::TrueOrFalseBegin, 6, [](TrueOfFalseBeginCommand &c) {
+            c.answerSeconds = 30;
+            c.hostClock = 1700000200000;
+        });
+        QTRY_COMPARE(seat->trueOrFalse.state(), 1);
+        seat->trueOrFalse.makeChoice(1);
+        auto view = show();
+        QVERIFY(item(*view, "trueOrFalseSlot")->isVisible());
+        QVERIFY(showsText(view->rootObject(), QStringLiteral("判断>>第1轮")));
+        QVERIFY(showsText(view->rootObject(), QStringLiteral("00:30")));
+        shoot(*view, QStringLiteral("coop-true-or-false.png"));
+        seat->send<BasicIntCommand>(W::VorelindFinish, 6, [](BasicIntCommand &c) { c.value = 3; });
+        seat->settle();
+    }
+
+    void responderMidRound()
+    {
+        seat->send<AnswerGeneralCommand>(W::ResponderOpen, 7, [](AnswerGeneralCommand &c) { c.round = 3; });
+        seat->send<BasicStringCommand>(W::ResponderQuestion, 7, [](BasicStringCommand &c) {
+            c.text.setText(QStringLiteral("中国的首都是哪里？"));
+        });
+        seat->send<BasicIntCommand>(W::ResponderActivate, 7, [](BasicIntCommand &c) { c.value = 1; });
+        seat->settle();
+        auto view = show();
+        QVERIFY(item(*view, "responderSlot")->isVisible());
+        QVERIFY(showsText(view->rootObject(), QStringLiteral("抢答>>第3轮")));
+        QVERIFY(showsText(view->rootObject(), QStringLiteral("中国的首都")));
+        shoot(*view, QStringLiteral("coop-responder.png"));
+        seat->send<BasicIntCommand>(W::VorelindFinish, 7, [](BasicIntCommand &c) { c.value = 1; });
+        seat->settle();
+    }
+
+    void signInMidRound()
+    {
+        seat->send<SignInCommand>(W::SignInStart, 8, [](SignInCommand &c) { c.round = 1; });
+        seat->settle();
+        auto view = show();
+        QVERIFY(item(*view, "signInSlot")->isVisible());
+        QVERIFY(showsText(view->rootObject(), QStringLiteral("待签到")));
+        QVERIFY(showsText(view->rootObject(), seat->loginPart.name()));
+        shoot(*view, QStringLiteral("coop-sign-in.png"));
+        seat->send<BasicCommand>(W::SignInStop, 8);
+        seat->settle();
+        QTRY_VERIFY(!item(*view, "signInSlot")->isVisible());
+    }
+
+    void homePageShowsHostsAndStatus()
+    {
+        QQuickView view;
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(1180, 690);
+        view.setSource(QUrl(QStringLiteral("qrc:///Coop/Page/CoopHome_Page.qml")));
+        QCOMPARE(view.status(), QQuickView::Ready);
+        view.show();
+        QVERIFY(showsText(view.rootObject(), QStringLiteral("登录成功")));
+        QVERIFY(showsText(view.rootObject(), QStringLiteral("127.0.0.1")));
+        shoot(view, QStringLiteral("coop-home.png"));
+    }
+
+    void blackScreenAndPowerCountdown()
+    {
+        auto view = show();
+        QMetaObject::invokeMethod(view->rootObject(), "configClientWindow",
+                                  Q_ARG(QVariant, QVariant::fromValue(static_cast<QObject *>(view.get()))));
+        seat->send<BasicCommand>(W::PowerRestart, 0);
+        seat->settle();
+        QTRY_VERIFY(item(*view, "powerBox")->isVisible());
+        QVERIFY(showsText(view->rootObject(), QStringLiteral("重启")));
+        shoot(*view, QStringLiteral("coop-power.png"));
+        seat->send<BasicCommand>(W::PowerCancel, 0);
+        seat->send<BasicIntCommand>(W::BlackScreen, 0, [](BasicIntCommand &c) { c.value = 1; });
+        seat->settle();
+        QVERIFY(view->rootObject()->property("blackScreen").toBool());
+        QVERIFY(item(*view, "blackCover")->isVisible());
+        QVERIFY(!item(*view, "powerBox")->isVisible());
+        // The seat session raised the window that the page handed it.
+        QVERIFY(view->flags() & Qt::WindowStaysOnTopHint);
+        seat->send<BasicIntCommand>(W::BlackScreen, 0, [](BasicIntCommand &c) { c.value = 0; });
+        seat->settle();
+        QVERIFY(!item(*view, "blackCover")->isVisible());
+        QCOMPARE(seat->power.requests(), QStringList());
+    }
+};
+
+QTEST_MAIN(tst_CoopTopViews)
+#include "tst_CoopTopViews.moc"
