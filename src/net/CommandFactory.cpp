@@ -8,7 +8,6 @@
 #include "net/MonitorCommands.h"
 #include "net/StreamCommands.h"
 
-#include <QDebug>
 
 #include <memory>
 
@@ -134,7 +133,6 @@ BasicCommand *CommandFactory::fromFrame(LinkEnd end, const uint8_t *frame, int l
             *status = s;
     };
     if (!frame || length < HeadDataSize) {
-        qDebug() << "parse error" << length;
         report(Malformed);
         return nullptr;
     }
@@ -145,7 +143,6 @@ BasicCommand *CommandFactory::fromFrame(LinkEnd end, const uint8_t *frame, int l
     }
     command->linkNumber = linkNumber;
     if (!readFrame(*command, frame, length)) {
-        qDebug() << "parse error" << command->head.type << length;
         report(Malformed);
         return nullptr;
     }

@@ -14,7 +14,7 @@ public:
     enum Status {
         Parsed,     // a command was built and read
         Ignored,    // a code this end does not accept (or the keep-alive): nothing to do
-        Malformed,  // shorter than HeadData or than the class's layout: "parse error"
+        Malformed,  // shorter than HeadData or than the class's layout
     };
 
     // The command class of a code (the central's LoginCmdEvent for code 1); null for a code
@@ -32,8 +32,9 @@ public:
     static bool readFrame(BasicCommand &command, const uint8_t *frame, int length);
 
     // The whole step for one received payload: code check, class, read. A payload shorter than
-    // HeadData or one that fails its read is dropped with the log line "parse error" and
-    // reported as Malformed; an unaccepted code gives Ignored. The caller owns the result.
+    // HeadData or one that fails its read is dropped and reported as Malformed (the caller, who
+    // knows the peer, writes the bounded "parse error" line); an unaccepted code gives Ignored.
+    // The caller owns the result.
     static BasicCommand *fromFrame(LinkEnd end, const uint8_t *frame, int length,
                                    Status *status = nullptr, int linkNumber = 0);
 };

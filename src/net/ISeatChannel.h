@@ -35,6 +35,9 @@ public:
     virtual void closeLink() = 0;
     // True once the connection is being shut down: loops that wait for room must give up.
     virtual bool isClosing() const = 0;
+    // The receive step could not read a frame. A connection that sends little else is not a
+    // seat: its link ends.
+    virtual void noteMalformed() = 0;
 
 protected:
     ~ISeatChannel() = default;

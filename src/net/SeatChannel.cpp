@@ -2,6 +2,7 @@
 
 #include "history/ISeatClocker.h"
 #include "net/BasicCommand.h"
+#include "net/AdmissionPool.h"
 #include "net/CallbackCoopName.h"
 #include "net/CallbackDirect.h"
 #include "net/CallbackSignIn.h"
@@ -29,7 +30,7 @@ void pause1ms()
 } // namespace
 
 SeatChannel::SeatChannel(QTcpSocket *s, const ParseBase *f, int channelId, ISeatHostWorker *w,
-                         LinkClock clock, std::atomic<int> *pendingCount,
+                         LinkClock clock, AdmissionPool *pool,
                          const std::atomic<bool> *liveFlag)
     : worker(w),
       socket(s),
@@ -38,7 +39,7 @@ SeatChannel::SeatChannel(QTcpSocket *s, const ParseBase *f, int channelId, ISeat
       now(clock ? std::move(clock) : monotonicLinkClock()),
       id(channelId),
       frames(FrameRingCapacity),
-      pending(pendingCount),
+      pending(pool),
       live(liveFlag)
 {
     createdAt = now();
@@ -52,6 +53,8 @@ SeatChannel::SeatChannel(QTcpSocket *s, const ParseBase *f, int channelId, ISeat
         connect(socket, &QAbstractSocket::errorOccurred, this,
                 &SeatChannel::onError);
     }
+    if (pending)
+        pending->enter(id, peerAddr, &evicted);
     connect(this, &SeatChannel::dataSent, this, &SeatChannel::onDataSent, Qt::QueuedConnection);
 }
 
@@ -71,7 +74,7 @@ QString SeatChannel::addressText(const QHostAddress &address)
 void SeatChannel::leavePending()
 {
     if (pending) {
-        pending->fetch_sub(1);
+        pending->leave(id);
         pending = nullptr;
     }
 }
@@ -95,6 +98,10 @@ bool SeatChannel::check()
     }
     if (closing)
         return false;
+    if (evicted.load() && !started.load()) {
+        qDebug() << "unadmitted closed for a newer one" << id;
+        return false;
+    }
     const qint64 t = now();
     if (t - lastReceive > LinkSilentMs) {
         qDebug() << "host overtime" << id;
@@ -119,17 +126,28 @@ bool SeatChannel::check()
 }
 
 bool SeatChannel::feedFrames(const ParseBase &framer, ParseBuffer &cursor, const uint8_t *bytes, int count,
-                             ISeatHostWorker *worker, ISeatChannel *channel)
+                             ISeatHostWorker *worker, ISeatChannel *channel, int *handedOn)
 {
-    return framer.feed(cursor, bytes, count, [worker, channel](const uint8_t *frame, int length) {
+    return framer.feed(cursor, bytes, count, [worker, channel, handedOn](const uint8_t *frame, int length) {
         // An empty payload carries nothing and is skipped; the link stays up.
         if (length <= 0)
             return;
         if (length >= HeadDataSize && CommandFactory::frameCode(frame, length) == KeepAlive)
             return;
+        if (handedOn)
+            ++*handedOn;
         if (worker)
             worker->onCommand(channel, frame, length);
     });
+}
+
+void SeatChannel::noteMalformed()
+{
+    ++malformed;
+    // A seat's first frame is its login: a connection that opens with anything unreadable is
+    // not a seat.
+    if (!started.load())
+        closing = true;
 }
 
 void SeatChannel::receiveBytes(const uint8_t *bytes, int count)
@@ -137,8 +155,13 @@ void SeatChannel::receiveBytes(const uint8_t *bytes, int count)
     if (parseError || !framer || count <= 0)
         return;
     lastReceive = now();
-    if (!feedFrames(*framer, parse, bytes, count, worker, this))
+    if (!feedFrames(*framer, parse, bytes, count, worker, this, &framesIn))
         parseError = true;
+    // A peer whose frames are mostly unreadable is dropped; one odd frame among good ones is not.
+    if (malformed >= GarbageFrameLimit && 2 * malformed > framesIn) {
+        qDebug() << "garbage only" << id << malformed << framesIn;
+        closing = true;
+    }
 }
 
 void SeatChannel::onReceive()

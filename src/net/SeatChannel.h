@@ -12,6 +12,7 @@
 #include <atomic>
 #include <thread>
 
+class AdmissionPool;
 class ISeatHostWorker;
 class ParseBase;
 class QTcpSocket;
@@ -25,9 +26,10 @@ class SeatChannel : public QObject, public ISeatChannel
     Q_OBJECT
 public:
     // socket may be null (no link: every health check fails and nothing is written).
-    // pendingCount, when given, counts this channel until it is admitted or destroyed.
+    // pending, when given, holds this channel from construction until it is admitted or
+    // destroyed, and may push it out meanwhile (the link then ends at the next check).
     SeatChannel(QTcpSocket *socket, const ParseBase *framer, int channelId, ISeatHostWorker *worker,
-                LinkClock clock = LinkClock(), std::atomic<int> *pendingCount = nullptr,
+                LinkClock clock = LinkClock(), AdmissionPool *pending = nullptr,
                 const std::atomic<bool> *liveFlag = nullptr);
     ~SeatChannel() override;
 
@@ -36,10 +38,10 @@ public:
 
     // The receive path of one socket read.
     void receiveBytes(const uint8_t *bytes, int count);
-    // Cuts frames out of bytes and hands each non-empty, non-keep-alive payload to the worker.
-    // false on a refused length prefix.
+    // Cuts frames out of bytes and hands each non-empty, non-keep-alive payload to the worker,
+    // adding their number to handedOn when given. false on a refused length prefix.
     static bool feedFrames(const ParseBase &framer, ParseBuffer &cursor, const uint8_t *bytes, int count,
-                           ISeatHostWorker *worker, ISeatChannel *channel);
+                           ISeatHostWorker *worker, ISeatChannel *channel, int *handedOn = nullptr);
 
     void start(FlushGate *flushLimit, ISeatClocker *clock) override;
     void stop() override;
@@ -55,6 +57,7 @@ public:
     int linkNumber() const override { return links; }
     void closeLink() override { closing = true; }
     bool isClosing() const override;
+    void noteMalformed() override;
 
     // Normalises an IPv4-mapped IPv6 address to its dotted form.
     static QString addressText(const QHostAddress &address);
@@ -98,6 +101,10 @@ private:
     QString localAddr;
     FlushGate *flushLimit = nullptr;
     ISeatClocker *hostClock = nullptr;
-    std::atomic<int> *pending = nullptr;
+    AdmissionPool *pending = nullptr;
+    std::atomic<bool> evicted{false};
     const std::atomic<bool> *live = nullptr;
+    // Frames handed to the receive step, and those it could not read.
+    int framesIn = 0;
+    int malformed = 0;
 };

@@ -17,9 +17,9 @@ constexpr unsigned long StopWaitMs = 10000;
 }
 
 SeatChannelWorker::SeatChannelWorker(qintptr socketDescriptor, int channelId, const ParseBase *f,
-                                     ISeatHostWorker *w, LinkClock c, std::atomic<int> *pendingCount)
+                                     ISeatHostWorker *w, LinkClock c, AdmissionPool *pool)
     : descriptor(socketDescriptor), framer(f), id(channelId), worker(w), clock(std::move(c)),
-      pending(pendingCount)
+      pending(pool)
 {
 }
 
@@ -47,8 +47,6 @@ void SeatChannelWorker::run()
     auto socket = std::make_unique<QTcpSocket>();
     if (!socket->setSocketDescriptor(descriptor)) {
         qDebug() << "SeatChannelWorker socket" << id << socket->errorString();
-        if (pending)
-            pending->fetch_sub(1);
         return;
     }
     QEventLoop loop;

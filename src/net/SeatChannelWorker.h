@@ -6,6 +6,7 @@
 
 #include <atomic>
 
+class AdmissionPool;
 class ISeatHostWorker;
 class ParseBase;
 
@@ -17,7 +18,7 @@ class SeatChannelWorker : public QThread
 public:
     SeatChannelWorker(qintptr socketDescriptor, int channelId, const ParseBase *framer,
                       ISeatHostWorker *worker, LinkClock clock = LinkClock(),
-                      std::atomic<int> *pendingCount = nullptr);
+                      AdmissionPool *pending = nullptr);
     ~SeatChannelWorker() override;
 
     // Sets the running flag and starts the thread.
@@ -36,5 +37,5 @@ private:
     int id = 0;
     ISeatHostWorker *worker = nullptr;
     LinkClock clock;
-    std::atomic<int> *pending = nullptr;
+    AdmissionPool *pending = nullptr;
 };

@@ -4,7 +4,6 @@
 
 #include <QDebug>
 #include <QHostAddress>
-#include <QTcpSocket>
 #include <QThread>
 
 #include <climits>
@@ -78,19 +77,11 @@ void SeatHost::onFinished()
 
 void SeatHost::incomingConnection(qintptr socketDescriptor)
 {
-    if (pendingLimit > 0 && pending.load() >= pendingLimit) {
-        qDebug() << "seat host busy";
-        QTcpSocket refused;
-        if (refused.setSocketDescriptor(socketDescriptor))
-            refused.abort();
-        return;
-    }
     int id = nextId;
     while (channels.count(id))
         id = id == INT_MAX ? 1 : id + 1;
     nextId = id == INT_MAX ? 1 : id + 1;
     qDebug() << "seat host incomingConnection" << id;
-    pending.fetch_add(1);
     auto *channel = new SeatChannelWorker(socketDescriptor, id, &framer, worker, clock, &pending);
     channels[id] = channel;
     connect(channel, &QThread::finished, this, &SeatHost::onFinished);

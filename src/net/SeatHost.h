@@ -1,11 +1,11 @@
 #pragma once
 
+#include "net/AdmissionPool.h"
 #include "net/LinkClock.h"
 #include "net/ParseUshort.h"
 
 #include <QTcpServer>
 
-#include <atomic>
 #include <map>
 
 class ISeatHostWorker;
@@ -25,9 +25,10 @@ public:
     void close();
     quint16 port() const { return boundPort; }
 
-    // Connections that may wait for admission at the same time; further ones are closed at once.
-    void setPendingLimit(int limit) { pendingLimit = limit; }
-    int pendingCount() const { return pending.load(); }
+    // Connections that may wait for admission at the same time, in all and from one address; a
+    // new connection beyond either bound closes the oldest waiting one.
+    void setPendingLimits(int total, int perAddress) { pending.setLimits(total, perAddress); }
+    int pendingCount() const { return pending.count(); }
     int channelCount() const { return static_cast<int>(channels.size()); }
 
     // The next channel id after `id`, skipping ids in use (test hook for the wrap at INT_MAX).
@@ -48,6 +49,5 @@ private:
     ParseUshort framer;
     ISeatHostWorker *worker = nullptr;
     LinkClock clock;
-    int pendingLimit = 0;
-    std::atomic<int> pending{0};
+    AdmissionPool pending;
 };

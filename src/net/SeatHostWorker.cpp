@@ -93,8 +93,10 @@ void SeatHostWorker::setDispatch(ISeatDispatch *d)
 
 void SeatHostWorker::setLinkClock(LinkClock c)
 {
-    if (!running.load())
-        linkClock = std::move(c);
+    if (running.load())
+        return;
+    linkClock = std::move(c);
+    peerLog.setClock(linkClock);
 }
 
 void SeatHostWorker::addSeat(SeatPosition position, ISeatLimit *limit, ContextChannel *context,
@@ -175,7 +177,7 @@ void SeatHostWorker::stop()
 void SeatHostWorker::run()
 {
     auto server = std::make_unique<SeatHost>(this, linkClock);
-    server->setPendingLimit(2 * std::max(1, static_cast<int>(seats.size())));
+    server->setPendingLimits(2 * std::max(1, static_cast<int>(seats.size())), UnadmittedPerAddress);
     host = server.get();
     QObject::connect(this, &SeatHostWorker::toDisconnect, server.get(), &SeatHost::Off, Qt::QueuedConnection);
     server->listen(listenAddress, 0);
@@ -188,6 +190,7 @@ void SeatHostWorker::run()
     while (running.load()) {
         slice.start(WorkerSliceMs);
         loop.exec();
+        peerLog.flush();
     }
     server->close();
     host = nullptr;
@@ -321,8 +324,7 @@ void SeatHostWorker::onCommand(ISeatChannel *channel, const uint8_t *frame, int 
     if (!channel)
         return;
     if (!frame || length < HeadDataSize) {
-        qDebug() << "parse error" << length;
-        ++parseErrors;
+        malformed(channel, QString::number(length));
         return;
     }
     const quint32 code = CommandFactory::frameCode(frame, length);
@@ -341,10 +343,17 @@ void SeatHostWorker::onCommand(ISeatChannel *channel, const uint8_t *frame, int 
                                                       channel->linkNumber());
     if (!command) {
         if (status == CommandFactory::Malformed)
-            ++parseErrors;
+            malformed(channel, QStringLiteral("%1 %2").arg(code).arg(length));
         return;
     }
     receive(channel, command);
+}
+
+void SeatHostWorker::malformed(ISeatChannel *channel, const QString &detail)
+{
+    ++parseErrors;
+    peerLog.write("parse error", channel->peerAddress(), detail);
+    channel->noteMalformed();
 }
 
 void SeatHostWorker::receive(ISeatChannel *channel, BasicCommand *command)
@@ -562,8 +571,7 @@ void SeatHostWorker::admit(ISeatChannel *channel, const uint8_t *frame, int leng
 {
     auto event = std::make_unique<LoginCmdEvent>();
     if (!CommandFactory::readFrame(*event, frame, length)) {
-        qDebug() << "parse error" << Login << length;
-        ++parseErrors;
+        malformed(channel, QStringLiteral("%1 %2").arg(Login).arg(length));
         return;
     }
     event->peerAddress = channel->peerAddress();

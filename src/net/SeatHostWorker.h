@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/BoundedLog.h"
 #include "net/ISeatHostWorker.h"
 #include "net/LinkClock.h"
 #include "net/SeatBoxes.h"
@@ -77,6 +78,8 @@ public:
     FlushGate *flushGate() const { return flushLimit.get(); }
     // Received payloads dropped because they could not be parsed.
     int parseErrorCount() const { return parseErrors.load(); }
+    // Lines about what seats sent that were counted instead of written.
+    quint64 countedLogLines() const { return peerLog.countedCount(); }
 
     void onCommand(ISeatChannel *channel, const uint8_t *frame, int length) override;
     void onChannelClosed(ISeatChannel *channel) override;
@@ -101,6 +104,7 @@ private:
     void answer(ISeatChannel *channel, BasicCommand *received);
     void signIn(ISeatChannel *channel, BasicCommand *received);
     void promoteCamera();
+    void malformed(ISeatChannel *channel, const QString &detail);
     // Pushes into the seat's inbound ring, waking the tick while the ring is full. Gives up (and
     // deletes the command) when the session stops or, with the channel given, when the channel
     // is being shut down.
@@ -137,4 +141,5 @@ private:
     int voteOptionCount = 32;
     LinkClock linkClock;
     std::atomic<int> parseErrors{0};
+    BoundedLog peerLog;
 };

@@ -42,6 +42,7 @@ void SeatLinkWorker::setTiming(const SeatLinkTiming &t)
 {
     timing = t;
     agentTimer.setInterval(timing.real(agentTimerNominal));
+    peerLog.setClock(timing.clock);
 }
 
 void SeatLinkWorker::setInputInjector(IInputInjector *i)
@@ -273,6 +274,7 @@ void SeatLinkWorker::run()
         if (!(s == LoggedIn || (s == LoginSent && clock() - loginSentAt < LoginAnswerTimeoutMs)))
             break;
         slice();
+        peerLog.flush();
     }
 
     link->stopSender();
@@ -333,6 +335,10 @@ void SeatLinkWorker::onCommand(const uint8_t *frame, int length)
     const quint32 code = CommandFactory::frameCode(frame, length);
     if (!seatAccepts(code) || !link)
         return;
+    // Logged out by the central: whatever else this link carries is ignored, so nothing can turn
+    // the logout back into a login; only the student's next login begins anew.
+    if (status.load() == LoggedOut)
+        return;
     const bool loggedIn = link->isLoggedIn();
 
     if (code == WireConst::LoginResult) {
@@ -340,19 +346,18 @@ void SeatLinkWorker::onCommand(const uint8_t *frame, int length)
             return;
         auto event = std::make_unique<LoginResultCmdEvent>();
         if (!CommandFactory::readFrame(*event, frame, length)) {
-            qDebug() << "parse error" << code << length;
+            peerLog.write("parse error", remote, QStringLiteral("%1 %2").arg(code).arg(length));
             return;
         }
         event->attempt = attempts.load();
-        if (event->result > 0) {
+        event->status = statusOfResult(event->result);
+        if (event->status == LoggedIn) {
             link->onLoggedIn();
             grantedRow.store(event->position.row);
             grantedColumn.store(event->position.column);
             status.store(LoggedIn);
-            event->status = LoggedIn;
         } else {
             status.store(Refused);
-            event->status = static_cast<int>(event->result);
         }
         pushEvent(event.release());
         return;
@@ -368,12 +373,25 @@ void SeatLinkWorker::onCommand(const uint8_t *frame, int length)
         runRemoteInput(code, frame, length);
         return;
     }
-    BasicCommand *command = CommandFactory::fromFrame(LinkEnd::Seat, frame, length);
-    if (!command)
+    CommandFactory::Status parsed = CommandFactory::Parsed;
+    BasicCommand *command = CommandFactory::fromFrame(LinkEnd::Seat, frame, length, &parsed);
+    if (!command) {
+        if (parsed == CommandFactory::Malformed)
+            peerLog.write("parse error", remote, QStringLiteral("%1 %2").arg(code).arg(length));
         return;
+    }
     if (code == WireConst::LoginConfirm)
         link->onLoggedIn();
     pushEvent(command);
+}
+
+int SeatLinkWorker::statusOfResult(qint64 result)
+{
+    if (result > 0)
+        return LoggedIn;
+    if (result >= RefusedNoFreeSeat && result <= RefusedSeatLinked)
+        return static_cast<int>(result);
+    return RefusedUnknown;
 }
 
 void SeatLinkWorker::runRemoteInput(quint32 code, const uint8_t *frame, int length)

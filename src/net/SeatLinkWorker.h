@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/BoundedLog.h"
 #include "net/ISeatLinkWorker.h"
 #include "net/SeatLinkTiming.h"
 #include "net/RingQueue.h"
@@ -38,6 +39,9 @@ public:
         NoAnswer = 6,
         LoggedOut = 7,
         Refused = -1,
+        // A refusal whose code is not one of the central's −8 … −1 (a zero or positive code
+        // cannot come with a refusal either): its own kind, never folded into another status.
+        RefusedUnknown = -9,
     };
     Q_ENUM(LoginStatus)
 
@@ -97,6 +101,8 @@ private:
     void runRemoteInput(quint32 code, const uint8_t *frame, int length);
     void startAgentTimer(int nominalMs);
     static QByteArray macOfLocalAddress(const QString &localAddress);
+    // The login status an event carries for a login result.
+    static int statusOfResult(qint64 result);
 
     SeatOutbox box;
     mutable std::mutex keyMutex;
@@ -129,4 +135,5 @@ private:
     QMetaObject::Connection timerConnection;
     class QEventLoop *sliceLoop = nullptr;
     qint64 loginSentAt = 0;
+    BoundedLog peerLog;
 };

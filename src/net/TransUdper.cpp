@@ -33,7 +33,7 @@ QString printablePrefix(const uint8_t *data, int length)
 } // namespace
 
 TransUdper::TransUdper(bool reuse)
-    : m_reuse(reuse)
+    : m_reuse(reuse), m_log([this] { return elapsed(); })
 {
     m_announcements.allocate(AnnouncementQueueCapacity);
     m_pieces.allocate(PieceQueueCapacity);
@@ -182,7 +182,8 @@ void TransUdper::onDatagram(IUdper *, uint8_t *&data, int length, const QString 
         takeRtp(data, length);
         return;
     default:
-        qDebug() << "udp onRec" << data[0] << printablePrefix(data, length);
+        m_log.write("udp onRec", senderAddress,
+                    QStringLiteral("%1 \"%2\"").arg(data[0]).arg(printablePrefix(data, length)));
         drop(DropUnknownKind);
         return;
     }
@@ -295,6 +296,7 @@ void TransUdper::leaveAll(Udper &socket)
 void TransUdper::run()
 {
     auto multicast = std::make_unique<Udper>(this, 0);
+    multicast->setLog(&m_log);
     multicast->open(m_bindAddress, m_port, m_reuse);
     multicast->bind();
     if (multicast->hasError() != m_netError.load()) {
@@ -306,6 +308,7 @@ void TransUdper::run()
         m_boundPort.store(multicast->port());
         if (m_useUnicast) {
             unicast = std::make_unique<Udper>(this, 1);
+            unicast->setLog(&m_log);
             unicast->open(m_bindAddress, m_unicastPort, false);
             unicast->bind();
             m_boundUnicastPort.store(unicast->port());
@@ -326,6 +329,7 @@ void TransUdper::run()
             slice.start();
             exec();
             slice.stop();
+            m_log.flush();
             if (m_started.load())
                 rejoinAfterSilence(*multicast);
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/BoundedLog.h"
 #include "net/DnsAnnouncement.h"
 #include "net/IUdpObserver.h"
 #include "net/PieceItem.h"
@@ -76,6 +77,8 @@ public:
 
     quint64 dropCount(DropReason reason) const { return m_drops[reason].load(); }
     quint64 rejoinCount() const { return m_rejoins.load(); }
+    // Lines about stray datagrams that were counted instead of written.
+    quint64 countedLogLines() const { return m_log.countedCount(); }
     // A copy of the groups the worker is a member of.
     QSet<QString> joinedGroups() const;
 
@@ -140,6 +143,8 @@ private:
     qint64 m_anchorMSecs = 0;
     QElapsedTimer m_elapsedTimer;
     ElapsedClock m_clock;
+    // Lines about what senders sent: one per kind and sender, then a count (worker thread).
+    BoundedLog m_log;
     QT_WARNING_PUSH
     QT_WARNING_DISABLE_DEPRECATED
     std::unique_ptr<QNetworkConfigurationManager> m_configManager;

@@ -123,9 +123,10 @@ void Udper::onReceive()
         if (size <= 0) {
             // An empty datagram still has to be taken off the socket, or it blocks the rest.
             char scrap = 0;
-            if (socket->readDatagram(&scrap, 1) < 0)
+            QHostAddress sender;
+            if (socket->readDatagram(&scrap, 1, &sender) < 0)
                 break;
-            qDebug() << "udp errorSize" << size;
+            m_log->write("udp errorSize", sender.toString(), QString::number(size));
             continue;
         }
         auto *block = static_cast<uint8_t *>(std::malloc(static_cast<size_t>(size)));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/BoundedLog.h"
 #include "net/IUdper.h"
 
 #include <QHostAddress>
@@ -34,6 +35,8 @@ public:
     QString address() const override { return m_address; }
     quint16 port() const override { return m_port; }
     bool isOpen() const { return m_isOpen; }
+    // Where lines about what senders sent go (borrowed; the wrapper's own log otherwise).
+    void setLog(BoundedLog *log) { m_log = log ? log : &m_ownLog; }
     bool hasError() const { return m_hasError; }
 
 private slots:
@@ -48,4 +51,6 @@ private:
     bool m_isOpen = false;
     bool m_hasError = false;
     std::unique_ptr<QUdpSocket> m_socket;
+    BoundedLog m_ownLog;
+    BoundedLog *m_log = &m_ownLog;
 };

@@ -71,6 +71,7 @@ struct FuzzChannel : ISeatChannel
     int linkNumber() const override { return links; }
     void closeLink() override {}
     bool isClosing() const override { return false; }
+    void noteMalformed() override {}
 
     bool started = false;
     SeatBoxes boxes;

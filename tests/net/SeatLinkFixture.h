@@ -304,10 +304,11 @@ inline LoginReply resultOf(const QByteArray &frame)
     return out;
 }
 
-// Connects a fake seat and logs it in to (row, column); true when the central admitted it.
-inline bool logIn(SeatClient &client, quint16 port, int row, int column)
+// Connects a fake seat (from localAddress when given) and logs it in to (row, column); true when
+// the central admitted it.
+inline bool logIn(SeatClient &client, quint16 port, int row, int column, const QString &localAddress = QString())
 {
-    return client.connectTo(port) && client.sendRaw(makeLogin(row, column))
+    return client.connectTo(port, localAddress) && client.sendRaw(makeLogin(row, column))
         && resultOf(client.waitFor(WireConst::LoginResult)).result > 0;
 }
 

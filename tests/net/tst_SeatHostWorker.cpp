@@ -1,3 +1,4 @@
+#include "LogCapture.h"
 #include "SeatLinkFixture.h"
 
 #include "net/ActivityCommands.h"
@@ -169,25 +170,103 @@ private slots:
         QCOMPARE(session.worker.linkedCount(), int(holders.size()) + 1);
     }
 
-    void unadmittedConnections()
+    // Idle connections never keep real seats out: one host reopening idle connections holds at
+    // most three of the places that wait for a login, and every seat still logs in.
+    void hostileBesideRealLogins()
     {
+        LinkSession session(2, 3);  // 12 connections may wait in all
+        QVERIFY(session.start());
+        const quint16 port = session.worker.seatPort();
+        std::vector<std::unique_ptr<SeatClient>> idle;
+        auto openIdle = [&](const QString &from) {
+            idle.emplace_back(new SeatClient);
+            QVERIFY(idle.back()->connectTo(port, from));
+        };
+        auto stillOpen = [&] {
+            int open = 0;
+            for (auto &c : idle)
+                open += c->staysOpen(1) ? 1 : 0;
+            return open;
+        };
+
+        // One host keeps reopening idle connections while six seats log in one after another.
+        std::vector<std::unique_ptr<SeatClient>> seats;
+        for (int s = 0; s < 6; ++s) {
+            for (int i = 0; i < 8; ++i)
+                openIdle(QStringLiteral("127.0.0.2"));
+            seats.emplace_back(new SeatClient);
+            QVERIFY2(logIn(*seats.back(), port, 1 + s / 3, 1 + s % 3, QStringLiteral("127.0.0.%1").arg(10 + s)),
+                     qPrintable(QStringLiteral("seat %1 was kept out").arg(s)));
+        }
+        QTRY_COMPARE(stillOpen(), UnadmittedPerAddress);
+        QCOMPARE(session.worker.linkedCount(), 6);
+        for (auto &c : seats)
+            QVERIFY(c->staysOpen(20));
+    }
+
+    // Hosts at many addresses fill the whole pool: a new connection still gets in, the oldest
+    // waiting one gives way, and nothing waits longer than 10 s (on the link clock).
+    void fullPoolMakesRoomForANewcomer()
+    {
+        LinkSession session(2, 3);
+        QVERIFY(session.start());
+        const quint16 port = session.worker.seatPort();
+        std::vector<std::unique_ptr<SeatClient>> idle;
+        for (int i = 0; i < 12; ++i) {
+            idle.emplace_back(new SeatClient);
+            QVERIFY(idle.back()->connectTo(port, QStringLiteral("127.0.0.%1").arg(20 + i / 3)));
+            // Let each one be entered before the next, so the first one is the oldest.
+            QVERIFY(idle.back()->staysOpen(30));
+        }
+        SeatClient real;
+        QVERIFY(logIn(real, port, 1, 1, QStringLiteral("127.0.0.30")));
+        QVERIFY(idle.front()->waitClosed());
+        for (size_t i = 1; i < idle.size(); ++i)
+            QVERIFY(idle[i]->staysOpen(5));
+
+        session.linkNow = 10001;
+        for (auto &c : idle)
+            QVERIFY(c->waitClosed());
+        QVERIFY(real.staysOpen(50));
+    }
+
+    // A peer that sends unreadable frames writes one log line, not one per frame, and loses its
+    // link: at once before a login, once they make up most of what an admitted seat sends.
+    void garbageOnlyPeer_data()
+    {
+        QTest::addColumn<bool>("admitted");
+        QTest::addColumn<int>("frames");
+        QTest::newRow("before any login") << false << 1000;
+        QTest::newRow("after the login") << true << 1000;
+    }
+
+    void garbageOnlyPeer()
+    {
+        QFETCH(bool, admitted);
+        QFETCH(int, frames);
+
         LinkSession session(1, 1);
         QVERIFY(session.start());
-        // Twice the seat count may wait for admission; a third is closed at once.
-        SeatClient a, b, c;
-        QVERIFY(a.connectTo(session.worker.seatPort()));
-        QVERIFY(b.connectTo(session.worker.seatPort()));
-        QVERIFY(a.staysOpen(200));
-        QVERIFY(c.connectTo(session.worker.seatPort()));
-        QVERIFY(c.waitClosed());
-        QVERIFY(b.staysOpen(50));
-        // Not admitted within 10 s (on the link clock): closed.
-        session.linkNow = 10001;
-        QVERIFY(a.waitClosed());
-        QVERIFY(b.waitClosed());
-        // Both slots are free again.
-        SeatClient d;
-        QVERIFY(logIn(d, session.worker.seatPort(), 1, 1));
+        LogCapture capture;
+        SeatClient peer;
+        if (admitted)
+            QVERIFY(logIn(peer, session.worker.seatPort(), 1, 1, QStringLiteral("127.0.0.5")));
+        else
+            QVERIFY(peer.connectTo(session.worker.seatPort(), QStringLiteral("127.0.0.5")));
+        QByteArray garbage;
+        for (int i = 0; i < frames; ++i)
+            garbage += QByteArray::fromHex("0001" "ff");
+        peer.sendRaw(garbage);  // the central may close while it is still being written
+        QVERIFY(peer.waitClosed());
+        QVERIFY(session.worker.parseErrorCount() >= (admitted ? GarbageFrameLimit : 1));
+        QCOMPARE(capture.linesStartingWith(QStringLiteral("parse error")),
+                 QStringList{QStringLiteral("parse error 1 from 127.0.0.5")});
+        if (admitted)
+            QTRY_COMPARE(session.worker.linkedCount(), 0);
+
+        // The seat's place is free again for a seat that speaks the protocol.
+        SeatClient seat;
+        QVERIFY(logIn(seat, session.worker.seatPort(), 1, 1));
     }
 
     void concurrentVoteAnswers()
