@@ -1,3 +1,5 @@
+#include "LogCapture.h"
+
 #include "net/DnsAnnouncement.h"
 #include "net/IRtpReceiver.h"
 #include "net/MulticastAddress.h"
@@ -24,6 +26,8 @@ private slots:
     void joinBeforeStartDoesNothing();
     void bindFailureSetsNetError();
     void rejoinsAfterSilence();
+    void strayDatagramsLogOncePerSender();
+    void emptyDatagramsLogOnce();
     void randomMulticastAddressStaysInRange();
 };
 
@@ -47,11 +51,11 @@ QByteArray rtpBytes(int payloadType, int length)
 }
 
 // Hands a datagram to the receiver as its socket would: in a heap block it may take.
-void deliver(TransUdper &udper, const QByteArray &bytes)
+void deliver(TransUdper &udper, const QByteArray &bytes, const QString &sender = QStringLiteral("127.0.0.1"))
 {
     auto *block = static_cast<uint8_t *>(std::malloc(static_cast<size_t>(qMax(1, bytes.size()))));
     std::memcpy(block, bytes.constData(), static_cast<size_t>(bytes.size()));
-    udper.onDatagram(nullptr, block, bytes.size(), QStringLiteral("127.0.0.1"), 1);
+    udper.onDatagram(nullptr, block, bytes.size(), sender, 1);
     std::free(block);
 }
 
@@ -278,6 +282,46 @@ void tst_TransUdper::rejoinsAfterSilence()
     QCOMPARE(udper.currentMSecs() - startMSecs, qint64(60001));
     QCOMPARE(udper.joinedGroups(), QSet<QString>{QStringLiteral("236.18.17.16")});
     udper.stop();
+}
+
+void tst_TransUdper::strayDatagramsLogOncePerSender()
+{
+    auto now = std::make_shared<std::atomic<qint64>>(0);
+    TransUdper udper(true);
+    udper.setElapsedClock([now] { return now->load(); });
+    LogCapture capture;
+    for (int i = 0; i < 50000; ++i)
+        deliver(udper, QByteArray::number(i % 10) + "junk", QStringLiteral("10.9.0.7"));
+    deliver(udper, QByteArray("other"), QStringLiteral("10.9.0.8"));
+    QCOMPARE(udper.dropCount(TransUdper::DropUnknownKind), quint64(50001));
+    QCOMPARE(capture.linesStartingWith(QStringLiteral("udp onRec")),
+             (QStringList{QStringLiteral("udp onRec 48 \"0junk\" from 10.9.0.7"),
+                          QStringLiteral("udp onRec 111 \"other\" from 10.9.0.8")}));
+    // Once a period has passed the count is written, once.
+    now->store(5000);
+    deliver(udper, QByteArray("more"), QStringLiteral("10.9.0.7"));
+    QCOMPARE(capture.linesStartingWith(QStringLiteral("udp onRec")).mid(2),
+             QStringList{QStringLiteral("udp onRec from 10.9.0.7: 50000 more in 5000 ms")});
+}
+
+void tst_TransUdper::emptyDatagramsLogOnce()
+{
+    TransUdper udper(true);
+    LogCapture capture;
+    udper.start(QStringLiteral("236.18.17.16"), QStringLiteral("0.0.0.0"), 0, 0, false);
+    QTRY_VERIFY(udper.boundPort() != 0);
+    QUdpSocket socket;
+    QVERIFY(socket.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
+    // Fewer than the socket's receive buffer holds, so none is lost on the way.
+    for (int i = 0; i < 100; ++i)
+        QCOMPARE(socket.writeDatagram(QByteArray(), QHostAddress::LocalHost, udper.boundPort()), qint64(0));
+    // The next datagram behind them arrives: the empty ones were all taken off the socket.
+    const QByteArray announcement = announcementBytes(QStringLiteral("after"));
+    socket.writeDatagram(announcement, QHostAddress::LocalHost, udper.boundPort());
+    QTRY_COMPARE(udper.announcementQueue().count(), 1);
+    udper.stop();
+    QCOMPARE(capture.linesStartingWith(QStringLiteral("udp errorSize")),
+             QStringList{QStringLiteral("udp errorSize 0 from 127.0.0.3")});
 }
 
 void tst_TransUdper::randomMulticastAddressStaysInRange()

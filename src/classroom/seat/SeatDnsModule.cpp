@@ -121,6 +121,8 @@ void SeatDnsModule::onAnnouncement(const QList<DnsAnnouncement *> &announcements
                 m_loginPart->refreshOccupancy(*entry);
             continue;
         }
+        if (!makeRoom(fresh->serverIp(), time, byKey))
+            continue;
         DnsParsed_VModel *entry = fresh.release();
         entry->setParent(this);
         entry->index = m_entries.size();
@@ -143,16 +145,61 @@ void SeatDnsModule::onAnnouncement(const QList<DnsAnnouncement *> &announcements
             rowChanged(*entry);
         }
         if (silent >= RemoveAfterMs && time - entry->lastActiveTime() > KeepAfterActiveMs && !entry->isActive()) {
-            m_model->beginRemoveRows(QModelIndex(), i, i);
-            m_entries.removeAt(i);
-            m_model->endRemoveRows();
-            delete entry;
-            for (int j = i; j < m_entries.size(); ++j)
-                m_entries.at(j)->index = j;
+            removeAt(i);
             continue;
         }
         ++i;
     }
+}
+
+bool SeatDnsModule::mayGiveWay(const DnsParsed_VModel &entry, qint64 time) const
+{
+    return &entry != m_active && entry.lastTickTime() < time && time - entry.lastActiveTime() > KeepAfterActiveMs;
+}
+
+bool SeatDnsModule::makeRoom(const QString &address, qint64 time, QHash<QString, DnsParsed_VModel *> &byKey)
+{
+    auto giveWay = [&](int index) {
+        byKey.remove(m_entries.at(index)->entryKey());
+        removeAt(index);
+    };
+    auto oldest = [&](bool sameAddressOnly) {
+        int found = -1;
+        int held = 0;
+        for (int i = 0; i < m_entries.size(); ++i) {
+            const DnsParsed_VModel &entry = *m_entries.at(i);
+            if (sameAddressOnly && entry.serverIp() != address)
+                continue;
+            ++held;
+            if (mayGiveWay(entry, time) && (found < 0 || entry.lastTickTime() < m_entries.at(found)->lastTickTime()))
+                found = i;
+        }
+        return std::make_pair(held, found);
+    };
+    auto fromAddress = oldest(true);
+    if (fromAddress.first >= MaxEntriesPerAddress) {
+        if (fromAddress.second < 0)
+            return false;
+        giveWay(fromAddress.second);
+    }
+    if (m_entries.size() >= MaxEntries) {
+        const int found = oldest(false).second;
+        if (found < 0)
+            return false;
+        giveWay(found);
+    }
+    return true;
+}
+
+void SeatDnsModule::removeAt(int i)
+{
+    DnsParsed_VModel *entry = m_entries.at(i);
+    m_model->beginRemoveRows(QModelIndex(), i, i);
+    m_entries.removeAt(i);
+    m_model->endRemoveRows();
+    delete entry;
+    for (int j = i; j < m_entries.size(); ++j)
+        m_entries.at(j)->index = j;
 }
 
 void SeatDnsModule::activate(DnsParsed_VModel *entry, qint64 time)

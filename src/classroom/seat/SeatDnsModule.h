@@ -3,6 +3,7 @@
 #include "net/IDnsObserver.h"
 #include "net/LinkClock.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -19,7 +20,10 @@ class GeneralListModel;
 
 // The centrals this seat hears, one entry per central identity and address, in the order first
 // heard. An entry goes stale after 20 s of silence and is removed after 40 s unless it is the
-// active host (or stopped being it less than 5 s before).
+// active host (or stopped being it less than 5 s before). The list is bounded in all and per
+// sender address: any instance can sign an announcement, so a flood of made-up identities must
+// not grow it; a newcomer beyond a bound takes the place of the entry heard longest ago, and an
+// entry heard in the same batch or the active host is never pushed out.
 class SeatDnsModule : public QObject, public IDnsObserver
 {
     Q_OBJECT
@@ -29,6 +33,8 @@ public:
     static constexpr qint64 StaleAfterMs = 20000;
     static constexpr qint64 RemoveAfterMs = 40000;
     static constexpr qint64 KeepAfterActiveMs = 5000;
+    static constexpr int MaxEntries = 64;
+    static constexpr int MaxEntriesPerAddress = 4;
 
     SeatDnsModule(TransUdper *udper, SeatLoginPart *loginPart, QObject *parent = nullptr);
     ~SeatDnsModule() override;
@@ -59,6 +65,10 @@ private:
     void refresh(DnsParsed_VModel &entry, const DnsParsed_VModel &heard, qint64 time);
     void rowChanged(const DnsParsed_VModel &entry);
     void activate(DnsParsed_VModel *entry, qint64 time);
+    // Makes room for a newcomer from `address` heard at `time`; false when no entry may give way.
+    bool makeRoom(const QString &address, qint64 time, QHash<QString, DnsParsed_VModel *> &byKey);
+    bool mayGiveWay(const DnsParsed_VModel &entry, qint64 time) const;
+    void removeAt(int index);
 
     QPointer<TransUdper> m_udper;
     LinkClock m_clock;
