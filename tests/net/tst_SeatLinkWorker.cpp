@@ -222,13 +222,31 @@ private slots:
         QCOMPARE(central->connections, 1);
     }
 
+    // A refusal ends the worker after the first attempt; its code reaches the tick as the status,
+    // and a code outside the central's table is a refusal of its own kind, never cut into
+    // another status.
+    void refusalEndsTheWorker_data()
+    {
+        QTest::addColumn<qlonglong>("result");
+        QTest::addColumn<int>("status");
+        QTest::newRow("-2 password") << qlonglong(WireConst::RefusedPassword) << -2;
+        QTest::newRow("-1 seat linked") << qlonglong(WireConst::RefusedSeatLinked) << -1;
+        QTest::newRow("-8 no free seat") << qlonglong(WireConst::RefusedNoFreeSeat) << -8;
+        QTest::newRow("-9 unknown") << qlonglong(-9) << int(SeatLinkWorker::RefusedUnknown);
+        QTest::newRow("0") << qlonglong(0) << int(SeatLinkWorker::RefusedUnknown);
+        QTest::newRow("-(2^40)+7, 7 in its low word") << qlonglong(-(1LL << 40) + 7) << int(SeatLinkWorker::RefusedUnknown);
+        QTest::newRow("-(2^32)-2, -2 in its low word") << qlonglong(-(1LL << 32) - 2) << int(SeatLinkWorker::RefusedUnknown);
+    }
+
     void refusalEndsTheWorker()
     {
+        QFETCH(qlonglong, result);
+        QFETCH(int, status);
         QSignalSpy finished(worker.get(), &SeatLinkWorker::linkFinished);
         begin(central->port());
         QTRY_COMPARE(central->framesOfCode(WireConst::Login).size(), 1);
-        central->grant(WireConst::RefusedPassword, 0, 0);
-        QVERIFY(waitStatuses({2, 5, -2}));
+        central->grant(result, 0, 0);
+        QVERIFY(waitStatuses({2, 5, status}));
         QTRY_COMPARE(finished.count(), 1);
         QCOMPARE(worker->loginStatus(), int(SeatLinkWorker::Refused));
         QTest::qWait(100);
@@ -281,6 +299,41 @@ private slots:
         QTRY_COMPARE(finished.count(), 1);
         QTest::qWait(400);
         QCOMPARE(central->connections, 2);
+    }
+
+    // After a logout the seat ignores the link: a login result right behind the logout, in the
+    // same read, does not log it in again, and nothing reconnects.
+    void logoutIgnoresTheRestOfTheLink()
+    {
+        QSignalSpy finished(worker.get(), &SeatLinkWorker::linkFinished);
+        begin(central->port());
+        loginAndGrant();
+        BasicCommand logout;
+        logout.head.type = WireConst::LoggedOut;
+        QVERIFY(logout.write());
+        LoginResultCommand again;
+        again.head.type = WireConst::LoginResult;
+        again.result = 78;
+        again.position = SeatPosition(2, 3);
+        QVERIFY(again.write());
+        BasicCommand allowExit;
+        allowExit.head.type = WireConst::AllowExit;
+        QVERIFY(allowExit.write());
+        QByteArray burst;
+        for (BasicCommand *c : {static_cast<BasicCommand *>(&logout), static_cast<BasicCommand *>(&again), &allowExit}) {
+            burst += char(c->length >> 8);
+            burst += char(c->length & 0xFF);
+            burst += QByteArray(reinterpret_cast<const char *>(c->data), c->length);
+        }
+        central->sendRaw(burst);
+        QTRY_COMPARE(finished.count(), 1);
+        drain();
+        QCOMPARE(statuses, QList<int>({2, 5, 1, 7}));
+        QVERIFY(!codes.contains(WireConst::AllowExit));
+        QCOMPARE(worker->loginStatus(), int(SeatLinkWorker::LoggedOut));
+        QVERIFY(!worker->outbox().isOpen());
+        QTest::qWait(200);
+        QCOMPARE(central->connections, 1);
     }
 
     void socketCloseDropsAtOnce()
