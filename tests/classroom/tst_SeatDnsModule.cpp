@@ -158,6 +158,86 @@ private slots:
         QCOMPARE(dns->dnsAt(0)->lastActiveTime(), clock);
     }
 
+    // Anyone can sign an announcement, so a flood of made-up identities is bounded: one address
+    // never holds more than a few entries, the whole list stays capped, what was pushed out is
+    // freed, and the central the student chose stays listed.
+    void floodOfForgedIdentities_data()
+    {
+        QTest::addColumn<bool>("manyAddresses");
+        QTest::newRow("one host") << false;
+        QTest::newRow("a new address for every datagram") << true;
+    }
+
+    void floodOfForgedIdentities()
+    {
+        QFETCH(bool, manyAddresses);
+        auto real = heard(1, "10.1.0.2", 2, 2, 5000);
+        hear({real.get()});
+        dns->dnsActive(0);
+        auto *model = dns->dnsList().value<QAbstractListModel *>();
+
+        // 240 000 announcements over 120 s: 200 in every 100 ms batch, each with its own identity;
+        // the real central keeps announcing every 3 s.
+        quint32 forged = 0;
+        for (int batch = 0; batch < 1200; ++batch) {
+            clock += 100;
+            std::vector<std::unique_ptr<DnsAnnouncement>> owned;
+            QList<DnsAnnouncement *> list;
+            for (int i = 0; i < 200; ++i, ++forged) {
+                const QByteArray address = manyAddresses
+                    ? QStringLiteral("10.%1.%2.%3").arg(forged >> 16 & 0xFF).arg(forged >> 8 & 0xFF).arg(forged & 0xFF).toLatin1()
+                    : QByteArray("10.66.0.7");
+                owned.push_back(heard(0, address.constData(), 10, 10));
+                std::memcpy(owned.back()->identity.casterId, &forged, sizeof forged);
+                list << owned.back().get();
+            }
+            if (batch % 30 == 0)
+                list << real.get();
+            dns->onAnnouncement(list);
+            QVERIFY(dns->count() <= SeatDnsModule::MaxEntries);
+        }
+        QCOMPARE(model->rowCount(), dns->count());
+        QCOMPARE(dns->findChildren<DnsParsed_VModel *>().size(), dns->count());
+        int fromFlood = 0;
+        for (int i = 0; i < dns->count(); ++i) {
+            QCOMPARE(dns->dnsAt(i)->index, i);
+            fromFlood += dns->dnsAt(i)->serverIp() == QLatin1String("10.66.0.7") ? 1 : 0;
+        }
+        if (!manyAddresses)
+            QCOMPARE(fromFlood, SeatDnsModule::MaxEntriesPerAddress);
+        QVERIFY(dns->activeDns());
+        QCOMPARE(dns->activeDns()->serverIp(), QStringLiteral("10.1.0.2"));
+        QCOMPARE(dns->activeSeatPort(), ushort(5000));
+
+        // Once the flood stops, its entries expire like any silent central's.
+        silence(SeatDnsModule::RemoveAfterMs);
+        QCOMPARE(dns->count(), 1);
+        QCOMPARE(dns->findChildren<DnsParsed_VModel *>().size(), 1);
+    }
+
+    // A newcomer takes the place of the entry heard longest ago, never of one heard in the same
+    // batch: the first centrals of a burst keep their places.
+    void fullListKeepsTheFirstOfABurst()
+    {
+        std::vector<std::unique_ptr<DnsAnnouncement>> owned;
+        QList<DnsAnnouncement *> burst;
+        for (int i = 0; i < SeatDnsModule::MaxEntries + 10; ++i) {
+            owned.push_back(heard(uint8_t(i + 1), qPrintable(QStringLiteral("10.2.0.%1").arg(i + 1)), 2, 2));
+            burst << owned.back().get();
+        }
+        dns->onAnnouncement(burst);
+        QCOMPARE(dns->count(), SeatDnsModule::MaxEntries);
+        QCOMPARE(dns->dnsAt(0)->serverIp(), QStringLiteral("10.2.0.1"));
+        clock += 1000;
+        auto later = heard(0xEE, "10.3.0.1", 2, 2);
+        auto firstAgain = heard(1, "10.2.0.1", 2, 2);
+        hear({firstAgain.get(), later.get()});
+        QCOMPARE(dns->count(), SeatDnsModule::MaxEntries);
+        QCOMPARE(dns->dnsAt(0)->serverIp(), QStringLiteral("10.2.0.1"));       // heard again: kept
+        QCOMPARE(dns->dnsAt(1)->serverIp(), QStringLiteral("10.2.0.3"));       // 10.2.0.2 gave way
+        QCOMPARE(dns->dnsAt(dns->count() - 1)->serverIp(), QStringLiteral("10.3.0.1"));
+    }
+
     void noClockNoActivation()
     {
         SeatDnsModule bare(nullptr, nullptr);
