@@ -2,11 +2,14 @@
 # Runs a command against an Xvfb server of its own. The display number is held by a lock file for
 # the whole run, so parallel tests (and tests inside network namespaces, where X's abstract sockets
 # are not shared) never pick the same number.
-#   usage: scripts/xvfb-display.sh [-s WxHxD] COMMAND [ARGS...]
+# With -a it says on stderr which display it started and how to look at it.
+#   usage: scripts/xvfb-display.sh [-a] [-s WxHxD] COMMAND [ARGS...]
 set -uo pipefail
 screen=1280x800x24
+announce=
+[ "${1:-}" = "-a" ] && { announce=1; shift; }
 [ "${1:-}" = "-s" ] && { screen=$2; shift 2; }
-[ $# -gt 0 ] || { echo "usage: $0 [-s WxHxD] COMMAND [ARGS...]" >&2; exit 64; }
+[ $# -gt 0 ] || { echo "usage: $0 [-a] [-s WxHxD] COMMAND [ARGS...]" >&2; exit 64; }
 work=$(mktemp -d -t kestranel-xvfb.XXXXXX)
 xvfb_pid=
 finish() { [ -n "$xvfb_pid" ] && { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; }; rm -rf "$work"; }
@@ -35,4 +38,13 @@ while :; do
 done
 export DISPLAY=":$n"
 unset XAUTHORITY
+if [ -n "$announce" ]; then
+    cat >&2 <<EOT
+No DISPLAY was set: running on a virtual X server of its own, display :$n (${screen%x*}).
+To look at it, take a picture of the screen while it runs:
+    DISPLAY=:$n import -window root screen.png
+    DISPLAY=:$n xwd -root -silent | convert xwd:- screen.png
+or set DISPLAY to a real display before starting.
+EOT
+fi
 "$@"
