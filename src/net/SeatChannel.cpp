@@ -1,8 +1,8 @@
 #include "net/SeatChannel.h"
 
 #include "history/ISeatClocker.h"
-#include "net/BasicCommand.h"
 #include "net/AdmissionPool.h"
+#include "net/BasicCommand.h"
 #include "net/CallbackCoopName.h"
 #include "net/CallbackDirect.h"
 #include "net/CallbackSignIn.h"
