@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QLineF>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QRectF>
+#include <QTransform>
+
+// Geometry shared by the graphics, the eraser and the selection overlays.
+
+// The area swept by a round brush along a segment whose width runs from width1 at its start
+// to width2 at its end: two sides and a half circle around each end.
+QPainterPath capsulePath(const QLineF &segment, double width1, double width2);
+QPolygonF capsulePolygon(const QLineF &segment, double width1, double width2);
+// The eraser's shape: the capsule of one width.
+QPolygonF capsulePolygon(const QLineF &segment, double width);
+
+// What the outline of a line or an arrow gives: the end points after lengthening, the
+// rectangle spanned by the given end points, the drawn outline and, for the arrow, a band of
+// four points enclosing the whole arrow.
+struct LineOutline
+{
+    QLineF line;
+    QRectF rect;
+    QPolygonF polygon;
+    QPolygonF band;
+};
+
+// Four points; a segment shorter than the width is lengthened backwards from its end.
+LineOutline lineOutline(double x1, double y1, double x2, double y2, int width);
+// Seven points: shaft 1 width wide, head 4 widths wide; at least 3 widths long.
+LineOutline arrowOutline(double x1, double y1, double x2, double y2, int width);
+
+// (x, y) turned by degrees about the origin (clockwise on screen).
+QPointF rotatePoint(double x, double y, double degrees);
+
+// The map that turns a graphic with its canvas by multi quarter turns: the rotation about the
+// origin followed by the shift that brings the canvas (width by height after the turn) back
+// into place.
+QTransform quarterTurn(int multi, int width, int height);
+
+// Rotation by degrees about a centre.
+QTransform rotationAbout(const QPointF &centre, double degrees);

@@ -1,0 +1,259 @@
+#include "board/graphics/GraphicStroke.h"
+
+#include "board/graphics/GraphicGeometry.h"
+
+#include <QDebug>
+
+GraphicStroke::GraphicStroke()
+{
+    graphicType = GraphicTypePen;
+}
+
+GraphicBasic *GraphicStroke::clone() const
+{
+    auto *copy = new GraphicStroke;
+    copyBasicsTo(copy);
+    copy->m_chunks = m_chunks;
+    copy->m_points = m_points;
+    copy->m_pressures = m_pressures;
+    copy->m_widths = m_widths;
+    copy->m_chunkSegments = m_chunkSegments;
+    copy->m_boundsPath = m_boundsPath;
+    return copy;
+}
+
+std::unique_ptr<GraphicStroke> GraphicStroke::continuation() const
+{
+    auto next = std::make_unique<GraphicStroke>();
+    next->setColor(color());
+    next->setWidth(width());
+    if (!m_points.isEmpty())
+        next->addPoint(m_points.last(), m_pressures.last());
+    return next;
+}
+
+void GraphicStroke::addPoint(const QPointF &point, double pressure)
+{
+    if (isFull())
+        return;
+    const double w = width() * pressure;
+    if (m_points.isEmpty()) {
+        m_points.append(point);
+        m_pressures.append(pressure);
+        m_widths.append(w);
+        return;
+    }
+    const QPointF p0 = m_points.last();
+    const double w0 = m_widths.last();
+    m_points.append(point);
+    m_pressures.append(pressure);
+    m_widths.append(w);
+
+    const QPolygonF piece = capsulePolygon(QLineF(p0, point), w0, w);
+    if (piece.isEmpty())
+        return;
+    if (m_chunkSegments == 0) {
+        QPainterPath chunk;
+        chunk.setFillRule(Qt::WindingFill);
+        m_chunks.append(chunk);
+    }
+    m_chunks.last().addPolygon(piece);
+    m_chunks.last().closeSubpath();
+    if (++m_chunkSegments == kSegmentsPerChunk)
+        m_chunkSegments = 0;
+}
+
+void GraphicStroke::finish()
+{
+    // Rebuilt from the chunks, so that a second finish gives the same bounds.
+    m_boundsPath = QPainterPath();
+    for (QPainterPath &chunk : m_chunks) {
+        chunk = chunk.simplified();
+        m_boundsPath.addRect(chunk.boundingRect());
+    }
+    updateBounds();
+}
+
+void GraphicStroke::updateBounds()
+{
+    const QRectF r = m_boundsPath.boundingRect();
+    boundX = r.x();
+    boundY = r.y();
+    boundWidth = r.width();
+    boundHeight = r.height();
+}
+
+bool GraphicStroke::contains(const QPointF &point) const
+{
+    for (const QPainterPath &chunk : m_chunks) {
+        if (chunk.boundingRect().contains(point) && chunk.contains(point))
+            return true;
+    }
+    return false;
+}
+
+bool GraphicStroke::intersects(const QPolygonF &eraserPolygon, const QPainterPath &eraserPath) const
+{
+    const QRectF area = eraserPolygon.boundingRect();
+    for (const QPainterPath &chunk : m_chunks) {
+        if (chunk.boundingRect().intersects(area) && chunk.intersects(eraserPath))
+            return true;
+    }
+    return false;
+}
+
+void GraphicStroke::erase(const QPolygonF &eraserPolygon, const QPainterPath &eraserPath, const QLineF &segment)
+{
+    if (!m_editing) {
+        m_editing = true;
+        m_eraseUndo.append(m_chunks);
+    }
+    const QRectF area = eraserPolygon.boundingRect();
+    for (int i = 0; i < m_chunks.size();) {
+        QPainterPath &chunk = m_chunks[i];
+        if (chunk.boundingRect().intersects(area) && chunk.intersects(eraserPath)) {
+            chunk = chunk.subtracted(eraserPath);
+            if (chunk.isEmpty()) {
+                m_chunks.removeAt(i);
+                continue;
+            }
+        }
+        ++i;
+    }
+    m_pendingSegments.append(segment);
+}
+
+void GraphicStroke::endErase(int eraserWidth)
+{
+    commitPendingErase(eraserWidth);
+}
+
+void GraphicStroke::redoErase(int eraserWidth, const QList<QLineF> &segments)
+{
+    m_eraseUndo.append(m_chunks);
+    if (!m_eraseRedo.isEmpty())
+        m_chunks = m_eraseRedo.takeLast();
+    appendEraseRecord(eraserWidth, segments);
+}
+
+void GraphicStroke::undoErase()
+{
+    if (m_eraseUndo.isEmpty())
+        return;
+    m_eraseRedo.append(m_chunks);
+    m_chunks = m_eraseUndo.takeLast();
+    dropLastEraseRecord();
+}
+
+void GraphicStroke::dropEraseRedo()
+{
+    m_eraseRedo.clear();
+}
+
+void GraphicStroke::clearHistory()
+{
+    m_colorHistory.clear();
+    m_positionHistory.clear();
+    m_eraseUndo.clear();
+    m_eraseRedo.clear();
+    m_chunks.clear();
+    m_points.clear();
+    m_pressures.clear();
+    m_widths.clear();
+    m_chunkSegments = 0;
+}
+
+void GraphicStroke::translate(double dx, double dy)
+{
+    m_boundsPath.translate(dx, dy);
+    for (QPainterPath &chunk : m_chunks)
+        chunk.translate(dx, dy);
+    boundX += dx;
+    boundY += dy;
+}
+
+void GraphicStroke::moveBy(double dx, double dy, bool record)
+{
+    if (record && !m_editing) {
+        m_editing = true;
+        savePosition(m_positionHistory);
+    }
+    translate(dx, dy);
+}
+
+void GraphicStroke::endMove()
+{
+    m_editing = false;
+}
+
+void GraphicStroke::redoMove(double x, double y)
+{
+    qDebug() << "PosSubmit" << boundX << boundY << "dst" << x << y;
+    savePosition(m_positionHistory);
+    translate(x - boundX, y - boundY);
+    boundX = x;
+    boundY = y;
+}
+
+void GraphicStroke::undoMove()
+{
+    if (m_positionHistory.isEmpty())
+        return;
+    const QPointF p = m_positionHistory.takeLast().topLeft();
+    qDebug() << "PosCancel" << p;
+    translate(p.x() - boundX, p.y() - boundY);
+    boundX = p.x();
+    boundY = p.y();
+}
+
+void GraphicStroke::setPen(int, quint32 colour)
+{
+    if (!m_editing) {
+        m_editing = true;
+        m_colorHistory.append(color());
+    }
+    setColor(colour);
+}
+
+bool GraphicStroke::endPen(bool dropIfUnchanged)
+{
+    m_editing = false;
+    if (dropIfUnchanged && !m_colorHistory.isEmpty() && m_colorHistory.last() == color()) {
+        m_colorHistory.removeLast();
+        return true;
+    }
+    return false;
+}
+
+void GraphicStroke::redoPen(int, quint32 colour)
+{
+    m_colorHistory.append(color());
+    setColor(colour);
+}
+
+void GraphicStroke::undoPen()
+{
+    if (!m_colorHistory.isEmpty())
+        setColor(m_colorHistory.takeLast());
+}
+
+void GraphicStroke::turnNinety(int multi, int width, int height)
+{
+    const QTransform t = quarterTurn(multi, width, height);
+    turnEraseSegments(t);
+    for (QPainterPath &chunk : m_chunks)
+        chunk = t.map(chunk);
+    for (QPointF &p : m_points)
+        p = t.map(p);
+    m_boundsPath = t.map(m_boundsPath);
+    turnPositions(m_positionHistory, t);
+    for (QList<QPainterPath> &chunks : m_eraseUndo) {
+        for (QPainterPath &chunk : chunks)
+            chunk = t.map(chunk);
+    }
+    for (QList<QPainterPath> &chunks : m_eraseRedo) {
+        for (QPainterPath &chunk : chunks)
+            chunk = t.map(chunk);
+    }
+    updateBounds();
+}

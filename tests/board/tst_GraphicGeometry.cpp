@@ -1,0 +1,186 @@
+#include "board/graphics/GraphicBasic.h"
+#include "board/graphics/GraphicGeometry.h"
+#include "board/graphics/GraphicStroke.h"
+#include "board/graphics/InkColor.h"
+
+#include <QtTest>
+
+namespace {
+
+bool samePoints(const QPolygonF &a, const QPolygonF &b, double tolerance = 1e-9)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        if (std::abs(a[i].x() - b[i].x()) > tolerance || std::abs(a[i].y() - b[i].y()) > tolerance)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// Colours, the capsule brush, the line and arrow outlines and the quarter turns shared by
+// every graphic.
+class tst_GraphicGeometry : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void colorFromText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<quint32>("colour");
+        QTest::newRow("with mark") << "#ed1c24" << 0xFFED1C24u;
+        QTest::newRow("without mark") << "ed1c24" << 0xFFED1C24u;
+        QTest::newRow("upper case") << "#3ABCF7" << 0xFF3ABCF7u;
+        QTest::newRow("empty is no colour") << "" << 0u;
+        QTest::newRow("black") << "#000000" << 0xFF000000u;
+        QTest::newRow("not hexadecimal reads 0") << "#zzzzzz" << 0xFF000000u;
+        QTest::newRow("eight digits beyond int read 0") << "#ff123456" << 0xFF000000u;
+        QTest::newRow("eight digits within int keep alpha forced") << "#7f123456" << 0xFF123456u;
+        QTest::newRow("only one mark removed") << "##123456" << 0xFF000000u;
+    }
+    void colorFromText()
+    {
+        QFETCH(QString, text);
+        QFETCH(quint32, colour);
+        QCOMPARE(::colorFromText(text), colour);
+    }
+
+    void colorTextAndQColor_data()
+    {
+        QTest::addColumn<quint32>("colour");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QColor>("qcolor");
+        QTest::newRow("no colour") << 0u << "" << QColor(Qt::transparent);
+        QTest::newRow("opaque") << 0xFF3ABCF7u << "#3abcf7" << QColor(0x3a, 0xbc, 0xf7, 0xff);
+        QTest::newRow("alpha 0 with rgb is no colour") << 0x00FFFFFFu << "" << QColor(Qt::transparent);
+        QTest::newRow("half alpha keeps its alpha") << 0x80102030u << "#102030" << QColor(0x10, 0x20, 0x30, 0x80);
+    }
+    void colorTextAndQColor()
+    {
+        QFETCH(quint32, colour);
+        QFETCH(QString, text);
+        QFETCH(QColor, qcolor);
+        QCOMPARE(colorText(colour), text);
+        QCOMPARE(toColor(colour).rgba(), qcolor.rgba());
+    }
+
+    void outlines_data()
+    {
+        QTest::addColumn<bool>("arrow");
+        QTest::addColumn<QLineF>("given");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QLineF>("line");
+        QTest::addColumn<QRectF>("rect");
+        QTest::addColumn<QPolygonF>("polygon");
+
+        QTest::newRow("zero-length line gets 1 unit, then the width")
+            << false << QLineF(10, 10, 10, 10) << 6 << QLineF(5, 10, 11, 10) << QRectF(10, 10, 1, 0)
+            << QPolygonF({{5, 7}, {11, 7}, {11, 13}, {5, 13}});
+        QTest::newRow("2-unit line lengthened backwards to the width")
+            << false << QLineF(0, 0, 2, 0) << 6 << QLineF(-4, 0, 2, 0) << QRectF(0, 0, 2, 0)
+            << QPolygonF({{-4, -3}, {2, -3}, {2, 3}, {-4, 3}});
+        QTest::newRow("long line keeps its ends") << false << QLineF(0, 0, 0, 100) << 4 << QLineF(0, 0, 0, 100)
+                                                  << QRectF(0, 0, 0, 100)
+                                                  << QPolygonF({{2, 0}, {2, 100}, {-2, 100}, {-2, 0}});
+        QTest::newRow("arrow outline points")
+            << true << QLineF(0, 0, 100, 0) << 4 << QLineF(0, 0, 100, 0) << QRectF(0, 0, 100, 0)
+            << QPolygonF({{0, -2}, {88, -2}, {84, -8}, {100, 0}, {84, 8}, {88, 2}, {0, 2}});
+        QTest::newRow("short arrow made 3 widths long")
+            << true << QLineF(0, 0, 5, 0) << 4 << QLineF(-7, 0, 5, 0) << QRectF(0, 0, 5, 0)
+            << QPolygonF({{-7, -2}, {-7, -2}, {-11, -8}, {5, 0}, {-11, 8}, {-7, 2}, {-7, 2}});
+    }
+    void outlines()
+    {
+        QFETCH(bool, arrow);
+        QFETCH(QLineF, given);
+        QFETCH(int, width);
+        QFETCH(QLineF, line);
+        QFETCH(QRectF, rect);
+        QFETCH(QPolygonF, polygon);
+
+        const LineOutline o = arrow ? arrowOutline(given.x1(), given.y1(), given.x2(), given.y2(), width)
+                                    : lineOutline(given.x1(), given.y1(), given.x2(), given.y2(), width);
+        QVERIFY2(samePoints(QVector<QPointF> {o.line.p1(), o.line.p2()}, QVector<QPointF> {line.p1(), line.p2()}),
+                 qPrintable(QStringLiteral("line %1,%2 %3,%4").arg(o.line.x1()).arg(o.line.y1()).arg(o.line.x2()).arg(o.line.y2())));
+        QCOMPARE(o.rect, rect);
+        QVERIFY(samePoints(o.polygon, polygon));
+        if (arrow) {
+            const QPointF n(0, -1);
+            const QPolygonF band({line.p1() + n * 2 * width, line.p2() + n * 2 * width, line.p2() - n * 2 * width,
+                                  line.p1() - n * 2 * width});
+            QVERIFY(samePoints(o.band, band));
+        } else {
+            QVERIFY(o.band.isEmpty());
+        }
+    }
+
+    void capsule()
+    {
+        // A horizontal brush from (0, 0) to (100, 0), 30 wide: two half circles and two sides.
+        const QPainterPath path = capsulePath(QLineF(0, 0, 100, 0), 30, 30);
+        const QRectF r = path.boundingRect();
+        QVERIFY(std::abs(r.left() + 15) < 1e-6 && std::abs(r.right() - 115) < 1e-6);
+        QVERIFY(std::abs(r.top() + 15) < 1e-6 && std::abs(r.bottom() - 15) < 1e-6);
+        QVERIFY(path.contains(QPointF(50, 14)));
+        QVERIFY(path.contains(QPointF(-14, 0)));
+        QVERIFY(!path.contains(QPointF(-14, 13)));     // outside the round cap
+        // Widths differ per end; a slanted brush keeps the same shape turned.
+        const QPolygonF tapered = capsulePolygon(QLineF(0, 0, 0, 100), 2, 20);
+        QVERIFY(tapered.boundingRect().width() > 19 && tapered.boundingRect().top() > -1.01);
+        QVERIFY(capsulePolygon(QLineF(5, 5, 5, 5), 8).boundingRect().contains(QRectF(1.5, 1.5, 7, 7)));
+    }
+
+    void rotatePoint_data()
+    {
+        QTest::addColumn<QPointF>("point");
+        QTest::addColumn<double>("degrees");
+        QTest::addColumn<QPointF>("turned");
+        QTest::newRow("quarter turn clockwise on screen") << QPointF(10, 0) << 90.0 << QPointF(0, 10);
+        QTest::newRow("half turn") << QPointF(3, 4) << 180.0 << QPointF(-3, -4);
+        QTest::newRow("back a quarter") << QPointF(0, 10) << -90.0 << QPointF(10, 0);
+    }
+    void rotatePoint()
+    {
+        QFETCH(QPointF, point);
+        QFETCH(double, degrees);
+        QFETCH(QPointF, turned);
+        const QPointF p = ::rotatePoint(point.x(), point.y(), degrees);
+        QVERIFY(std::abs(p.x() - turned.x()) < 1e-9 && std::abs(p.y() - turned.y()) < 1e-9);
+    }
+
+    void quarterTurn_data()
+    {
+        QTest::addColumn<int>("multi");
+        QTest::addColumn<QPointF>("point");
+        QTest::addColumn<QPointF>("turned");
+        // Canvas 800 by 600 after the turn.
+        QTest::newRow("2: half turn") << 2 << QPointF(100, 50) << QPointF(700, 550);
+        QTest::newRow("-2: half turn") << -2 << QPointF(100, 50) << QPointF(700, 550);
+        QTest::newRow("1: clockwise") << 1 << QPointF(100, 50) << QPointF(750, 100);
+        QTest::newRow("-3: clockwise") << -3 << QPointF(100, 50) << QPointF(750, 100);
+        QTest::newRow("-1: counter-clockwise") << -1 << QPointF(100, 50) << QPointF(50, 500);
+        QTest::newRow("3: counter-clockwise") << 3 << QPointF(100, 50) << QPointF(50, 500);
+        QTest::newRow("0: unchanged") << 0 << QPointF(100, 50) << QPointF(100, 50);
+        QTest::newRow("5: a quarter turn without shift") << 5 << QPointF(100, 50) << QPointF(-50, 100);
+    }
+    void quarterTurn()
+    {
+        QFETCH(int, multi);
+        QFETCH(QPointF, point);
+        QFETCH(QPointF, turned);
+        QCOMPARE(::quarterTurn(multi, 800, 600).map(point), turned);
+    }
+
+    void noEraseRecord()
+    {
+        GraphicStroke g;
+        QVERIFY(g.lastEraseSegments().isEmpty());
+        QCOMPARE(g.lastEraseCount(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_GraphicGeometry)
+#include "tst_GraphicGeometry.moc"
