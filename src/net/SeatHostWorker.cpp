@@ -290,6 +290,17 @@ int SeatHostWorker::linkedCount() const
     return linked;
 }
 
+QString SeatHostWorker::linkedAddress(int row, int column) const
+{
+    if (row < 1 || column < 1 || row > 255 || column > 255 || !running.load())
+        return QString();
+    std::lock_guard<std::mutex> lock(mutex);
+    const SeatEntry *entry = entryOf(SeatPosition(quint8(row), quint8(column)));
+    if (!entry || !entry->boxes.context || entry->boxes.context->channelId() < 1)
+        return QString();
+    return entry->boxes.context->peerAddress;
+}
+
 const SeatHostWorker::SeatEntry *SeatHostWorker::entryOf(SeatPosition position) const
 {
     auto it = seats.find(position.seatValue());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/BoundedLog.h"
+#include "net/ISeatAddressBook.h"
 #include "net/ISeatHostWorker.h"
 #include "net/LinkClock.h"
 #include "net/SeatBoxes.h"
@@ -34,7 +35,7 @@ class SeatHost;
 // in its own thread, admits logins, keeps the state all activity modules share (the running
 // activity kind and number, answer ranks, sign-in, the seat-login password) under one lock, and
 // runs the receive step of every channel in that channel's thread.
-class SeatHostWorker : public QThread, public ISeatHostWorker
+class SeatHostWorker : public QThread, public ISeatHostWorker, public ISeatAddressBook
 {
     Q_OBJECT
 public:
@@ -73,6 +74,10 @@ public:
     quint16 seatPort() const { return port.load(); }
     void collectSeats(QList<SeatPosition> &linked, QList<SeatPosition> &free) const;
     int linkedCount() const;
+
+    // The file host asks these from its connection threads.
+    bool isSessionRunning() const override { return running.load(); }
+    QString linkedAddress(int row, int column) const override;
     CameraReportContext *cameraReports() const { return cameras.get(); }
     // The backlog gate of the running session (null while stopped).
     FlushGate *flushGate() const { return flushLimit.get(); }

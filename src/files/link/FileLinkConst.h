@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Frame types, finish codes, statuses, sizes and limits of the file link. Both ends and the
+// host's registries compile against this one header.
+namespace FileLink {
+
+enum FrameType : quint8 {
+    KeepAlive = 0,
+    DownloadRequest = 1,
+    UploadRequest = 2,
+    Response = 3,
+    Pause = 4,
+    Resume = 5,
+    Finish = 6,
+    Chunk = 7,
+    LastChunk = 8,
+};
+
+// Codes of the finish frame (type 6).
+enum FinishCode : quint8 {
+    FinishComplete = 1,
+    FinishBatchRefused = 3,
+    FinishReadFailed = 250,
+    FinishWriteFailed = 251,
+    FinishClaimed = 252,
+    FinishUnavailable = 253,
+    FinishHashDiffers = 254,
+    FinishVerifyFailed = 255,
+};
+
+// Statuses of a seat's upload as the host reports them to the collection.
+enum UploadStatus : quint8 {
+    StatusProgress = 0,
+    StatusComplete = 1,
+    StatusTransferring = 2,
+    StatusStopped = 3,
+    StatusPaused = 4,
+};
+
+constexpr int ChunkDataSize = 1280;
+constexpr int ChunkHeaderSize = 6;            // type head and u32 running number
+constexpr int FrameLimit = 4096;
+constexpr int CarryInitial = 2048;
+constexpr int BasicSize = 6;                  // type head and u32 id
+constexpr int Md5Size = 16;
+constexpr int Sha256Size = 32;
+constexpr int HashSize = Md5Size + Sha256Size;
+constexpr int ChallengeSize = 16;
+constexpr int TagSize = 32;
+constexpr int RequestTailSize = 1 + 8 + HashSize;
+constexpr int FinishSize = 7;
+
+// Link supervision, milliseconds.
+constexpr int KeepAliveAfterMs = 10000;
+constexpr int SilentMs = 20000;
+constexpr int CheckSliceMs = 100;
+constexpr int HostSliceMs = 100;
+constexpr int ReportEveryMs = 1000;
+
+// Rings between a connection's socket thread and its transfer thread (n slots hold n - 1).
+constexpr int InboundCapacity = 100;
+constexpr int OutboundCapacity = 10;
+// Bytes the socket may hold unsent before the socket thread stops taking frames from the ring.
+constexpr qint64 SocketBacklogBytes = 256 * 1024;
+
+// Registries of the host.
+constexpr int DownloadsPerFolder = 5;
+constexpr int ActiveUploadLimit = 5;
+constexpr int EventRingCapacity = 100;
+constexpr int SeatGridSide = 10;
+constexpr unsigned char SeatMayUpload = 1;
+constexpr unsigned char SeatPaused = 255;
+// Connections the host serves at once; more are closed at acceptance.
+constexpr int MaxConnections = 128;
+// UTF-8 bytes of a folder or file name text in a request.
+constexpr int MaxNameBytes = 255;
+
+} // namespace FileLink

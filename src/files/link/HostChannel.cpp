@@ -1,0 +1,773 @@
+#include "files/link/HostChannel.h"
+
+#include "files/link/FileCommands.h"
+#include "files/link/FileLinkConst.h"
+#include "files/link/FileLinkPath.h"
+#include "files/link/HostDownloadContext.h"
+#include "files/link/HostUploadContext.h"
+#include "files/link/IFtpCallBack.h"
+#include "net/ByteCodec.h"
+#include "net/ISeatAddressBook.h"
+#include "net/ParseBase.h"
+#include "net/ParseBuffer.h"
+#include "net/SeatChannel.h"
+#include "net/TransVerify.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QStorageInfo>
+#include <QTcpSocket>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+using namespace FileLink;
+
+namespace {
+
+constexpr int ReadBlock = 64 * 1024;
+// A stored name gets at most this many numbered variants before the upload is refused.
+constexpr int MaxNameVariants = 10000;
+
+FrameRecord *frameOf(FileBasicCommand &command)
+{
+    if (!command.write())
+        return nullptr;
+    return FrameRecord::takeFrom(command);
+}
+
+quint8 typeOf(const FrameRecord &frame)
+{
+    return TypeHeadData::typeOf(frame.data[0]);
+}
+
+QString hexOf(const uint8_t *bytes, int n)
+{
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bytes), n).toHex());
+}
+
+// The stored name's numbered variant: report.docx -> report<i>.docx.
+QString variantName(const QString &requested, int i)
+{
+    const QFileInfo info(requested);
+    const QString suffix = info.suffix();
+    QString name = info.completeBaseName() + QString::number(i);
+    if (!suffix.isEmpty())
+        name += QLatin1Char('.') + suffix;
+    return name;
+}
+
+// Writes all of data, continuing short writes; false when a write returns nothing or fails.
+bool writeAll(QFile &file, const char *data, qint64 n, const char *warning)
+{
+    qint64 done = 0;
+    while (done < n) {
+        const qint64 w = file.write(data + done, n - done);
+        if (w <= 0)
+            return false;
+        if (w < n - done)
+            qDebug() << warning << w << n;
+        done += w;
+    }
+    return file.flush();
+}
+
+} // namespace
+
+// One upload request that was answered: what the transfer writes and reports.
+struct HostChannel::Upload
+{
+    quint32 requestId = 0;
+    int row = 0;
+    int column = 0;
+    qint64 identity = 0;
+    bool seat = false;
+    QString path;
+    std::unique_ptr<DownloadResumeRecord> record;
+    std::unique_ptr<QFile> file;
+    HostFileContext::Entry entry;
+    bool registered = false;
+    quint32 uploadId = 0;
+    qint64 lastReport = 0;
+};
+
+HostChannel::HostChannel(int channelId, HostChannelSetup setup, QObject *parent)
+    : QObject(parent), m_channelId(channelId), m_setup(std::move(setup)),
+      m_clock(m_setup.clock ? m_setup.clock : monotonicLinkClock())
+{
+    m_inbound.allocate(InboundCapacity);
+    m_outbound.allocate(OutboundCapacity);
+    connect(this, &HostChannel::dataSent, this, &HostChannel::onDataSent, Qt::QueuedConnection);
+}
+
+HostChannel::~HostChannel()
+{
+    close();
+}
+
+QTcpSocket *HostChannel::open(qintptr socketDescriptor)
+{
+    m_parse = std::make_unique<ParseBuffer>(FrameLimit, CarryInitial);
+    m_socket = new QTcpSocket;
+    connect(m_socket, &QTcpSocket::readyRead, this, &HostChannel::onReceive);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, &HostChannel::onDataSent);
+    connect(m_socket, &QAbstractSocket::errorOccurred, this, &HostChannel::onError);
+    connect(m_socket, &QTcpSocket::disconnected, this, &HostChannel::onDisconnect);
+    if (!m_socket->setSocketDescriptor(socketDescriptor)) {
+        qDebug() << "ftp host socket" << m_channelId << m_socket->errorString();
+        delete m_socket;
+        m_socket = nullptr;
+        return nullptr;
+    }
+    m_peerAddress = SeatChannel::addressText(m_socket->peerAddress());
+    m_lastSend = m_lastReceive = now();
+    m_running = true;
+    m_transfer = std::thread(&HostChannel::transferLoop, this);
+    return m_socket;
+}
+
+void HostChannel::close()
+{
+    m_running = false;
+    m_room.notify_all();
+    if (m_transfer.joinable())
+        m_transfer.join();
+    if (m_socket) {
+        // Refusals and finishes queued last still reach the client.
+        if (m_socket->state() == QAbstractSocket::ConnectedState && !m_socketFailed) {
+            onDataSent();
+            if (m_socket->bytesToWrite() > 0)
+                m_socket->waitForBytesWritten(1000);
+        }
+        m_socket->disconnect(this);
+        m_socket->disconnectFromHost();
+        m_socket->close();
+        delete m_socket;
+        m_socket = nullptr;
+    }
+    m_parse.reset();
+    m_front.reset();
+    m_inbound.clear();
+    m_outbound.clear();
+}
+
+void HostChannel::onDisconnect()
+{
+    qDebug() << "ftp host OnDisconnect";
+}
+
+void HostChannel::onError(QAbstractSocket::SocketError)
+{
+}
+
+void HostChannel::onReceive()
+{
+    if (!m_socket || !m_parse)
+        return;
+    m_lastReceive = now();
+    QByteArray bytes;
+    while (m_socket->bytesAvailable() > 0 && !m_parseError) {
+        bytes.resize(ReadBlock);
+        const qint64 n = m_socket->read(bytes.data(), ReadBlock);
+        if (n <= 0)
+            break;
+        const bool ok = m_setup.framer->feed(*m_parse, reinterpret_cast<const uint8_t *>(bytes.constData()), int(n),
+                                             [this](const uint8_t *frame, int length) {
+            if (TypeHeadData::typeOf(frame[0]) == KeepAlive)
+                return;
+            auto *block = static_cast<uint8_t *>(std::malloc(size_t(length)));
+            std::memcpy(block, frame, size_t(length));
+            auto *record = new FrameRecord(block, length);
+            // The transfer thread frees a slot within a millisecond unless it has stopped.
+            while (!m_inbound.push(record)) {
+                if (!m_running) {
+                    delete record;
+                    return;
+                }
+                std::this_thread::yield();
+            }
+        });
+        if (!ok) {
+            qDebug() << "parse error" << m_channelId;
+            m_parseError = true;
+        }
+    }
+}
+
+void HostChannel::onDataSent()
+{
+    m_sendScheduled = false;
+    if (!m_socket)
+        return;
+    bool took = false;
+    while (m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesToWrite() < SocketBacklogBytes) {
+        std::unique_ptr<FrameRecord> frame(m_outbound.pop());
+        if (!frame)
+            break;
+        took = true;
+        const qint64 written = m_socket->write(reinterpret_cast<const char *>(frame->data), frame->length);
+        if (written != frame->length) {
+            // A frame cut short leaves the stream unreadable: the link ends.
+            qDebug() << "write unfinished" << written << frame->length;
+            m_socketFailed = true;
+            break;
+        }
+        m_socket->flush();
+        m_lastSend = now();
+    }
+    if (took)
+        m_room.notify_all();
+}
+
+bool HostChannel::check()
+{
+    if (m_parseError) {
+        qDebug() << "parsedError";
+        return false;
+    }
+    if (now() - m_lastReceive > SilentMs) {
+        qDebug() << "host overtime";
+        return false;
+    }
+    if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState) {
+        qDebug() << "ConnectedState not";
+        return false;
+    }
+    if (m_socketFailed)
+        return false;
+    if (m_closeRequested && m_outbound.isEmpty()) {
+        qDebug() << "ftp host close after failed write" << m_channelId;
+        return false;
+    }
+    if (now() - m_lastSend > KeepAliveAfterMs) {
+        static const char keepAlive[2] = {0, 0};
+        if (m_socket->write(keepAlive, 2) != 2)
+            return false;
+        m_socket->flush();
+        m_lastSend = now();
+    }
+    return true;
+}
+
+// ---- transfer thread ----
+
+FrameRecord *HostChannel::front()
+{
+    if (!m_front)
+        m_front.reset(m_inbound.pop());
+    return m_front.get();
+}
+
+void HostChannel::dropFront()
+{
+    m_front.reset();
+}
+
+bool HostChannel::waitForRoom()
+{
+    while (m_running && !m_outbound.hasRoom()) {
+        std::unique_lock<std::mutex> lock(m_roomMutex);
+        m_room.wait_for(lock, std::chrono::milliseconds(1));
+    }
+    return m_running;
+}
+
+void HostChannel::markSend()
+{
+    if (!m_sendScheduled.exchange(true))
+        emit dataSent();
+}
+
+bool HostChannel::queue(FrameRecord *frame)
+{
+    std::unique_ptr<FrameRecord> owned(frame);
+    if (!owned || !waitForRoom())
+        return false;
+    if (!m_outbound.push(owned.get()))
+        return false;
+    owned.release();
+    markSend();
+    return true;
+}
+
+bool HostChannel::queueFinish(quint32 requestId, quint8 code)
+{
+    FileFinishCommand finish(requestId, code);
+    return queue(frameOf(finish));
+}
+
+bool HostChannel::queueBasic(quint8 type, quint32 requestId)
+{
+    FileBasicCommand command(type, requestId);
+    return queue(frameOf(command));
+}
+
+void HostChannel::transferLoop()
+{
+    while (m_running) {
+        bool worked = downloadStep();
+        if (!worked)
+            worked = uploadStep();
+        FrameRecord *frame = front();
+        if (frame && frame->length > 3) {
+            const quint8 type = typeOf(*frame);
+            if (type == DownloadRequest || type == UploadRequest)
+                frame = nullptr;
+        }
+        if (frame) {
+            // Nothing waits for any other frame here (a late finish, a stray chunk, a response).
+            dropFront();
+            continue;
+        }
+        if (!worked)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    m_setup.uploads->release(m_channelId);
+}
+
+bool HostChannel::readRequest(const FrameRecord &frame, FileRequestCommand &request) const
+{
+    request.lend(frame.data, frame.length);
+    const bool ok = request.read();
+    request.detach();
+    if (!ok)
+        return false;
+    return m_setup.verifier && m_setup.verifier->verify(request.challenge.data(), request.tag.data());
+}
+
+quint8 HostChannel::seatRefusal(const FileRequestCommand &request, const QString &folder) const
+{
+    const qint64 batch = m_setup.uploads->uploadBatch();
+    if (batch <= 0 || folder != QString::number(batch))
+        return FinishBatchRefused;
+    if (m_setup.seats && m_setup.seats->isSessionRunning()
+        && m_setup.seats->linkedAddress(request.row, request.column) != m_peerAddress)
+        return FinishBatchRefused;
+    return 0;
+}
+
+bool HostChannel::downloadStep()
+{
+    FrameRecord *frame = front();
+    if (!frame || frame->length <= 3 || typeOf(*frame) != DownloadRequest || !m_outbound.hasRoom())
+        return false;
+    FileRequestCommand request;
+    if (!readRequest(*frame, request)) {
+        dropFront();
+        queueFinish(request.id, FinishVerifyFailed);
+        return true;
+    }
+    const quint32 id = request.id;
+    const QString folder = request.folder.toString();
+    const QString name = request.name.toString();
+    const bool seat = request.row != 0 || request.column != 0;
+    quint8 refusal = 0;
+    if (!FileLinkPath::isPlainComponent(folder, true) || !FileLinkPath::isPlainComponent(name, false)
+        || (seat && (request.row == 0 || request.column == 0)) || request.row > SeatGridSide
+        || request.column > SeatGridSide)
+        refusal = FinishUnavailable;
+    else if (seat)
+        refusal = seatRefusal(request, folder);
+    else if (!folder.isEmpty() && folder != QLatin1String("Team") && folder != QLatin1String("Announcement"))
+        refusal = FinishUnavailable;
+    if (refusal) {
+        qDebug() << "ftp download refused" << m_channelId << refusal;
+        dropFront();
+        queueFinish(id, refusal);
+        return true;
+    }
+
+    if (!m_setup.downloads->tryAcquire(folder))
+        return false;
+
+    QString directory;
+    QString sub;
+    QString path;
+    if (seat) {
+        directory = QDir::cleanPath(m_setup.collectionDir + QLatin1Char('/') + folder);
+        sub = m_setup.seatPattern.arg(request.row).arg(request.column);
+        path = FileLinkPath::joinInside(m_setup.collectionDir, folder + QLatin1Char('/') + sub, name);
+    } else {
+        directory = m_setup.publishedDir;
+        sub = folder;
+        path = FileLinkPath::joinInside(m_setup.publishedDir, folder, name);
+    }
+    HostFileContext::Entry entry;
+    if (path.isEmpty() || !m_setup.files->openDownload(path, entry)) {
+        m_setup.downloads->release(folder);
+        dropFront();
+        queueFinish(id, FinishUnavailable);
+        return true;
+    }
+
+    DownloadResumeRecord record(directory, sub, name);
+    record.load();
+    record.close();
+    quint64 start = 0;
+    quint8 code = 0;
+    const bool resume = request.value > 0 || request.flag == 1;
+    if (resume) {
+        for (int i = 0; i < Md5Size && !code; ++i) {
+            if (request.md5[size_t(i)] != record.md5[size_t(i)]) {
+                qDebug() << "not equal md5" << i << request.md5[size_t(i)] << record.md5[size_t(i)];
+                code = FinishHashDiffers;
+            }
+        }
+        for (int i = 0; i < Sha256Size && !code; ++i) {
+            if (request.sha256[size_t(i)] != record.sha256[size_t(i)]) {
+                qDebug() << "not equal sha256" << i << request.sha256[size_t(i)] << record.sha256[size_t(i)];
+                code = FinishHashDiffers;
+            }
+        }
+        start = request.value;
+    }
+    QFile file(path);
+    if (!code && (start > record.totalSize || !file.open(QIODevice::ReadOnly) || !file.seek(qint64(start))))
+        code = FinishUnavailable;
+    if (!code && resume)
+        qDebug() << "host download seek" << start << true << start / ChunkDataSize;
+    dropFront();
+    if (code) {
+        m_setup.files->closeDownload(path);
+        m_setup.downloads->release(folder);
+        queueFinish(id, code);
+        return true;
+    }
+
+    FileResponseCommand response;
+    response.id = id;
+    response.value = record.totalSize;
+    response.md5 = record.md5;
+    response.sha256 = record.sha256;
+    if (queue(frameOf(response)))
+        streamDownload(id, file, start, record.totalSize, entry);
+    file.close();
+    m_setup.files->closeDownload(path);
+    m_setup.downloads->release(folder);
+    return true;
+}
+
+void HostChannel::streamDownload(quint32 requestId, QFile &file, quint64 start, quint64 total,
+                                 const HostFileContext::Entry &entry)
+{
+    quint32 counter = quint32(start / ChunkDataSize);
+    quint64 position = start;
+    while (m_running) {
+        if (FrameRecord *waiting = front()) {
+            const quint8 type = waiting->length > 3 ? typeOf(*waiting) : KeepAlive;
+            if (type != DownloadRequest && type != UploadRequest)
+                dropFront();
+            return;
+        }
+        if (entry->claimed) {
+            queueFinish(requestId, FinishClaimed);
+            return;
+        }
+        if (!m_outbound.hasRoom()) {
+            std::unique_lock<std::mutex> lock(m_roomMutex);
+            m_room.wait_for(lock, std::chrono::milliseconds(1));
+            continue;
+        }
+        const quint64 remaining = total - position;
+        const bool last = remaining <= quint64(ChunkDataSize);
+        const int n = last ? int(remaining) : ChunkDataSize;
+        const int frameLength = ChunkHeaderSize + n;
+        auto *block = static_cast<uint8_t *>(std::malloc(size_t(frameLength)));
+        std::unique_ptr<FrameRecord> chunk(new FrameRecord(block, frameLength));
+        int got = 0;
+        while (got < n) {
+            const qint64 r = file.read(reinterpret_cast<char *>(block + ChunkHeaderSize + got), n - got);
+            if (r <= 0)
+                break;
+            got += int(r);
+        }
+        if (got < n) {
+            queueFinish(requestId, FinishWriteFailed);
+            return;
+        }
+        TypeHeadData head;
+        head.type = last ? LastChunk : Chunk;
+        head.length = quint16(frameLength - TypeHeadData::Size);
+        head.write(block, frameLength);
+        writeUIntBE(block + TypeHeadData::Size, ++counter);
+        position += quint64(n);
+        if (!queue(chunk.release()) || last)
+            return;
+    }
+}
+
+bool HostChannel::uploadStep()
+{
+    FrameRecord *frame = front();
+    if (!frame || frame->length <= 3 || typeOf(*frame) != UploadRequest || !m_outbound.hasRoom())
+        return false;
+    FileRequestCommand request;
+    if (!readRequest(*frame, request)) {
+        dropFront();
+        queueFinish(request.id, FinishVerifyFailed);
+        return true;
+    }
+    const QString folder = request.folder.toString();
+    const QString requested = request.name.toString();
+    const bool seat = request.row != 0 || request.column != 0;
+    const bool session = m_setup.seats && m_setup.seats->isSessionRunning();
+    quint8 refusal = 0;
+    if (!FileLinkPath::isPlainComponent(folder, true) || !FileLinkPath::isPlainComponent(requested, false)
+        || (seat && (request.row == 0 || request.column == 0)) || request.row > SeatGridSide
+        || request.column > SeatGridSide)
+        refusal = FinishUnavailable;
+    else if (seat)
+        refusal = session ? seatRefusal(request, folder) : quint8(FinishBatchRefused);
+    else if (!session)
+        refusal = FinishUnavailable;
+    if (!refusal) {
+        const QStorageInfo storage(seat ? m_setup.collectionDir : m_setup.publishedDir);
+        if (storage.isValid() && request.value > quint64(qMax<qint64>(0, storage.bytesAvailable())))
+            refusal = FinishUnavailable;
+    }
+    if (refusal) {
+        qDebug() << "ftp upload refused" << m_channelId << refusal;
+        dropFront();
+        queueFinish(request.id, refusal);
+        return true;
+    }
+
+    if (!m_setup.uploads->admit(m_channelId, request.row, request.column))
+        return false;
+
+    Upload upload;
+    upload.requestId = request.id;
+    upload.row = request.row;
+    upload.column = request.column;
+    upload.seat = seat;
+    upload.identity = seat ? folder.toLongLong() : 0;
+    const QString directory = seat ? QDir::cleanPath(m_setup.collectionDir + QLatin1Char('/') + folder)
+                                   : m_setup.publishedDir;
+    const QString sub = seat ? m_setup.seatPattern.arg(upload.row).arg(upload.column) : folder;
+    const QString base = seat ? m_setup.collectionDir : m_setup.publishedDir;
+    const QString relative = seat ? folder + QLatin1Char('/') + sub : folder;
+
+    QString stored = requested;
+    quint8 code = 0;
+    bool waitForPath = false;
+    for (int i = 1; !code; ++i) {
+        if (i > MaxNameVariants) {
+            code = FinishUnavailable;
+            break;
+        }
+        upload.path = FileLinkPath::joinInside(base, relative, stored);
+        if (upload.path.isEmpty() || !FileLinkPath::isPlainComponent(stored, false)) {
+            code = FinishUnavailable;
+            break;
+        }
+        if (!m_setup.files->openUpload(upload.path, upload.entry)) {
+            if (request.flag == 1) {
+                waitForPath = true;
+                break;
+            }
+            stored = variantName(requested, i);
+            continue;
+        }
+        upload.registered = true;
+        upload.record = std::make_unique<DownloadResumeRecord>(directory, sub, stored);
+        upload.record->load();
+        if (upload.record->totalSize == 0 || upload.record->offset == 0) {
+            upload.record->setHashes(request.md5.data(), request.sha256.data());
+            upload.record->totalSize = request.value;
+            upload.record->offset = 0;
+            if (!upload.record->save()) {
+                code = FinishWriteFailed;
+                break;
+            }
+            qDebug() << "new upload" << upload.path;
+        } else if (upload.record->md5 != request.md5 || upload.record->sha256 != request.sha256) {
+            upload.record.reset();
+            m_setup.files->closeUpload(upload.path);
+            upload.registered = false;
+            if (request.flag == 1) {
+                code = FinishHashDiffers;
+                break;
+            }
+            stored = variantName(requested, i);
+            continue;
+        }
+        upload.file = std::make_unique<QFile>(upload.path);
+        bool opened = upload.file->open(QIODevice::ReadWrite);
+        if (opened && request.value > 0 && upload.record->offset == 0 && !upload.file->resize(qint64(request.value)))
+            opened = false;
+        if (opened && upload.record->offset > 0 && !upload.file->seek(qint64(upload.record->offset)))
+            opened = false;
+        if (!opened) {
+            upload.file.reset();
+            code = FinishUnavailable;
+        }
+        break;
+    }
+
+    if (waitForPath) {
+        // Another transfer writes the file or the central claims it: retried until it frees.
+        m_setup.uploads->release(m_channelId);
+        return false;
+    }
+    dropFront();
+    if (code) {
+        queueFinish(upload.requestId, code);
+        finishUpload(upload);
+        return true;
+    }
+
+    FileResponseCommand response;
+    response.id = upload.requestId;
+    response.value = upload.record->offset;
+    response.text.setText(stored);
+    qDebug() << "file upload response" << upload.path;
+    if (!queue(frameOf(response))) {
+        finishUpload(upload);
+        return true;
+    }
+    // An empty file is stored with its response: no chunk will come for it.
+    const bool empty = upload.record->totalSize == 0;
+    const bool complete = upload.record->isComplete() || empty;
+    if (seat) {
+        const quint8 status = complete ? StatusComplete : StatusTransferring;
+        upload.uploadId = m_setup.callback->uploadStarted(
+            upload.row, upload.column, upload.identity, requested, stored,
+            hexOf(upload.record->md5.data(), Md5Size), hexOf(upload.record->sha256.data(), Sha256Size), status,
+            upload.record->offset, upload.record->totalSize);
+        if (upload.uploadId != 0) {
+            m_setup.callback->uploadProgress(upload.uploadId, status, qint64(upload.record->offset));
+            upload.lastReport = now();
+        }
+        if (complete)
+            upload.uploadId = 0;
+    }
+    if (empty)
+        queueFinish(upload.requestId, FinishComplete);
+    else if (!complete)
+        transferUpload(upload);
+    finishUpload(upload);
+    return true;
+}
+
+void HostChannel::report(Upload &upload, quint8 status)
+{
+    if (upload.uploadId != 0)
+        m_setup.callback->uploadProgress(upload.uploadId, status, qint64(upload.record->offset));
+}
+
+void HostChannel::transferUpload(Upload &upload)
+{
+    bool paused = false;
+    HostUploadContext &uploads = *m_setup.uploads;
+    while (m_running) {
+        bool told = false;
+        if (uploads.isRestricted() || paused) {
+            const bool restricted = uploads.isRestricted();
+            const quint8 cell = upload.seat ? uploads.activeCell(upload.row, upload.column) : 0;
+            if (paused) {
+                if ((!restricted || (upload.seat && cell == SeatMayUpload))
+                    && uploads.admit(m_channelId, upload.row, upload.column)) {
+                    paused = false;
+                    queueBasic(Resume, upload.requestId);
+                    report(upload, StatusTransferring);
+                    told = true;
+                }
+            } else if (!upload.seat || cell == SeatPaused) {
+                paused = true;
+                queueBasic(Pause, upload.requestId);
+                uploads.pause(m_channelId);
+                report(upload, StatusPaused);
+                told = true;
+            }
+        }
+        if (upload.seat && upload.identity != 0 && uploads.uploadBatch() != upload.identity) {
+            queueFinish(upload.requestId, FinishBatchRefused);
+            report(upload, StatusStopped);
+            upload.uploadId = 0;
+            return;
+        }
+        if (upload.entry->claimed) {
+            queueFinish(upload.requestId, FinishClaimed);
+            report(upload, FinishClaimed);
+            upload.uploadId = 0;
+            return;
+        }
+        FrameRecord *frame = front();
+        if (!frame) {
+            if (!told)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        const quint8 type = typeOf(*frame);
+        if ((type == Chunk || type == LastChunk) && frame->length >= ChunkHeaderSize) {
+            if (type == LastChunk && !waitForRoom())
+                return;
+            const qint64 n = frame->length - ChunkHeaderSize;
+            const bool written = writeAll(*upload.file, reinterpret_cast<const char *>(frame->data + ChunkHeaderSize), n,
+                                          type == Chunk ? "writeLen upload host 1 warn" : "writeLen upload host 2 warn");
+            dropFront();
+            if (written) {
+                upload.record->offset += quint64(n);
+                if (!upload.record->saveOffset()) {
+                    qWarning() << "upload sidecar write failed" << upload.path;
+                    m_closeRequested = true;
+                    queueFinish(upload.requestId, FinishWriteFailed);
+                    report(upload, FinishWriteFailed);
+                    upload.uploadId = 0;
+                    return;
+                }
+                if (type == LastChunk) {
+                    qDebug() << "upload writed end";
+                    qDebug() << "upload last" << upload.path;
+                    report(upload, StatusComplete);
+                    upload.uploadId = 0;
+                    queueFinish(upload.requestId, FinishComplete);
+                    return;
+                }
+                if (now() - upload.lastReport > ReportEveryMs) {
+                    report(upload, StatusProgress);
+                    upload.lastReport = now();
+                }
+                continue;
+            }
+            qWarning() << "upload write failed" << upload.path;
+            m_closeRequested = true;
+            queueFinish(upload.requestId, FinishWriteFailed);
+            report(upload, FinishWriteFailed);
+            upload.uploadId = 0;
+            return;
+        }
+        if (type == Finish) {
+            FileFinishCommand finish;
+            finish.lend(frame->data, frame->length);
+            const bool ok = finish.read();
+            finish.detach();
+            dropFront();
+            if (ok)
+                report(upload, finish.code);
+            upload.uploadId = ok ? 0 : upload.uploadId;
+            return;
+        }
+        // Anything else ends the upload; the transfer loop discards the frame.
+        return;
+    }
+}
+
+void HostChannel::finishUpload(Upload &upload)
+{
+    if (upload.uploadId != 0 && upload.record)
+        report(upload, StatusStopped);
+    upload.uploadId = 0;
+    if (upload.file)
+        upload.file->close();
+    upload.file.reset();
+    upload.record.reset();
+    if (upload.registered)
+        m_setup.files->closeUpload(upload.path);
+    upload.registered = false;
+    m_setup.uploads->release(m_channelId);
+}

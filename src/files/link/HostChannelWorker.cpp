@@ -1,0 +1,56 @@
+#include "files/link/HostChannelWorker.h"
+
+#include "files/link/FileLinkConst.h"
+
+#include <QDebug>
+#include <QEventLoop>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace {
+// Stopping waits this long; the channel's loops give up as soon as the running flag clears.
+constexpr unsigned long StopWaitMs = 10000;
+} // namespace
+
+HostChannelWorker::HostChannelWorker(qintptr socketDescriptor, int channelId, HostChannelSetup setup, QObject *parent)
+    : QThread(parent), m_descriptor(socketDescriptor), m_channelId(channelId), m_setup(std::move(setup))
+{
+}
+
+HostChannelWorker::~HostChannelWorker()
+{
+    stop();
+}
+
+void HostChannelWorker::begin()
+{
+    m_running = true;
+    start(QThread::TimeCriticalPriority);
+}
+
+void HostChannelWorker::stop()
+{
+    m_running = false;
+    quit();
+    if (isRunning() && !wait(StopWaitMs))
+        qWarning() << "HostChannelWorker stop timeout" << m_channelId;
+}
+
+void HostChannelWorker::run()
+{
+    HostChannel channel(m_channelId, m_setup);
+    QTcpSocket *socket = channel.open(m_descriptor);
+    if (socket) {
+        QEventLoop loop;
+        connect(socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
+        QTimer slice;
+        slice.setSingleShot(true);
+        connect(&slice, &QTimer::timeout, &loop, &QEventLoop::quit);
+        while (m_running && channel.check()) {
+            slice.start(FileLink::CheckSliceMs);
+            loop.exec();
+        }
+    }
+    channel.close();
+    qDebug() << "rr end" << m_channelId;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "files/link/HostChannel.h"
+
+#include <QThread>
+
+#include <atomic>
+
+// The thread of one file-link connection: owns the socket and the channel, checks the link
+// every 100 ms and ends when the check fails, the peer leaves or the host stops it.
+class HostChannelWorker : public QThread
+{
+    Q_OBJECT
+public:
+    HostChannelWorker(qintptr socketDescriptor, int channelId, HostChannelSetup setup, QObject *parent = nullptr);
+    ~HostChannelWorker() override;
+
+    int channelId() const { return m_channelId; }
+    void begin();
+    // Clears the running flag, quits the loop and waits (bounded) for the thread.
+    void stop();
+
+protected:
+    void run() override;
+
+private:
+    const qintptr m_descriptor;
+    const int m_channelId;
+    const HostChannelSetup m_setup;
+    std::atomic<bool> m_running{false};
+};
