@@ -23,7 +23,7 @@ enum FinishCode : quint8 {
     FinishComplete = 1,
     FinishBatchRefused = 3,
     FinishReadFailed = 250,
-    FinishWriteFailed = 251,
+    FinishIoFailed = 251,       // writing an upload or reading a download failed on the host
     FinishClaimed = 252,
     FinishUnavailable = 253,
     FinishHashDiffers = 254,

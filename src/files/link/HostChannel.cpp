@@ -1,5 +1,6 @@
 #include "files/link/HostChannel.h"
 
+#include "files/link/FileChunkReader.h"
 #include "files/link/FileCommands.h"
 #include "files/link/FileLinkConst.h"
 #include "files/link/FileLinkPath.h"
@@ -454,9 +455,8 @@ bool HostChannel::downloadStep()
 void HostChannel::streamDownload(quint32 requestId, QFile &file, quint64 start, quint64 total,
                                  const HostFileContext::Entry &entry)
 {
-    quint32 counter = quint32(start / ChunkDataSize);
-    quint64 position = start;
-    while (m_running) {
+    FileChunkReader reader(file, start, total);
+    while (m_running && !reader.done()) {
         if (FrameRecord *waiting = front()) {
             const quint8 type = waiting->length > 3 ? typeOf(*waiting) : KeepAlive;
             if (type != DownloadRequest && type != UploadRequest)
@@ -472,30 +472,12 @@ void HostChannel::streamDownload(quint32 requestId, QFile &file, quint64 start, 
             m_room.wait_for(lock, std::chrono::milliseconds(1));
             continue;
         }
-        const quint64 remaining = total - position;
-        const bool last = remaining <= quint64(ChunkDataSize);
-        const int n = last ? int(remaining) : ChunkDataSize;
-        const int frameLength = ChunkHeaderSize + n;
-        auto *block = static_cast<uint8_t *>(std::malloc(size_t(frameLength)));
-        std::unique_ptr<FrameRecord> chunk(new FrameRecord(block, frameLength));
-        int got = 0;
-        while (got < n) {
-            const qint64 r = file.read(reinterpret_cast<char *>(block + ChunkHeaderSize + got), n - got);
-            if (r <= 0)
-                break;
-            got += int(r);
-        }
-        if (got < n) {
-            queueFinish(requestId, FinishWriteFailed);
+        FrameRecord *chunk = reader.next();
+        if (!chunk) {
+            queueFinish(requestId, FinishIoFailed);
             return;
         }
-        TypeHeadData head;
-        head.type = last ? LastChunk : Chunk;
-        head.length = quint16(frameLength - TypeHeadData::Size);
-        head.write(block, frameLength);
-        writeUIntBE(block + TypeHeadData::Size, ++counter);
-        position += quint64(n);
-        if (!queue(chunk.release()) || last)
+        if (!queue(chunk))
             return;
     }
 }
@@ -580,7 +562,7 @@ bool HostChannel::uploadStep()
             upload.record->totalSize = request.value;
             upload.record->offset = 0;
             if (!upload.record->save()) {
-                code = FinishWriteFailed;
+                code = FinishIoFailed;
                 break;
             }
             qDebug() << "new upload" << upload.path;
@@ -715,8 +697,8 @@ void HostChannel::transferUpload(Upload &upload)
                 if (!upload.record->saveOffset()) {
                     qWarning() << "upload sidecar write failed" << upload.path;
                     m_closeRequested = true;
-                    queueFinish(upload.requestId, FinishWriteFailed);
-                    report(upload, FinishWriteFailed);
+                    queueFinish(upload.requestId, FinishIoFailed);
+                    report(upload, FinishIoFailed);
                     upload.uploadId = 0;
                     return;
                 }
@@ -736,8 +718,8 @@ void HostChannel::transferUpload(Upload &upload)
             }
             qWarning() << "upload write failed" << upload.path;
             m_closeRequested = true;
-            queueFinish(upload.requestId, FinishWriteFailed);
-            report(upload, FinishWriteFailed);
+            queueFinish(upload.requestId, FinishIoFailed);
+            report(upload, FinishIoFailed);
             upload.uploadId = 0;
             return;
         }

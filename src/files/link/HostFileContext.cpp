@@ -88,7 +88,12 @@ void HostFileContext::unclaim(const QString &path)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_entries.find(key(path));
-    if (it != m_entries.end() && it->second->users == 0 && it->second->claimed)
+    if (it == m_entries.end() || !it->second->claimed)
+        return;
+    // A claimer that gave up waiting drops its claim too; otherwise the entry would stay claimed
+    // after its last transfer and the file could never be served again.
+    it->second->claimed = false;
+    if (it->second->users == 0)
         m_entries.erase(it);
 }
 

@@ -1,0 +1,219 @@
+#include "files/link/DownloadResumeRecord.h"
+#include "files/link/FtpHostWorker.h"
+#include "files/link/HostDownloadContext.h"
+#include "files/link/HostFileContext.h"
+#include "files/link/HostUploadContext.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+// A published file with a complete sidecar, as the writers of published files store it.
+QString publish(const QString &root, const QString &sub, const QString &name)
+{
+    DownloadResumeRecord record(root, sub, name);
+    QDir().mkpath(QFileInfo(record.dataPath()).absolutePath());
+    QFile f(record.dataPath());
+    if (!f.open(QIODevice::WriteOnly) || f.write("hello") != 5)
+        return QString();
+    record.totalSize = record.offset = 5;
+    return record.save() ? record.dataPath() : QString();
+}
+} // namespace
+
+class tst_HostRegistries : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sixUploadsFiveAdmitted()
+    {
+        HostUploadContext uploads;
+        for (int channel = 0; channel < 5; ++channel)
+            QVERIFY(uploads.admit(channel, 1, channel + 1));
+        QVERIFY(!uploads.admit(5, 1, 6));
+        QCOMPARE(uploads.waitingCount(), 1);
+        QVERIFY(!uploads.admit(5, 1, 6)); // still full
+        QVERIFY(!uploads.admit(6, 1, 7)); // behind the sixth
+        uploads.release(2);
+        QVERIFY(!uploads.admit(6, 1, 7)); // not at the front
+        QVERIFY(uploads.admit(5, 1, 6));
+        QVERIFY(uploads.admit(5, 1, 6)); // admitted stays admitted
+        QCOMPARE(uploads.activeCount(), 5);
+        uploads.release(6);
+        QCOMPARE(uploads.waitingCount(), 0);
+    }
+
+    void restrictedRunsOneSeatAtATime()
+    {
+        HostUploadContext uploads;
+        uploads.registerSeat(2, 1);
+        uploads.registerSeat(2, 2);
+        uploads.configureSeats(42);
+        QCOMPARE(uploads.uploadBatch(), qint64(42));
+        uploads.restrictSeats(true);
+        QCOMPARE(int(uploads.activeCell(2, 1)), 255);
+        QVERIFY(!uploads.admit(1, 2, 1));
+        QVERIFY(!uploads.admit(2, 0, 0)); // no seat: never while restricted
+        QCOMPARE(uploads.waitingCount(), 0);
+        uploads.markSeat(2, 1, false);
+        QVERIFY(uploads.admit(1, 2, 1));
+        uploads.markSeat(2, 2, false);
+        QVERIFY(!uploads.admit(2, 2, 2)); // one at a time
+        uploads.pause(1);
+        QCOMPARE(uploads.waitingCount(), 1);
+        QVERIFY(uploads.admit(1, 2, 1)); // the paused channel is at the front
+        uploads.restoreSeats();
+        QVERIFY(!uploads.isRestricted());
+        QCOMPARE(int(uploads.activeCell(2, 1)), 1);
+        uploads.clearSeats();
+        QCOMPARE(int(uploads.registeredCell(2, 1)), 0);
+        QCOMPARE(uploads.uploadBatch(), qint64(0));
+    }
+
+    void seatCells_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("cell");
+        QTest::newRow("1,1") << 1 << 1 << 0;
+        QTest::newRow("3,7") << 3 << 7 << 26;
+        QTest::newRow("10,10") << 10 << 10 << 99;
+        QTest::newRow("11,12 clamped") << 11 << 12 << 99;
+        QTest::newRow("0,5 no cell") << 0 << 5 << -1;
+        QTest::newRow("-3,5 no cell") << -3 << 5 << -1;
+    }
+    void seatCells()
+    {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(int, cell);
+        QCOMPARE(HostUploadContext::cellOf(row, column), cell);
+    }
+
+    void fiveDownloadsPerFolder()
+    {
+        HostDownloadContext downloads;
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(downloads.tryAcquire(QString()));
+        QVERIFY(!downloads.tryAcquire(QString()));
+        QVERIFY(downloads.tryAcquire(QStringLiteral("Team")));
+        downloads.release(QString());
+        QVERIFY(downloads.tryAcquire(QString()));
+        for (int i = 0; i < 5; ++i)
+            downloads.release(QString());
+        QCOMPARE(downloads.inUse(QString()), 0);
+    }
+
+    void fileRegistry()
+    {
+        QTemporaryDir dir;
+        const QString complete = publish(dir.path(), QStringLiteral("Team"), QStringLiteral("chart"));
+        QVERIFY(!complete.isEmpty());
+        HostFileContext files;
+        HostFileContext::Entry entry;
+
+        QVERIFY(!files.claim(complete, entry)); // no transfer uses it: delete at once
+        QCOMPARE(files.entryCount(), 0);
+
+        QVERIFY(files.openDownload(complete, entry));
+        QVERIFY(files.openDownload(complete, entry));
+        QCOMPARE(entry->users.load(), 2u);
+        HostFileContext::Entry claimed;
+        QVERIFY(files.claim(complete, claimed));
+        QVERIFY(!files.claim(complete, claimed)); // once
+        QVERIFY(entry->claimed.load()); // the running transfers see it
+        QVERIFY(!files.openDownload(complete, entry));
+        QVERIFY(!files.openUpload(complete, entry));
+        files.closeDownload(complete);
+        files.closeDownload(complete);
+        QCOMPARE(claimed->users.load(), 0u);
+        QCOMPARE(files.entryCount(), 1); // kept for the claimer
+        files.unclaim(complete);
+        QCOMPARE(files.entryCount(), 0);
+        QVERIFY(files.openDownload(complete, entry));
+        files.closeDownload(complete);
+
+        // Only files whose sidecar shows them complete are served.
+        DownloadResumeRecord partial(dir.path(), QStringLiteral("Team"), QStringLiteral("partial"));
+        QFile data(partial.dataPath());
+        QVERIFY(data.open(QIODevice::WriteOnly));
+        data.close();
+        QVERIFY(!files.openDownload(partial.dataPath(), entry));
+        partial.totalSize = 10;
+        partial.offset = 4;
+        QVERIFY(partial.save());
+        QVERIFY(!files.openDownload(partial.dataPath(), entry));
+        QVERIFY(!files.openDownload(dir.filePath(QStringLiteral("Team/none")), entry));
+
+        // One writer at a time; the writer's folder is created.
+        const QString upload = dir.filePath(QStringLiteral("42/Seat_1_1/r.docx"));
+        QVERIFY(files.openUpload(upload, entry));
+        QVERIFY(QFileInfo(QFileInfo(upload).path()).isDir());
+        QVERIFY(!files.openUpload(upload, entry));
+        files.closeUpload(upload);
+        QVERIFY(files.openUpload(upload, entry));
+        files.closeUpload(upload);
+        QCOMPARE(files.entryCount(), 0);
+    }
+
+    // A claimer that gives up waiting releases the file while a transfer still holds it: the
+    // claim is dropped and the entry goes with its last user, so the file is served again.
+    void releaseWhileInUse()
+    {
+        QTemporaryDir dir;
+        const QString path = publish(dir.path(), QStringLiteral("Announcement"), QStringLiteral("k"));
+        HostFileContext files;
+        HostFileContext::Entry entry;
+        HostFileContext::Entry claimed;
+        QVERIFY(files.openDownload(path, entry));
+        QVERIFY(files.claim(path, claimed));
+        files.unclaim(path);
+        QVERIFY(!entry->claimed.load());
+        files.closeDownload(path);
+        QCOMPARE(files.entryCount(), 0);
+        QVERIFY(files.openDownload(path, entry));
+        files.closeDownload(path);
+    }
+
+    void eventRingDropsTheHundredth()
+    {
+        QTemporaryDir dir;
+        FtpHostWorker host(QStringLiteral("127.0.0.1"), 0, dir.filePath(QStringLiteral("p")),
+                           dir.filePath(QStringLiteral("c")), QStringLiteral("Seat_%1_%2"));
+        for (quint32 i = 1; i <= 99; ++i)
+            QCOMPARE(host.uploadStarted(1, 1, 42, "a", "a", "", "", 2, 0, 10), i);
+        QCOMPARE(host.uploadStarted(1, 1, 42, "a", "a", "", "", 2, 0, 10), 0u);
+        std::unique_ptr<UploadEvent> first(host.events().pop());
+        QCOMPARE(first->uploadId, 1u);
+        QCOMPARE(first->identity, qint64(42));
+        // The counter moved on past the dropped event.
+        QCOMPARE(host.uploadStarted(1, 2, 42, "b", "b1", "", "", 2, 0, 10), 101u);
+
+        QSignalSpy spy(&host, &FtpHostWorker::uploadProgressed);
+        host.uploadProgress(7, 252, 1280);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toUInt(), 7u);
+        QCOMPARE(int(qvariant_cast<char>(spy.at(0).at(1))), -4);
+    }
+
+    void listensFromStartAndStops()
+    {
+        QTemporaryDir dir;
+        FtpHostWorker host(QStringLiteral("127.0.0.1"), 0, dir.filePath(QStringLiteral("p")),
+                           dir.filePath(QStringLiteral("c")), QStringLiteral("Seat_%1_%2"));
+        QSignalSpy launched(&host, &FtpHostWorker::launched);
+        host.startHost(3);
+        QVERIFY(launched.wait(10000));
+        QCOMPARE(launched.at(0).at(0).toInt(), 3);
+        QVERIFY(host.port() > 0);
+        QCOMPARE(quint16(launched.at(0).at(1).toUInt()), host.port());
+        host.stopHost();
+        QCOMPARE(host.port(), quint16(0));
+        QVERIFY(!host.isRunning());
+    }
+};
+
+QTEST_MAIN(tst_HostRegistries)
+#include "tst_HostRegistries.moc"
