@@ -37,6 +37,7 @@
 #include "core/QmlSingleton.h"
 #include "core/StorageGlobal.h"
 #include "core/ThemeSingletons.h"
+#include "files/link/FtpHostWorker.h"
 #include "history/DbCollectionLog.h"
 #include "history/HistoryQmlTypes.h"
 #include "history/LogGlobal.h"
@@ -71,6 +72,7 @@ struct Services
     MenuArgPart *menuArg = nullptr;
     TransUdper *udper = nullptr;
     SeatHostWorker *seatHost = nullptr;
+    FtpHostWorker *ftpHost = nullptr;
     NetHostPart *netHost = nullptr;
     SeatLinkWorker *seatLink = nullptr;
     SeatLoginPart *seatLogin = nullptr;
@@ -188,12 +190,18 @@ int main(int argc, char *argv[])
     s.udper->payloadSize = WireConst::MediaPayloadSize;
     s.udper->start(AppConst::multicastGroup(), QStringLiteral("0.0.0.0"), AppConst::multicastPort(), 0, true);
     s.seatHost = new SeatHostWorker(versionHigh(version), versionLow(version));
+    // The file host listens for the whole life of the process; seat transfers are bound to the
+    // session's seats through the control-link server.
+    StorageGlobal::CollectContent *folders = StorageGlobal::instance().collectContent();
+    s.ftpHost = new FtpHostWorker(QStringLiteral("0.0.0.0"), 0, folders->ftpServerDir(), folders->fileCollectionDir(),
+                                  AppConst::seatDirPattern(), s.seatHost);
+    s.ftpHost->startHost(0);
 
     s.menuTool = new MenuToolPart(QStringLiteral("qrc:///Boot/Win/BootWin.qml"),
                                   QStringLiteral("qrc:///Boot/Win/ConsoleWin.qml"));
     s.menuTool->setEngine(engine.get());
     s.menuConsole = new MenuConsolePart;
-    s.menuArg = new MenuArgPart(nullptr); // no file host in this build yet
+    s.menuArg = new MenuArgPart(s.ftpHost);
     s.netHost = new NetHostPart;
 
     // Power requests are only recorded unless the settings name the commands to run.
@@ -249,6 +257,8 @@ int main(int argc, char *argv[])
     delete s.noticeConsole;
 
     s.seatHost->stop();
+    s.ftpHost->stopHost();
+    delete s.ftpHost;
     delete s.seatHost;
     s.udper->stop();
     delete s.udper;

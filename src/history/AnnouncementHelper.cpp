@@ -1,11 +1,11 @@
 #include "history/AnnouncementHelper.h"
 
 #include "core/DbSession.h"
+#include "files/link/DownloadResumeRecord.h"
+#include "files/link/FtpHostWorker.h"
 #include "history/ContentKey.h"
 #include "history/HistoryDBModel.h"
-#include "history/IFileHostClaim.h"
 #include "history/LogItem.h"
-#include "history/ResumeSidecar.h"
 
 #include <QDebug>
 #include <QDir>
@@ -32,7 +32,7 @@ void AnnouncementHelper::setRoot(const QString &root)
     m_storeFolder = QDir::cleanPath(root) + QDir::separator() + m_subFolder;
 }
 
-void AnnouncementHelper::bindHost(IFileHostClaim *host, const QString &clientRoot, int logType)
+void AnnouncementHelper::bindHost(FtpHostWorker *host, const QString &clientRoot, int logType)
 {
     m_host = host;
     m_clientRoot = clientRoot;
@@ -56,7 +56,7 @@ bool AnnouncementHelper::save(HistoryDBModel &row, const QString &title, const Q
     const QDir store(m_storeFolder);
     QDir parent(store);
     parent.cdUp();
-    const ResumeSidecar place(parent.absolutePath(), store.dirName(), name);
+    DownloadResumeRecord place(parent.absolutePath(), store.dirName(), name);
     // Written whole or not at all, so an existing file of the key is this announcement.
     if (!QFile::exists(place.dataPath())) {
         QSaveFile file(place.dataPath());
@@ -67,7 +67,14 @@ bool AnnouncementHelper::save(HistoryDBModel &row, const QString &title, const Q
     }
     if (QFile::exists(place.metaPath()))
         return true;
-    return place.saveComplete(md5, sha256, static_cast<quint64>(bytes.size()));
+    // A complete sidecar, so that the file host serves the file to seats.
+    place.setHashes(md5, sha256);
+    place.totalSize = place.offset = static_cast<quint64>(bytes.size());
+    if (!place.save()) {
+        qWarning() << "sidecar write failed" << place.metaPath();
+        return false;
+    }
+    return true;
 }
 
 bool AnnouncementHelper::read(const HistoryDBModel &row, QString &title, QString &content) const
@@ -129,14 +136,17 @@ bool AnnouncementHelper::keyInUse(bool central, const QString &key, bool *inUse)
     return ok;
 }
 
-bool AnnouncementHelper::waitForTransfers(const QString &path)
+bool AnnouncementHelper::waitForTransfers(const HostFileContext::Entry &entry)
 {
     // Counted in steps rather than timed, so that a busy machine does not cut the wait short.
     const int steps = m_transferWaitBound / m_transferWaitStep;
-    for (int step = 0; m_host->runningTransfers(path) > 0; ++step) {
+    for (int step = 0; entry->users.load() > 0; ++step) {
         if (step >= steps)
             return false;
-        QThread::msleep(static_cast<unsigned long>(m_transferWaitStep));
+        if (m_waitStep)
+            m_waitStep();
+        else
+            QThread::msleep(static_cast<unsigned long>(m_transferWaitStep));
     }
     return true;
 }
@@ -151,10 +161,11 @@ bool AnnouncementHelper::removeIfUnused(bool central, const QString &key)
     if (!keyInUse(central, name, &inUse) || inUse)
         return false;
 
-    const ResumeSidecar place(central ? m_root : m_clientRoot, m_subFolder, name);
+    DownloadResumeRecord place(central ? m_root : m_clientRoot, m_subFolder, name);
     const QString path = place.dataPath();
-    const bool claimed = central && m_host && m_host->acquireFile(path);
-    if (claimed && !waitForTransfers(path)) {
+    HostFileContext::Entry entry;
+    const bool claimed = central && m_host && m_host->acquireFile(path, entry);
+    if (claimed && !waitForTransfers(entry)) {
         // Still being sent: the next clean-up of this key removes it.
         m_host->releaseFile(path);
         qWarning() << "announcement file busy, kept";

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "files/link/HostFileContext.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+
+class FtpHostWorker;
 class HistoryDBModel;
-class IFileHostClaim;
 
 // The announcement files: compact JSON {"title", "content"} named by its content key, with a
 // complete side file so that the file host offers it to seats unchanged.
@@ -18,9 +22,11 @@ public:
     void setRoot(const QString &root);
     bool isReady() const { return !m_storeFolder.isEmpty(); }
     // The file host is none on a seat.
-    void bindHost(IFileHostClaim *host, const QString &clientRoot, int logType);
+    void bindHost(FtpHostWorker *host, const QString &clientRoot, int logType);
     // How long a removal waits for running transfers of the file before it keeps the file.
     void setTransferWaitBound(int msecs) { m_transferWaitBound = msecs; }
+    // One step of that wait (10 ms by default); tests step it themselves.
+    void setWaitStep(std::function<void()> step) { m_waitStep = std::move(step); }
 
     QString storeFolder() const { return m_storeFolder; }
 
@@ -35,15 +41,16 @@ public:
 
 private:
     bool keyInUse(bool central, const QString &key, bool *inUse);
-    bool waitForTransfers(const QString &path);
+    bool waitForTransfers(const HostFileContext::Entry &entry);
 
     QSqlDatabase m_db;
     QString m_root;
-    IFileHostClaim *m_host = nullptr;
+    FtpHostWorker *m_host = nullptr;
     QString m_clientRoot;
     QString m_subFolder;
     int m_logType = 0;
     QString m_storeFolder;
     int m_transferWaitBound = 2000;
     int m_transferWaitStep = 10;
+    std::function<void()> m_waitStep;
 };

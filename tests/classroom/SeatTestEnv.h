@@ -5,7 +5,7 @@
 #include "core/StorageGlobal.h"
 #include "history/ContentKey.h"
 #include "history/LogGlobal.h"
-#include "history/ResumeSidecar.h"
+#include "files/link/DownloadResumeRecord.h"
 #include "net/SeatComData.h"
 
 #include <QDir>
@@ -43,12 +43,14 @@ struct SeatTestEnv
         unsigned char sha[32];
         const QString key = ContentKey::of(bytes, md5, sha);
         QDir().mkpath(ftpClient + QLatin1Char('/') + sub);
-        ResumeSidecar place(ftpClient, sub, key);
+        DownloadResumeRecord place(ftpClient, sub, key);
         QFile file(place.dataPath());
         file.open(QIODevice::WriteOnly);
         file.write(bytes);
         file.close();
-        place.saveComplete(md5, sha, quint64(bytes.size()));
+        place.setHashes(md5, sha);
+        place.totalSize = place.offset = quint64(bytes.size());
+        place.save();
         return key;
     }
 

@@ -7,8 +7,8 @@
 // --logout-after, "logout <row> <column>" when it sends the announcement key "../x" and then
 // logs the seat out.
 #include "core/AppVersion.h"
+#include "files/link/DownloadResumeRecord.h"
 #include "history/ISeatClocker.h"
-#include "history/ResumeSidecar.h"
 #include "net/BasicCommand.h"
 #include "net/CallbackCoopName.h"
 #include "net/CallbackDirect.h"
@@ -121,14 +121,16 @@ public:
         std::memcpy(info.seatFileKey, md5.constData(), 16);
         std::memcpy(info.seatFileKey + 16, sha.constData(), 32);
         const QString key = QString::fromLatin1((md5 + sha).toHex());
-        ResumeSidecar place(store, QStringLiteral("Team"), key);
+        DownloadResumeRecord place(store, QStringLiteral("Team"), key);
         QDir().mkpath(QFileInfo(place.metaPath()).path());
         QFile file(place.dataPath());
         if (file.open(QIODevice::WriteOnly)) {
             file.write(blob);
             file.close();
-            place.saveComplete(reinterpret_cast<const unsigned char *>(md5.constData()),
-                               reinterpret_cast<const unsigned char *>(sha.constData()), quint64(blob.size()));
+            place.setHashes(reinterpret_cast<const uint8_t *>(md5.constData()),
+                            reinterpret_cast<const uint8_t *>(sha.constData()));
+            place.totalSize = place.offset = quint64(blob.size());
+            place.save();
         }
         QMutexLocker lock(&mutex);
         published = key;

@@ -2,10 +2,10 @@
 
 #include "history/AnnouncementHelper.h"
 #include "history/HistoryDBModel.h"
-#include "history/IFileHostClaim.h"
 #include "history/LogItem.h"
 
 #include "core/DbSession.h"
+#include "files/link/FtpHostWorker.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -27,27 +27,12 @@ QByteArray readAll(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A file host whose transfers of a claimed file end after a given number of looks.
-class FakeFileHost : public IFileHostClaim
-{
-public:
-    bool known = true;
-    int looksUntilIdle = 0;
-    int claims = 0;
-    int releases = 0;
-    bool acquireFile(const QString &) override
-    {
-        if (known)
-            ++claims;
-        return known;
-    }
-    int runningTransfers(const QString &) override { return looksUntilIdle-- > 0 ? 1 : 0; }
-    void releaseFile(const QString &) override { ++releases; }
-};
-
 struct Store
 {
-    Store() : helper(QStringLiteral("Announcement"))
+    Store()
+        : host(QStringLiteral("127.0.0.1"), 0, db.dir.filePath(QStringLiteral("FtpServer")),
+               db.dir.filePath(QStringLiteral("FileCollection")), QStringLiteral("Seat_%1_%2")),
+          helper(QStringLiteral("Announcement"))
     {
         helper.setDatabase(db.db);
         helper.setRoot(db.dir.filePath(QStringLiteral("FtpServer")));
@@ -67,7 +52,8 @@ struct Store
     }
 
     TestDatabase db;
-    FakeFileHost host;
+    // The real file host, not started: its registry is what a removal consults.
+    FtpHostWorker host;
     AnnouncementHelper helper;
 };
 
@@ -204,33 +190,48 @@ void tst_AnnouncementHelper::removalFollowsRole()
     QCOMPARE(s.helper.removeIfUnused(central, key), removed);
     QCOMPARE(QFile::exists(s.path(key)), !removed);
     QCOMPARE(QFile::exists(s.metaPath(key)), !removed);
-    QCOMPARE(s.host.claims, central && removed ? 1 : 0);
-    QCOMPARE(s.host.releases, s.host.claims);
+    // No transfer held the file: nothing was claimed, nothing is left in the registry.
+    QCOMPARE(s.host.fileContext().entryCount(), 0);
 }
 
 void tst_AnnouncementHelper::busyFileIsKept_data()
 {
-    QTest::addColumn<bool>("known");
-    QTest::addColumn<int>("looksUntilIdle");
+    QTest::addColumn<bool>("inTransfer");
+    QTest::addColumn<int>("stepsUntilIdle");
     QTest::addColumn<bool>("removed");
-    QTest::newRow("no transfer knows it -> removed at once") << false << 0 << true;
+    QTest::newRow("no transfer holds it -> removed at once") << false << 0 << true;
     QTest::newRow("transfer ends within the wait -> removed") << true << 2 << true;
     QTest::newRow("transfer outlasts the wait -> kept") << true << 1000000 << false;
 }
 
 void tst_AnnouncementHelper::busyFileIsKept()
 {
-    QFETCH(bool, known);
-    QFETCH(int, looksUntilIdle);
+    QFETCH(bool, inTransfer);
+    QFETCH(int, stepsUntilIdle);
     QFETCH(bool, removed);
     Store s;
-    s.host.known = known;
-    s.host.looksUntilIdle = looksUntilIdle;
     HistoryDBModel row;
     QVERIFY(s.helper.save(row, QStringLiteral("t"), QStringLiteral("c")));
+    const QString path = s.path(row.content());
+    HostFileContext &files = s.host.fileContext();
+    // A download of the announcement holds it, as a seat's transfer does.
+    HostFileContext::Entry download;
+    if (inTransfer)
+        QVERIFY(files.openDownload(path, download));
+    int steps = 0;
+    s.helper.setWaitStep([&]() {
+        QVERIFY(download->claimed.load()); // the transfer is told to stop
+        if (++steps == stepsUntilIdle)
+            files.closeDownload(path);
+    });
     QCOMPARE(s.helper.removeIfUnused(true, row.content()), removed);
-    QCOMPARE(QFile::exists(s.path(row.content())), !removed);
-    QCOMPARE(s.host.releases, known ? 1 : 0);
+    QCOMPARE(QFile::exists(path), !removed);
+    if (inTransfer && !removed) {
+        // Released again: the transfer that still holds the file may finish it.
+        QVERIFY(!download->claimed.load());
+        files.closeDownload(path);
+    }
+    QCOMPARE(files.entryCount(), 0);
 }
 
 void tst_AnnouncementHelper::malformedKeyRemovesNothing_data()

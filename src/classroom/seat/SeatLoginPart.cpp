@@ -3,7 +3,7 @@
 #include "classroom/seat/CoopSeat_VModel.h"
 #include "classroom/seat/DnsParsed_VModel.h"
 #include "classroom/seat/ISeatLoginPage.h"
-#include "classroom/seat/standin/DownloadResumeRecord.h"
+#include "files/link/DownloadResumeRecord.h"
 #include "classroom/seat/standin/FtpDownloadWorker.h"
 #include "core/AppConst.h"
 #include "core/ConfigHelper.h"
@@ -370,7 +370,7 @@ void SeatLoginPart::writeChart()
             file.close();
             std::copy(md5, md5 + 16, record.md5.begin());
             std::copy(sha256, sha256 + 32, record.sha256.begin());
-            record.totalSize = record.receivedSize = quint64(bytes.size());
+            record.totalSize = record.offset = quint64(bytes.size());
             record.save();
         } else {
             qWarning() << "seat file not written";

@@ -1,6 +1,6 @@
 #include "classroom/seat/standin/FtpDownloadWorker.h"
 
-#include "classroom/seat/standin/DownloadResumeRecord.h"
+#include "files/link/DownloadResumeRecord.h"
 
 FtpDownloadWorker::FtpDownloadWorker(QObject *parent) : QThread(parent)
 {
