@@ -5,11 +5,11 @@
 #include "classroom/seat/SeatAgentService.h"
 #include "classroom/seat/SeatDnsModule.h"
 #include "classroom/seat/SeatLoginPart.h"
-#include "classroom/seat/standin/DownloadResumeRecord.h"
 #include "classroom/seat/standin/FtpDownloadWorker.h"
 #include "core/AppConst.h"
 #include "core/Notice_Floating.h"
 #include "core/StorageGlobal.h"
+#include "files/link/DownloadResumeRecord.h"
 #include "history/AnnouncementHelper.h"
 #include "history/ContentKey.h"
 
