@@ -35,18 +35,6 @@ double cpuSeconds(int who)
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-bool readExactly(int fd, uint8_t *out, size_t n)
-{
-    size_t got = 0;
-    while (got < n) {
-        const ssize_t r = ::read(fd, out + got, n - got);
-        if (r <= 0)
-            return false;
-        got += size_t(r);
-    }
-    return true;
-}
-
 int connectTo(quint16 port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -77,18 +65,32 @@ qint64 downloadFromHost(quint16 port)
         ::close(fd);
         return -1;
     }
+    // Read in large blocks, so the client's own system calls do not set the pace.
     qint64 received = 0;
-    uint8_t head[2];
-    std::vector<uint8_t> body(2048);
-    while (readExactly(fd, head, 2)) {
-        const int type = head[0] >> 3;
-        const int n = ((head[0] & 7) << 8) | head[1];
-        if (!readExactly(fd, body.data(), size_t(n)))
+    std::vector<uint8_t> buffer(1 << 20);
+    size_t filled = 0;
+    bool done = false;
+    while (!done) {
+        const ssize_t r = ::read(fd, buffer.data() + filled, buffer.size() - filled);
+        if (r <= 0)
             break;
-        if (type == 7 || type == 8)
-            received += n - 4;
-        if (type == 8 || type == 6)
-            break;
+        filled += size_t(r);
+        size_t pos = 0;
+        while (filled - pos >= 2) {
+            const int type = buffer[pos] >> 3;
+            const size_t n = size_t(((buffer[pos] & 7) << 8) | buffer[pos + 1]);
+            if (filled - pos < 2 + n)
+                break;
+            if (type == 7 || type == 8)
+                received += qint64(n) - 4;
+            pos += 2 + n;
+            if (type == 8 || type == 6) {
+                done = true;
+                break;
+            }
+        }
+        std::memmove(buffer.data(), buffer.data() + pos, filled - pos);
+        filled -= pos;
     }
     ::close(fd);
     return received;

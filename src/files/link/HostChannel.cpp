@@ -33,6 +33,11 @@ namespace {
 constexpr int ReadBlock = 64 * 1024;
 // A stored name gets at most this many numbered variants before the upload is refused.
 constexpr int MaxNameVariants = 10000;
+// Empty looks at the outbound ring before the socket thread goes back to its event loop.
+constexpr int SendSpinRounds = 200;
+// Unsent bytes at which the socket thread hands them to the system without waiting for the ring
+// to run dry.
+constexpr qint64 SocketFlushBytes = 64 * 1024;
 
 FrameRecord *frameOf(FileBasicCommand &command)
 {
@@ -205,10 +210,19 @@ void HostChannel::onDataSent()
     if (!m_socket)
         return;
     bool took = false;
+    int idle = 0;
     while (m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesToWrite() < SocketBacklogBytes) {
         std::unique_ptr<FrameRecord> frame(m_outbound.pop());
-        if (!frame)
-            break;
+        if (!frame) {
+            // While a stream runs the next frame is a few microseconds away: a short spin saves
+            // a round of thread wake-ups per ring's worth of chunks.
+            if (!took || ++idle > SendSpinRounds)
+                break;
+            m_room.notify_all();
+            std::this_thread::yield();
+            continue;
+        }
+        idle = 0;
         took = true;
         const qint64 written = m_socket->write(reinterpret_cast<const char *>(frame->data), frame->length);
         if (written != frame->length) {
@@ -217,11 +231,14 @@ void HostChannel::onDataSent()
             m_socketFailed = true;
             break;
         }
-        m_socket->flush();
         m_lastSend = now();
+        if (m_outbound.count() == 0 || m_socket->bytesToWrite() >= SocketFlushBytes)
+            m_socket->flush();
     }
-    if (took)
+    if (took) {
+        m_socket->flush();
         m_room.notify_all();
+    }
 }
 
 bool HostChannel::check()
@@ -270,7 +287,11 @@ void HostChannel::dropFront()
 
 bool HostChannel::waitForRoom()
 {
-    while (m_running && !m_outbound.hasRoom()) {
+    for (int spin = 0; m_running && !m_outbound.hasRoom(); ++spin) {
+        if (spin < SendSpinRounds) {
+            std::this_thread::yield();
+            continue;
+        }
         std::unique_lock<std::mutex> lock(m_roomMutex);
         m_room.wait_for(lock, std::chrono::milliseconds(1));
     }
@@ -468,8 +489,7 @@ void HostChannel::streamDownload(quint32 requestId, QFile &file, quint64 start, 
             return;
         }
         if (!m_outbound.hasRoom()) {
-            std::unique_lock<std::mutex> lock(m_roomMutex);
-            m_room.wait_for(lock, std::chrono::milliseconds(1));
+            waitForRoom();
             continue;
         }
         FrameRecord *chunk = reader.next();
