@@ -409,6 +409,76 @@ def main():
         check(any(p[1] == 2 for p in progress) and any(p[1] == 1 for p in progress),
               "seat uploads are reported transferring and complete")
 
+        # An interrupted upload resumes where the host's sidecar stands; a vouched upload whose
+        # stored copy differs is refused with 254.
+        data = os.urandom(CHUNK * 30 + 5)
+        link = open_upload(port, 30, "42", "resume.bin", data, 1, 2)
+        f = link.frame()
+        check(f is not None and f[0] == T_RESPONSE and parse_response(f[1])[1] == 0, "new upload starts at 0")
+        for n in range(10):
+            link.send(frame(T_CHUNK, struct.pack(">I", n + 1) + data[n * CHUNK:(n + 1) * CHUNK]))
+        meta = sidecar_path(os.path.join(collection, "42"), "Seat_1_2", "resume.bin")
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline and read_sidecar(meta)[3] < 10 * CHUNK:
+            time.sleep(0.01)
+        link.close()
+        check(read_sidecar(meta)[2:] == (len(data), 10 * CHUNK), "host sidecar keeps the offset of written chunks")
+        time.sleep(0.3)
+        stored, offset, code = upload(port, 31, "42", "resume.bin", data, 1, 2, flag=1)
+        with open(os.path.join(collection, "42", "Seat_1_2", "resume.bin"), "rb") as f:
+            check(stored == "resume.bin" and offset == 10 * CHUNK and code == 1 and f.read() == data,
+                  "upload resumed at %s and stored intact" % offset)
+        check(upload(port, 32, "42", "resume.bin", os.urandom(100), 1, 2, flag=1)[2] == 254,
+              "vouched upload over a different stored copy: 254")
+
+        # The batch changes during a seat's upload: finish 3 and status 3.
+        link = open_upload(port, 33, "42", "cut.bin", os.urandom(CHUNK * 10), 1, 3)
+        f = link.frame()
+        link.send(frame(T_CHUNK, struct.pack(">I", 1) + b"x" * CHUNK))
+        start = len(host.progress())
+        host.command("batch 0")
+        f = link.frame()
+        check(f is not None and f[0] == T_FINISH and parse_finish(f[1]) == (33, 3), "batch changed mid-upload: finish 3")
+        check(host.wait(lambda l: l.startswith("progress ") and l.split()[2] == "3") is not None,
+              "the cut upload is reported with status 3")
+        link.close()
+        host.command("batch 42")
+
+        # The central claims a file while it is uploaded: finish 252, status 252 (-4).
+        link = open_upload(port, 34, "42", "claimed.bin", os.urandom(CHUNK * 10), 1, 4)
+        f = link.frame()
+        lines = host.command("claim " + os.path.join(collection, "42", "Seat_1_4", "claimed.bin"))
+        f = link.frame()
+        check(f is not None and f[0] == T_FINISH and parse_finish(f[1]) == (34, 252), "claimed during upload: 252")
+        check(host.wait(lambda l: l.startswith("progress ") and l.split()[2] == "252") is not None,
+              "the claimed upload is reported with status 252")
+        link.close()
+        time.sleep(0.2)
+        host.command("release " + os.path.join(collection, "42", "Seat_1_4", "claimed.bin"))
+
+        # A response frame from a client is dropped; the link keeps serving.
+        publish(published, "Announcement", "note", b"hello seats")
+        link = Link(port)
+        link.send(frame(T_RESPONSE, struct.pack(">IQH", 1, 5, 0) + b"\0" * 48))
+        link.send(request(T_DOWNLOAD, 35, "Announcement", "note"))
+        f = link.frame()
+        check(f is not None and f[0] == T_RESPONSE and parse_response(f[1])[1] == 11,
+              "type 3 from a client is discarded; the next request is served")
+        f = link.frame()
+        check(f is not None and f[0] == T_LAST and f[1][4:] == b"hello seats", "eleven bytes as one type-8 chunk")
+        link.close()
+
+        # Files without a complete sidecar are not served.
+        with open(os.path.join(published, "Team", "nosidecar.bin"), "wb") as fh:
+            fh.write(b"abc")
+        with open(os.path.join(published, "Team", "partial.bin"), "wb") as fh:
+            fh.write(b"abc")
+        write_sidecar(sidecar_path(published, "Team", "partial.bin"), b"\0" * 16, b"\0" * 32, 3, 1)
+        for name in ("nosidecar.bin", "partial.bin"):
+            code, first, _ = download(port, "Team", name, os.path.join(client, name),
+                                      os.path.join(client, "FileMeta", name))
+            check(code == 253 and first is None, "download of %s: 253" % name)
+
         # Six parallel uploads while unrestricted: five answered, the sixth waits for a free place.
         datas = [os.urandom(3000 + i) for i in range(6)]
         links = []
