@@ -188,12 +188,14 @@ void HostChannel::onReceive()
             auto *block = static_cast<uint8_t *>(std::malloc(size_t(length)));
             std::memcpy(block, frame, size_t(length));
             auto *record = new FrameRecord(block, length);
-            // The transfer thread frees a slot within a millisecond unless it has stopped.
+            // The transfer thread frees a slot within a millisecond unless it has stopped, or waits
+            // itself for room to send: so what it queued is written meanwhile.
             while (!m_inbound.push(record)) {
                 if (!m_running) {
                     delete record;
                     return;
                 }
+                onDataSent();
                 std::this_thread::yield();
             }
         });
