@@ -22,10 +22,8 @@
 using namespace WireConst;
 
 namespace {
-void pause1ms()
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
+// A box that handed out a command without a frame is looked at again after this pause.
+constexpr std::chrono::milliseconds EmptyFramePause(1);
 } // namespace
 
 SeatChannel::SeatChannel(QTcpSocket *s, const ParseBase *f, int channelId, ISeatHostWorker *w,
@@ -183,11 +181,16 @@ bool SeatChannel::sendNow(BasicCommand *command)
 void SeatChannel::onDataSent()
 {
     const bool connected = socket && socket->state() == QAbstractSocket::ConnectedState;
+    bool freed = false;
     while (FrameRecord *record = frames.pop()) {
         if (connected && !broken)
             writeFrame(record->data, record->length);
         delete record;
+        freed = true;
     }
+    // The sender may be asleep on a full ring.
+    if (freed)
+        wake.ring();
 }
 
 void SeatChannel::attachSeat(const SeatBoxes &seatBoxes, SeatPosition position)
@@ -205,7 +208,25 @@ void SeatChannel::start(FlushGate *gate, ISeatClocker *clock)
     flushLimit = gate;
     hostClock = clock;
     started = true;
+    hangWake(true);
     sender = std::thread([this] { sendLoop(); });
+}
+
+void SeatChannel::hangWake(bool on)
+{
+    if (on) {
+        boxes.direct->attachWake(&wake);
+        boxes.coopName->attachWake(&wake);
+        boxes.state->attachWake(&wake);
+        boxes.signIn->attachWake(&wake);
+        boxes.vorelind->attachWake(&wake);
+    } else {
+        boxes.direct->detachWake(&wake);
+        boxes.coopName->detachWake(&wake);
+        boxes.state->detachWake(&wake);
+        boxes.signIn->detachWake(&wake);
+        boxes.vorelind->detachWake(&wake);
+    }
 }
 
 bool SeatChannel::pushFrame(FrameRecord *record)
@@ -217,7 +238,7 @@ bool SeatChannel::pushFrame(FrameRecord *record)
             delete record;
             return false;
         }
-        pause1ms();
+        wake.wait(idleWait);
     }
     emit dataSent();
     return true;
@@ -227,13 +248,15 @@ void SeatChannel::sendLoop()
 {
     bool holding = false;
     if (flushLimit) {
-        while (started.load() && !(holding = flushLimit->tryAcquire()))
-            pause1ms();
+        while (started.load() && !(holding = flushLimit->tryAcquire(&wake)))
+            wake.wait(idleWait);
+        if (!holding)
+            flushLimit->forget(&wake);
     }
     bool confirmed = false;
     while (started.load()) {
         if (!frames.hasRoom()) {
-            pause1ms();
+            wake.wait(idleWait);
             continue;
         }
         if (BasicCommand *direct = boxes.direct->take()) {
@@ -251,7 +274,7 @@ void SeatChannel::sendLoop()
             kept = boxes.vorelind->take();
         if (kept) {
             if (!kept->data || kept->length <= 0) {
-                pause1ms();
+                wake.wait(EmptyFramePause);
                 continue;
             }
             pushFrame(FrameRecord::copyOf(*kept));
@@ -272,7 +295,7 @@ void SeatChannel::sendLoop()
                 pushFrame(FrameRecord::takeFrom(confirm));
             continue;
         }
-        pause1ms();
+        wake.wait(idleWait);
     }
     if (holding)
         flushLimit->release();
@@ -282,8 +305,11 @@ void SeatChannel::stop()
 {
     if (!started.exchange(false))
         return;
+    wake.ring();
     if (sender.joinable())
         sender.join();
+    // Taken down before the worker frees the seat, so that a new link of the seat hangs its own.
+    hangWake(false);
     if (socket && socket->state() == QAbstractSocket::ConnectedState) {
         onDataSent();
         // Whatever was posted for this seat right before the link closes (a logout) still goes out.

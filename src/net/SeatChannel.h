@@ -5,11 +5,13 @@
 #include "net/LinkClock.h"
 #include "net/ParseBuffer.h"
 #include "net/RingQueue.h"
+#include "net/SenderWake.h"
 
 #include <QAbstractSocket>
 #include <QObject>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 class ISeatHostWorker;
@@ -19,7 +21,8 @@ class QTcpSocket;
 // The central end of one seat connection, living in the connection's thread: cuts the byte
 // stream into frames for the link worker's receive step, writes frames, keeps the link alive and
 // ends it on silence. Once the seat is admitted, a sender thread moves the seat's queued commands
-// into a 5-slot frame ring that this thread writes to the socket.
+// into a 5-slot frame ring that this thread writes to the socket; it sleeps while there is
+// nothing to move, so an idle seat costs no CPU between keep-alives.
 class SeatChannel : public QObject, public ISeatChannel
 {
     Q_OBJECT
@@ -40,6 +43,10 @@ public:
     // false on a refused length prefix.
     static bool feedFrames(const ParseBase &framer, ParseBuffer &cursor, const uint8_t *bytes, int count,
                            ISeatHostWorker *worker, ISeatChannel *channel);
+
+    // How long the idle sender sleeps when nothing rings it; before start. Tests lengthen it so
+    // that a missed ring shows as a stalled seat.
+    void setIdleWait(std::chrono::milliseconds bound) { idleWait = bound; }
 
     void start(FlushGate *flushLimit, ISeatClocker *clock) override;
     void stop() override;
@@ -74,6 +81,7 @@ private:
     // link, so no partial frame is ever followed by another.
     bool writeFrame(const uint8_t *frame, int length);
     void leavePending();
+    void hangWake(bool on);
 
     SeatBoxes boxes;
     SeatPosition seatPosition;
@@ -81,6 +89,9 @@ private:
     ISeatHostWorker *worker = nullptr;
     std::atomic<bool> started{false};
     std::thread sender;
+    // The sender sleeps on it until a box, the frame ring, the flush gate or stop rings it.
+    SenderWake wake;
+    std::chrono::milliseconds idleWait{1000};
     QTcpSocket *socket = nullptr;
     const ParseBase *framer = nullptr;
     ParseBuffer parse;

@@ -26,7 +26,11 @@ public:
     quint16 port() const { return boundPort; }
 
     // Connections that may wait for admission at the same time; further ones are closed at once.
+    // Set it before listen: the kernel's accept queue is sized from it.
     void setPendingLimit(int limit) { pendingLimit = limit; }
+    // Connections the kernel queues for accepting: a whole class logging in at once, plus the
+    // unadmitted connections allowed, so that none of a login burst is dropped and retried.
+    int listenBacklog() const;
     int pendingCount() const { return pending.load(); }
     int channelCount() const { return static_cast<int>(channels.size()); }
 
