@@ -17,6 +17,7 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <chrono>
 
 using namespace WireConst;
@@ -116,6 +117,22 @@ bool SeatChannel::check()
     return true;
 }
 
+int SeatChannel::msUntilCheck() const
+{
+    const qint64 t = now();
+    // check ends the link once a limit is passed by a millisecond.
+    qint64 due = std::min(lastReceive + LinkSilentMs, lastSend + KeepAliveAfterMs) + 1;
+    if (!started.load())
+        due = std::min(due, createdAt + AdmitWithinMs + 1);
+    return int(std::max<qint64>(1, std::min<qint64>(due - t, MaxCheckWaitMs)));
+}
+
+void SeatChannel::closeLink()
+{
+    closing = true;
+    emit checkNeeded();
+}
+
 bool SeatChannel::feedFrames(const ParseBase &framer, ParseBuffer &cursor, const uint8_t *bytes, int count,
                              ISeatHostWorker *worker, ISeatChannel *channel)
 {
@@ -135,8 +152,10 @@ void SeatChannel::receiveBytes(const uint8_t *bytes, int count)
     if (parseError || !framer || count <= 0)
         return;
     lastReceive = now();
-    if (!feedFrames(*framer, parse, bytes, count, worker, this))
+    if (!feedFrames(*framer, parse, bytes, count, worker, this)) {
         parseError = true;
+        emit checkNeeded();
+    }
 }
 
 void SeatChannel::onReceive()
@@ -164,6 +183,7 @@ bool SeatChannel::writeFrame(const uint8_t *frame, int length)
     if (written != out.size()) {
         qDebug() << "write unfinished" << written << length;
         broken = true;
+        emit checkNeeded();
         return false;
     }
     socket->flush();

@@ -34,8 +34,14 @@ public:
                 const std::atomic<bool> *liveFlag = nullptr);
     ~SeatChannel() override;
 
-    // The link's health, looked at every 100 ms by the channel thread; false ends the link.
+    // The link's health, looked at by the channel thread when a time limit falls due and whenever
+    // checkNeeded is emitted; false ends the link.
     bool check();
+    // Milliseconds until the next time limit of check (silence, admission, keep-alive) falls
+    // due, at least 1 and at most MaxCheckWaitMs, so that an idle link wakes its thread only when
+    // there is something to do.
+    int msUntilCheck() const;
+    static constexpr int MaxCheckWaitMs = 1000;
 
     // The receive path of one socket read.
     void receiveBytes(const uint8_t *bytes, int count);
@@ -60,7 +66,7 @@ public:
     const SeatBoxes &seat() const override { return boxes; }
     SeatPosition position() const override { return seatPosition; }
     int linkNumber() const override { return links; }
-    void closeLink() override { closing = true; }
+    void closeLink() override;
     bool isClosing() const override;
 
     // Normalises an IPv4-mapped IPv6 address to its dotted form.
@@ -68,6 +74,8 @@ public:
 
 signals:
     void dataSent();
+    // The link broke, was refused or is to close: check at once (channel thread).
+    void checkNeeded();
 
 public slots:
     void onReceive();
@@ -91,7 +99,7 @@ private:
     std::thread sender;
     // The sender sleeps on it until a box, the frame ring, the flush gate or stop rings it.
     SenderWake wake;
-    std::chrono::milliseconds idleWait{1000};
+    std::chrono::milliseconds idleWait{5000};
     QTcpSocket *socket = nullptr;
     const ParseBase *framer = nullptr;
     ParseBuffer parse;
