@@ -47,6 +47,7 @@ public:
     void setSysfsRoot(const QString &root) { m_sysfsRoot = root; }
     SeatFileCache &cache() { return *m_cache; }
     void setCacheClock(SeatFileCache::Clock clock);
+    void setFilePortSource(std::function<quint16()> filePort) { m_filePort = std::move(filePort); }
 
     QVariantList netCards() const;
     QList<NetCardIp_VModel *> netCardList() const { return m_netCards; }
