@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QtEndian>
@@ -39,4 +40,17 @@ bool ResumeSidecar::saveComplete(const unsigned char md5[16], const unsigned cha
         return false;
     }
     return true;
+}
+
+bool ResumeSidecar::isComplete(quint64 size) const
+{
+    QFile meta(metaPath());
+    if (!meta.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = meta.read(64);
+    if (bytes.size() != 64)
+        return false;
+    const quint64 total = qFromBigEndian<quint64>(bytes.constData() + 48);
+    const quint64 written = qFromBigEndian<quint64>(bytes.constData() + 56);
+    return total > 0 && written == total && total == size && quint64(QFileInfo(dataPath()).size()) == total;
 }

@@ -14,6 +14,9 @@ public:
     QString dataPath() const;
     QString metaPath() const;
     // Writes a sidecar that records the file as complete (offset = total).
+    // The sidecar records a complete file of that size (total > 0, written = total) and the data
+    // file holds that many bytes.
+    bool isComplete(quint64 size) const;
     bool saveComplete(const unsigned char md5[16], const unsigned char sha256[32], quint64 total) const;
 
 private:
