@@ -64,6 +64,9 @@ public:
     Q_ENUM(KeysInfoTypes)
     enum class MakerInfoTypes { WebSite = 1, WebDomain = 2, DownloadPage = 3, CloudBase = 4 };
     Q_ENUM(MakerInfoTypes)
+    // Test pictures offered as cameras: "name=lavfi graph" entries separated by "|".
+    enum class CameraInfoTypes { TestSources = 1 };
+    Q_ENUM(CameraInfoTypes)
 
     ConfigHelper(const QMetaEnum &keySet, const QString &settingsFile, QObject *parent = nullptr);
     ~ConfigHelper() override;

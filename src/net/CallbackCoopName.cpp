@@ -28,9 +28,9 @@ bool CallbackCoopName::post(CoopNameCommand *command)
         return false;
     }
     // The roster posts from the GUI thread; waiting here for a slow seat would freeze it.
-    if (overflow.empty() && ring.push(command))
-        return true;
-    overflow[command->position.seatValue()].reset(command);
+    if (!(overflow.empty() && ring.push(command)))
+        overflow[command->position.seatValue()].reset(command);
+    wake.ring();
     return true;
 }
 
@@ -113,4 +113,16 @@ int CallbackCoopName::revision() const
 {
     std::lock_guard<std::mutex> lock(mutex);
     return seatRevision;
+}
+
+void CallbackCoopName::attachWake(SenderWake *sender)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    wake.attach(sender);
+}
+
+void CallbackCoopName::detachWake(SenderWake *sender)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    wake.detach(sender);
 }

@@ -2,6 +2,7 @@
 
 #include "net/ActivityCommands.h"
 #include "net/RingQueue.h"
+#include "net/SenderWake.h"
 #include "net/SeatPosition.h"
 
 #include <map>
@@ -34,12 +35,17 @@ public:
     bool isOpen() const;
     int revision() const;
 
+    // The sender of the linked seat hangs its bell here; every queued post rings it.
+    void attachWake(SenderWake *wake);
+    void detachWake(SenderWake *wake);
+
 private:
     void keep(CoopNameCommand *command);
 
     int seatRevision = 0;
     bool opened = false;
     mutable std::mutex mutex;
+    SenderWakeSlot wake;  // under mutex
     RingQueue<CoopNameCommand> ring;
     std::map<quint16, std::unique_ptr<CoopNameCommand>> keptNames;
     std::vector<CoopNameCommand *> replayNames;

@@ -27,8 +27,10 @@ bool CallbackDirect::postInto(RingQueue<BasicCommand> &ring, BasicCommand *comma
             std::lock_guard<std::mutex> lock(mutex);
             if (!opened)
                 return false;
-            if (ring.push(command))
+            if (ring.push(command)) {
+                wake.ring();
                 return true;
+            }
         }
         if (std::chrono::steady_clock::now() >= deadline) {
             qWarning("directCmd full: code %u not queued", command->head.type);
@@ -100,4 +102,16 @@ int CallbackDirect::linkNumber() const
 {
     std::lock_guard<std::mutex> lock(mutex);
     return link;
+}
+
+void CallbackDirect::attachWake(SenderWake *sender)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    wake.attach(sender);
+}
+
+void CallbackDirect::detachWake(SenderWake *sender)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    wake.detach(sender);
 }

@@ -2,6 +2,7 @@
 
 #include "net/BasicCommand.h"
 #include "net/RingQueue.h"
+#include "net/SenderWake.h"
 
 #include <mutex>
 
@@ -32,10 +33,15 @@ public:
     bool isOpen() const;
     int linkNumber() const;
 
+    // The sender of the linked seat hangs its bell here; every queued post rings it.
+    void attachWake(SenderWake *wake);
+    void detachWake(SenderWake *wake);
+
 private:
     bool postInto(RingQueue<BasicCommand> &ring, BasicCommand *command);
 
     mutable std::mutex mutex;
+    SenderWakeSlot wake;  // under mutex
     RingQueue<BasicCommand> directRing;
     RingQueue<BasicCommand> peerRing;
     RingQueue<BasicCommand> replyRing;

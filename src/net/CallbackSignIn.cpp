@@ -20,7 +20,9 @@ void CallbackSignIn::post(BasicCommand *command)
         if (!ring.push(command)) {
             qWarning("signInCmd full: code %u dropped", command->head.type);
             delete command;
+            return;
         }
+        wake.ring();
         return;
     }
     keptReply.reset();
@@ -104,4 +106,16 @@ bool CallbackSignIn::isOpen() const
 {
     std::lock_guard<std::mutex> lock(mutex);
     return opened;
+}
+
+void CallbackSignIn::attachWake(SenderWake *sender)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    wake.attach(sender);
+}
+
+void CallbackSignIn::detachWake(SenderWake *sender)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    wake.detach(sender);
 }

@@ -2,6 +2,7 @@
 
 #include "net/BasicCommand.h"
 #include "net/RingQueue.h"
+#include "net/SenderWake.h"
 
 #include <memory>
 #include <mutex>
@@ -33,11 +34,16 @@ public:
     void close();
     bool isOpen() const;
 
+    // The sender of the linked seat hangs its bell here; every queued post rings it.
+    void attachWake(SenderWake *wake);
+    void detachWake(SenderWake *wake);
+
 private:
     void keepPopped(BasicCommand *command);
 
     bool opened = false;
     mutable std::mutex mutex;
+    SenderWakeSlot wake;  // under mutex
     RingQueue<BasicCommand> ring;
     std::unique_ptr<BasicCommand> keptStart;
     std::unique_ptr<BasicIntCommand> keptReply;

@@ -20,9 +20,9 @@ void CallbackState::post(BasicCommand *command)
     }
     // Dropping a post on a full ring would leave the seat on an older value for good; it waits
     // aside instead, and anything later waits behind it so the order of one code holds.
-    if (overflow.empty() && ring.push(command))
-        return;
-    overflow[command->head.type].reset(command);
+    if (!(overflow.empty() && ring.push(command)))
+        overflow[command->head.type].reset(command);
+    wake.ring();
 }
 
 void CallbackState::keep(BasicCommand *command)
@@ -94,4 +94,16 @@ bool CallbackState::isOpen() const
 {
     std::lock_guard<std::mutex> lock(mutex);
     return opened;
+}
+
+void CallbackState::attachWake(SenderWake *sender)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    wake.attach(sender);
+}
+
+void CallbackState::detachWake(SenderWake *sender)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    wake.detach(sender);
 }

@@ -2,6 +2,7 @@
 
 #include "net/BasicCommand.h"
 #include "net/RingQueue.h"
+#include "net/SenderWake.h"
 
 #include <map>
 #include <memory>
@@ -29,12 +30,17 @@ public:
     void close();
     bool isOpen() const;
 
+    // The sender of the linked seat hangs its bell here; every queued post rings it.
+    void attachWake(SenderWake *wake);
+    void detachWake(SenderWake *wake);
+
 private:
     void keep(BasicCommand *command);
     BasicCommand *nextUnsent();
 
     bool opened = false;
     mutable std::mutex mutex;
+    SenderWakeSlot wake;  // under mutex
     RingQueue<BasicCommand> ring;
     std::map<quint32, std::unique_ptr<BasicCommand>> kept;
     std::set<quint32> sentCodes;

@@ -39,7 +39,9 @@ void CallbackVorelind::post(BasicCommand *command)
     if (!ring.push(command)) {
         qWarning("vorelindCmd full: code %u dropped", command->head.type);
         delete command;
+        return;
     }
+    wake.ring();
 }
 
 void CallbackVorelind::postStage(DistributeStageCommand *command)
@@ -51,7 +53,9 @@ void CallbackVorelind::postStage(DistributeStageCommand *command)
         if (!ring.push(command)) {
             qWarning("vorelindCmd full: stage dropped");
             delete command;
+            return;
         }
+        wake.ring();
         return;
     }
     sentFiles.clear();
@@ -67,7 +71,9 @@ void CallbackVorelind::postAttribute(DistributeAttributeCommand *command)
         if (!ring.push(command)) {
             qWarning("vorelindCmd full: attribute dropped");
             delete command;
+            return;
         }
+        wake.ring();
         return;
     }
     keptAttributes[command->fileId].reset(command);
@@ -215,4 +221,16 @@ bool CallbackVorelind::isOpen() const
 {
     std::lock_guard<std::mutex> lock(mutex);
     return opened;
+}
+
+void CallbackVorelind::attachWake(SenderWake *sender)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    wake.attach(sender);
+}
+
+void CallbackVorelind::detachWake(SenderWake *sender)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    wake.detach(sender);
 }

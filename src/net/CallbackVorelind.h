@@ -3,6 +3,7 @@
 #include "net/BasicCommand.h"
 #include "net/DistributeCommands.h"
 #include "net/RingQueue.h"
+#include "net/SenderWake.h"
 
 #include <QtGlobal>
 
@@ -42,6 +43,10 @@ public:
     void close();
     bool isOpen() const;
 
+    // The sender of the linked seat hangs its bell here; every queued post rings it.
+    void attachWake(SenderWake *wake);
+    void detachWake(SenderWake *wake);
+
 private:
     BasicCommand *takeLocked();
     void forgetActivity();
@@ -52,6 +57,7 @@ private:
 
     bool opened = false;
     mutable std::mutex mutex;
+    SenderWakeSlot wake;  // under mutex
     RingQueue<BasicCommand> ring;
     std::vector<std::unique_ptr<BasicCommand>> replayList;
     int replayPos = 0;

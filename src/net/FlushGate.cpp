@@ -1,23 +1,50 @@
 #include "net/FlushGate.h"
 
+#include "net/SenderWake.h"
+
+#include <algorithm>
+
 FlushGate::FlushGate(int tokens) : total(tokens) {}
 
-bool FlushGate::tryAcquire()
+bool FlushGate::tryAcquire(SenderWake *waiter)
 {
-    int now = used.load();
-    do {
-        if (now >= total)
-            return false;
-    } while (!used.compare_exchange_weak(now, now + 1));
-    int top = highest.load();
-    while (now + 1 > top && !highest.compare_exchange_weak(top, now + 1)) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (waiter)
+        waiters.erase(std::remove(waiters.begin(), waiters.end(), waiter), waiters.end());
+    const int now = used.load();
+    if (now >= total) {
+        if (waiter)
+            waiters.push_back(waiter);
+        return false;
     }
+    used.store(now + 1);
+    if (now + 1 > highest.load())
+        highest.store(now + 1);
     return true;
 }
 
 void FlushGate::release()
 {
-    int now = used.load();
-    while (now > 0 && !used.compare_exchange_weak(now, now - 1)) {
-    }
+    std::lock_guard<std::mutex> lock(mutex);
+    const int now = used.load();
+    if (now > 0)
+        used.store(now - 1);
+    ringNextLocked();
+}
+
+void FlushGate::forget(SenderWake *waiter)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    waiters.erase(std::remove(waiters.begin(), waiters.end(), waiter), waiters.end());
+    // It may have been rung for a token it will not take now.
+    ringNextLocked();
+}
+
+void FlushGate::ringNextLocked()
+{
+    if (waiters.empty() || used.load() >= total)
+        return;
+    SenderWake *next = waiters.front();
+    waiters.pop_front();
+    next->ring();
 }

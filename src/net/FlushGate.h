@@ -1,24 +1,35 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
+#include <mutex>
+
+class SenderWake;
 
 // The tokens that limit how many channels replay their backlog after a login at the same time.
-// Taking never waits; the sender threads poll. Keeps the peak of tokens in use for the link log
-// and the tests.
+// Taking never waits: a sender that finds no token leaves its bell and sleeps, and each release
+// rings the longest-waiting bell. Keeps the peak of tokens in use for the link log and the tests.
 class FlushGate
 {
 public:
     explicit FlushGate(int tokens);
 
-    bool tryAcquire();
+    // waiter, when given, is rung once a token may be free again.
+    bool tryAcquire(SenderWake *waiter = nullptr);
     void release();
+    // A waiting sender that gives up; its turn passes to the next one.
+    void forget(SenderWake *waiter);
 
     int tokens() const { return total; }
     int inUse() const { return used.load(); }
     int peak() const { return highest.load(); }
 
 private:
+    void ringNextLocked();
+
     const int total;
+    std::mutex mutex;  // guards the changes of used and highest, and waiters
     std::atomic<int> used{0};
     std::atomic<int> highest{0};
+    std::deque<SenderWake *> waiters;
 };

@@ -18,15 +18,14 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <chrono>
 
 using namespace WireConst;
 
 namespace {
-void pause1ms()
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
+// A box that handed out a command without a frame is looked at again after this pause.
+constexpr std::chrono::milliseconds EmptyFramePause(1);
 } // namespace
 
 SeatChannel::SeatChannel(QTcpSocket *s, const ParseBase *f, int channelId, ISeatHostWorker *w,
@@ -125,6 +124,22 @@ bool SeatChannel::check()
     return true;
 }
 
+int SeatChannel::msUntilCheck() const
+{
+    const qint64 t = now();
+    // check ends the link once a limit is passed by a millisecond.
+    qint64 due = std::min(lastReceive + LinkSilentMs, lastSend + KeepAliveAfterMs) + 1;
+    if (!started.load())
+        due = std::min(due, createdAt + AdmitWithinMs + 1);
+    return int(std::max<qint64>(1, std::min<qint64>(due - t, MaxCheckWaitMs)));
+}
+
+void SeatChannel::closeLink()
+{
+    closing = true;
+    emit checkNeeded();
+}
+
 bool SeatChannel::feedFrames(const ParseBase &framer, ParseBuffer &cursor, const uint8_t *bytes, int count,
                              ISeatHostWorker *worker, ISeatChannel *channel, int *handedOn)
 {
@@ -147,7 +162,7 @@ void SeatChannel::noteMalformed()
     // A seat's first frame is its login: a connection that opens with anything unreadable is
     // not a seat.
     if (!started.load())
-        closing = true;
+        closeLink();
 }
 
 void SeatChannel::receiveBytes(const uint8_t *bytes, int count)
@@ -155,12 +170,14 @@ void SeatChannel::receiveBytes(const uint8_t *bytes, int count)
     if (parseError || !framer || count <= 0)
         return;
     lastReceive = now();
-    if (!feedFrames(*framer, parse, bytes, count, worker, this, &framesIn))
+    if (!feedFrames(*framer, parse, bytes, count, worker, this, &framesIn)) {
         parseError = true;
+        emit checkNeeded();
+    }
     // A peer whose frames are mostly unreadable is dropped; one odd frame among good ones is not.
     if (malformed >= GarbageFrameLimit && 2 * malformed > framesIn) {
         qDebug() << "garbage only" << id << malformed << framesIn;
-        closing = true;
+        closeLink();
     }
 }
 
@@ -189,6 +206,7 @@ bool SeatChannel::writeFrame(const uint8_t *frame, int length)
     if (written != out.size()) {
         qDebug() << "write unfinished" << written << length;
         broken = true;
+        emit checkNeeded();
         return false;
     }
     socket->flush();
@@ -206,11 +224,16 @@ bool SeatChannel::sendNow(BasicCommand *command)
 void SeatChannel::onDataSent()
 {
     const bool connected = socket && socket->state() == QAbstractSocket::ConnectedState;
+    bool freed = false;
     while (FrameRecord *record = frames.pop()) {
         if (connected && !broken)
             writeFrame(record->data, record->length);
         delete record;
+        freed = true;
     }
+    // The sender may be asleep on a full ring.
+    if (freed)
+        wake.ring();
 }
 
 void SeatChannel::attachSeat(const SeatBoxes &seatBoxes, SeatPosition position)
@@ -228,7 +251,25 @@ void SeatChannel::start(FlushGate *gate, ISeatClocker *clock)
     flushLimit = gate;
     hostClock = clock;
     started = true;
+    hangWake(true);
     sender = std::thread([this] { sendLoop(); });
+}
+
+void SeatChannel::hangWake(bool on)
+{
+    if (on) {
+        boxes.direct->attachWake(&wake);
+        boxes.coopName->attachWake(&wake);
+        boxes.state->attachWake(&wake);
+        boxes.signIn->attachWake(&wake);
+        boxes.vorelind->attachWake(&wake);
+    } else {
+        boxes.direct->detachWake(&wake);
+        boxes.coopName->detachWake(&wake);
+        boxes.state->detachWake(&wake);
+        boxes.signIn->detachWake(&wake);
+        boxes.vorelind->detachWake(&wake);
+    }
 }
 
 bool SeatChannel::pushFrame(FrameRecord *record)
@@ -240,7 +281,7 @@ bool SeatChannel::pushFrame(FrameRecord *record)
             delete record;
             return false;
         }
-        pause1ms();
+        wake.wait(idleWait);
     }
     emit dataSent();
     return true;
@@ -250,13 +291,15 @@ void SeatChannel::sendLoop()
 {
     bool holding = false;
     if (flushLimit) {
-        while (started.load() && !(holding = flushLimit->tryAcquire()))
-            pause1ms();
+        while (started.load() && !(holding = flushLimit->tryAcquire(&wake)))
+            wake.wait(idleWait);
+        if (!holding)
+            flushLimit->forget(&wake);
     }
     bool confirmed = false;
     while (started.load()) {
         if (!frames.hasRoom()) {
-            pause1ms();
+            wake.wait(idleWait);
             continue;
         }
         if (BasicCommand *direct = boxes.direct->take()) {
@@ -274,7 +317,7 @@ void SeatChannel::sendLoop()
             kept = boxes.vorelind->take();
         if (kept) {
             if (!kept->data || kept->length <= 0) {
-                pause1ms();
+                wake.wait(EmptyFramePause);
                 continue;
             }
             pushFrame(FrameRecord::copyOf(*kept));
@@ -295,7 +338,7 @@ void SeatChannel::sendLoop()
                 pushFrame(FrameRecord::takeFrom(confirm));
             continue;
         }
-        pause1ms();
+        wake.wait(idleWait);
     }
     if (holding)
         flushLimit->release();
@@ -305,8 +348,11 @@ void SeatChannel::stop()
 {
     if (!started.exchange(false))
         return;
+    wake.ring();
     if (sender.joinable())
         sender.join();
+    // Taken down before the worker frees the seat, so that a new link of the seat hangs its own.
+    hangWake(false);
     if (socket && socket->state() == QAbstractSocket::ConnectedState) {
         onDataSent();
         // Whatever was posted for this seat right before the link closes (a logout) still goes out.

@@ -5,11 +5,13 @@
 #include "net/LinkClock.h"
 #include "net/ParseBuffer.h"
 #include "net/RingQueue.h"
+#include "net/SenderWake.h"
 
 #include <QAbstractSocket>
 #include <QObject>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 class AdmissionPool;
@@ -20,7 +22,8 @@ class QTcpSocket;
 // The central end of one seat connection, living in the connection's thread: cuts the byte
 // stream into frames for the link worker's receive step, writes frames, keeps the link alive and
 // ends it on silence. Once the seat is admitted, a sender thread moves the seat's queued commands
-// into a 5-slot frame ring that this thread writes to the socket.
+// into a 5-slot frame ring that this thread writes to the socket; it sleeps while there is
+// nothing to move, so an idle seat costs no CPU between keep-alives.
 class SeatChannel : public QObject, public ISeatChannel
 {
     Q_OBJECT
@@ -33,8 +36,14 @@ public:
                 const std::atomic<bool> *liveFlag = nullptr);
     ~SeatChannel() override;
 
-    // The link's health, looked at every 100 ms by the channel thread; false ends the link.
+    // The link's health, looked at by the channel thread when a time limit falls due and whenever
+    // checkNeeded is emitted; false ends the link.
     bool check();
+    // Milliseconds until the next time limit of check (silence, admission, keep-alive) falls
+    // due, at least 1 and at most MaxCheckWaitMs, so that an idle link wakes its thread only when
+    // there is something to do.
+    int msUntilCheck() const;
+    static constexpr int MaxCheckWaitMs = 1000;
 
     // The receive path of one socket read.
     void receiveBytes(const uint8_t *bytes, int count);
@@ -42,6 +51,10 @@ public:
     // adding their number to handedOn when given. false on a refused length prefix.
     static bool feedFrames(const ParseBase &framer, ParseBuffer &cursor, const uint8_t *bytes, int count,
                            ISeatHostWorker *worker, ISeatChannel *channel, int *handedOn = nullptr);
+
+    // How long the idle sender sleeps when nothing rings it; before start. Tests lengthen it so
+    // that a missed ring shows as a stalled seat.
+    void setIdleWait(std::chrono::milliseconds bound) { idleWait = bound; }
 
     void start(FlushGate *flushLimit, ISeatClocker *clock) override;
     void stop() override;
@@ -55,7 +68,7 @@ public:
     const SeatBoxes &seat() const override { return boxes; }
     SeatPosition position() const override { return seatPosition; }
     int linkNumber() const override { return links; }
-    void closeLink() override { closing = true; }
+    void closeLink() override;
     bool isClosing() const override;
     void noteMalformed() override;
 
@@ -64,6 +77,8 @@ public:
 
 signals:
     void dataSent();
+    // The link broke, was refused or is to close: check at once (channel thread).
+    void checkNeeded();
 
 public slots:
     void onReceive();
@@ -77,6 +92,7 @@ private:
     // link, so no partial frame is ever followed by another.
     bool writeFrame(const uint8_t *frame, int length);
     void leavePending();
+    void hangWake(bool on);
 
     SeatBoxes boxes;
     SeatPosition seatPosition;
@@ -84,6 +100,9 @@ private:
     ISeatHostWorker *worker = nullptr;
     std::atomic<bool> started{false};
     std::thread sender;
+    // The sender sleeps on it until a box, the frame ring, the flush gate or stop rings it.
+    SenderWake wake;
+    std::chrono::milliseconds idleWait{5000};
     QTcpSocket *socket = nullptr;
     const ParseBase *framer = nullptr;
     ParseBuffer parse;

@@ -53,11 +53,16 @@ void SeatChannelWorker::run()
     QObject::connect(socket.get(), &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
     auto channel = std::make_unique<SeatChannel>(socket.get(), framer, id, worker, clock, pending, &running);
 
+    QObject::connect(channel.get(), &SeatChannel::checkNeeded, &loop, &QEventLoop::quit);
+
+    // The loop sleeps until a time limit of the link falls due; a disconnect, a broken write, a
+    // refused frame, a closing link and stop end the wait at once.
     QTimer slice;
     slice.setSingleShot(true);
+    slice.setTimerType(Qt::PreciseTimer);
     QObject::connect(&slice, &QTimer::timeout, &loop, &QEventLoop::quit);
     while (running.load() && channel->check()) {
-        slice.start(WireConst::WorkerSliceMs);
+        slice.start(channel->msUntilCheck());
         loop.exec();
     }
 

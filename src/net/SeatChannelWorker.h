@@ -11,7 +11,7 @@ class ISeatHostWorker;
 class ParseBase;
 
 // The thread of one accepted seat connection: owns the socket and its SeatChannel, and looks at
-// the link's health at least every 100 ms.
+// the link's health whenever one of its time limits falls due or the link reports a change.
 class SeatChannelWorker : public QThread
 {
     Q_OBJECT

@@ -1,12 +1,15 @@
 #include "net/SeatHost.h"
 
 #include "net/SeatChannelWorker.h"
+#include "net/WireConst.h"
 
 #include <QDebug>
 #include <QHostAddress>
 #include <QThread>
 
 #include <climits>
+
+#include <sys/socket.h>
 
 SeatHost::SeatHost(ISeatHostWorker *w, LinkClock c, QObject *parent)
     : QTcpServer(parent), worker(w), clock(std::move(c))
@@ -26,9 +29,19 @@ bool SeatHost::listen(const QString &address, quint16 port)
     if (host.isNull())
         host = QHostAddress::Any;
     listening = QTcpServer::listen(host, port);
+    // The framework listens with a fixed queue of 50; listening again on the bound socket only
+    // resizes its queue.
+    if (listening && ::listen(static_cast<int>(socketDescriptor()), listenBacklog()) != 0)
+        qWarning() << "SeatHost backlog" << listenBacklog() << "not set";
     boundPort = listening ? serverPort() : 0;
     qDebug() << "SeatHost" << address << boundPort;
     return listening;
+}
+
+int SeatHost::listenBacklog() const
+{
+    const int unadmitted = pendingTotal > 0 ? pendingTotal : 2 * WireConst::MaxClassSeats;
+    return WireConst::MaxClassSeats + unadmitted;
 }
 
 void SeatHost::close()

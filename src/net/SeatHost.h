@@ -26,8 +26,16 @@ public:
     quint16 port() const { return boundPort; }
 
     // Connections that may wait for admission at the same time, in all and from one address; a
-    // new connection beyond either bound closes the oldest waiting one.
-    void setPendingLimits(int total, int perAddress) { pending.setLimits(total, perAddress); }
+    // new connection beyond either bound closes the oldest waiting one. Set them before listen:
+    // the kernel's accept queue is sized from the total.
+    void setPendingLimits(int total, int perAddress)
+    {
+        pendingTotal = total;
+        pending.setLimits(total, perAddress);
+    }
+    // Connections the kernel queues for accepting: a whole class logging in at once, plus the
+    // unadmitted connections allowed, so that none of a login burst is dropped and retried.
+    int listenBacklog() const;
     int pendingCount() const { return pending.count(); }
     int channelCount() const { return static_cast<int>(channels.size()); }
 
@@ -50,4 +58,5 @@ private:
     ISeatHostWorker *worker = nullptr;
     LinkClock clock;
     AdmissionPool pending;
+    int pendingTotal = 0;
 };

@@ -130,6 +130,18 @@ void SeatHostWorker::setPassword(const QString &text)
         password = text;
 }
 
+QString SeatHostWorker::hostAddress() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return listenAddress;
+}
+
+bool SeatHostWorker::hasPassword() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return !password.isEmpty();
+}
+
 void SeatHostWorker::start(const QString &address, quint8 rows, quint8 columns, ISeatClocker *c,
                            ISeatFile *seatFile)
 {
@@ -170,7 +182,10 @@ void SeatHostWorker::stop()
         return;
     }
     port = 0;
-    listenAddress.clear();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        listenAddress.clear();
+    }
     flushLimit.reset();
 }
 

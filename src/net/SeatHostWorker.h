@@ -72,6 +72,9 @@ public:
 
     // Announcement and roster, GUI thread.
     quint16 seatPort() const { return port.load(); }
+    // The address the server listens on while a session runs, empty otherwise.
+    QString hostAddress() const;
+    bool hasPassword() const;
     void collectSeats(QList<SeatPosition> &linked, QList<SeatPosition> &free) const;
     int linkedCount() const;
 

@@ -207,6 +207,7 @@ constexpr int VerifyTagSize = 32;
 constexpr int SeatBitmapSize = 13;
 constexpr int SeatBitmapBits = SeatBitmapSize * 8;
 constexpr int MaxSeatGrid = 10;               // rows and columns of a seat map
+constexpr int MaxClassSeats = MaxSeatGrid * MaxSeatGrid;
 constexpr int LinkKeySize = 75;
 
 // Which codes each end's receive step handles; every other code is ignored by that end.

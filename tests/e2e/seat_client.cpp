@@ -3,13 +3,16 @@
 // chart (copied from the central's published folder in place of the file link), types the
 // password and logs in to any free seat. Prints what the student would see:
 //   listed <device> <address> <rows>x<columns> key=<chart key>
+//   seat port <port>, file port <port>   the ports the announcement carried
 //   chart <team> seats=<n> key=<key>
 //   status <login status> attempt <n>
 //   announcement key=<key>
 //   running <0|1>
 //   settings <path of the settings file>
 // and ends a few seconds after the session service stopped running.
-//   seat_client --store DIR --password TEXT --seconds S
+// With --handsup-after, that long after its first login the seat raises its hand (code 31, the
+// request the seat's request module sends), printing "handsup sent".
+//   seat_client --store DIR --password TEXT --seconds S [--handsup-after S]
 #include "classroom/seat/DnsParsed_VModel.h"
 #include "classroom/seat/SeatAgentService.h"
 #include "classroom/seat/SeatDnsModule.h"
@@ -36,6 +39,7 @@
 #include "history/DbCollectionLog.h"
 #include "history/HistoryDBModel.h"
 #include "history/LogGlobal.h"
+#include "net/BasicCommand.h"
 #include "net/DnsDiscovery.h"
 #include "net/SeatLinkWorker.h"
 #include "net/TransUdper.h"
@@ -73,7 +77,8 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.addOptions({{QStringLiteral("store"), QStringLiteral("the central's published files"), QStringLiteral("dir")},
                        {QStringLiteral("password"), QStringLiteral("seat-login password"), QStringLiteral("text")},
-                       {QStringLiteral("seconds"), QStringLiteral("longest run"), QStringLiteral("s"), QStringLiteral("90")}});
+                       {QStringLiteral("seconds"), QStringLiteral("longest run"), QStringLiteral("s"), QStringLiteral("90")},
+                       {QStringLiteral("handsup-after"), QStringLiteral("raise the hand"), QStringLiteral("s"), QStringLiteral("0")}});
     parser.process(app);
 
     DbCollectionLog collection;
@@ -116,8 +121,22 @@ int main(int argc, char **argv)
     discovery.addObserver(&dns);
     discovery.start();
 
+    const int handsUpAfter = parser.value(QStringLiteral("handsup-after")).toInt();
+    bool handRaised = false;
     QObject::connect(&loginPart, &SeatLoginPart::loginStatusChanged, [&] {
         say(QStringLiteral("status %1 attempt %2").arg(loginPart.loginStatus()).arg(loginPart.loginCount()));
+        if (loginPart.loginStatus() != 1 || handsUpAfter <= 0 || handRaised)
+            return;
+        handRaised = true;
+        QTimer::singleShot(handsUpAfter * 1000, &app, [&] {
+            auto *hand = new BasicCommand;
+            hand->head.type = WireConst::HandsUp;
+            hand->head.number = 1;
+            if (hand->write() && link.outbox().post(hand))
+                say(QStringLiteral("handsup sent"));
+            else
+                delete hand;
+        });
     });
     QObject::connect(&loginPart, &SeatLoginPart::announcementKeyChanged,
                      [&] { say(QStringLiteral("announcement key=%1").arg(loginPart.announcementKey())); });
@@ -137,6 +156,8 @@ int main(int argc, char **argv)
                     .arg(host->rowCount())
                     .arg(host->columnCount())
                     .arg(key));
+            say(QStringLiteral("seat port %1").arg(host->seatPort()));
+            say(QStringLiteral("file port %1").arg(host->ftpPort()));
             const QString team = StorageGlobal::instance().receiveContent()->ftpClientDir() + QStringLiteral("/Team/");
             if (!copyFile(store + QStringLiteral("/Team/") + key, team + key)
                 || !copyFile(store + QStringLiteral("/Team/FileMeta/") + key, team + QStringLiteral("FileMeta/") + key))

@@ -5,7 +5,9 @@
 # was granted; the new central sends the announcement key "../x" (ignored) and logs the seat out
 # (status 7), after which the seat does not come back. Last, the password stored in the seat's
 # settings decrypts with openssl to what the student typed.
-#   usage: tests/e2e/seat_session.sh PATH/TO/seat_central PATH/TO/seat_client
+# The central runs the program's own composition (central_node); the seat copies the chart from
+# the central's file-host folder in place of the file link.
+#   usage: tests/e2e/seat_session.sh PATH/TO/central_node PATH/TO/seat_client
 set -euo pipefail
 central=$(readlink -f "$1")
 seat=$(readlink -f "$2")
@@ -25,21 +27,24 @@ wait_for() {
 }
 
 run_lan() {
-    mkdir -p "$work/store" "$work/home1" "$work/home2"
-    in_host 2 env HOME="$work/home2" "$seat" --store "$work/store" --password "$typed" --seconds 120 \
-        > "$work/seat.out" 2> "$work/seat.err" &
-    local seat_pid=$!
-    in_host 1 env HOME="$work/home1" "$central" --address "$HOST_SUBNET.1" --store "$work/store" --seconds 120 \
+    mkdir -p "$work/home1" "$work/home2"
+    in_host 1 env HOME="$work/home1" "$central" --address "$HOST_SUBNET.1" --password "s3cret pw" --seconds 120 \
         > "$work/centralA.out" 2> "$work/centralA.err" &
     local first=$!
+    wait_for "$work/centralA.out" "^store " 20 || return 1
+    local store
+    store=$(sed -n 's/^store //p' "$work/centralA.out")
+    in_host 2 env HOME="$work/home2" "$seat" --store "$store" --password "$typed" --seconds 120 \
+        > "$work/seat.out" 2> "$work/seat.err" &
+    local seat_pid=$!
     local ok=0
     if wait_for "$work/seat.out" "^status 1 attempt 1$" 40; then
         # Only the central runs in h1: everything there goes, as when its PC fails.
         kill -9 $(ip netns pids h1) 2>/dev/null || true
         wait "$first" 2>/dev/null || true
         if wait_for "$work/seat.out" "^status 4 attempt 1$" 30; then
-            in_host 1 env HOME="$work/home1" "$central" --address "$HOST_SUBNET.1" --store "$work/store" \
-                --seconds 120 --logout-after 2 > "$work/centralB.out" 2> "$work/centralB.err" &
+            in_host 1 env HOME="$work/home1" "$central" --address "$HOST_SUBNET.1" --password "s3cret pw" \
+                --announcement "../x" --seconds 120 --logout-after 2 > "$work/centralB.out" 2> "$work/centralB.err" &
             local second=$!
             wait_for "$work/seat.out" "^status 7 attempt" 90 && ok=1
             wait "$seat_pid" || true

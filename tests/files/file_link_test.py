@@ -60,8 +60,8 @@ def request(ftype, rid, folder, name, row=0, col=0, flag=0, value=0, md5=b"\0" *
 class Link:
     """One file-link connection with a frame reader."""
 
-    def __init__(self, port):
-        self.sock = socket.create_connection(("127.0.0.1", port), timeout=30)
+    def __init__(self, port, host="127.0.0.1"):
+        self.sock = socket.create_connection((host, port), timeout=30)
         self.buf = b""
         self.last_send = time.monotonic()
 
@@ -202,14 +202,14 @@ class Host:
 
 # ---- transfers ---------------------------------------------------------------------------------
 
-def download(port, folder, name, out_path, meta_path, stop_after=None, row=0, col=0):
+def download(port, folder, name, out_path, meta_path, stop_after=None, row=0, col=0, host="127.0.0.1"):
     """Downloads into out_path keeping a sidecar; resumes from the sidecar when it holds an offset.
     Returns (finish code or None, first chunk number, bytes received in this call)."""
     flag, offset, md5, sha = 0, 0, b"\0" * 16, b"\0" * 32
     if os.path.exists(meta_path):
         md5, sha, total, offset = read_sidecar(meta_path)
         flag = 1 if total > 0 and offset > 0 else 0
-    link = Link(port)
+    link = Link(port, host)
     try:
         link.send(request(T_DOWNLOAD, 7001, folder, name, row, col, flag, offset, md5, sha))
         first = None

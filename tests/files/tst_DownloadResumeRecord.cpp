@@ -104,6 +104,53 @@ private slots:
         QVERIFY(again.isComplete());
     }
 
+    // The check a publisher makes before writing a file again: only a whole sidecar of a complete
+    // file of the asked size, with a data file of that size, counts; the check creates nothing.
+    void holdsComplete_data()
+    {
+        QTest::addColumn<int>("sidecarSize");
+        QTest::addColumn<quint64>("total");
+        QTest::addColumn<quint64>("offset");
+        QTest::addColumn<int>("dataSize"); // -1: no data file
+        QTest::addColumn<quint64>("asked");
+        QTest::addColumn<bool>("complete");
+        QTest::newRow("complete") << 64 << quint64(100) << quint64(100) << 100 << quint64(100) << true;
+        QTest::newRow("no sidecar") << -1 << quint64(100) << quint64(100) << 100 << quint64(100) << false;
+        QTest::newRow("sidecar cut at 63") << 63 << quint64(100) << quint64(100) << 100 << quint64(100) << false;
+        QTest::newRow("offset short of total") << 64 << quint64(100) << quint64(99) << 100 << quint64(100) << false;
+        QTest::newRow("total 0") << 64 << quint64(0) << quint64(0) << 0 << quint64(0) << false;
+        QTest::newRow("other size asked") << 64 << quint64(100) << quint64(100) << 100 << quint64(101) << false;
+        QTest::newRow("data file shorter") << 64 << quint64(100) << quint64(100) << 60 << quint64(100) << false;
+        QTest::newRow("data file longer") << 64 << quint64(100) << quint64(100) << 160 << quint64(100) << false;
+        QTest::newRow("no data file") << 64 << quint64(100) << quint64(100) << -1 << quint64(100) << false;
+    }
+    void holdsComplete()
+    {
+        QFETCH(int, sidecarSize);
+        QFETCH(quint64, total);
+        QFETCH(quint64, offset);
+        QFETCH(int, dataSize);
+        QFETCH(quint64, asked);
+        QFETCH(bool, complete);
+        QTemporaryDir dir;
+        DownloadResumeRecord record(dir.path(), QStringLiteral("Team"), QStringLiteral("chart"));
+        QVERIFY(QDir().mkpath(QFileInfo(record.metaPath()).absolutePath()));
+        if (sidecarSize >= 0) {
+            record.totalSize = total;
+            record.offset = offset;
+            QVERIFY(record.save());
+            record.close();
+            QVERIFY(QFile::resize(record.metaPath(), sidecarSize));
+        }
+        if (dataSize >= 0)
+            QVERIFY(writeFile(record.dataPath(), QByteArray(dataSize, 'c')));
+        const QByteArray before = readFile(record.metaPath());
+        QCOMPARE(record.holdsComplete(asked), complete);
+        QVERIFY(!record.isOpen());
+        QCOMPARE(QFileInfo::exists(record.metaPath()), sidecarSize >= 0);
+        QCOMPARE(readFile(record.metaPath()), before);
+    }
+
     void loadWithoutFolderFailsAndCreatesNothing()
     {
         QTemporaryDir dir;

@@ -1,13 +1,19 @@
+#include "SeatLinkFixture.h"
+
+#include "net/ActivityCommands.h"
 #include "net/BasicCommand.h"
+#include "net/FlushGate.h"
 #include "net/ISeatHostWorker.h"
 #include "net/ParseUshort.h"
 #include "net/SeatChannel.h"
 #include "net/WireConst.h"
 
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
 
 using namespace WireConst;
 
@@ -22,6 +28,62 @@ struct FrameRecorder : ISeatHostWorker
     QList<QByteArray> frames;
     int closed = 0;
 };
+
+BasicCommand *written(BasicCommand *command, quint32 code, quint32 number = 0)
+{
+    command->head.type = code;
+    command->head.number = number;
+    command->write();
+    return command;
+}
+
+// An admitted channel on a real loopback connection; the test thread is the channel thread.
+struct AdmittedChannel
+{
+    AdmittedChannel()
+    {
+        server.listen(QHostAddress(QStringLiteral("127.0.0.1")));
+        seat.connectTo(server.serverPort());
+        server.waitForNewConnection(3000);
+        central = server.nextPendingConnection();
+        channel.reset(new SeatChannel(central, &framer, 1, &recorder));
+        stub.state.open();
+        stub.direct.open(1);
+        stub.vorelind.open();
+        stub.coopName.open(0);
+        stub.signIn.open();
+        channel->attachSeat(SeatBoxes{&stub.context, &stub.direct, &stub.vorelind, &stub.state,
+                                      &stub.coopName, &stub.signIn},
+                            stub.position);
+    }
+    ~AdmittedChannel() { channel->stop(); }
+
+    // Frames of code reach the seat; the channel thread's queued writes run meanwhile.
+    bool receives(quint32 code, int count = 1, int ms = 5000)
+    {
+        QDeadlineTimer deadline(ms);
+        int got = 0;
+        while (!deadline.hasExpired()) {
+            QCoreApplication::processEvents();
+            while (!seat.waitFor(code, 5).isEmpty())
+                ++got;
+            if (got >= count)
+                return true;
+        }
+        return false;
+    }
+
+    QTcpServer server;
+    SeatClient seat;
+    QTcpSocket *central = nullptr;
+    FrameRecorder recorder;
+    ParseUshort framer;
+    FakeClocker clocker;
+    SeatStub stub{SeatPosition(1, 1)};
+    std::unique_ptr<SeatChannel> channel;
+};
+
+enum WakeSource { DirectPost, StatePost, VorelindPost, NamePost, SignInPost, FullFrameRing, FlushToken };
 } // namespace
 
 class tst_SeatChannel : public QObject
@@ -94,6 +156,92 @@ private slots:
         QVERIFY(!channel.check());
         QVERIFY(!channel.sendNow(&hands));
         QCOMPARE(recorder.closed, 0);  // never admitted: the worker is not told
+    }
+
+    // The idle sender sleeps until something rings it. With its fallback wake-up an hour away,
+    // every source of work must ring it, or the seat never gets its command.
+    void idleSenderWakesForWork_data()
+    {
+        QTest::addColumn<int>("source");
+        QTest::newRow("direct post") << int(DirectPost);
+        QTest::newRow("state post") << int(StatePost);
+        QTest::newRow("activity post") << int(VorelindPost);
+        QTest::newRow("name post") << int(NamePost);
+        QTest::newRow("sign-in post") << int(SignInPost);
+        QTest::newRow("room in a full frame ring") << int(FullFrameRing);
+        QTest::newRow("flush token freed") << int(FlushToken);
+    }
+
+    void idleSenderWakesForWork()
+    {
+        QFETCH(int, source);
+        AdmittedChannel a;
+        QVERIFY(a.central);
+        FlushGate gate(1);
+        if (source == FlushToken)
+            QVERIFY(gate.tryAcquire());
+        a.channel->setIdleWait(std::chrono::hours(1));
+        a.channel->start(&gate, &a.clocker);
+        if (source == FlushToken) {
+            QVERIFY(!a.receives(LoginConfirm, 1, 200));
+            gate.release();
+            QVERIFY(a.receives(LoginConfirm));
+            return;
+        }
+        QVERIFY(a.receives(LoginConfirm));
+        QThread::msleep(20);  // let the sender fall asleep
+
+        switch (source) {
+        case DirectPost:
+            QVERIFY(a.stub.direct.post(written(new BasicCommand, LoggedOut)));
+            QVERIFY(a.receives(LoggedOut));
+            break;
+        case StatePost:
+            a.stub.state.post(written(new BasicIntCommand, BlackScreen));
+            QVERIFY(a.receives(BlackScreen));
+            break;
+        case VorelindPost:
+            a.stub.vorelind.post(written(new BasicCommand, VoteOpen, 1));
+            QVERIFY(a.receives(VoteOpen));
+            break;
+        case NamePost: {
+            auto *name = new CoopNameCommand;
+            name->position = SeatPosition(1, 2);
+            a.stub.coopName.post(static_cast<CoopNameCommand *>(written(name, CoopName, 1)));
+            QVERIFY(a.receives(CoopName));
+            break;
+        }
+        case SignInPost:
+            a.stub.signIn.post(written(new BasicCommand, SignInStart, 1));
+            QVERIFY(a.receives(SignInStart));
+            break;
+        case FullFrameRing:
+            // Far more than the ring holds: the sender waits on a full ring many times over.
+            for (int i = 0; i < 60; ++i)
+                QVERIFY(a.stub.direct.post(written(new BasicIntCommand, HandsUp, quint32(i))));
+            QVERIFY(a.receives(HandsUp, 60));
+            break;
+        }
+    }
+
+    // A stopping channel rings its own sender; a sender still waiting for a token leaves the
+    // gate's queue, and the token it would have had goes to the next channel.
+    void stopWakesSenderAndPassesTurn()
+    {
+        AdmittedChannel first;
+        AdmittedChannel second;
+        QVERIFY(first.central && second.central);
+        FlushGate gate(1);
+        QVERIFY(gate.tryAcquire());
+        for (AdmittedChannel *a : {&first, &second}) {
+            a->channel->setIdleWait(std::chrono::hours(1));
+            a->channel->start(&gate, &a->clocker);
+        }
+        QVERIFY(!first.receives(LoginConfirm, 1, 100));
+        gate.release();
+        first.channel->stop();
+        QVERIFY(second.receives(LoginConfirm));
+        QCOMPARE(gate.inUse(), 0);
     }
 };
 

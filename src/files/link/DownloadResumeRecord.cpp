@@ -3,6 +3,7 @@
 #include "net/ByteCodec.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <cstring>
 
@@ -107,4 +108,18 @@ void DownloadResumeRecord::setHashes(const uint8_t *md5Bytes, const uint8_t *sha
 {
     std::memcpy(md5.data(), md5Bytes, md5.size());
     std::memcpy(sha256.data(), sha256Bytes, sha256.size());
+}
+
+bool DownloadResumeRecord::holdsComplete(quint64 size) const
+{
+    QFile meta(metaPath());
+    if (!meta.open(QIODevice::ReadOnly))
+        return false;
+    uint8_t bytes[RecordSize];
+    if (meta.read(reinterpret_cast<char *>(bytes), RecordSize) != RecordSize)
+        return false;
+    const quint64 total = readLongBE(bytes + FileLink::HashSize);
+    const quint64 written = readLongBE(bytes + OffsetPosition);
+    const QFileInfo data(dataPath());
+    return total > 0 && written == total && total == size && data.isFile() && quint64(data.size()) == total;
 }

@@ -42,6 +42,9 @@ public:
     bool isOpen() const { return m_file && m_file->isOpen(); }
 
     bool isComplete() const { return totalSize > 0 && offset == totalSize; }
+    // Reads the sidecar on disk without opening or changing anything: true when it is whole and
+    // records a complete file of that size, and the data file holds exactly that many bytes.
+    bool holdsComplete(quint64 size) const;
     // Fills the hashes from 48 bytes (MD5 then SHA-256).
     void setHashes(const uint8_t *md5Bytes, const uint8_t *sha256Bytes);
 

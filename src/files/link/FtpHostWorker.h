@@ -3,6 +3,7 @@
 #include "files/link/HostDownloadContext.h"
 #include "files/link/HostFileContext.h"
 #include "files/link/HostUploadContext.h"
+#include "files/link/IFileHostClaim.h"
 #include "files/link/IFtpCallBack.h"
 #include "files/link/UploadEvent.h"
 #include "net/LinkClock.h"
@@ -23,7 +24,7 @@ class ISeatAddressBook;
 // process, that serves downloads of published and collected files and receives uploads. It keeps
 // the registries every connection consults, the seat tables that gate uploads, and the ring of
 // upload events that the collection drains.
-class FtpHostWorker : public QThread, public IFtpCallBack
+class FtpHostWorker : public QThread, public IFtpCallBack, public IFileHostClaim
 {
     Q_OBJECT
 public:
@@ -54,8 +55,8 @@ public:
     // transfers of it stop and new ones are refused. false when no transfer uses it (delete at
     // once) or it is claimed already. With true the caller waits until the entry's users reach 0,
     // changes the file and then calls releaseFile.
-    bool acquireFile(const QString &path, HostFileContext::Entry &entry) { return m_files.claim(path, entry); }
-    void releaseFile(const QString &path) { m_files.unclaim(path); }
+    bool acquireFile(const QString &path, HostFileContext::Entry &entry) override { return m_files.claim(path, entry); }
+    void releaseFile(const QString &path) override { m_files.unclaim(path); }
 
     // Drained by the collection (one consumer, GUI thread).
     RingQueue<UploadEvent> &events() { return m_events; }

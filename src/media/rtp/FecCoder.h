@@ -4,8 +4,10 @@
 
 class FecMatrixCache;
 
-// Cauchy Reed-Solomon over GF(2^16) through jerasure's matrix path. Regions are the coded parts of
-// the packets of one group (payload size + 2 bytes from byte 30), all at the same alignment.
+// Cauchy Reed-Solomon over GF(2^16), byte for byte what jerasure's w = 16 matrix path gives.
+// jerasure builds and inverts the matrices; the regions are multiplied by the vector kernel of
+// FecKernel. Regions are the coded parts of the packets of one group (payload size + 2 bytes
+// from byte 30), need no alignment and do not overlap.
 class FecCoder
 {
 public:
@@ -15,13 +17,17 @@ public:
     static std::vector<int> cauchyMatrix(int k, int m);
 
     // False when the arguments cannot be coded (size not a multiple of sizeof(long), k or m out of
-    // range); the regions are then left as they were.
-    static bool encode(int k, int m, const int *matrix, char **data, char **coding, int size);
+    // range); the regions are then left as they were. When matrix is cache's matrix for (k, m),
+    // the coefficient tables kept with it are used.
+    static bool encode(int k, int m, const int *matrix, char **data, char **coding, int size,
+                       FecMatrixCache *cache = nullptr);
 
-    // Rebuilds the regions named in erasures (indexes 0..k+m-1, ended by -1) from the others.
-    // The decoding matrix of the erasure pattern is taken from cache when one is given (and added to
-    // it), so a pattern seen before costs no inversion. False when more than m regions are missing,
-    // an index is out of range or the matrix cannot be inverted.
+    // Rebuilds the regions named in erasures (indexes 0..k+m-1, ended by -1) from the others:
+    // the lost data regions from the syndromes of as many intact parity regions (a system of the
+    // lost regions only), then the lost parity regions by coding. With a cache whose matrix is
+    // the one given, its tables are used and each loss pattern's system is inverted once. False
+    // when more than m regions are missing, an index is out of range or the system cannot be
+    // inverted.
     static bool decode(int k, int m, const int *matrix, const int *erasures, char **data,
                        char **coding, int size, FecMatrixCache *cache = nullptr);
 

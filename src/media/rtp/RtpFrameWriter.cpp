@@ -68,7 +68,7 @@ H264Packer::Packets RtpFrameWriter::writeFrame(H264Packer::Packets data, int fra
         parityRegions.push_back(reinterpret_cast<char *>(parity->buffer + RtpConst::RegionOffset));
         out.push_back(std::move(parity));
     }
-    if (!FecCoder::encode(k, m, m_matrices.matrix(k, m), dataRegions.data(), parityRegions.data(), n + 2))
+    if (!FecCoder::encode(k, m, m_matrices.matrix(k, m), dataRegions.data(), parityRegions.data(), n + 2, &m_matrices))
         qWarning() << "rtp parity not coded" << k << m << n;
     return out;
 }

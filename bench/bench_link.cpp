@@ -1,0 +1,494 @@
+// bench-libs: net core
+// The central's control link under a class: a full class (10 x 10, 100 seats) and a half class
+// (50 seats) log in at once over real sockets, then stay silent with keep-alives. The central
+// runs in a child process of its own so that its CPU, threads and memory are its alone; the seats
+// are plain sockets driven from one thread of this process. Run it inside scripts/netns.sh.
+//   usage: bench_link [--idle SECONDS (30)] [--base PATH]
+// --base names a bench_link built from the code to compare with; its central runs first, on the
+// same seats and the same machine, in the same run.
+#include "history/ISeatClocker.h"
+#include "net/CallbackCoopName.h"
+#include "net/CallbackDirect.h"
+#include "net/CallbackSignIn.h"
+#include "net/CallbackState.h"
+#include "net/CallbackVorelind.h"
+#include "net/CommandFactory.h"
+#include "net/ContextChannel.h"
+#include "net/ISeatDispatch.h"
+#include "net/ISeatFile.h"
+#include "net/ISeatLimit.h"
+#include "net/LoginCommand.h"
+#include "net/SeatHostWorker.h"
+#include "net/WireConst.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr quint32 VersionHigh = (1u << 16) | 6u;
+constexpr quint32 VersionLow = 2u << 16;
+constexpr int LoginDeadlineMs = 15000;
+
+// ---- the central (child process) ----
+
+struct NoDispatch : ISeatDispatch
+{
+    void dispatch() override {}
+    void instruct() override {}
+};
+struct NoFile : ISeatFile
+{
+    int fileOfIdentity(const QString &) override { return 0; }
+};
+struct Clocker : ISeatClocker
+{
+    qint64 identity() override { return 20261214150102123LL; }
+    qint64 clockMSecs() override { return 1700000000000LL + clock.elapsed(); }
+    QElapsedTimer clock;
+};
+struct NoLimit : ISeatLimit
+{
+    bool isIpLimited() override { return false; }
+    bool matchIp(const QString &) override { return true; }
+    bool isMacLimited() override { return false; }
+    bool matchMac(const QString &) override { return true; }
+};
+struct Seat
+{
+    NoLimit limit;
+    ContextChannel context;
+    CallbackDirect direct;
+    CallbackVorelind vorelind;
+    CallbackState state;
+    CallbackCoopName coopName;
+    CallbackSignIn signIn;
+};
+
+int runCentral(int rows, int columns)
+{
+    NoDispatch dispatch;
+    NoFile files;
+    Clocker clocker;
+    clocker.clock.start();
+    std::vector<std::unique_ptr<Seat>> seats;
+    SeatHostWorker worker(VersionHigh, VersionLow);
+    worker.setDispatch(&dispatch);
+    for (int r = 1; r <= rows; ++r) {
+        for (int c = 1; c <= columns; ++c) {
+            seats.emplace_back(new Seat);
+            Seat &s = *seats.back();
+            worker.addSeat(SeatPosition(quint8(r), quint8(c)), &s.limit, &s.context, &s.direct, &s.vorelind, &s.state,
+                           &s.coopName, &s.signIn);
+        }
+    }
+    worker.start(QStringLiteral("127.0.0.1"), quint8(rows), quint8(columns), &clocker, &files);
+    while (worker.seatPort() == 0)
+        QThread::msleep(5);
+    std::printf("port %u\n", unsigned(worker.seatPort()));
+    std::fflush(stdout);
+    // The tick's part: the seats' inbound rings are emptied now and then, as the session would.
+    char byte;
+    for (;;) {
+        pollfd in{0, POLLIN, 0};
+        const int ready = ::poll(&in, 1, 500);
+        if (ready > 0 && ::read(0, &byte, 1) <= 0)
+            break;
+        for (auto &s : seats)
+            while (BasicCommand *c = s->context.inbound().pop())
+                delete c;
+    }
+    worker.stop();
+    worker.clearSeats();
+    return 0;
+}
+
+// ---- the seats (this process) ----
+
+struct Central
+{
+    pid_t pid = -1;
+    int toChild = -1;
+    quint16 port = 0;
+};
+
+Central launch(const std::string &exe, int rows, int columns)
+{
+    Central c;
+    int in[2];
+    int out[2];
+    if (::pipe(in) != 0 || ::pipe(out) != 0)
+        return c;
+    c.pid = ::fork();
+    if (c.pid == 0) {
+        ::dup2(in[0], 0);
+        ::dup2(out[1], 1);
+        ::close(in[1]);
+        ::close(out[0]);
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, 2);
+        const std::string r = std::to_string(rows);
+        const std::string col = std::to_string(columns);
+        ::execl(exe.c_str(), exe.c_str(), "--central", r.c_str(), col.c_str(), static_cast<char *>(nullptr));
+        ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    c.toChild = in[1];
+    FILE *reply = ::fdopen(out[0], "r");
+    unsigned port = 0;
+    if (reply && std::fscanf(reply, "port %u", &port) == 1)
+        c.port = quint16(port);
+    if (reply)
+        std::fclose(reply);
+    return c;
+}
+
+void finish(Central &c)
+{
+    if (c.toChild >= 0)
+        ::close(c.toChild);
+    int status = 0;
+    for (int i = 0; i < 200; ++i) {
+        if (::waitpid(c.pid, &status, WNOHANG) == c.pid)
+            return;
+        QThread::msleep(50);
+    }
+    ::kill(c.pid, SIGKILL);
+    ::waitpid(c.pid, &status, 0);
+}
+
+// CPU time of every thread of the process, in nanoseconds.
+qint64 cpuNs(pid_t pid)
+{
+    qint64 total = 0;
+    const QString base = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString &task : QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(base + QLatin1Char('/') + task + QStringLiteral("/schedstat"));
+        if (f.open(QIODevice::ReadOnly))
+            total += f.readAll().split(' ').value(0).toLongLong();
+    }
+    return total;
+}
+
+// Voluntary context switches (sleeps that ended) of every thread of the process.
+qint64 wakeUps(pid_t pid)
+{
+    qint64 total = 0;
+    const QString base = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString &task : QDir(base).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(base + QLatin1Char('/') + task + QStringLiteral("/status"));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                total += line.mid(24).trimmed().toLongLong();
+    }
+    return total;
+}
+
+qint64 statusField(pid_t pid, const char *name)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(name))
+            return line.mid(int(std::strlen(name))).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+QByteArray framed(BasicCommand &command)
+{
+    command.write();
+    QByteArray out;
+    out.append(char((command.length >> 8) & 0xFF));
+    out.append(char(command.length & 0xFF));
+    out.append(reinterpret_cast<const char *>(command.data), command.length);
+    return out;
+}
+
+QByteArray loginFrame(int row, int column)
+{
+    LoginCommand login;
+    login.head.type = WireConst::Login;
+    login.position = SeatPosition(quint8(row), quint8(column));
+    login.mac.setText(QStringLiteral("00-1A-2B-3C-4D-%1").arg(row * 16 + column, 2, 16, QLatin1Char('0')));
+    login.peerFilePort = 40001;
+    login.version = 6;
+    login.systemType = 1;
+    return framed(login);
+}
+
+QByteArray keepAliveFrame()
+{
+    return QByteArray::fromHex("0008" "0000000000000000");
+}
+
+struct SeatSocket
+{
+    int fd = -1;
+    int row = 0;
+    int column = 0;
+    bool connected = false;
+    bool answered = false;
+    bool admitted = false;
+    bool closed = false;
+    qint64 answerNs = 0;
+    QByteArray buffer;
+};
+
+bool sendAll(int fd, const QByteArray &bytes)
+{
+    int done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+        if (n < 0 && errno == EAGAIN) {
+            pollfd p{fd, POLLOUT, 0};
+            ::poll(&p, 1, 100);
+            continue;
+        }
+        if (n <= 0)
+            return false;
+        done += int(n);
+    }
+    return true;
+}
+
+// Reads what arrived; returns the codes of the whole frames.
+std::vector<quint32> readFrames(SeatSocket &s, std::vector<QByteArray> *frames = nullptr)
+{
+    std::vector<quint32> codes;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = ::recv(s.fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n == 0) {
+            s.closed = true;
+            break;
+        }
+        if (n < 0)
+            break;
+        s.buffer.append(chunk, int(n));
+    }
+    while (s.buffer.size() >= 2) {
+        const int length = (uchar(s.buffer[0]) << 8) | uchar(s.buffer[1]);
+        if (s.buffer.size() < 2 + length)
+            break;
+        const QByteArray frame = s.buffer.mid(2, length);
+        s.buffer.remove(0, 2 + length);
+        const auto *b = reinterpret_cast<const uchar *>(frame.constData());
+        codes.push_back(frame.size() >= 4 ? (quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | b[3]) : 0);
+        if (frames)
+            frames->push_back(frame);
+    }
+    return codes;
+}
+
+struct Figures
+{
+    int seats = 0;
+    int admitted = 0;
+    int firstAttempt = 0;
+    double p50Ms = 0;
+    double p95Ms = 0;
+    double maxMs = 0;
+    double loginCpuMs = 0;
+    double idleCpuPercent = 0;
+    double idleWakeUps = 0;
+    qint64 threads = 0;
+    qint64 rssKb = 0;
+};
+
+Figures measure(const std::string &exe, int rows, int columns, int idleSeconds)
+{
+    Figures f;
+    f.seats = rows * columns;
+    Central central = launch(exe, rows, columns);
+    if (central.port == 0) {
+        std::fprintf(stderr, "central did not start: %s\n", exe.c_str());
+        finish(central);
+        return f;
+    }
+    QThread::msleep(300);
+    const qint64 cpuBefore = cpuNs(central.pid);
+
+    std::vector<SeatSocket> seats(size_t(f.seats));
+    QElapsedTimer clock;
+    clock.start();
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(central.port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < f.seats; ++i) {
+        SeatSocket &s = seats[size_t(i)];
+        s.row = 1 + i / columns;
+        s.column = 1 + i % columns;
+        s.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(s.fd, reinterpret_cast<sockaddr *>(&to), sizeof to);
+    }
+    int pending = f.seats;
+    while (pending > 0 && clock.elapsed() < LoginDeadlineMs) {
+        std::vector<pollfd> fds;
+        for (const SeatSocket &s : seats)
+            fds.push_back(pollfd{s.fd, short(s.answered || s.closed ? 0 : (s.connected ? POLLIN : POLLOUT)), 0});
+        ::poll(fds.data(), fds.size(), 50);
+        for (size_t i = 0; i < seats.size(); ++i) {
+            SeatSocket &s = seats[i];
+            if (s.answered || s.closed || !fds[i].revents)
+                continue;
+            if (!s.connected) {
+                int error = 0;
+                socklen_t length = sizeof error;
+                ::getsockopt(s.fd, SOL_SOCKET, SO_ERROR, &error, &length);
+                if (error != 0 || !sendAll(s.fd, loginFrame(s.row, s.column))) {
+                    s.closed = true;
+                    --pending;
+                    continue;
+                }
+                s.connected = true;
+                continue;
+            }
+            std::vector<QByteArray> frames;
+            const std::vector<quint32> codes = readFrames(s, &frames);
+            for (size_t c = 0; c < codes.size(); ++c) {
+                if (codes[c] != WireConst::LoginResult || s.answered)
+                    continue;
+                LoginResultCommand result;
+                s.answered = true;
+                s.answerNs = clock.nsecsElapsed();
+                s.admitted = CommandFactory::readFrame(result, reinterpret_cast<const uint8_t *>(frames[c].constData()),
+                                                      frames[c].size())
+                             && result.result > 0;
+                --pending;
+            }
+            if (s.closed && !s.answered)
+                --pending;
+        }
+    }
+    // What the central spent on the burst: accepting, admitting, threads, first flushes.
+    QThread::msleep(500);
+    f.loginCpuMs = double(cpuNs(central.pid) - cpuBefore) / 1e6;
+
+    std::vector<double> latencies;
+    for (SeatSocket &s : seats) {
+        if (!s.admitted)
+            continue;
+        ++f.admitted;
+        latencies.push_back(double(s.answerNs) / 1e6);
+        tcp_info info{};
+        socklen_t length = sizeof info;
+        if (::getsockopt(s.fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 && info.tcpi_total_retrans == 0)
+            ++f.firstAttempt;
+    }
+    std::sort(latencies.begin(), latencies.end());
+    if (!latencies.empty()) {
+        const auto at = [&](double q) { return latencies[std::min(latencies.size() - 1, size_t(q * double(latencies.size())))]; };
+        f.p50Ms = at(0.50);
+        f.p95Ms = at(0.95);
+        f.maxMs = latencies.back();
+    }
+
+    // Silence: the seats only send their keep-alive every 12 s, as a seat does.
+    const qint64 idleCpu = cpuNs(central.pid);
+    const qint64 idleWakes = wakeUps(central.pid);
+    QElapsedTimer idle;
+    idle.start();
+    qint64 nextKeepAlive = 0;
+    while (idle.elapsed() < qint64(idleSeconds) * 1000) {
+        if (idle.elapsed() >= nextKeepAlive) {
+            for (SeatSocket &s : seats)
+                if (s.admitted && !s.closed)
+                    sendAll(s.fd, keepAliveFrame());
+            nextKeepAlive += WireConst::KeepAliveAfterMs;
+        }
+        std::vector<pollfd> fds;
+        for (const SeatSocket &s : seats)
+            fds.push_back(pollfd{s.fd, short(s.closed ? 0 : POLLIN), 0});
+        ::poll(fds.data(), fds.size(), 200);
+        for (size_t i = 0; i < seats.size(); ++i)
+            if (fds[i].revents)
+                readFrames(seats[i]);
+    }
+    const double idleNs = double(idle.nsecsElapsed());
+    f.idleCpuPercent = 100.0 * double(cpuNs(central.pid) - idleCpu) / idleNs;
+    f.idleWakeUps = double(wakeUps(central.pid) - idleWakes) / (idleNs / 1e9);
+    f.threads = statusField(central.pid, "Threads:");
+    f.rssKb = statusField(central.pid, "VmRSS:");
+    int stillLinked = 0;
+    for (SeatSocket &s : seats) {
+        stillLinked += s.admitted && !s.closed ? 1 : 0;
+        ::close(s.fd);
+    }
+    if (stillLinked != f.admitted)
+        std::fprintf(stderr, "%d of %d seats lost their link while idle\n", f.admitted - stillLinked, f.admitted);
+    finish(central);
+    return f;
+}
+
+void printRow(const char *label, const Figures &f)
+{
+    std::printf("%-6s %5d %8d %9d %8.1f %8.1f %8.1f %9.2f %9.3f %9.0f %7lld %8lld\n", label, f.seats, f.admitted,
+                f.firstAttempt, f.p50Ms, f.p95Ms, f.maxMs, f.loginCpuMs / std::max(1, f.admitted), f.idleCpuPercent,
+                f.idleWakeUps, static_cast<long long>(f.threads), static_cast<long long>(f.rssKb / 1024));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc >= 4 && std::strcmp(argv[1], "--central") == 0) {
+        QCoreApplication app(argc, argv);
+        return runCentral(std::atoi(argv[2]), std::atoi(argv[3]));
+    }
+    QCoreApplication app(argc, argv);
+    int idleSeconds = 30;
+    std::string base;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--idle") == 0)
+            idleSeconds = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--base") == 0)
+            base = argv[i + 1];
+    }
+    ::signal(SIGPIPE, SIG_IGN);
+    char self[4096] = {};
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    const std::string now = n > 0 ? std::string(self, size_t(n)) : std::string(argv[0]);
+
+    std::printf("Seats log in at once, then stay silent %d s with keep-alives every %d ms.\n", idleSeconds,
+                WireConst::KeepAliveAfterMs);
+    std::printf("%-6s %5s %8s %9s %8s %8s %8s %9s %9s %9s %7s %8s\n", "code", "seats", "admitted", "1st try",
+                "p50 ms", "p95 ms", "max ms", "cpu ms/lg", "idle cpu%", "wakes/s", "threads", "rss MiB");
+    struct Class { int rows, columns; };
+    for (const Class c : {Class{10, 10}, Class{5, 10}}) {
+        if (!base.empty())
+            printRow("before", measure(base, c.rows, c.columns, idleSeconds));
+        printRow("now", measure(now, c.rows, c.columns, idleSeconds));
+    }
+    std::printf("1st try: admitted without any retransmission (no connection attempt dropped by the kernel).\n"
+                "cpu ms/lg: central CPU over the burst per admitted seat; idle cpu%%: of one core while silent;\n"
+                "wakes/s: the central's threads waking from sleep, per second while silent.\n");
+    return 0;
+}

@@ -1,0 +1,381 @@
+#include "app/AppComposition.h"
+
+#include "app/DbCollectionInfo.h"
+#include "classroom/central/CentralSeat_VModel.h"
+#include "classroom/central/DbCollectionDispatch.h"
+#include "classroom/central/MemberPart.h"
+#include "classroom/central/NetHostPart.h"
+#include "classroom/central/SeatDispatchService.h"
+#include "classroom/central/standin/CameraMasterModule.h"
+#include "classroom/central/standin/FileCollectionModule.h"
+#include "classroom/central/standin/FileDistributeHelper.h"
+#include "classroom/central/standin/FileDistributeModule.h"
+#include "classroom/central/standin/MonitorMasterModule.h"
+#include "classroom/central/standin/ResponderModule.h"
+#include "classroom/central/standin/ShareCameraModule.h"
+#include "classroom/central/standin/ShareDesktopModule.h"
+#include "classroom/central/standin/SignInModule.h"
+#include "classroom/central/standin/TrueOrFalseModule.h"
+#include "classroom/central/standin/VideoLiveModule.h"
+#include "classroom/central/standin/VoteModule.h"
+#include "classroom/seat/ApplyModule.h"
+#include "classroom/seat/CoopHome_PageVModel.h"
+#include "classroom/seat/CoopTop_PageVModel.h"
+#include "classroom/seat/RcmdModule.h"
+#include "classroom/seat/ResponderResponseModule.h"
+#include "classroom/seat/SeatAgentService.h"
+#include "classroom/seat/SeatDnsModule.h"
+#include "classroom/seat/SeatLoginPart.h"
+#include "classroom/seat/SignInResponseModule.h"
+#include "classroom/seat/TrueOrFalseResponseModule.h"
+#include "classroom/seat/VoteResponseModule.h"
+#include "classroom/seat/standin/CameraSlaveModule.h"
+#include "classroom/seat/standin/FileReceiveHelper.h"
+#include "classroom/seat/standin/FileReceiveModule.h"
+#include "classroom/seat/standin/FileUploadModule.h"
+#include "classroom/seat/standin/MonitorSlaveModule.h"
+#include "classroom/seat/standin/SharePresentModule.h"
+#include "classroom/seat/standin/VideoLivePresentModule.h"
+#include "classroom/seat/standin/VideoSyncPresentModule.h"
+#include "core/AdminLimit.h"
+#include "core/AppConst.h"
+#include "core/Base64ImageProvider.h"
+#include "core/CoopLimit.h"
+#include "core/DictImageProvider.h"
+#include "core/ExtImageProvider.h"
+#include "core/FileIconProvider.h"
+#include "core/FramelessWindow.h"
+#include "core/ImagePaintedItem.h"
+#include "core/ImageScan_Floating.h"
+#include "core/MenuArgPart.h"
+#include "core/MenuConsolePart.h"
+#include "core/MenuToolPart.h"
+#include "core/Notice_Floating.h"
+#include "core/PixelPaintedItem.h"
+#include "core/QmlSingleton.h"
+#include "core/StorageGlobal.h"
+#include "core/ThemeSingletons.h"
+#include "files/link/FtpHostWorker.h"
+#include "history/DbCollectionLog.h"
+#include "history/HistoryQmlTypes.h"
+#include "history/LogGlobal.h"
+#include "net/DnsCaster.h"
+#include "net/DnsDiscovery.h"
+#include "net/SeatHostWorker.h"
+#include "net/SeatLinkWorker.h"
+#include "net/TransUdper.h"
+#include "net/WireConst.h"
+#include "platform/PowerControl.h"
+#include "platform/XTestInputInjector.h"
+
+#include <QObject>
+#include <QQmlApplicationEngine>
+#include <QUuid>
+
+namespace {
+
+// The version as the link carries it: major and minor in the high word, patch and build low.
+quint32 versionHigh(const AppVersion &v) { return (quint32(v.major) << 16) | v.minor; }
+quint32 versionLow(const AppVersion &v) { return (quint32(v.patch) << 16) | v.build; }
+
+// The central modules that their own subsystems build later; stand-ins with their operations.
+struct CentralModules
+{
+    FileDistributeHelper distributionSender;
+    VoteModule vote;
+    FileDistributeModule distribution;
+    ResponderModule responder;
+    TrueOrFalseModule trueOrFalse;
+    ShareCameraModule shareCamera;
+    VideoLiveModule videoLive;
+    ShareDesktopModule shareDesktop;
+    CameraMasterModule camera;
+    SignInModule signIn;
+    MonitorMasterModule monitor;
+    FileCollectionModule collection;
+};
+
+// The seat's answering, request, media and file modules; the media and file ones are still the
+// stand-ins of the classes their own subsystems will provide.
+struct SeatModules
+{
+    SeatModules(SeatLinkWorker *link, SeatLoginPart *login, IPowerControl *power)
+        : apply(link),
+          rcmd(power),
+          responder(link, &fileReceiver, login),
+          signIn(link),
+          trueOrFalse(link, &fileReceiver),
+          vote(link, &fileReceiver)
+    {
+    }
+    FileReceiveHelper fileReceiver;
+    ApplyModule apply;
+    FileUploadModule upload;
+    CameraSlaveModule camera;
+    FileReceiveModule receive;
+    MonitorSlaveModule monitor;
+    RcmdModule rcmd;
+    ResponderResponseModule responder;
+    SharePresentModule sharePresent;
+    SignInResponseModule signIn;
+    TrueOrFalseResponseModule trueOrFalse;
+    VideoLivePresentModule videoLive;
+    VideoSyncPresentModule videoSync;
+    VoteResponseModule vote;
+};
+
+} // namespace
+
+struct AppComposition::Services
+{
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    ImageScan_Floating *imageScan = nullptr;
+    Notice_Floating *noticeBoot = nullptr;
+    Notice_Floating *noticeConsole = nullptr;
+    TransUdper *udper = nullptr;
+    SeatHostWorker *seatHost = nullptr;
+    FtpHostWorker *ftpHost = nullptr;
+    MenuToolPart *menuTool = nullptr;
+    MenuConsolePart *menuConsole = nullptr;
+    MenuArgPart *menuArg = nullptr;
+    NetHostPart *netHost = nullptr;
+    MemberPart *memberPart = nullptr;
+    std::unique_ptr<CentralModules> central;
+    SeatDispatchService *dispatch = nullptr;
+    std::unique_ptr<PowerControl> power;
+    std::unique_ptr<XTestInputInjector> remoteInput;
+    SeatLinkWorker *seatLink = nullptr;
+    std::unique_ptr<SeatModules> seat;
+    SeatLoginPart *seatLogin = nullptr;
+    SeatDnsModule *seatDns = nullptr;
+    SeatAgentService *seatAgent = nullptr;
+    std::unique_ptr<DnsCaster> caster;
+    std::unique_ptr<DnsDiscovery> discovery;
+    QMetaObject::Connection consoleClosing;
+};
+
+AppComposition::AppComposition(const Options &options) : m_options(options), m_s(std::make_unique<Services>()) {}
+
+AppComposition::~AppComposition()
+{
+    teardown();
+}
+
+void AppComposition::start()
+{
+    openStore();
+    Services &s = *m_s;
+    if (m_options.withQml) {
+        s.engine = std::make_unique<QQmlApplicationEngine>();
+        s.engine->addImageProvider(QStringLiteral("fileIcon"), new FileIconProvider);
+        s.engine->addImageProvider(QStringLiteral("base64Image"), new Base64ImageProvider);
+        s.engine->addImageProvider(QStringLiteral("screenshot"), new DictImageProvider);
+        s.engine->addImageProvider(QStringLiteral("postil"), new DictImageProvider);
+        s.engine->addImageProvider(QStringLiteral("png"), new ExtImageProvider(QStringLiteral("png")));
+    }
+    buildCentral();
+    buildSeat();
+    startDiscovery();
+    if (m_options.withQml) {
+        registerQmlTypes();
+        s.menuTool->toBoot();
+    }
+}
+
+void AppComposition::openStore()
+{
+    DbCollectionInfo collectionInfo;
+    collectionInfo.createModels();
+    DbCollectionLog collectionLog;
+    collectionLog.createModels();
+    DbCollectionDispatch collectionDispatch;
+    collectionDispatch.createModels();
+    const QList<BaseDBModel *> prototypes =
+        collectionInfo.models() + collectionLog.models() + collectionDispatch.models();
+    StorageGlobal::instance().open(AppConst::dataFolderName(), prototypes, false);
+    LogGlobal::instance().setDatabase(StorageGlobal::instance().database());
+}
+
+void AppComposition::buildCentral()
+{
+    Services &s = *m_s;
+    s.imageScan = new ImageScan_Floating;
+    s.imageScan->setEngine(s.engine.get());
+    s.noticeBoot = new Notice_Floating;
+    s.noticeConsole = new Notice_Floating;
+
+    const AppVersion version = AppConst::appVersion();
+    s.udper = new TransUdper(true);
+    s.udper->payloadSize = WireConst::MediaPayloadSize;
+    s.udper->start(AppConst::multicastGroup(), QStringLiteral("0.0.0.0"), AppConst::multicastPort(), 0, true);
+    s.seatHost = new SeatHostWorker(versionHigh(version), versionLow(version));
+    // The file host listens for the whole life of the process; seat transfers are bound to the
+    // session's seats through the control-link server.
+    StorageGlobal::CollectContent *folders = StorageGlobal::instance().collectContent();
+    s.ftpHost = new FtpHostWorker(QStringLiteral("0.0.0.0"), 0, folders->ftpServerDir(), folders->fileCollectionDir(),
+                                  AppConst::seatDirPattern(), s.seatHost);
+    s.ftpHost->startHost(0);
+
+    s.central = std::make_unique<CentralModules>();
+    s.menuTool = new MenuToolPart(QStringLiteral("qrc:///Boot/Win/BootWin.qml"),
+                                  QStringLiteral("qrc:///Boot/Win/ConsoleWin.qml"));
+    s.menuTool->setEngine(s.engine.get());
+    s.menuConsole = new MenuConsolePart;
+    s.menuArg = new MenuArgPart(s.ftpHost);
+    FtpHostWorker *files = s.ftpHost;
+    s.netHost = new NetHostPart(files, [files] { return files->port(); }, s.seatHost);
+    s.memberPart = new MemberPart(s.seatHost);
+
+    CentralModules &m = *s.central;
+    s.dispatch = new SeatDispatchService(&m.distributionSender, s.memberPart, s.netHost, s.menuArg, s.seatHost,
+                                         &m.videoLive, &m.shareCamera, &m.shareDesktop, &m.signIn, &m.responder,
+                                         &m.distribution, &m.vote, &m.trueOrFalse, &m.monitor, &m.collection,
+                                         &m.camera);
+
+    // Closing the console ends both roles' work: the class session and the seat login.
+    s.consoleClosing = QObject::connect(s.menuTool, &MenuToolPart::consoleWindowChanged, s.menuTool,
+                                        [this] { onConsoleWindowChanged(); });
+}
+
+void AppComposition::onConsoleWindowChanged()
+{
+    Services &s = *m_s;
+    if (s.menuTool->consoleWindowObject())
+        return;
+    s.dispatch->stop();
+    s.seatAgent->end();
+}
+
+void AppComposition::buildSeat()
+{
+    Services &s = *m_s;
+    const AppVersion version = AppConst::appVersion();
+    // Power requests are only recorded unless the settings name the commands to run.
+    s.power.reset(PowerControl::fromSettings(StorageGlobal::instance().configFilePath()));
+    s.remoteInput = std::make_unique<XTestInputInjector>();
+    s.seatLink = new SeatLinkWorker(versionHigh(version), versionLow(version));
+    s.seatLink->setInputInjector(s.remoteInput.get());
+    s.seatLogin = new SeatLoginPart;
+    s.seat = std::make_unique<SeatModules>(s.seatLink, s.seatLogin, s.power.get());
+    s.seatDns = new SeatDnsModule(s.udper, s.seatLogin);
+    SeatModules &m = *s.seat;
+    s.seatAgent = new SeatAgentService(s.seatLink, &m.fileReceiver, s.seatLogin, s.menuConsole, s.menuArg, &m.upload,
+                                       s.seatDns, &m.receive, &m.signIn, &m.apply, &m.responder, &m.videoSync,
+                                       &m.sharePresent, &m.vote, &m.trueOrFalse, &m.monitor, &m.rcmd, &m.videoLive,
+                                       &m.camera);
+}
+
+void AppComposition::startDiscovery()
+{
+    Services &s = *m_s;
+    // This instance's identity on the network, for announcing and for not hearing itself.
+    const QUuid instance = QUuid::createUuid();
+    s.caster = std::make_unique<DnsCaster>(instance, AppConst::appVersion());
+    s.caster->setHost(s.netHost, &LogGlobal::instance());
+    s.caster->start();
+    s.discovery = std::make_unique<DnsDiscovery>(instance, s.udper);
+    s.discovery->addObserver(s.seatDns);
+    s.discovery->start();
+}
+
+void AppComposition::registerQmlTypes()
+{
+    Services &s = *m_s;
+    qmlRegisterType<FramelessWindow>("FramelessWindow", 1, 0, "FramelessWindow");
+    qmlRegisterType<ImagePaintedItem>("ImagePaintedItem", 1, 0, "ImagePaintedItem");
+    qmlRegisterType<PixelPaintedItem>("PixelPaintedItem", 1, 0, "PixelPaintedItem");
+
+    registerQmlSingleton("TransUdper", s.udper);
+    registerQmlSingleton("SeatHostWorker", s.seatHost);
+    ImageScan_Floating::qmlTypeId = registerQmlSingleton("ImageScan_Floating", s.imageScan);
+    Notice_Floating::qmlTypeIds().append(registerQmlSingleton("NoticeBoot_Floating", s.noticeBoot));
+    Notice_Floating::qmlTypeIds().append(registerQmlSingleton("NoticeConsole_Floating", s.noticeConsole));
+    MenuConsolePart::qmlTypeId = registerQmlSingleton("MenuConsolePart", s.menuConsole);
+    NetHostPart::qmlTypeId = registerQmlSingleton("NetHostPart", s.netHost);
+    MenuToolPart::qmlTypeId = registerQmlSingleton("MenuToolPart", s.menuTool);
+    MenuArgPart::qmlTypeId = registerQmlSingleton("MenuArgPart", s.menuArg);
+    MemberPart::qmlTypeId = registerQmlSingleton("MemberPart", s.memberPart);
+    SeatDispatchService::qmlTypeId = registerQmlSingleton("SeatDispatchService", s.dispatch);
+    registerQmlSingleton("SeatLoginPart", s.seatLogin);
+    registerQmlSingleton("SeatDnsModule", s.seatDns);
+    registerQmlSingleton("SeatAgentService", s.seatAgent);
+    SeatModules &m = *s.seat;
+    registerQmlSingleton("ApplyModule", &m.apply);
+    registerQmlSingleton("RcmdModule", &m.rcmd);
+    registerQmlSingleton("VoteResponseModule", &m.vote);
+    registerQmlSingleton("TrueOrFalseResponseModule", &m.trueOrFalse);
+    registerQmlSingleton("ResponderResponseModule", &m.responder);
+    registerQmlSingleton("SignInResponseModule", &m.signIn);
+    qmlRegisterType<CoopHome_PageVModel>("CoopHome_PageVModel", 1, 0, "CoopHome_PageVModel");
+    qmlRegisterType<CoopTop_PageVModel>("CoopTop_PageVModel", 1, 0, "CoopTop_PageVModel");
+    ThemeSingletons::registerTypes();
+
+    qmlRegisterType<CentralSeat_VModel>("CentralSeat_VModel", 1, 0, "CentralSeat_VModel");
+    qmlRegisterType<CoopLimit>("CoopLimit", 1, 0, "CoopLimit");
+    qmlRegisterType<AdminLimit>("AdminLimit", 1, 0, "AdminLimit");
+    registerHistoryQmlTypes();
+}
+
+void AppComposition::teardown()
+{
+    Services &s = *m_s;
+    if (!s.udper)
+        return;
+    QObject::disconnect(s.consoleClosing);
+    delete s.menuTool;
+
+    // The class session ends first: its stop clears the navigation's login flag.
+    delete s.dispatch;
+    s.central.reset();
+    delete s.netHost;
+    delete s.memberPart;
+
+    // The seat session ends before the navigation parts go: ending it clears their login flag.
+    s.seatAgent->end();
+    delete s.seatAgent;
+    delete s.menuConsole;
+    delete s.menuArg;
+
+    s.caster->stop();
+    s.caster.reset();
+    s.discovery->stop();
+    s.discovery->removeObserver(s.seatDns);
+    s.discovery.reset();
+    delete s.seatDns;
+    s.seat.reset();
+    delete s.seatLogin;
+    delete s.seatLink;
+    s.remoteInput.reset();
+    s.power.reset();
+
+    delete s.imageScan;
+    delete s.noticeBoot;
+    delete s.noticeConsole;
+
+    s.seatHost->stop();
+    // The file host asks the control-link server about seats until it stops.
+    s.ftpHost->stopHost();
+    delete s.ftpHost;
+    s.ftpHost = nullptr;
+    delete s.seatHost;
+    s.udper->stop();
+    delete s.udper;
+    s.udper = nullptr;
+
+    s.engine.reset();
+}
+
+QQmlApplicationEngine *AppComposition::engine() const { return m_s->engine.get(); }
+TransUdper *AppComposition::udper() const { return m_s->udper; }
+SeatHostWorker *AppComposition::seatHost() const { return m_s->seatHost; }
+FtpHostWorker *AppComposition::ftpHost() const { return m_s->ftpHost; }
+NetHostPart *AppComposition::netHost() const { return m_s->netHost; }
+MemberPart *AppComposition::memberPart() const { return m_s->memberPart; }
+SeatDispatchService *AppComposition::dispatchService() const { return m_s->dispatch; }
+MenuArgPart *AppComposition::menuArg() const { return m_s->menuArg; }
+MenuToolPart *AppComposition::menuTool() const { return m_s->menuTool; }
+SeatLinkWorker *AppComposition::seatLink() const { return m_s->seatLink; }
+SeatLoginPart *AppComposition::seatLogin() const { return m_s->seatLogin; }
+SeatDnsModule *AppComposition::seatDns() const { return m_s->seatDns; }
+SeatAgentService *AppComposition::seatAgent() const { return m_s->seatAgent; }
+DnsCaster *AppComposition::caster() const { return m_s->caster.get(); }

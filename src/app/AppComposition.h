@@ -1,0 +1,85 @@
+#pragma once
+
+#include <memory>
+
+class CameraMasterModule;
+class DnsCaster;
+class DnsDiscovery;
+class FileCollectionModule;
+class FileDistributeHelper;
+class FileDistributeModule;
+class FtpHostWorker;
+class ImageScan_Floating;
+class MemberPart;
+class MenuArgPart;
+class MenuConsolePart;
+class MenuToolPart;
+class MonitorMasterModule;
+class NetHostPart;
+class Notice_Floating;
+class QQmlApplicationEngine;
+class ResponderModule;
+class SeatAgentService;
+class SeatDispatchService;
+class SeatDnsModule;
+class SeatHostWorker;
+class SeatLinkWorker;
+class SeatLoginPart;
+class ShareCameraModule;
+class ShareDesktopModule;
+class SignInModule;
+class TransUdper;
+class TrueOrFalseModule;
+class VideoLiveModule;
+class VoteModule;
+
+// The program's services, built once in start-up order, wired to each other and torn down in a
+// fixed order. The program and the multi-host test drivers run this same composition; a driver
+// leaves the QML engine and the windows out (withQml false) and drives the services through the
+// calls the pages make.
+class AppComposition
+{
+public:
+    struct Options
+    {
+        // The engine, its image providers, the QML registration and the launcher window.
+        bool withQml = true;
+    };
+
+    explicit AppComposition(const Options &options);
+    ~AppComposition();
+    AppComposition(const AppComposition &) = delete;
+    AppComposition &operator=(const AppComposition &) = delete;
+
+    // Opens the record store with every record class, builds and starts the services, registers
+    // them with QML and shows the launcher (with QML).
+    void start();
+
+    QQmlApplicationEngine *engine() const;
+    TransUdper *udper() const;
+    SeatHostWorker *seatHost() const;
+    FtpHostWorker *ftpHost() const;
+    NetHostPart *netHost() const;
+    MemberPart *memberPart() const;
+    SeatDispatchService *dispatchService() const;
+    MenuArgPart *menuArg() const;
+    MenuToolPart *menuTool() const;
+    SeatLinkWorker *seatLink() const;
+    SeatLoginPart *seatLogin() const;
+    SeatDnsModule *seatDns() const;
+    SeatAgentService *seatAgent() const;
+    DnsCaster *caster() const;
+
+private:
+    struct Services;
+    void openStore();
+    void buildCentral();
+    void buildSeat();
+    void startDiscovery();
+    void registerQmlTypes();
+    void onConsoleWindowChanged();
+    void teardown();
+
+    Options m_options;
+    std::unique_ptr<Services> m_s;
+};

@@ -1,0 +1,175 @@
+#include "classroom/central/CentralSeat_VModel.h"
+
+#include "classroom/central/InfoHandsUp_VModel.h"
+#include "classroom/central/InfoNameEdit_VModel.h"
+#include "classroom/central/MonitorCamera_VModel.h"
+
+CentralSeat_VModel::CentralSeat_VModel(QObject *parent)
+    : CentralSeatDBModel(parent), m_monitorCamera(new MonitorCamera_VModel(this))
+{
+    bindRecordClass(&CentralSeatDBModel::staticMetaObject);
+    m_responderRank = -1;
+    m_voteRank = -1;
+    m_trueOfFalseRank = -1;
+    m_trueOfFalseResult = -1;
+    m_videoStreamChecked = true;
+}
+
+CentralSeat_VModel::~CentralSeat_VModel()
+{
+    qDeleteAll(m_handsUpLog);
+    qDeleteAll(m_nameEditLog);
+}
+
+void CentralSeat_VModel::setMacBind(const QString &value)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_seatMutex);
+        m_macBind = value;
+    }
+    emit macBindChanged();
+}
+
+void CentralSeat_VModel::setIpBind(const QString &value)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_seatMutex);
+        m_ipBind = value;
+    }
+    emit ipBindChanged();
+}
+
+bool CentralSeat_VModel::isIpLimited()
+{
+    return ipLimit();
+}
+
+bool CentralSeat_VModel::matchIp(const QString &address)
+{
+    std::lock_guard<std::mutex> lock(m_seatMutex);
+    return address == m_ipBind;
+}
+
+bool CentralSeat_VModel::isMacLimited()
+{
+    return macLimit();
+}
+
+bool CentralSeat_VModel::matchMac(const QString &mac)
+{
+    std::lock_guard<std::mutex> lock(m_seatMutex);
+    return mac == m_macBind;
+}
+
+void CentralSeat_VModel::setScreenReported(bool value)
+{
+    if (m_screenReported == value)
+        return;
+    m_screenReported = value;
+    emit screenReportedChanged();
+}
+
+void CentralSeat_VModel::setScreenUrl(const QString &value)
+{
+    if (m_screenUrl == value)
+        return;
+    m_screenUrl = value;
+    emit screenUrlChanged();
+}
+
+void CentralSeat_VModel::setBatteryReported(bool value)
+{
+    if (m_batteryReported == value)
+        return;
+    m_batteryReported = value;
+    emit batteryReportedChanged();
+}
+
+void CentralSeat_VModel::setAcLineStatus(int value)
+{
+    if (m_acLineStatus == value)
+        return;
+    m_acLineStatus = value;
+    emit acLineStatusChanged();
+}
+
+void CentralSeat_VModel::setBatteryLifePercent(int value)
+{
+    if (m_batteryLifePercent == value)
+        return;
+    m_batteryLifePercent = value;
+    emit batteryLifePercentChanged();
+}
+
+void CentralSeat_VModel::setChoices(const QList<int> &value)
+{
+    m_choices = value;
+    m_choiceSet = QSet<int>(value.begin(), value.end());
+    emit choicesChanged();
+}
+
+void CentralSeat_VModel::setVoteTime(qint64 value)
+{
+    m_voteTime = value;
+    emit voteTimeChanged();
+}
+
+QVariantList CentralSeat_VModel::logHandsUp() const
+{
+    QVariantList list;
+    for (InfoHandsUp_VModel *item : m_handsUpLog)
+        list << QVariant::fromValue(item);
+    return list;
+}
+
+QVariantList CentralSeat_VModel::logNameEdit() const
+{
+    QVariantList list;
+    for (InfoNameEdit_VModel *item : m_nameEditLog)
+        list << QVariant::fromValue(item);
+    return list;
+}
+
+void CentralSeat_VModel::pushHandsUp(InfoHandsUp_VModel *item)
+{
+    m_handsUpLog.prepend(item);
+    while (m_handsUpLog.size() > RequestLogLimit)
+        delete m_handsUpLog.takeLast();
+}
+
+void CentralSeat_VModel::pushNameEdit(InfoNameEdit_VModel *item)
+{
+    m_nameEditLog.prepend(item);
+    while (m_nameEditLog.size() > RequestLogLimit)
+        delete m_nameEditLog.takeLast();
+}
+
+InfoHandsUp_VModel *CentralSeat_VModel::openHandsUp() const
+{
+    if (m_handsUpLog.isEmpty() || m_handsUpLog.first()->cancelTime() != 0)
+        return nullptr;
+    return m_handsUpLog.first();
+}
+
+InfoNameEdit_VModel *CentralSeat_VModel::openNameEdit() const
+{
+    if (m_nameEditLog.isEmpty() || m_nameEditLog.first()->cancelTime() != 0)
+        return nullptr;
+    return m_nameEditLog.first();
+}
+
+bool CentralSeat_VModel::hasLastSeenChange() const
+{
+    return (!ip().isEmpty() && ip() != lastIp()) || (!mac().isEmpty() && mac() != lastMac())
+           || (!nameEditContent().isEmpty() && nameEditContent() != lastApplyName());
+}
+
+void CentralSeat_VModel::copyLastSeen()
+{
+    if (!ip().isEmpty() && ip() != lastIp())
+        setLastIp(ip());
+    if (!mac().isEmpty() && mac() != lastMac())
+        setLastMac(mac());
+    if (!nameEditContent().isEmpty() && nameEditContent() != lastApplyName())
+        setLastApplyName(nameEditContent());
+}

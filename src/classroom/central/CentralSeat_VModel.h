@@ -1,0 +1,151 @@
+#pragma once
+
+#include "classroom/central/CentralSeatDBModel.h"
+#include "core/PropertyMacro.h"
+#include "net/CallbackCoopName.h"
+#include "net/CallbackDirect.h"
+#include "net/CallbackSignIn.h"
+#include "net/CallbackState.h"
+#include "net/CallbackVorelind.h"
+#include "net/ContextChannel.h"
+#include "net/ISeatLimit.h"
+#include "net/SeatPosition.h"
+
+#include <QList>
+#include <QSet>
+#include <QVariantList>
+
+#include <mutex>
+
+class InfoHandsUp_VModel;
+class InfoNameEdit_VModel;
+class MonitorCamera_VModel;
+
+// The teacher's view of one seat of the loaded team: its stored record, its link state and
+// reports, its open requests, its answers in the running activity and its per-seat queues. The
+// session tick writes the link and request state; the link threads read the login bindings
+// through ISeatLimit. The desktop-monitor tile, the remote-input and power gestures and the
+// distribution items join when their features are built.
+class CentralSeat_VModel : public CentralSeatDBModel, public ISeatLimit
+{
+    Q_OBJECT
+    KESTRANEL_PROPERTY(bool, online, setOnline)
+    KESTRANEL_PROPERTY(bool, selected, setSelected)
+    KESTRANEL_PROPERTY(QString, ip, setIp)
+    KESTRANEL_PROPERTY(QString, mac, setMac)
+    KESTRANEL_PROPERTY(bool, handsUp, setHandsUp)
+    KESTRANEL_PROPERTY(int, handsUpNumber, setHandsUpNumber)
+    Q_PROPERTY(QVariantList logHandsUp READ logHandsUp NOTIFY logHandsUpChanged)
+    Q_PROPERTY(QVariantList logNameEdit READ logNameEdit NOTIFY logNameEditChanged)
+    KESTRANEL_PROPERTY(bool, nameEdit, setNameEdit)
+    KESTRANEL_PROPERTY(QString, nameEditContent, setNameEditContent)
+    KESTRANEL_PROPERTY(int, nameEditNumber, setNameEditNumber)
+    Q_PROPERTY(bool screenReported READ screenReported WRITE setScreenReported NOTIFY screenReportedChanged)
+    Q_PROPERTY(QString screenUrl READ screenUrl WRITE setScreenUrl NOTIFY screenUrlChanged)
+    Q_PROPERTY(bool batteryReported READ batteryReported WRITE setBatteryReported NOTIFY batteryReportedChanged)
+    Q_PROPERTY(int acLineStatus READ acLineStatus WRITE setAcLineStatus NOTIFY acLineStatusChanged)
+    Q_PROPERTY(int batteryLifePercent READ batteryLifePercent WRITE setBatteryLifePercent NOTIFY batteryLifePercentChanged)
+    KESTRANEL_PROPERTY(bool, waitToSignIn, setWaitToSignIn)
+    KESTRANEL_PROPERTY(int, responderRank, setResponderRank)
+    KESTRANEL_PROPERTY(int, voteRank, setVoteRank)
+    Q_PROPERTY(QList<int> choices READ choices WRITE setChoices NOTIFY choicesChanged)
+    KESTRANEL_PROPERTY(int, trueOfFalseRank, setTrueOfFalseRank)
+    KESTRANEL_PROPERTY(int, trueOfFalseResult, setTrueOfFalseResult)
+    KESTRANEL_PROPERTY(qlonglong, trueOfFalseTime, setTrueOfFalseTime)
+    Q_PROPERTY(MonitorCamera_VModel *monitorCamera READ monitorCamera CONSTANT)
+    KESTRANEL_PROPERTY(int, systemType, setSystemType)
+    KESTRANEL_PROPERTY(bool, videoStreaming, setVideoStreaming)
+    KESTRANEL_PROPERTY(bool, videoStreamChecked, setVideoStreamChecked)
+public:
+    // At most this many requests stay in each request log.
+    static constexpr int RequestLogLimit = 10;
+
+    explicit CentralSeat_VModel(QObject *parent = nullptr);
+    ~CentralSeat_VModel() override;
+
+    SeatPosition position() const { return SeatPosition(quint8(row()), quint8(column())); }
+
+    // The bindings the login check compares, written under the seat lock.
+    void setMacBind(const QString &value) override;
+    void setIpBind(const QString &value) override;
+
+    bool isIpLimited() override;
+    bool matchIp(const QString &address) override;
+    bool isMacLimited() override;
+    bool matchMac(const QString &mac) override;
+
+    bool screenReported() const { return m_screenReported; }
+    void setScreenReported(bool value);
+    QString screenUrl() const { return m_screenUrl; }
+    void setScreenUrl(const QString &value);
+    bool batteryReported() const { return m_batteryReported; }
+    void setBatteryReported(bool value);
+    int acLineStatus() const { return m_acLineStatus; }
+    void setAcLineStatus(int value);
+    int batteryLifePercent() const { return m_batteryLifePercent; }
+    void setBatteryLifePercent(int value);
+
+    QList<int> choices() const { return m_choices; }
+    void setChoices(const QList<int> &value);
+    bool hasChoice(int index) const { return m_choiceSet.contains(index); }
+    qint64 voteTime() const { return m_voteTime; }
+    void setVoteTime(qint64 value);
+
+    // Newest first; the tile owns the items.
+    QVariantList logHandsUp() const;
+    QVariantList logNameEdit() const;
+    const QList<InfoHandsUp_VModel *> &handsUpLog() const { return m_handsUpLog; }
+    const QList<InfoNameEdit_VModel *> &nameEditLog() const { return m_nameEditLog; }
+    // Puts the request first and drops (deletes) the oldest beyond the limit; no signal.
+    void pushHandsUp(InfoHandsUp_VModel *item);
+    void pushNameEdit(InfoNameEdit_VModel *item);
+    // The newest request when it is still open (cancelTime 0), else null.
+    InfoHandsUp_VModel *openHandsUp() const;
+    InfoNameEdit_VModel *openNameEdit() const;
+
+    MonitorCamera_VModel *monitorCamera() const { return m_monitorCamera; }
+
+    ContextChannel &context() { return m_context; }
+    CallbackDirect &direct() { return m_direct; }
+    CallbackVorelind &vorelind() { return m_vorelind; }
+    CallbackState &state() { return m_state; }
+    CallbackCoopName &coopName() { return m_coopName; }
+    CallbackSignIn &signIn() { return m_signIn; }
+
+    // The live address, MAC or applied name differs from what the record keeps of the last login.
+    bool hasLastSeenChange() const;
+    // Copies each such live value into the record.
+    void copyLastSeen();
+
+signals:
+    void logHandsUpChanged();
+    void logNameEditChanged();
+    void screenReportedChanged();
+    void screenUrlChanged();
+    void batteryReportedChanged();
+    void acLineStatusChanged();
+    void batteryLifePercentChanged();
+    void choicesChanged();
+    void voteTimeChanged();
+
+private:
+    ContextChannel m_context;
+    CallbackDirect m_direct;
+    CallbackVorelind m_vorelind;
+    CallbackState m_state;
+    CallbackCoopName m_coopName;
+    CallbackSignIn m_signIn;
+    QList<InfoHandsUp_VModel *> m_handsUpLog;
+    QList<InfoNameEdit_VModel *> m_nameEditLog;
+    MonitorCamera_VModel *m_monitorCamera;
+    bool m_screenReported = false;
+    QString m_screenUrl;
+    bool m_batteryReported = false;
+    int m_acLineStatus = 0;
+    int m_batteryLifePercent = 0;
+    QList<int> m_choices;
+    QSet<int> m_choiceSet;
+    qint64 m_voteTime = 0;
+    // Guards m_macBind and m_ipBind, which the link threads compare during a login.
+    mutable std::mutex m_seatMutex;
+};

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "CentralTestEnv.h"
+
+#include "classroom/central/CentralSeat_VModel.h"
+#include "classroom/central/ILinkLogPage.h"
+#include "classroom/central/MemberPart.h"
+#include "classroom/central/NetHostPart.h"
+#include "classroom/central/SeatDispatchService.h"
+#include "classroom/central/standin/CameraMasterModule.h"
+#include "classroom/central/standin/FileCollectionModule.h"
+#include "classroom/central/standin/FileDistributeHelper.h"
+#include "classroom/central/standin/FileDistributeModule.h"
+#include "classroom/central/standin/MonitorMasterModule.h"
+#include "classroom/central/standin/ResponderModule.h"
+#include "classroom/central/standin/ShareCameraModule.h"
+#include "classroom/central/standin/ShareDesktopModule.h"
+#include "classroom/central/standin/SignInModule.h"
+#include "classroom/central/standin/TrueOrFalseModule.h"
+#include "classroom/central/standin/VideoLiveModule.h"
+#include "classroom/central/standin/VoteModule.h"
+#include "core/MenuArgPart.h"
+#include "net/SeatHostWorker.h"
+
+#include <QStringList>
+
+struct RecordingLinkLog : ILinkLogPage
+{
+    void sessionStarted(qint64 identity) override { lines << QStringLiteral("session %1").arg(identity != 0); }
+    void seatOnline(int row, int column, qint64 time) override
+    {
+        lines << QStringLiteral("online %1 %2 %3").arg(row).arg(column).arg(time);
+    }
+    void seatOffline(int row, int column, qint64 time) override
+    {
+        lines << QStringLiteral("offline %1 %2 %3").arg(row).arg(column).arg(time);
+    }
+    QStringList lines;
+};
+
+// The central session with its real roster, network part, link worker and tiles, the modules
+// that are not built yet as stand-ins, on a test database and a hand-moved host clock.
+struct CentralSession
+{
+    CentralSession()
+        : seatHost((1u << 16) | 6u, 2u << 16),
+          menuArg(nullptr),
+          netHost(nullptr, [] { return quint16(4321); }, &seatHost),
+          roster(&seatHost),
+          service(&sender, &roster, &netHost, &menuArg, &seatHost, &videoLive, &shareCamera, &shareDesktop, &signIn,
+                  &responder, &distribution, &vote, &trueOrFalse, &monitor, &collection, &camera)
+    {
+        netHost.setRootFolder(env.ftpServer);
+        netHost.setDatabase(env.database.db);
+        roster.setLog(&env.log);
+        service.setLog(&env.log);
+        service.setLinkLogPage(&linkLog);
+        // The host clock runs from a session's begin on.
+        env.log.beginSession(0, 0, 0);
+    }
+
+    // Installs tiles for the given positions as the roster of a running session would.
+    QList<CentralSeat_VModel *> seat(const QList<QPair<int, int>> &positions)
+    {
+        QList<CentralSeat_VModel *> tiles;
+        for (const auto &p : positions)
+            tiles << CentralTestEnv::tile(p.first, p.second);
+        roster.setSeats(tiles);
+        return tiles;
+    }
+
+    CentralTestEnv env;
+    SeatHostWorker seatHost;
+    MenuArgPart menuArg;
+    NetHostPart netHost;
+    MemberPart roster;
+    FileDistributeHelper sender;
+    VideoLiveModule videoLive;
+    ShareCameraModule shareCamera;
+    ShareDesktopModule shareDesktop;
+    SignInModule signIn;
+    ResponderModule responder;
+    FileDistributeModule distribution;
+    VoteModule vote;
+    TrueOrFalseModule trueOrFalse;
+    MonitorMasterModule monitor;
+    FileCollectionModule collection;
+    CameraMasterModule camera;
+    RecordingLinkLog linkLog;
+    SeatDispatchService service;
+};
