@@ -339,7 +339,8 @@ bool NackChannel::sendFrame(const uint8_t *frame, int length, bool flush)
 void NackChannel::sendHeartbeat()
 {
     uint8_t out[2];
-    sendFrame(out, NackFrames::head(out, Heartbeat, 0));
+    if (sendFrame(out, NackFrames::head(out, Heartbeat, 0)))
+        ++m_heartbeats;
 }
 
 void NackChannel::flushGone()

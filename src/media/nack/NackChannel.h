@@ -38,6 +38,7 @@ public:
     bool check();
 
     bool isVerified() const { return m_verified; }
+    int heartbeatsSent() const { return m_heartbeats; }
     // Requests queued and not yet answered or dropped, both kinds.
     int queuedVideo() const;
     int queuedAudio() const;
@@ -105,4 +106,5 @@ private:
     int m_goneVideo = -1;
     int m_goneAudio = -1;
     int m_dropped = 0;
+    int m_heartbeats = 0;
 };

@@ -87,8 +87,10 @@ bool NackLink::check()
     }
     if (interval(m_lastSend, t) > quint32(HeartbeatAfterMs)) {
         uint8_t beat[HeadSize];
-        if (write(beat, NackFrames::head(beat, Heartbeat, 0)))
+        if (write(beat, NackFrames::head(beat, Heartbeat, 0))) {
             m_socket->flush();
+            ++m_heartbeats;
+        }
     }
     return true;
 }

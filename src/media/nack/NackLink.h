@@ -42,6 +42,7 @@ public:
     bool isVerified() const { return m_verified; }
     bool isRefused() const { return m_refused; }
     bool isBroken() const { return m_broken; }
+    int heartbeatsSent() const { return m_heartbeats; }
     const NackRoundTrip &roundTrip() const { return m_roundTrip; }
 
     void notify() override;
@@ -82,5 +83,6 @@ private:
     quint32 m_lastReceive = 0;
     NackRoundTrip m_roundTrip;
     bool m_requestOutstanding = false;
+    int m_heartbeats = 0;
     qint64 m_requestSentAt = 0;
 };
