@@ -51,6 +51,7 @@ void NackChannelWorker::run()
         m_sources->unverified.fetch_sub(1);
         return;
     }
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     QEventLoop loop;
     QObject::connect(socket.get(), &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
     auto channel = std::make_unique<NackChannel>(socket.get(), m_sources, &m_running);

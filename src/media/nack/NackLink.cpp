@@ -33,6 +33,8 @@ qint64 NackLink::now() const
 void NackLink::watch()
 {
     m_cursor = std::make_unique<ParseBuffer>(FrameLimit, CarryInitial);
+    // Requests are small and late ones are worthless: they go out at once.
+    m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(m_socket.get(), &QTcpSocket::readyRead, this, &NackLink::onReceive);
     connect(m_socket.get(), &QAbstractSocket::errorOccurred, this, &NackLink::onError);
 }
