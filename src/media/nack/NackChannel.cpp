@@ -326,13 +326,15 @@ bool NackChannel::sendFrame(const uint8_t *frame, int length, bool flush)
         if (!m_socket->waitForBytesWritten(SliceMs) && interval(m_lastReceive, clockNow()) > quint32(SilentMs))
             return false;
     }
+    // The time is taken before the bytes can reach the peer, whose answer may come at once.
+    const quint32 sentAt = clockNow();
     if (m_socket->write(reinterpret_cast<const char *>(frame), length) != length) {
         m_closing = true;
         return false;
     }
+    m_lastSend = sentAt;
     if (flush)
         m_socket->flush();
-    m_lastSend = clockNow();
     return true;
 }
 

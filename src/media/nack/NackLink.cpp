@@ -124,11 +124,12 @@ bool NackLink::write(const uint8_t *bytes, int length)
 {
     if (!isConnected() || m_broken)
         return false;
+    const quint32 sentAt = clockNow();
     if (m_socket->write(reinterpret_cast<const char *>(bytes), length) != length) {
         m_broken = true;
         return false;
     }
-    m_lastSend = clockNow();
+    m_lastSend = sentAt;
     return true;
 }
 
