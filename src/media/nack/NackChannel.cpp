@@ -1,0 +1,575 @@
+#include "media/nack/NackChannel.h"
+
+#include "media/nack/NackSources.h"
+#include "media/rtp/H264_Rtp_Data.h"
+#include "media/rtp/RtpSeq.h"
+#include "media/rtp/Rtp_AudioStock.h"
+#include "media/rtp/Rtp_VideoStock.h"
+#include "media/rtp/Speex_Rtp_Data.h"
+#include "net/TransVerify.h"
+
+#include <QDebug>
+#include <QLoggingCategory>
+#include <QSemaphore>
+#include <QTcpSocket>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcNackHost, "kestranel.nack.host", QtInfoMsg)
+
+using namespace NackConst;
+
+namespace {
+// Drops the entries at the head of a list that are not after `number`.
+template <typename List, typename NumberOf>
+int dropUpTo(List &list, quint16 number, NumberOf numberOf)
+{
+    int dropped = 0;
+    while (!list.empty() && !RtpSeq::after(numberOf(list.front()), number)) {
+        list.pop_front();
+        ++dropped;
+    }
+    return dropped;
+}
+
+quint16 frameOf(const std::unique_ptr<NackChannel::NackRequestVideoCommandEx> &r) { return r->frameNumber; }
+quint16 itself(quint16 n) { return n; }
+} // namespace
+
+NackChannel::NackChannel(QTcpSocket *socket, NackSources *sources, const std::atomic<bool> *running)
+    : m_socket(socket), m_sources(sources), m_running(running), m_cursor(FrameLimit, CarryInitial)
+{
+    m_openedAt = m_sources->clock ? m_sources->clock() : 0;
+    if (m_socket) {
+        connect(m_socket, &QTcpSocket::readyRead, this, &NackChannel::onReceive);
+        connect(m_socket, &QAbstractSocket::errorOccurred, this, &NackChannel::onError);
+    }
+}
+
+NackChannel::~NackChannel()
+{
+    if (!m_verified)
+        m_sources->unverified.fetch_sub(1);
+    if (m_dropped > 0)
+        qDebug() << "nack requests dropped" << m_dropped;
+}
+
+qint64 NackChannel::now() const
+{
+    return (m_sources->clock ? m_sources->clock() : 0) - m_openedAt;
+}
+
+int NackChannel::queuedVideo() const
+{
+    return int(m_videoNew.size() + m_videoWaiting.size() + m_videoService.size() + m_videoLocal.size());
+}
+
+int NackChannel::queuedAudio() const
+{
+    return int(m_audioNew.size() + m_audioWaiting.size() + m_audioService.size() + m_audioLocal.size());
+}
+
+bool NackChannel::anyQueued() const
+{
+    return queuedVideo() > 0 || queuedAudio() > 0;
+}
+
+bool NackChannel::alive() const
+{
+    return running() && m_socket && m_socket->state() == QAbstractSocket::ConnectedState && m_parseState == 0
+           && !m_closing && interval(m_lastReceive, clockNow()) <= quint32(SilentMs);
+}
+
+bool NackChannel::check()
+{
+    if (!m_socket)
+        return false;
+    if (m_parseState == -1) {
+        qDebug() << "parsedRet" << m_parseState;
+        return false;
+    }
+    const quint32 t = clockNow();
+    if (interval(m_lastReceive, t) > quint32(SilentMs)) {
+        qDebug() << "host overtime";
+        return false;
+    }
+    if (m_socket->state() != QAbstractSocket::ConnectedState || m_closing)
+        return false;
+    if (!m_verified && now() > VerifyWithinMs) {
+        qDebug() << "nack verify overtime";
+        return false;
+    }
+    if (interval(m_lastSend, t) > quint32(HeartbeatAfterMs))
+        sendHeartbeat();
+    return true;
+}
+
+void NackChannel::onError(QAbstractSocket::SocketError)
+{
+}
+
+void NackChannel::onReceive()
+{
+    if (!readRequests())
+        return;
+    serve();
+}
+
+bool NackChannel::readRequests()
+{
+    if (m_parseState != 0 || !m_socket)
+        return false;
+    const QByteArray bytes = m_socket->readAll();
+    m_lastReceive = m_batchReceivedAt = clockNow();
+    if (bytes.isEmpty())
+        return true;
+    const bool ok = m_sources->framer.feed(m_cursor, reinterpret_cast<const uint8_t *>(bytes.constData()),
+                                           bytes.size(),
+                                           [this](const uint8_t *frame, int length) { handleFrame(frame, length); });
+    if (!ok)
+        m_parseState = -1;
+    return ok;
+}
+
+bool NackChannel::readIfWaiting()
+{
+    if (!m_socket || (m_socket->bytesAvailable() <= 0 && !m_socket->waitForReadyRead(0)))
+        return false;
+    readRequests();
+    return true;
+}
+
+void NackChannel::handleFrame(const uint8_t *frame, int length)
+{
+    if (!frame || length < HeadSize)
+        return;
+    const quint8 type = TypeHeadData::typeOf(frame[0]);
+    if (type == Request) {
+        answerLogin(frame, length);
+        return;
+    }
+    if (m_parseState != 0 || !m_verified || m_closing)
+        return;
+    switch (type) {
+    case RequestVideo:
+        queueVideo(frame, length);
+        break;
+    case RequestAudio:
+        queueAudio(frame, length);
+        break;
+    case CancelVideo:
+        cancelVideo(frame, length);
+        break;
+    case CancelAudio:
+        cancelAudio(frame, length);
+        break;
+    default:
+        break;
+    }
+}
+
+void NackChannel::answerLogin(const uint8_t *frame, int length)
+{
+    NackRequestCommand request;
+    const bool read = request.readFrame(frame, length);
+    bool valid = false;
+    if (read && request.hasChallenge) {
+        valid = m_sources->verifier && m_sources->verifier->verify(request.challenge, request.tag);
+        if (valid) {
+            qDebug() << "nack recv valid";
+            if (!m_verified) {
+                m_verified = true;
+                m_sources->unverified.fetch_sub(1);
+            }
+        }
+    }
+    const bool accepted = valid || (read && !request.hasChallenge && m_verified);
+    quint32 receivedAt = 0;
+    quint32 sentAt = 0;
+    if (accepted) {
+        receivedAt = m_batchReceivedAt;
+        sentAt = clockNow();
+        if (receivedAt == 0 && sentAt == 0)
+            receivedAt = sentAt = 1;
+        qCDebug(lcNackHost) << "nack recv Request" << receivedAt << sentAt;
+    } else {
+        qDebug() << "nack recv invalid";
+    }
+    uint8_t out[16];
+    sendFrame(out, NackFrames::replyTimes(out, receivedAt, sentAt));
+    // A peer that cannot prove itself gets its refusal and nothing more.
+    if (!accepted)
+        m_closing = true;
+}
+
+void NackChannel::queueVideo(const uint8_t *frame, int length)
+{
+    auto request = std::make_unique<NackRequestVideoCommandEx>();
+    if (!request->readFrame(frame, length)) {
+        ++m_dropped;
+        return;
+    }
+    qCDebug(lcNackHost) << "nack recv Request_Video" << request->frameNumber;
+    if (!m_sources->video) {
+        uint8_t out[8];
+        sendFrame(out, NackFrames::number(out, ReplyVideo, request->frameNumber));
+        return;
+    }
+    if (queuedVideo() >= MaxVideoRequests) {
+        ++m_dropped;
+        return;
+    }
+    VideoList one;
+    one.push_back(std::move(request));
+    mergeVideo(m_videoNew, one);
+}
+
+void NackChannel::queueAudio(const uint8_t *frame, int length)
+{
+    NackRequestAudioCommand request;
+    if (!request.readFrame(frame, length) || request.sequenceNumbers.isEmpty()) {
+        ++m_dropped;
+        return;
+    }
+    qCDebug(lcNackHost) << "nack recv Request_Audio" << request.sequenceNumbers.first()
+                        << request.sequenceNumbers.last();
+    if (!m_sources->audio) {
+        uint8_t out[8];
+        sendFrame(out, NackFrames::number(out, ReplyAudio, request.sequenceNumbers.last()));
+        return;
+    }
+    AudioList numbers(request.sequenceNumbers.begin(), request.sequenceNumbers.end());
+    std::sort(numbers.begin(), numbers.end());
+    const int room = MaxAudioNumbers - queuedAudio();
+    if (int(numbers.size()) > room) {
+        m_dropped += int(numbers.size()) - std::max(room, 0);
+        numbers.resize(size_t(std::max(room, 0)));
+    }
+    mergeAudio(m_audioNew, numbers);
+}
+
+void NackChannel::cancelVideo(const uint8_t *frame, int length)
+{
+    NackCancelCommand cancel;
+    if (!cancel.readFrame(frame, length))
+        return;
+    dropUpTo(m_videoNew, cancel.number, frameOf);
+    dropUpTo(m_videoWaiting, cancel.number, frameOf);
+    dropUpTo(m_videoLocal, cancel.number, frameOf);
+    const int dropped = dropUpTo(m_videoService, cancel.number, frameOf);
+    m_videoPosition = m_videoPosition > size_t(dropped) ? m_videoPosition - size_t(dropped) : 0;
+    qCDebug(lcNackHost) << "Request_Video_Cancel" << cancel.number;
+    uint8_t out[8];
+    sendFrame(out, NackFrames::number(out, CancelVideoEcho, cancel.number));
+}
+
+void NackChannel::cancelAudio(const uint8_t *frame, int length)
+{
+    NackCancelCommand cancel;
+    if (!cancel.readFrame(frame, length))
+        return;
+    dropUpTo(m_audioNew, cancel.number, itself);
+    dropUpTo(m_audioWaiting, cancel.number, itself);
+    dropUpTo(m_audioLocal, cancel.number, itself);
+    const int dropped = dropUpTo(m_audioService, cancel.number, itself);
+    m_audioPosition = m_audioPosition > size_t(dropped) ? m_audioPosition - size_t(dropped) : 0;
+    qCDebug(lcNackHost) << "Request_Audio_Cancel" << cancel.number;
+    uint8_t out[8];
+    sendFrame(out, NackFrames::number(out, CancelAudioEcho, cancel.number));
+}
+
+void NackChannel::mergeVideo(VideoList &target, VideoList &incoming)
+{
+    if (incoming.empty())
+        return;
+    if (target.empty() || RtpSeq::after(incoming.front()->frameNumber, target.back()->frameNumber)) {
+        for (VideoRequest &r : incoming)
+            target.push_back(std::move(r));
+        incoming.clear();
+        return;
+    }
+    for (VideoRequest &r : incoming) {
+        auto at = std::find_if(target.begin(), target.end(), [&](const VideoRequest &t) {
+            return !RtpSeq::after(r->frameNumber, t->frameNumber);
+        });
+        target.insert(at, std::move(r));
+    }
+    incoming.clear();
+}
+
+void NackChannel::mergeAudio(AudioList &target, AudioList &incoming)
+{
+    if (incoming.empty())
+        return;
+    if (target.empty() || RtpSeq::after(incoming.front(), target.back())) {
+        target.insert(target.end(), incoming.begin(), incoming.end());
+        incoming.clear();
+        return;
+    }
+    for (quint16 n : incoming) {
+        auto at = std::find_if(target.begin(), target.end(), [&](quint16 t) { return !RtpSeq::after(n, t); });
+        // One number asked twice is served once.
+        if (at != target.end() && *at == n)
+            continue;
+        target.insert(at, n);
+    }
+    incoming.clear();
+}
+
+bool NackChannel::sendFrame(const uint8_t *frame, int length, bool flush)
+{
+    if (!m_socket || length <= 0)
+        return false;
+    // A peer that does not read its replies does not make the server hold more than a backlog.
+    while (m_socket->bytesToWrite() > WriteBacklog && running()
+           && m_socket->state() == QAbstractSocket::ConnectedState) {
+        if (!m_socket->waitForBytesWritten(SliceMs) && interval(m_lastReceive, clockNow()) > quint32(SilentMs))
+            return false;
+    }
+    // The time is taken before the bytes can reach the peer, whose answer may come at once.
+    const quint32 sentAt = clockNow();
+    if (m_socket->write(reinterpret_cast<const char *>(frame), length) != length) {
+        m_closing = true;
+        return false;
+    }
+    m_lastSend = sentAt;
+    if (flush)
+        m_socket->flush();
+    return true;
+}
+
+void NackChannel::sendHeartbeat()
+{
+    uint8_t out[2];
+    if (sendFrame(out, NackFrames::head(out, Heartbeat, 0)))
+        ++m_heartbeats;
+}
+
+void NackChannel::flushGone()
+{
+    uint8_t out[8];
+    if (m_goneVideo >= 0) {
+        sendFrame(out, NackFrames::number(out, ReplyVideo, quint16(m_goneVideo)));
+        m_goneVideo = -1;
+    }
+    if (m_goneAudio >= 0) {
+        sendFrame(out, NackFrames::number(out, ReplyAudio, quint16(m_goneAudio)));
+        m_goneAudio = -1;
+    }
+}
+
+void NackChannel::waitForPeer(int ms)
+{
+    if (interval(m_lastSend, clockNow()) > quint32(HeartbeatAfterMs))
+        sendHeartbeat();
+    if (m_socket && m_socket->bytesAvailable() <= 0)
+        m_socket->waitForReadyRead(ms);
+    if (m_socket && m_socket->bytesAvailable() > 0)
+        readRequests();
+}
+
+void NackChannel::serve()
+{
+    Rtp_VideoStock *video = m_sources->video;
+    Rtp_AudioStock *audio = m_sources->audio;
+    QSemaphore *semaphore = m_sources->semaphore;
+    StockReader *videoLease = nullptr;
+    StockReader *audioLease = nullptr;
+    bool permit = false;
+    auto givePermit = [&] {
+        if (permit && semaphore)
+            semaphore->release();
+        permit = false;
+    };
+    auto closeLeases = [&] {
+        if (videoLease)
+            video->closeReader(videoLease);
+        if (audioLease)
+            audio->closeReader(audioLease);
+        videoLease = audioLease = nullptr;
+    };
+    auto storeGrowing = [&] {
+        return (videoLease && videoLease->storeGrowing()) || (audioLease && audioLease->storeGrowing());
+    };
+
+    while (anyQueued() && alive()) {
+        if (video && !videoLease)
+            videoLease = video->openReader();
+        if (audio && !audioLease)
+            audioLease = audio->openReader();
+        if ((video && !videoLease) || (audio && !audioLease)) {
+            waitForPeer(IdleWaitMs);
+            continue;
+        }
+        if (!permit) {
+            if (!semaphore || semaphore->tryAcquire(1, IdleWaitMs)) {
+                permit = true;
+            } else {
+                readIfWaiting();
+                if (storeGrowing())
+                    closeLeases();
+                continue;
+            }
+        }
+        bool growing = false;
+        const bool progressed = servePass(videoLease, audioLease, growing);
+        if (growing || storeGrowing()) {
+            givePermit();
+            closeLeases();
+        }
+        if (readIfWaiting() || progressed || !anyQueued())
+            continue;
+        // Only requests the stores cannot answer yet are left: the sender gets the permit back
+        // while this connection waits for them or for new requests.
+        givePermit();
+        waitForPeer(IdleWaitMs);
+    }
+    givePermit();
+    closeLeases();
+}
+
+bool NackChannel::sendVideo(NackRequestVideoCommandEx &request, const VideoGroupView &view, int k, bool &sent)
+{
+    if (request.packetNumbers.isEmpty() && request.needed >= NeededFromStore) {
+        request.packetNumbers.resize(k);
+        for (int i = 0; i < k; ++i)
+            request.packetNumbers[i] = quint16(i + 1);
+        request.needed = quint16(k);
+    }
+    uint8_t out[NackFrames::MaxFrame];
+    for (int i = 0; i < request.packetNumbers.size() && request.needed > 0;) {
+        const int number = request.packetNumbers[i];
+        const H264_Rtp_Data *packet = (number >= 1 && number <= k) ? view.packets[number - 1].load() : nullptr;
+        if (!packet) {
+            ++i;
+            continue;
+        }
+        if (!alive())
+            break;
+        const int length = NackFrames::videoPacket(out, *packet);
+        if (length > 0 && !sendFrame(out, length))
+            break;
+        request.packetNumbers.remove(i);
+        --request.needed;
+        sent = true;
+    }
+    return request.needed == 0;
+}
+
+bool NackChannel::servePass(StockReader *videoLease, StockReader *audioLease, bool &growing)
+{
+    Rtp_VideoStock *video = m_sources->video;
+    Rtp_AudioStock *audio = m_sources->audio;
+    bool progressed = false;
+
+    // New requests first, unless a pass over the waiting ones was interrupted.
+    if (video && m_videoPosition == 0) {
+        while (!m_videoNew.empty() && alive() && !(growing = videoLease->storeGrowing())) {
+            VideoRequest request = std::move(m_videoNew.front());
+            m_videoNew.pop_front();
+            VideoGroupView view;
+            const int k = video->readGroup(request->frameNumber, videoLease, view);
+            progressed = true;
+            if (k < 0) {
+                m_goneVideo = request->frameNumber;
+                continue;
+            }
+            flushGone();
+            bool sent = false;
+            if (k > 0 && sendVideo(*request, view, k, sent))
+                continue;
+            request->heldCount = k > 0 ? view.dataCount : 0;
+            m_videoLocal.push_back(std::move(request));
+        }
+        while (video->advanceReader(videoLease)) {
+        }
+    }
+    if (audio && m_audioPosition == 0) {
+        uint8_t out[NackFrames::MaxFrame];
+        while (!m_audioNew.empty() && alive() && !(growing = growing || audioLease->storeGrowing())) {
+            const quint16 number = m_audioNew.front();
+            m_audioNew.pop_front();
+            const Speex_Rtp_Data *packet = nullptr;
+            const int found = audio->readPacket(number, audioLease, packet);
+            progressed = true;
+            if (found < 0) {
+                m_goneAudio = number;
+                continue;
+            }
+            flushGone();
+            if (found == 0)
+                m_audioLocal.push_back(number);
+            else
+                sendFrame(out, NackFrames::audioPacket(out, *packet));
+        }
+        while (audio->advanceReader(audioLease)) {
+        }
+    }
+
+    // Requests waiting for packets the stores did not hold yet, from where the last pass stopped.
+    if (!readIfWaiting() && !growing) {
+        while (video && m_videoPosition < m_videoService.size() && alive()) {
+            if (readIfWaiting() || (growing = videoLease->storeGrowing()))
+                break;
+            NackRequestVideoCommandEx &request = *m_videoService[m_videoPosition];
+            VideoGroupView view;
+            const int k = video->readGroup(request.frameNumber, videoLease, view);
+            if (k < 0) {
+                m_goneVideo = request.frameNumber;
+                m_videoService.erase(m_videoService.begin() + long(m_videoPosition));
+                progressed = true;
+                continue;
+            }
+            if (k > 0 && view.dataCount > request.heldCount) {
+                flushGone();
+                bool sent = false;
+                progressed = true;
+                if (sendVideo(request, view, k, sent)) {
+                    m_videoService.erase(m_videoService.begin() + long(m_videoPosition));
+                    continue;
+                }
+                request.heldCount = view.dataCount;
+            }
+            ++m_videoPosition;
+        }
+        if (m_videoPosition >= m_videoService.size())
+            m_videoPosition = 0;
+
+        uint8_t out[NackFrames::MaxFrame];
+        while (audio && !growing && m_audioPosition < m_audioService.size() && alive()) {
+            if (readIfWaiting() || (growing = audioLease->storeGrowing()))
+                break;
+            const quint16 number = m_audioService[m_audioPosition];
+            const Speex_Rtp_Data *packet = nullptr;
+            const int found = audio->readPacket(number, audioLease, packet);
+            if (found < 0) {
+                m_goneAudio = number;
+            } else if (found > 0) {
+                flushGone();
+                sendFrame(out, NackFrames::audioPacket(out, *packet));
+            } else {
+                ++m_audioPosition;
+                continue;
+            }
+            m_audioService.erase(m_audioService.begin() + long(m_audioPosition));
+            progressed = true;
+        }
+        if (m_audioPosition >= m_audioService.size())
+            m_audioPosition = 0;
+    }
+
+    if (m_videoPosition == 0) {
+        mergeVideo(m_videoService, m_videoWaiting);
+        mergeVideo(m_videoService, m_videoLocal);
+    } else {
+        mergeVideo(m_videoWaiting, m_videoLocal);
+    }
+    if (m_audioPosition == 0) {
+        mergeAudio(m_audioService, m_audioWaiting);
+        mergeAudio(m_audioService, m_audioLocal);
+    } else {
+        mergeAudio(m_audioWaiting, m_audioLocal);
+    }
+    flushGone();
+    return progressed;
+}

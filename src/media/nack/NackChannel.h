@@ -1,0 +1,110 @@
+#pragma once
+
+#include "media/nack/NackCommand.h"
+#include "net/ParseBuffer.h"
+
+#include <QAbstractSocket>
+#include <QObject>
+
+#include <atomic>
+#include <deque>
+#include <memory>
+
+class QTcpSocket;
+struct NackSources;
+struct StockReader;
+struct VideoGroupView;
+
+// The server end of one retransmission connection, living in its worker thread: checks the
+// client's challenge, queues its requests in frame order, and serves them from the stream's stores
+// while it holds one permit of the semaphore it shares with the sender.
+class NackChannel : public QObject
+{
+    Q_OBJECT
+public:
+    // A video request as the server keeps it: with the count of data packets the store held for
+    // the frame when the request was last served.
+    class NackRequestVideoCommandEx : public NackRequestVideoCommand
+    {
+    public:
+        int heldCount = 0;
+    };
+
+    // socket: connected, owned by the caller. running: the worker's flag (null: always running).
+    NackChannel(QTcpSocket *socket, NackSources *sources, const std::atomic<bool> *running = nullptr);
+    ~NackChannel() override;
+
+    // The keep-alive check of every slice: false ends the connection.
+    bool check();
+
+    bool isVerified() const { return m_verified; }
+    int heartbeatsSent() const { return m_heartbeats; }
+    // Requests queued and not yet answered or dropped, both kinds.
+    int queuedVideo() const;
+    int queuedAudio() const;
+
+public slots:
+    void onReceive();
+    void onError(QAbstractSocket::SocketError error);
+
+private:
+    using VideoRequest = std::unique_ptr<NackRequestVideoCommandEx>;
+    using VideoList = std::deque<VideoRequest>;
+    using AudioList = std::deque<quint16>;
+
+    qint64 now() const;
+    quint32 clockNow() const { return NackConst::wrapTime(now()); }
+    bool alive() const;
+    bool running() const { return !m_running || m_running->load(); }
+
+    // Reads what the socket holds and handles every whole frame; false after a parse error.
+    bool readRequests();
+    bool readIfWaiting();
+    void handleFrame(const uint8_t *frame, int length);
+    void answerLogin(const uint8_t *frame, int length);
+    void queueVideo(const uint8_t *frame, int length);
+    void queueAudio(const uint8_t *frame, int length);
+    void cancelVideo(const uint8_t *frame, int length);
+    void cancelAudio(const uint8_t *frame, int length);
+
+    void serve();
+    bool servePass(StockReader *videoLease, StockReader *audioLease, bool &growing);
+    // Sends what the request lists and the group holds; true when nothing more is needed.
+    bool sendVideo(NackRequestVideoCommandEx &request, const VideoGroupView &view, int k, bool &sent);
+    bool sendFrame(const uint8_t *frame, int length, bool flush = true);
+    void sendHeartbeat();
+    void flushGone();
+    bool anyQueued() const;
+    void waitForPeer(int ms);
+    static void mergeVideo(VideoList &target, VideoList &incoming);
+    static void mergeAudio(AudioList &target, AudioList &incoming);
+
+    QTcpSocket *m_socket = nullptr;
+    NackSources *m_sources = nullptr;
+    const std::atomic<bool> *m_running = nullptr;
+    ParseBuffer m_cursor;
+    int m_parseState = 0;
+    bool m_verified = false;
+    bool m_closing = false;
+    qint64 m_openedAt = 0;
+    quint32 m_lastSend = 0;
+    quint32 m_lastReceive = 0;
+    quint32 m_batchReceivedAt = 0;
+
+    VideoList m_videoNew;
+    VideoList m_videoWaiting;
+    VideoList m_videoService;
+    size_t m_videoPosition = 0;
+    VideoList m_videoLocal; // served in this pass, not finished
+    AudioList m_audioNew;
+    AudioList m_audioWaiting;
+    AudioList m_audioService;
+    size_t m_audioPosition = 0;
+    AudioList m_audioLocal;
+
+    // Only the newest of several consecutive gone numbers of one kind is sent.
+    int m_goneVideo = -1;
+    int m_goneAudio = -1;
+    int m_dropped = 0;
+    int m_heartbeats = 0;
+};

@@ -1,0 +1,77 @@
+#include "media/nack/NackChannelWorker.h"
+
+#include "media/nack/NackChannel.h"
+#include "media/nack/NackSources.h"
+
+#include <QDebug>
+#include <QEventLoop>
+#include <QNetworkProxy>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+// The loops see the running flag within a slice; the bound is only reached by a thread stuck in
+// the operating system.
+constexpr unsigned long StopWaitMs = 10000;
+} // namespace
+
+NackChannelWorker::NackChannelWorker(qintptr socketDescriptor, int channelId, NackSources *sources)
+    : m_descriptor(socketDescriptor), m_id(channelId), m_sources(sources)
+{
+    setStackSize(NackConst::ChannelStackSize);
+    qDebug() << "nack channel conect" << m_id;
+}
+
+NackChannelWorker::~NackChannelWorker()
+{
+    stop();
+}
+
+void NackChannelWorker::begin()
+{
+    m_running = true;
+    start();
+}
+
+void NackChannelWorker::stop()
+{
+    m_running = false;
+    quit();
+    if (isRunning() && !wait(StopWaitMs))
+        qWarning() << "nack channel stop timeout" << m_id;
+}
+
+void NackChannelWorker::run()
+{
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->setProxy(QNetworkProxy::NoProxy);
+    if (!socket->setSocketDescriptor(m_descriptor)) {
+        m_sources->unverified.fetch_sub(1);
+        return;
+    }
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    QEventLoop loop;
+    QObject::connect(socket.get(), &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
+    auto channel = std::make_unique<NackChannel>(socket.get(), m_sources, &m_running);
+    QTimer slice;
+    slice.setSingleShot(true);
+    QObject::connect(&slice, &QTimer::timeout, &loop, &QEventLoop::quit);
+    while (m_running.load()) {
+        if (!channel->check()) {
+            qDebug() << "nack channel disconect" << m_id;
+            break;
+        }
+        slice.start(NackConst::SliceMs);
+        loop.exec();
+    }
+    // A refusal written just before the end still reaches the peer.
+    if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() > 0)
+        socket->waitForBytesWritten(1000);
+    socket->disconnectFromHost();
+    if (socket->state() != QAbstractSocket::UnconnectedState)
+        socket->waitForDisconnected(1000);
+    channel.reset();
+    socket.reset();
+}

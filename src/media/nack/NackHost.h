@@ -1,0 +1,42 @@
+#pragma once
+
+#include "media/nack/INackHost.h"
+
+#include <QTcpServer>
+
+#include <map>
+
+class NackChannelWorker;
+struct NackSources;
+
+// The retransmission server's listening socket, living in RtpNackHostWorker's thread. Every
+// accepted connection gets its own thread; connections are capped, and so are those that have not
+// proved themselves yet, so that a flood of idle connections cannot exhaust the sender.
+class NackHost : public QTcpServer, public INackHost
+{
+    Q_OBJECT
+public:
+    explicit NackHost(NackSources *sources, QObject *parent = nullptr);
+    ~NackHost() override;
+
+    // A second listen does nothing (false).
+    bool listen(const QString &address, quint16 port);
+    void close();
+    quint16 port() const { return m_port; }
+    int channelCount() const { return int(m_channels.size()); }
+    // Test hook for the wrap of the ids at INT_MAX.
+    void setNextId(int id) { m_nextId = id; }
+
+public slots:
+    void onFinished();
+
+protected:
+    void incomingConnection(qintptr socketDescriptor) override;
+
+private:
+    NackSources *m_sources = nullptr;
+    quint16 m_port = 0;
+    std::map<int, NackChannelWorker *> m_channels;
+    int m_nextId = 1;
+    bool m_listening = false;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "net/LinkClock.h"
+#include "net/ParseRawData.h"
+
+#include <atomic>
+
+class QSemaphore;
+class Rtp_AudioStock;
+class Rtp_VideoStock;
+class TransVerify;
+
+// What every connection of one retransmission server serves from: the stream's stores, the
+// semaphore it shares with the stream's sender, the frame splitter, the clock, and the count of
+// connections that have not proved themselves yet. Owned by the server, read by every channel thread.
+struct NackSources
+{
+    Rtp_VideoStock *video = nullptr;
+    Rtp_AudioStock *audio = nullptr; // none for a silent stream
+    QSemaphore *semaphore = nullptr;
+    const TransVerify *verifier = nullptr;
+    ParseRawData framer;
+    LinkClock clock;
+    std::atomic<int> unverified{0};
+};

@@ -1,0 +1,89 @@
+#include "media/nack/RtpNackHostWorker.h"
+
+#include "media/nack/NackConst.h"
+#include "media/nack/NackHost.h"
+#include "media/nack/NackSources.h"
+#include "net/TransVerify.h"
+
+#include <QDebug>
+#include <QEventLoop>
+#include <QTimer>
+
+RtpNackHostWorker::RtpNackHostWorker(QObject *parent)
+    : QThread(parent), m_clock(monotonicLinkClock())
+{
+}
+
+RtpNackHostWorker::~RtpNackHostWorker()
+{
+    stop();
+}
+
+void RtpNackHostWorker::setSources(Rtp_VideoStock *video, Rtp_AudioStock *audio, QSemaphore *semaphore)
+{
+    if (m_running.load())
+        return;
+    m_video = video;
+    m_audio = audio;
+    m_semaphore = semaphore;
+}
+
+void RtpNackHostWorker::setClock(LinkClock clock)
+{
+    if (!m_running.load() && clock)
+        m_clock = std::move(clock);
+}
+
+void RtpNackHostWorker::start(const QString &address, quint16 port, int runNumber)
+{
+    if (m_running.load())
+        return;
+    m_address = address;
+    m_requestedPort = port;
+    m_runNumber = runNumber;
+    m_port = 0;
+    m_running = true;
+    QThread::start();
+}
+
+void RtpNackHostWorker::stop()
+{
+    if (!m_running.load() && !isRunning())
+        return;
+    m_running = false;
+    quit();
+    wait();
+    m_port = 0;
+}
+
+void RtpNackHostWorker::run()
+{
+    NackSources sources;
+    sources.video = m_video;
+    sources.audio = m_audio;
+    sources.semaphore = m_semaphore;
+    sources.clock = m_clock;
+    const TransVerify verifier;
+    sources.verifier = &verifier;
+
+    auto host = std::make_unique<NackHost>(&sources);
+    if (!host->listen(m_address, m_requestedPort)) {
+        qWarning() << "nack host listen failed" << m_address << m_requestedPort << host->errorString();
+        return;
+    }
+    m_port = host->port();
+    emit launched(m_runNumber, host->port());
+
+    QEventLoop loop;
+    QTimer slice;
+    slice.setSingleShot(true);
+    connect(&slice, &QTimer::timeout, &loop, &QEventLoop::quit);
+    while (m_running.load()) {
+        m_channels = host->channelCount();
+        slice.start(NackConst::SliceMs);
+        loop.exec();
+    }
+    host->close();
+    host.reset();
+    m_channels = 0;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "net/LinkClock.h"
+
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+
+class QSemaphore;
+class Rtp_AudioStock;
+class Rtp_VideoStock;
+class NackHost;
+
+// The retransmission server of one stream: a thread that listens for the receivers' links and
+// serves their requests from the stream's stores (one thread per connection). The stores and the
+// semaphore belong to the owner, who stops the worker before releasing them.
+class RtpNackHostWorker : public QThread
+{
+    Q_OBJECT
+public:
+    explicit RtpNackHostWorker(QObject *parent = nullptr);
+    ~RtpNackHostWorker() override;
+
+    // Only while not running. audio may be null (a silent stream).
+    void setSources(Rtp_VideoStock *video, Rtp_AudioStock *audio, QSemaphore *semaphore);
+    // The channels' clock; tests pass their own. Only while not running.
+    void setClock(LinkClock clock);
+
+    // "0.0.0.0" and port 0 let the system pick; `launched` tells the port once listening.
+    void start(const QString &address, quint16 port, int runNumber);
+    void stop();
+
+    bool isStarted() const { return m_running.load(); }
+    quint16 port() const { return m_port.load(); }
+    // Connections served at this moment (for reports and tests).
+    int channelCount() const { return m_channels.load(); }
+
+signals:
+    void launched(int runNumber, ushort port);
+
+protected:
+    void run() override;
+
+private:
+    QString m_address;
+    quint16 m_requestedPort = 0;
+    std::atomic<quint16> m_port{0};
+    std::atomic<bool> m_running{false};
+    std::atomic<int> m_channels{0};
+    Rtp_VideoStock *m_video = nullptr;
+    Rtp_AudioStock *m_audio = nullptr;
+    QSemaphore *m_semaphore = nullptr;
+    LinkClock m_clock;
+    int m_runNumber = 0;
+};

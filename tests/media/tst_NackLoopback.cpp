@@ -1,0 +1,680 @@
+// The retransmission server and client over loopback TCP, serving a store filled from a real
+// x264 and Speex stream. Both ends run on clocks the test steps.
+#include "media/codec/PcmChunk.h"
+#include "media/codec/RawVideoFrame.h"
+#include "media/codec/Rtp_AudioEncoder.h"
+#include "media/codec/Rtp_VideoEncoder.h"
+#include "media/nack/NackCallback.h"
+#include "media/nack/NackChannel.h"
+#include "media/nack/NackLink.h"
+#include "media/nack/NackSources.h"
+#include "media/nack/RtpNackHostWorker.h"
+#include "media/nack/RtpNackLinkWorker.h"
+#include "media/rtp/H264_Rtp_Data.h"
+#include "media/rtp/RtpConst.h"
+#include "media/rtp/Rtp_AudioStock.h"
+#include "media/rtp/Rtp_VideoStock.h"
+#include "media/rtp/Speex_Rtp_Data.h"
+#include "net/TransVerify.h"
+
+#include <QSemaphore>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+using namespace NackConst;
+
+struct TestClock
+{
+    std::atomic<qint64> ms{1000};
+    LinkClock link() { return [this] { return ms.load(); }; }
+    void step(qint64 d) { ms += d; }
+};
+
+// One encoded stream, kept as packet copies so that every case fills a fresh store.
+struct EncodedStream
+{
+    std::vector<std::unique_ptr<H264_Rtp_Data>> video;
+    std::vector<std::unique_ptr<Speex_Rtp_Data>> audio;
+
+    static const EncodedStream &get()
+    {
+        static const EncodedStream stream = make();
+        return stream;
+    }
+
+    // The first frame (a key frame of several packets) and a later frame.
+    quint16 keyFrame() const { return video.front()->extension.frameCounter; }
+    int keyK() const { return video.front()->extension.k; }
+    quint16 laterFrame() const { return quint16(keyFrame() + 3); }
+    const H264_Rtp_Data *packet(quint16 frame, int number) const
+    {
+        for (const auto &p : video)
+            if (p->extension.frameCounter == frame && p->extension.packetNumber == number)
+                return p.get();
+        return nullptr;
+    }
+
+private:
+    static EncodedStream make()
+    {
+        EncodedStream s;
+        constexpr int W = 320;
+        constexpr int H = 240;
+        RingQueue<RawVideoFrame> pictures(4);
+        RtpPacketRing lists(64);
+        Rtp_VideoEncoder encoder([] { return qint64(0); });
+        encoder.setQueues(&pictures, &lists);
+        if (!encoder.start(2000, 1000, W, H, 0, RtpConst::PayloadSize))
+            return s;
+        encoder.launch(0x5EED, false);
+        for (int t = 0; t < 8; ++t) {
+            auto *picture = new RawVideoFrame(RawVideoFrame::i420Size(W, H));
+            picture->width = W;
+            picture->height = H;
+            picture->pts = t * 40;
+            for (int i = 0; i < W * H; ++i)
+                picture->data[i] = uchar((i * 7 + (i / W) * 13 + t * 5) ^ (i >> 5));
+            std::memset(picture->data + W * H, 128, size_t(W * H / 2));
+            pictures.push(picture);
+            while (encoder.encodeStep()) {
+            }
+            while (RtpPacketList *list = lists.pop()) {
+                for (auto &p : list->packets)
+                    s.video.push_back(std::move(p));
+                delete list;
+            }
+        }
+        encoder.stop();
+
+        RingQueue<PcmChunk> pcm(8);
+        RtpAudioRing packets(64);
+        Rtp_AudioEncoder speex;
+        speex.setQueues(&pcm, &packets);
+        if (!speex.start(8000, 1, 1))
+            return s;
+        speex.launch(0x5EED, false);
+        auto *chunk = new PcmChunk(160 * 2 * 6);
+        chunk->samples = 160 * 6;
+        for (int i = 0; i < chunk->samples; ++i) {
+            const qint16 v = qint16(12000 * std::sin(i * 0.3));
+            std::memcpy(chunk->data + 2 * i, &v, 2);
+        }
+        pcm.push(chunk);
+        while (speex.encodeStep()) {
+        }
+        speex.stop();
+        while (Speex_Rtp_Data *p = packets.pop())
+            s.audio.emplace_back(p);
+        return s;
+    }
+};
+
+H264_Rtp_Data *copyOf(const H264_Rtp_Data &p)
+{
+    auto *c = new H264_Rtp_Data(p.bufferSize, p.padding);
+    std::memcpy(c->buffer, p.buffer, size_t(p.bufferSize));
+    c->header = p.header;
+    c->extension = p.extension;
+    c->frameKind = p.frameKind;
+    c->time = p.time;
+    c->time2 = p.time2;
+    return c;
+}
+
+Speex_Rtp_Data *copyOf(const Speex_Rtp_Data &p)
+{
+    auto *c = new Speex_Rtp_Data(p.bufferSize);
+    std::memcpy(c->buffer, p.buffer, size_t(p.bufferSize));
+    c->header = p.header;
+    c->extension = p.extension;
+    c->time = p.time;
+    return c;
+}
+
+QByteArray wire(NackCommand &c, quint8 type)
+{
+    c.writeAs(type);
+    return QByteArray(reinterpret_cast<const char *>(c.block.data), c.block.length);
+}
+
+QByteArray videoAsk(quint16 frame, QVector<quint16> numbers, quint16 needed)
+{
+    NackRequestVideoCommand r;
+    r.frameNumber = frame;
+    r.packetNumbers = std::move(numbers);
+    r.needed = needed;
+    return wire(r, RequestVideo);
+}
+
+QByteArray cancel(quint8 type, quint16 number)
+{
+    NackCancelCommand c;
+    c.number = number;
+    return wire(c, type);
+}
+
+// A sending stream end: stores filled as the sender fills them, the semaphore, the server.
+struct Loopback
+{
+    TestClock clock;
+    Rtp_VideoStock video{false, clock.link()};
+    Rtp_AudioStock audio{false, clock.link()};
+    QSemaphore semaphore{RtpConst::StockPermits};
+    RtpNackHostWorker server;
+    QTcpSocket client;
+    QByteArray received;
+
+    Loopback()
+    {
+        video.start(RtpConst::PayloadSize, RtpConst::StockPermits, 0, RtpConst::StockTimeout1,
+                    RtpConst::StockTimeout2, 0);
+        audio.start(RtpConst::StockPermits, 0, RtpConst::StockTimeout1, RtpConst::StockTimeout2, 0);
+        const EncodedStream &s = EncodedStream::get();
+        for (const auto &p : s.video) {
+            H264_Rtp_Data *c = copyOf(*p);
+            if (video.write(c) != 0)
+                delete c;
+            while (video.decodeStep(true)) {
+            }
+        }
+        for (const auto &p : s.audio) {
+            Speex_Rtp_Data *c = copyOf(*p);
+            if (audio.write(c) != 0)
+                delete c;
+            while (audio.decodeStep(true)) {
+            }
+        }
+        server.setSources(&video, &audio, &semaphore);
+        server.setClock(clock.link());
+        server.start("127.0.0.1", 0, 7);
+    }
+    ~Loopback()
+    {
+        client.abort();
+        server.stop();
+        video.release();
+        audio.release();
+    }
+
+    bool open()
+    {
+        if (!QTest::qWaitFor([&] { return server.port() != 0; }, 3000))
+            return false;
+        client.connectToHost("127.0.0.1", server.port());
+        return client.waitForConnected(3000);
+    }
+    void send(const QByteArray &frame)
+    {
+        client.write(frame);
+        client.flush();
+    }
+    QByteArray login(bool valid = true)
+    {
+        NackRequestCommand r;
+        r.makeChallenge(TransVerify());
+        if (!valid)
+            r.tag[5] ^= 0x40;
+        send(wire(r, Request));
+        return next();
+    }
+    // The next frame from the server, or empty after 3 s.
+    QByteArray next()
+    {
+        auto whole = [&] {
+            return received.size() >= 2 && received.size() >= 2 + ((quint8(received[0]) & 7) << 8 | quint8(received[1]));
+        };
+        QTest::qWaitFor([&] {
+            if (!whole() && client.waitForReadyRead(10))
+                received += client.readAll();
+            return whole() || client.state() != QAbstractSocket::ConnectedState;
+        }, 3000);
+        received += client.readAll();
+        if (!whole())
+            return {};
+        const int length = 2 + ((quint8(received[0]) & 7) << 8 | quint8(received[1]));
+        const QByteArray frame = received.left(length);
+        received.remove(0, length);
+        return frame;
+    }
+    bool closedByServer()
+    {
+        return QTest::qWaitFor([&] {
+            client.waitForReadyRead(10);
+            received += client.readAll();
+            return client.state() == QAbstractSocket::UnconnectedState;
+        }, 3000);
+    }
+    // The store lets go of every frame, as the sender's store does some seconds on.
+    void ageStores()
+    {
+        clock.step(RtpConst::StockTimeout2 + 1000);
+        while (video.decodeStep(true) || video.expireStep()) {
+        }
+        while (audio.decodeStep(true) || audio.expireStep()) {
+        }
+    }
+    // The packet of a type-4 reply, checked against the store's copy without padding.
+    static QString describe(const QByteArray &frame)
+    {
+        if (frame.isEmpty())
+            return "nothing";
+        const quint8 type = TypeHeadData::typeOf(quint8(frame[0]));
+        const QByteArray body = frame.mid(2);
+        const uint8_t *b = reinterpret_cast<const uint8_t *>(body.constData());
+        if (type == ReplyVideo && frame.size() > VideoGoneMaxFrame) {
+            const quint16 f = quint16(b[21] << 8 | b[22]);
+            const quint16 n = quint16(b[28] << 8 | b[29]);
+            const H264_Rtp_Data *stored = EncodedStream::get().packet(f, n);
+            const bool same = stored && body == QByteArray(reinterpret_cast<const char *>(stored->buffer),
+                                                           stored->wireLength());
+            return QString("packet %1.%2%3").arg(f).arg(n).arg(same ? "" : " differs");
+        }
+        if (type == Heartbeat)
+            return "heartbeat";
+        if (type == Reply && body.size() == 8)
+            return QString("reply %1").arg(body == QByteArray(8, 0) ? "0/0" : "ok");
+        if (body.size() == 2)
+            return QString("%1 %2").arg(type).arg(quint16(b[0] << 8 | b[1]));
+        return QString("type %1 of %2 bytes").arg(type).arg(frame.size());
+    }
+};
+
+using Scenario = std::function<void(Loopback &)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Scenario)
+
+class tst_NackLoopback : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void server_data();
+    void server();
+    void unverifiedConnectionsAreCapped();
+    void keepAliveBoundaries_data();
+    void keepAliveBoundaries();
+    void linkRoundTripFigures();
+    void linkWorkerAsksAndReconnects();
+    void linkWorkerFollowsNamedPeer();
+    void peerQueueHoldsNine();
+};
+
+void tst_NackLoopback::initTestCase()
+{
+    const EncodedStream &s = EncodedStream::get();
+    QVERIFY(!s.video.empty());
+    QVERIFY2(s.keyK() >= 6, qPrintable(QString::number(s.keyK())));
+    QVERIFY(s.audio.size() >= 4);
+    QVERIFY(s.packet(s.laterFrame(), 1));
+}
+
+void tst_NackLoopback::server_data()
+{
+    QTest::addColumn<Scenario>("scenario");
+    const EncodedStream &s = EncodedStream::get();
+    const quint16 key = s.keyFrame();
+    const int k = s.keyK();
+    const quint16 later = s.laterFrame();
+    auto expect = [](Loopback &l, const QString &what) { QCOMPARE(Loopback::describe(l.next()), what); };
+
+    QTest::newRow("needed 65535 gets packets 1..k") << Scenario([=](Loopback &l) {
+        l.send(videoAsk(key, {}, NeededUnknown));
+        for (int n = 1; n <= k; ++n)
+            expect(l, QString("packet %1.%2").arg(key).arg(n));
+        l.send(cancel(CancelVideo, key));
+        expect(l, QString("8 %1").arg(key));
+    });
+    QTest::newRow("numbers 2, 4, 6 with needed 2 get 2 and 4") << Scenario([=](Loopback &l) {
+        l.send(videoAsk(key, {2, 4, 6}, 2));
+        expect(l, QString("packet %1.2").arg(key));
+        expect(l, QString("packet %1.4").arg(key));
+        l.send(cancel(CancelVideo, key));
+        expect(l, QString("8 %1").arg(key));
+    });
+    QTest::newRow("gone frames coalesce to the last before a held one") << Scenario([=](Loopback &l) {
+        // One batch, as a receiver sends what its store reports in one go.
+        l.send(videoAsk(60000, {1}, 1) + videoAsk(60001, {1}, 1) + videoAsk(60002, {1}, 1) + videoAsk(later, {1}, 1));
+        expect(l, "4 60002");
+        expect(l, QString("packet %1.1").arg(later));
+    });
+    QTest::newRow("parity-only request waits, then goes when the frame leaves") << Scenario([=](Loopback &l) {
+        l.send(videoAsk(key, {quint16(k + 1)}, 1));
+        l.send(videoAsk(later, {1}, 1));
+        expect(l, QString("packet %1.1").arg(later));
+        l.ageStores();
+        expect(l, QString("4 %1").arg(key));
+    });
+    QTest::newRow("cancel is echoed and drops what waits") << Scenario([=](Loopback &l) {
+        l.send(videoAsk(key, {quint16(k + 1)}, 1));
+        l.send(cancel(CancelVideo, key));
+        expect(l, QString("8 %1").arg(key));
+        l.ageStores();
+        l.send(videoAsk(60000, {1}, 1));
+        expect(l, "4 60000");
+    });
+    QTest::newRow("audio replies carry part 1 only, sorted, gone for the rest") << Scenario([=](Loopback &l) {
+        const Speex_Rtp_Data &second = *EncodedStream::get().audio[1];
+        const quint16 n = second.header.sequenceNumber;
+        QVERIFY(second.extension.length2 > 0);
+        NackRequestAudioCommand ask;
+        ask.sequenceNumbers = {quint16(n + 1), n};
+        l.send(wire(ask, RequestAudio));
+        for (quint16 want : {n, quint16(n + 1)}) {
+            const QByteArray frame = l.next();
+            NackReplyAudioCommand reply;
+            QVERIFY(reply.readFrame(reinterpret_cast<const uint8_t *>(frame.constData()), frame.size()));
+            QVERIFY(reply.packet);
+            QCOMPARE(reply.sequenceNumber, want);
+            const Speex_Rtp_Data &stored = *EncodedStream::get().audio[size_t(want - n + 1)];
+            QCOMPARE(frame.size(), 2 + stored.bufferSize - stored.extension.length2);
+            QCOMPARE(reply.packet->extension.length1, stored.extension.length1);
+            QCOMPARE(reply.packet->extension.length2, quint16(0));
+            QCOMPARE(reply.packet->extension.timestamp2, 0u);
+            QCOMPARE(QByteArray(reinterpret_cast<char *>(reply.packet->buffer) + 25, stored.extension.length1),
+                     QByteArray(reinterpret_cast<const char *>(stored.buffer) + 25, stored.extension.length1));
+        }
+        ask.sequenceNumbers = {quint16(n - 3000)};
+        ask.block.resize(0);
+        l.send(wire(ask, RequestAudio));
+        expect(l, QString("6 %1").arg(quint16(n - 3000)));
+    });
+    QTest::newRow("requests that do not fit their frame are dropped") << Scenario([=](Loopback &l) {
+        QByteArray bad = videoAsk(key, {1, 2}, 2);
+        bad[5] = 9; // count 9 in a body that holds 2
+        l.send(bad);
+        l.send(QByteArray::fromHex("2804 0003 0001"));
+        l.send(cancel(CancelAudio, 5));
+        expect(l, "10 5");
+    });
+    QTest::newRow("heartbeat after 10 s, closed after 20 s of silence") << Scenario([=](Loopback &l) {
+        l.clock.step(HeartbeatAfterMs + 1);
+        expect(l, "heartbeat");
+        l.clock.step(SilentMs - HeartbeatAfterMs);
+        QVERIFY(l.closedByServer());
+    });
+    QTest::newRow("empty request after login is timed") << Scenario([=](Loopback &l) {
+        l.send(QByteArray::fromHex("0800"));
+        expect(l, "reply ok");
+    });
+}
+
+void tst_NackLoopback::server()
+{
+    QFETCH(Scenario, scenario);
+    Loopback l;
+    QVERIFY(l.open());
+    QCOMPARE(Loopback::describe(l.login()), QString("reply ok"));
+    scenario(l);
+    if (QTest::currentTestFailed())
+        return;
+    // The shared semaphore is whole again once nothing is being served.
+    QVERIFY(QTest::qWaitFor([&] { return l.semaphore.available() == RtpConst::StockPermits; }, 3000));
+}
+
+void tst_NackLoopback::unverifiedConnectionsAreCapped()
+{
+    Loopback l;
+    QVERIFY(l.open());
+
+    // A failed challenge, a request of 20 bytes and requests before any login: refused and closed.
+    NackRequestCommand bad;
+    bad.makeChallenge(TransVerify(QByteArray("not the link key")));
+    for (const QByteArray &first : {wire(bad, Request), QByteArray::fromHex("0812") + QByteArray(18, 'x')}) {
+        QTcpSocket peer;
+        peer.connectToHost("127.0.0.1", l.server.port());
+        QVERIFY(peer.waitForConnected(3000));
+        peer.write(videoAsk(1, {1}, 1));
+        peer.write(first);
+        peer.flush();
+        QVERIFY(QTest::qWaitFor([&] {
+            peer.waitForReadyRead(10);
+            return peer.bytesAvailable() >= 10 && peer.state() == QAbstractSocket::UnconnectedState;
+        }, 3000));
+        QCOMPARE(peer.readAll().toHex(' '), QByteArray("10 08 00 00 00 00 00 00 00 00"));
+    }
+    QVERIFY(QTest::qWaitFor([&] { return l.server.channelCount() == 1; }, 3000));
+
+    // The test client counts as one unverified connection.
+    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    for (int i = 1; i < MaxUnverified; ++i) {
+        idle.push_back(std::make_unique<QTcpSocket>());
+        idle.back()->connectToHost("127.0.0.1", l.server.port());
+        QVERIFY(idle.back()->waitForConnected(3000));
+    }
+    QVERIFY(QTest::qWaitFor([&] { return l.server.channelCount() == MaxUnverified; }, 3000));
+    QTcpSocket extra;
+    extra.connectToHost("127.0.0.1", l.server.port());
+    QVERIFY(QTest::qWaitFor([&] {
+        extra.waitForReadyRead(10);
+        return extra.state() == QAbstractSocket::UnconnectedState;
+    }, 3000));
+    // Once one proves itself there is room again.
+    QCOMPARE(Loopback::describe(l.login()), QString("reply ok"));
+    QTcpSocket another;
+    another.connectToHost("127.0.0.1", l.server.port());
+    QVERIFY(another.waitForConnected(3000));
+    QVERIFY(QTest::qWaitFor([&] { return l.server.channelCount() == MaxUnverified + 1; }, 3000));
+    QCOMPARE(another.state(), QAbstractSocket::ConnectedState);
+    // Idle connections are dropped once they had their time to prove themselves.
+    l.clock.step(VerifyWithinMs + 1);
+    QVERIFY(QTest::qWaitFor([&] { return l.server.channelCount() == 1; }, 3000));
+}
+
+// Both ends of a link, each alone in the test thread on a socket pair: nothing at 10000 ms, a
+// heartbeat at 10001, the end at 20001.
+void tst_NackLoopback::keepAliveBoundaries_data()
+{
+    QTest::addColumn<bool>("serverEnd");
+    QTest::newRow("server channel") << true;
+    QTest::newRow("client link") << false;
+}
+
+void tst_NackLoopback::keepAliveBoundaries()
+{
+    QFETCH(bool, serverEnd);
+    TestClock clock;
+    QTcpServer listener;
+    QVERIFY(listener.listen(QHostAddress::LocalHost, 0));
+    auto *near = new QTcpSocket;
+    near->connectToHost("127.0.0.1", listener.serverPort());
+    QVERIFY(near->waitForConnected(3000) && listener.waitForNewConnection(3000));
+    std::unique_ptr<QTcpSocket> far(listener.nextPendingConnection());
+
+    NackSources sources;
+    sources.clock = clock.link();
+    sources.unverified = 1;
+    NackCallback book;
+    std::unique_ptr<NackChannel> channel;
+    std::unique_ptr<NackLink> link;
+    std::function<bool()> check;
+    std::function<int()> heartbeats;
+    if (serverEnd) {
+        channel = std::make_unique<NackChannel>(near, &sources);
+        check = [&] { return channel->check(); };
+        heartbeats = [&] { return channel->heartbeatsSent(); };
+        // A proved channel; the check would end an unproved one after 10 s.
+        NackRequestCommand login;
+        login.makeChallenge(TransVerify());
+        const TransVerify verifier;
+        sources.verifier = &verifier;
+        far->write(wire(login, Request));
+        far->flush();
+        QVERIFY(QTest::qWaitFor([&] { return channel->isVerified(); }, 3000));
+        QVERIFY(far->waitForReadyRead(3000));
+        far->readAll();
+        sources.verifier = nullptr;
+    } else {
+        link = std::make_unique<NackLink>(&sources.framer, &book, RtpConst::PayloadSize, clock.link());
+        link->adopt(near);
+        link->sendLogin();
+        check = [&] { return link->check(); };
+        heartbeats = [&] { return link->heartbeatsSent(); };
+        QVERIFY(far->waitForReadyRead(3000));
+        far->readAll();
+    }
+
+    clock.step(HeartbeatAfterMs);
+    QVERIFY(check());
+    QCOMPARE(heartbeats(), 0);
+    clock.step(1);
+    QVERIFY(check());
+    QCOMPARE(heartbeats(), 1);
+    QVERIFY(far->waitForReadyRead(3000));
+    QCOMPARE(far->readAll().toHex(), QByteArray("0000"));
+    clock.step(SilentMs - HeartbeatAfterMs - 1);
+    QVERIFY(check());
+    clock.step(1);
+    QVERIFY(!check());
+    if (serverEnd)
+        delete near;
+}
+
+// The figures of the smoothed round trip, measured over a real link: the link's clock moves 40 ms
+// between each request and its reply.
+void tst_NackLoopback::linkRoundTripFigures()
+{
+    Loopback l;
+    QVERIFY(QTest::qWaitFor([&] { return l.server.port() != 0; }, 3000));
+    TestClock linkClock;
+    NackCallback book;
+    const ParseRawData framer;
+    NackLink link(&framer, &book, RtpConst::PayloadSize, linkClock.link());
+    link.connectTo("127.0.0.1", l.server.port());
+    QVERIFY(link.socket()->waitForConnected(3000));
+
+    link.sendLogin();
+    linkClock.step(40);
+    QVERIFY(QTest::qWaitFor([&] { return link.isVerified(); }, 3000));
+    QCOMPARE(book.state(), int(NackCallback::Linked));
+    int timeout = 0;
+    QVERIFY(book.takeTimeout(timeout));
+    QCOMPARE(timeout, 9);
+    QCOMPARE(link.roundTrip().smoothed, 5);
+    QCOMPARE(link.roundTrip().variation, 1);
+
+    // Ten seconds on, the next request brings an empty timed request along.
+    linkClock.step(HeartbeatAfterMs + 1);
+    QCOMPARE(book.cancelVideo(1), 0);
+    link.onDataSent();
+    linkClock.step(40);
+    QVERIFY(QTest::qWaitFor([&] { return book.takeTimeout(timeout); }, 3000));
+    QCOMPARE(timeout, 17);
+    QCOMPARE(link.roundTrip().smoothed, 9);
+    QCOMPARE(link.roundTrip().variation, 2);
+    QVERIFY(QTest::qWaitFor([&] {
+        std::unique_ptr<NackCancelCommand> echo(book.takeVideoCancel());
+        return echo && echo->number == 1;
+    }, 3000));
+}
+
+void tst_NackLoopback::linkWorkerAsksAndReconnects()
+{
+    auto l = std::make_unique<Loopback>();
+    QVERIFY(QTest::qWaitFor([&] { return l->server.port() != 0; }, 3000));
+    const quint16 port = l->server.port();
+    const EncodedStream &s = EncodedStream::get();
+
+    TestClock clock;
+    NackCallback book;
+    RtpNackLinkWorker worker(RtpConst::PayloadSize, &book);
+    worker.setClock(clock.link());
+    worker.start();
+    QVERIFY(worker.connectTo("127.0.0.1", port));
+    QVERIFY(QTest::qWaitFor([&] { return book.state() == NackCallback::Linked; }, 5000));
+
+    // A frame the receiver knows nothing of: every data packet comes back, the request is done.
+    auto *ask = new NackRequestVideoCommand;
+    ask->frameNumber = s.keyFrame();
+    ask->needed = NeededUnknown;
+    QCOMPARE(book.postVideoRequest(ask), 0);
+    QList<int> numbers;
+    QVERIFY(QTest::qWaitFor([&] {
+        while (NackReplyVideoCommand *reply = book.takeVideoReply()) {
+            numbers << (reply->packet ? reply->packet->extension.packetNumber : -1);
+            delete reply;
+        }
+        return numbers.size() >= s.keyK();
+    }, 5000));
+    QList<int> expected;
+    for (int n = 1; n <= s.keyK(); ++n)
+        expected << n;
+    QCOMPARE(numbers, expected);
+    QCOMPARE(book.pendingVideoCount(), 0);
+
+    // The server goes away with a request pending: the book is lost until the driver takes it back.
+    auto *pending = new NackRequestVideoCommand;
+    pending->frameNumber = s.keyFrame();
+    pending->packetNumbers = {quint16(s.keyK() + 1)};
+    pending->needed = 1;
+    QCOMPARE(book.postVideoRequest(pending), 0);
+    l.reset();
+    QVERIFY(QTest::qWaitFor([&] { return book.state() == NackCallback::Lost; }, 5000));
+    QList<quint16> frames;
+    QList<quint16> audioNumbers;
+    QVERIFY(book.resetAfterLoss(frames, audioNumbers));
+    QCOMPARE(frames, QList<quint16>{s.keyFrame()});
+
+    // The same server back on its port: the worker links again after its wait.
+    l = std::make_unique<Loopback>();
+    l->server.stop();
+    l->server.start("127.0.0.1", port, 8);
+    QVERIFY(QTest::qWaitFor([&] { return l->server.port() == port; }, 3000));
+    clock.step(RetryWaitMs);
+    QVERIFY(QTest::qWaitFor([&] { return worker.verifiedLinks() == 2; }, 5000));
+    QCOMPARE(book.state(), int(NackCallback::Linked));
+
+    // Port 0 ends the link and leaves the worker idle.
+    QVERIFY(worker.connectTo(QString(), 0));
+    QVERIFY(QTest::qWaitFor([&] { return book.state() == NackCallback::Lost; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return l->server.channelCount() == 0; }, 5000));
+    QVERIFY(book.resetAfterLoss(frames, audioNumbers));
+    QCOMPARE(worker.currentPort(), quint16(0));
+    worker.stop();
+    QCOMPARE(worker.verifiedLinks(), 2);
+}
+
+void tst_NackLoopback::linkWorkerFollowsNamedPeer()
+{
+    Loopback sender;
+    Loopback relay;
+    QVERIFY(QTest::qWaitFor([&] { return sender.server.port() != 0 && relay.server.port() != 0; }, 3000));
+    NackCallback book;
+    RtpNackLinkWorker worker(RtpConst::PayloadSize, &book);
+    worker.start();
+    QVERIFY(worker.connectTo("127.0.0.1", sender.server.port()));
+    QVERIFY(QTest::qWaitFor([&] { return worker.verifiedLinks() == 1 && sender.server.channelCount() == 1; }, 5000));
+
+    // The central names another peer: the link moves there once the book is back from the old one.
+    QVERIFY(worker.connectTo("127.0.0.1", relay.server.port()));
+    QVERIFY(QTest::qWaitFor([&] { return book.state() == NackCallback::Lost; }, 5000));
+    QList<quint16> frames;
+    QList<quint16> numbers;
+    QVERIFY(book.resetAfterLoss(frames, numbers));
+    QVERIFY(QTest::qWaitFor([&] { return worker.verifiedLinks() == 2 && relay.server.channelCount() == 1; }, 8000));
+    QVERIFY(QTest::qWaitFor([&] { return sender.server.channelCount() == 0; }, 5000));
+    QCOMPARE(worker.currentPort(), relay.server.port());
+    worker.stop();
+}
+
+void tst_NackLoopback::peerQueueHoldsNine()
+{
+    NackCallback book;
+    RtpNackLinkWorker worker(RtpConst::PayloadSize, &book);
+    for (int i = 1; i <= 9; ++i)
+        QVERIFY(worker.connectTo("127.0.0.1", quint16(i)));
+    QVERIFY(!worker.connectTo("127.0.0.1", 10));
+}
+
+QTEST_GUILESS_MAIN(tst_NackLoopback)
+#include "tst_NackLoopback.moc"
