@@ -1,6 +1,12 @@
 #include "app/AppComposition.h"
 
 #include "app/DbCollectionInfo.h"
+#include "board/ink/DragGraphicBar.h"
+#include "board/ink/InkItem.h"
+#include "board/ink/InkPlayer.h"
+#include "board/ink/MenuEraser.h"
+#include "board/ink/MenuPen.h"
+#include "board/ink/MenuShape.h"
 #include "classroom/central/CentralSeat_VModel.h"
 #include "classroom/central/DbCollectionDispatch.h"
 #include "classroom/central/MemberPart.h"
@@ -272,6 +278,12 @@ void AppComposition::startDiscovery()
 void AppComposition::registerQmlTypes()
 {
     Services &s = *m_s;
+    qmlRegisterType<DragGraphicBar>("DragGraphicBar", 1, 0, "DragGraphicBar");
+    qmlRegisterType<InkItem>("InkItem", 1, 0, "InkItem");
+    qmlRegisterType<InkPlayer>("InkPlayer", 1, 0, "InkPlayer");
+    qmlRegisterType<MenuPen>("MenuPen", 1, 0, "MenuPen");
+    qmlRegisterType<MenuEraser>("MenuEraser", 1, 0, "MenuEraser");
+    qmlRegisterType<MenuShape>("MenuShape", 1, 0, "MenuShape");
     qmlRegisterType<FramelessWindow>("FramelessWindow", 1, 0, "FramelessWindow");
     qmlRegisterType<ImagePaintedItem>("ImagePaintedItem", 1, 0, "ImagePaintedItem");
     qmlRegisterType<PixelPaintedItem>("PixelPaintedItem", 1, 0, "PixelPaintedItem");
