@@ -1,8 +1,18 @@
 #include "app/AppComposition.h"
 
 #include "app/DbCollectionInfo.h"
+#include "board/ink/DragGraphicBar.h"
+#include "board/ink/InkItem.h"
+#include "board/ink/InkPlayer.h"
+#include "board/ink/MenuEraser.h"
+#include "board/ink/MenuPen.h"
+#include "board/ink/MenuShape.h"
 #include "classroom/central/CentralSeat_VModel.h"
 #include "classroom/central/DbCollectionDispatch.h"
+#include "classroom/central/ResponderEdit_SubPageVModel.h"
+#include "classroom/central/TemplatePanel_PageVModel.h"
+#include "classroom/central/TrueOrFalseEdit_SubPageVModel.h"
+#include "classroom/central/VoteEdit_SubPageVModel.h"
 #include "classroom/central/MemberPart.h"
 #include "classroom/central/NetHostPart.h"
 #include "classroom/central/SeatDispatchService.h"
@@ -38,6 +48,13 @@
 #include "classroom/seat/standin/VideoLivePresentModule.h"
 #include "classroom/seat/standin/VideoSyncPresentModule.h"
 #include "core/AdminLimit.h"
+#include "core/BitrateSetting_SubPageVModel.h"
+#include "core/CaptchaPaintedItem.h"
+#include "core/ConsolePanel_PageVModel.h"
+#include "core/QRCodePaintedItem.h"
+#include "core/Screenshot_SubPageVModel.h"
+#include "core/ToolBoxEdit_SubPageVModel.h"
+#include "core/ToolBoxPanel_PageVModel.h"
 #include "core/AppConst.h"
 #include "core/Base64ImageProvider.h"
 #include "core/CoopLimit.h"
@@ -281,9 +298,26 @@ void AppComposition::startDiscovery()
 void AppComposition::registerQmlTypes()
 {
     Services &s = *m_s;
+    qmlRegisterType<DragGraphicBar>("DragGraphicBar", 1, 0, "DragGraphicBar");
+    qmlRegisterType<InkItem>("InkItem", 1, 0, "InkItem");
+    qmlRegisterType<InkPlayer>("InkPlayer", 1, 0, "InkPlayer");
+    qmlRegisterType<MenuPen>("MenuPen", 1, 0, "MenuPen");
+    qmlRegisterType<MenuEraser>("MenuEraser", 1, 0, "MenuEraser");
+    qmlRegisterType<MenuShape>("MenuShape", 1, 0, "MenuShape");
     qmlRegisterType<FramelessWindow>("FramelessWindow", 1, 0, "FramelessWindow");
     qmlRegisterType<ImagePaintedItem>("ImagePaintedItem", 1, 0, "ImagePaintedItem");
     qmlRegisterType<PixelPaintedItem>("PixelPaintedItem", 1, 0, "PixelPaintedItem");
+    qmlRegisterType<QRCodePaintedItem>("QRCodePaintedItem", 1, 0, "QRCodePaintedItem");
+    qmlRegisterType<CaptchaPaintedItem>("CaptchaPaintedItem", 1, 0, "CaptchaPaintedItem");
+    qmlRegisterType<ToolBoxPanel_PageVModel>("ToolBoxPanel_PageVModel", 1, 0, "ToolBoxPanel_PageVModel");
+    qmlRegisterType<ToolBoxEdit_SubPageVModel>("ToolBoxEdit_SubPageVModel", 1, 0, "ToolBoxEdit_SubPageVModel");
+    qmlRegisterType<BitrateSetting_SubPageVModel>("BitrateSetting_SubPageVModel", 1, 0, "BitrateSetting_SubPageVModel");
+    qmlRegisterType<Screenshot_SubPageVModel>("Screenshot_SubPageVModel", 1, 0, "Screenshot_SubPageVModel");
+    qmlRegisterType<ConsolePanel_PageVModel>("ConsolePanel_PageVModel", 1, 0, "ConsolePanel_PageVModel");
+    qmlRegisterType<TemplatePanel_PageVModel>("TemplatePanel_PageVModel", 1, 0, "TemplatePanel_PageVModel");
+    qmlRegisterType<ResponderEdit_SubPageVModel>("ResponderEdit_SubPageVModel", 1, 0, "ResponderEdit_SubPageVModel");
+    qmlRegisterType<TrueOrFalseEdit_SubPageVModel>("TrueOrFalseEdit_SubPageVModel", 1, 0, "TrueOrFalseEdit_SubPageVModel");
+    qmlRegisterType<VoteEdit_SubPageVModel>("VoteEdit_SubPageVModel", 1, 0, "VoteEdit_SubPageVModel");
 
     registerQmlSingleton("TransUdper", s.udper);
     registerQmlSingleton("SeatHostWorker", s.seatHost);

@@ -1,6 +1,7 @@
 #include "app/DbCollectionInfo.h"
 
 #include "core/BaseDBModel.h"
+#include "core/ToolBoItemDBModel.h"
 #include "history/HistoryDBModel.h"
 
 DbCollectionInfo::~DbCollectionInfo()
@@ -10,8 +11,8 @@ DbCollectionInfo::~DbCollectionInfo()
 
 void DbCollectionInfo::createModels()
 {
-    m_models << new HistoryDBModel;
-    // The ink and tool-box record classes join this list as their subsystems are built.
+    m_models << new HistoryDBModel << new ToolBoItemDBModel;
+    // The ink record classes join this list as their subsystem is built.
 }
 
 void DbCollectionInfo::clearModels()

@@ -1,5 +1,6 @@
 #include "app/AppComposition.h"
 #include "core/AppConst.h"
+#include "core/QHotkeyFilter.h"
 #include "platform/CrashDump.h"
 
 #include <QApplication>
@@ -15,6 +16,11 @@ int main(int argc, char *argv[])
     app.setWindowIcon(QIcon(QStringLiteral(":/App/Images/App/app.ico")));
     app.setOrganizationName(AppConst::organizationName());
     app.setApplicationName(AppConst::applicationName());
+
+    // Before any window: global hot keys arrive through the application's native events. Declared
+    // before the composition, so that it goes after every window and module.
+    QHotkeyFilter hotkeyFilter;
+    app.installNativeEventFilter(&hotkeyFilter);
 
     AppComposition composition(AppComposition::Options{});
     composition.start();

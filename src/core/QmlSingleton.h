@@ -13,3 +13,15 @@ int registerQmlSingleton(const char *name, T *instance)
         return instance;
     });
 }
+
+// The singleton registered under `name` (module and type) in the engine that created `owner`; null
+// when the owner was not created by QML or nothing is registered under that name.
+template<typename T>
+T *qmlSingletonOf(QObject *owner, const char *name)
+{
+    QQmlEngine *engine = owner ? qmlEngine(owner) : nullptr;
+    if (!engine)
+        return nullptr;
+    const int id = qmlTypeId(name, 1, 0, name);
+    return id < 0 ? nullptr : engine->singletonInstance<T *>(id);
+}

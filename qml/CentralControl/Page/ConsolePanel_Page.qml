@@ -1,0 +1,223 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Layouts 1.15
+import QtQuick.Window 2.15
+import ConsolePanel_PageVModel 1.0
+import MenuToolPart 1.0
+import MenuConsolePart 1.0
+import ColorTheme 1.0
+import "../../DrawExt/Adorn"
+
+// The launcher's first tab: screen tools, the console pages (and which opens at launch), the
+// class activities, and while an activity is on, that activity's view.
+Item {
+    id: page
+    objectName: "consolePanelPage"
+    property bool launchEditing: false
+
+    ConsolePanel_PageVModel { id: vm }
+    Component.onCompleted: vm.componentLoad()
+
+    // Services of the screen tools and the class session; a build without them leaves their
+    // buttons disabled.
+    OptionalSingleton { id: screenShot; name: "ScreenShotModule" }
+    OptionalSingleton { id: postil; name: "PostilModule" }
+    OptionalSingleton { id: dispatch; name: "SeatDispatchService" }
+    OptionalSingleton { id: responder; name: "ResponderModule" }
+    OptionalSingleton { id: vote; name: "VoteModule" }
+    OptionalSingleton { id: trueOrFalse; name: "TrueOrFalseModule" }
+    OptionalSingleton { id: shareDesktop; name: "ShareDesktopModule" }
+    OptionalSingleton { id: fileDistribute; name: "FileDistributeModule" }
+
+    readonly property bool sessionRunning: dispatch.instance !== null && dispatch.instance.started
+    readonly property bool responderOn: responder.instance !== null && responder.instance.started
+    readonly property bool voteOn: vote.instance !== null && vote.instance.inited
+    readonly property bool trueOrFalseOn: trueOrFalse.instance !== null && trueOrFalse.instance.inited
+    readonly property bool shareOn: shareDesktop.instance !== null && shareDesktop.instance.started
+    readonly property bool distributeOn: fileDistribute.instance !== null && fileDistribute.instance.displayed
+    readonly property bool activityShown: responderOn || voteOn || trueOrFalseOn || distributeOn
+
+    component SectionTitle: Label {
+        font.bold: true
+        font.pixelSize: 14
+        color: ColorTheme.text
+        Layout.topMargin: 6
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 10
+        spacing: 6
+        visible: !page.activityShown
+
+        SectionTitle { text: "屏幕工具" }
+        RowLayout {
+            Button {
+                Layout.fillWidth: true
+                text: "设置快捷键"
+                onClicked: {
+                    MenuToolPart.bootMenuNumber = 4
+                    MenuToolPart.jumpHotkeySetting()
+                }
+            }
+            Button {
+                Layout.fillWidth: true
+                text: "截图"
+                enabled: screenShot.instance !== null
+                onClicked: screenShot.instance.display()
+            }
+            Button {
+                id: postilButton
+                Layout.fillWidth: true
+                text: "批注"
+                enabled: postil.instance !== null
+                onClicked: {
+                    const at = postilButton.mapToItem(null, 0, 0)
+                    const win = postilButton.Window.window
+                    postil.instance.startX = at.x + win.x
+                    postil.instance.startY = at.y + win.y
+                    postil.instance.startWidth = postilButton.width
+                    postil.instance.startHeight = postilButton.height
+                    postil.instance.startDirection = 1
+                    postil.instance.display()
+                }
+            }
+        }
+
+        RowLayout {
+            SectionTitle { text: "导航"; Layout.fillWidth: true }
+            Button {
+                text: "设置启动页"
+                flat: true
+                visible: !page.launchEditing
+                onClicked: page.launchEditing = true
+            }
+            Button {
+                objectName: "launchConfirm"
+                text: "确定"
+                flat: true
+                visible: page.launchEditing
+                onClicked: { vm.saveNumber(); page.launchEditing = false }
+            }
+            Button {
+                text: "取消"
+                flat: true
+                visible: page.launchEditing
+                onClicked: { vm.cancelNumber(); page.launchEditing = false }
+            }
+        }
+        GridLayout {
+            columns: 4
+            Layout.fillWidth: true
+            Repeater {
+                model: ["白板", "视频", "摄像头", "集控", "收集", "记录", "协作", "接收"]
+                delegate: Button {
+                    objectName: "navEntry" + (index + 1)
+                    Layout.fillWidth: true
+                    text: modelData
+                    highlighted: page.launchEditing && vm.editLaunchNumber === index + 1
+                    onClicked: {
+                        if (page.launchEditing) {
+                            vm.editLaunchNumber = index + 1
+                        } else {
+                            MenuToolPart.toConsole()
+                            MenuConsolePart.navNumber = index + 1
+                        }
+                    }
+                }
+            }
+        }
+
+        SectionTitle { text: "互动" }
+        Button { text: "设置模板"; onClicked: MenuToolPart.bootMenuNumber = 2 }
+        GridLayout {
+            columns: 3
+            Layout.fillWidth: true
+            Button {
+                Layout.fillWidth: true
+                text: "抢答"
+                enabled: page.sessionRunning && responder.instance !== null
+                highlighted: page.responderOn
+                onClicked: page.responderOn ? responder.instance.stop() : responder.instance.start()
+            }
+            Button {
+                Layout.fillWidth: true
+                text: "投票"
+                enabled: page.sessionRunning && vote.instance !== null
+                highlighted: page.voteOn
+                onClicked: page.voteOn ? vote.instance.release() : vote.instance.init()
+            }
+            Button {
+                Layout.fillWidth: true
+                text: "判断"
+                enabled: page.sessionRunning && trueOrFalse.instance !== null
+                highlighted: page.trueOrFalseOn
+                onClicked: page.trueOrFalseOn ? trueOrFalse.instance.release() : trueOrFalse.instance.init()
+            }
+            Button {
+                Layout.fillWidth: true
+                text: "同屏"
+                enabled: page.sessionRunning && shareDesktop.instance !== null
+                highlighted: page.shareOn
+                onClicked: page.shareOn ? shareDesktop.instance.stop() : shareDesktop.instance.start()
+            }
+            Button {
+                Layout.fillWidth: true
+                text: "文件下发"
+                enabled: page.sessionRunning && fileDistribute.instance !== null
+                highlighted: page.distributeOn
+                onClicked: {
+                    if (page.distributeOn) {
+                        fileDistribute.instance.leave()
+                        fileDistribute.instance.clearFiles()
+                    } else {
+                        fileDistribute.instance.enter(true)
+                    }
+                }
+            }
+        }
+        Item { Layout.fillHeight: true }
+
+        // The console window's bar, while it exists.
+        RowLayout {
+            readonly property var consoleWin: MenuToolPart.consoleWindow
+            visible: consoleWin !== null && consoleWin !== undefined
+            Layout.fillWidth: true
+            Button {
+                Layout.fillWidth: true
+                readonly property bool minimised: parent.consoleWin && parent.consoleWin.visibility === Window.Minimized
+                text: minimised ? "显示" : "最小化"
+                onClicked: minimised ? parent.consoleWin.showNormal() : parent.consoleWin.showMinimized()
+            }
+            Button {
+                Layout.fillWidth: true
+                readonly property bool enlarged: parent.consoleWin && (parent.consoleWin.visibility === Window.Maximized
+                                                                    || parent.consoleWin.visibility === Window.FullScreen)
+                text: enlarged ? "还原" : "最大化"
+                onClicked: {
+                    if (enlarged) {
+                        parent.consoleWin.showNormal()
+                        parent.consoleWin.toCenter()
+                    } else {
+                        parent.consoleWin.showMaximized()
+                    }
+                }
+            }
+        }
+    }
+
+    // The running activity's view in place of the sections.
+    Repeater {
+        model: [
+            { "url": "../Vorelindion/Responder_View.qml", "on": page.responderOn },
+            { "url": "../Vorelindion/Vote_View.qml", "on": page.voteOn },
+            { "url": "../Vorelindion/TrueOrFalse_View.qml", "on": page.trueOrFalseOn },
+            { "url": "../Vorelindion/FileDistribute_View.qml", "on": page.distributeOn }
+        ]
+        delegate: Loader {
+            anchors.fill: page
+            visible: modelData.on
+            source: modelData.on ? modelData.url : ""
+        }
+    }
+}
