@@ -45,6 +45,7 @@ public:
 
     // The session writer the roster records members and names in (the process's by default).
     void setLog(LogGlobal *log) { m_log = log; }
+    LogGlobal *log() const { return m_log; }
     void setUploadBatchSink(UploadBatchSink sink) { m_uploadBatch = std::move(sink); }
 
     CentralTeamDBModel *team() { return &m_team; }
@@ -96,6 +97,9 @@ public:
     bool sendShutdown(CentralSeat_VModel *seat);
     bool sendReboot(CentralSeat_VModel *seat);
     bool sendPowerCancel(CentralSeat_VModel *seat);
+    // A header-only reply or order to one seat's direct queue; deleted and false when the seat
+    // is away.
+    bool postDirect(CentralSeat_VModel *seat, quint32 code, quint32 number);
 
 signals:
     void teamChanged();
@@ -119,7 +123,6 @@ private:
     void sendIntToAll(quint32 code, int value);
     void sendTextToAll(quint32 code, const QString &text);
     void sendCoopName(quint16 seatKey, const QString &name, bool flag, bool toCoopQueue);
-    bool postDirect(CentralSeat_VModel *seat, quint32 code, quint32 number);
     // Stores the switch, tells the views and writes the settings file; false when unchanged.
     bool changeSwitch(bool &field, bool flag, void (MemberPart::*changed)());
     void deleteSeats();
