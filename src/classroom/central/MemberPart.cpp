@@ -327,7 +327,7 @@ void MemberPart::saveLastSeen()
     }
     if (changed.isEmpty())
         return;
-    QSqlDatabase db = StorageGlobal::instance().database();
+    QSqlDatabase db = m_db.isValid() ? m_db : StorageGlobal::instance().database();
     DbSession session(db);
     session.setOpenClose(false);
     if (!db.open()) {

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
 
@@ -46,6 +47,8 @@ public:
     // The session writer the roster records members and names in (the process's by default).
     void setLog(LogGlobal *log) { m_log = log; }
     LogGlobal *log() const { return m_log; }
+    // The database the seats' last logins are written to (the storage's by default).
+    void setDatabase(const QSqlDatabase &db) { m_db = db; }
     void setUploadBatchSink(UploadBatchSink sink) { m_uploadBatch = std::move(sink); }
 
     CentralTeamDBModel *team() { return &m_team; }
@@ -142,4 +145,5 @@ private:
     bool m_allowUpload = false;
     bool m_tile = false;
     bool m_loaded = false;
+    QSqlDatabase m_db;
 };
