@@ -9,13 +9,18 @@
 #include "board/ink/MenuShape.h"
 #include "classroom/central/CentralSeat_VModel.h"
 #include "classroom/central/DbCollectionDispatch.h"
+#include "classroom/central/Handsup_SubPageVModel.h"
+#include "classroom/central/MemberPart.h"
+#include "classroom/central/NameEdit_SubPageVModel.h"
+#include "classroom/central/NetHostPart.h"
 #include "classroom/central/ResponderEdit_SubPageVModel.h"
+#include "classroom/central/SeatDispatchService.h"
+#include "classroom/central/SeatHost_PageVModel.h"
+#include "classroom/central/TeamEdit_SubPageVModel.h"
+#include "classroom/central/Team_SubPageVModel.h"
 #include "classroom/central/TemplatePanel_PageVModel.h"
 #include "classroom/central/TrueOrFalseEdit_SubPageVModel.h"
 #include "classroom/central/VoteEdit_SubPageVModel.h"
-#include "classroom/central/MemberPart.h"
-#include "classroom/central/NetHostPart.h"
-#include "classroom/central/SeatDispatchService.h"
 #include "classroom/central/standin/CameraMasterModule.h"
 #include "classroom/central/standin/FileCollectionModule.h"
 #include "classroom/central/standin/FileDistributeHelper.h"
@@ -345,6 +350,11 @@ void AppComposition::registerQmlTypes()
     ThemeSingletons::registerTypes();
 
     qmlRegisterType<CentralSeat_VModel>("CentralSeat_VModel", 1, 0, "CentralSeat_VModel");
+    qmlRegisterType<SeatHost_PageVModel>("SeatHost_PageVModel", 1, 0, "SeatHost_PageVModel");
+    qmlRegisterType<Team_SubPageVModel>("Team_SubPageVModel", 1, 0, "Team_SubPageVModel");
+    qmlRegisterType<TeamEdit_SubPageVModel>("TeamEdit_SubPageVModel", 1, 0, "TeamEdit_SubPageVModel");
+    qmlRegisterType<Handsup_SubPageVModel>("Handsup_SubPageVModel", 1, 0, "Handsup_SubPageVModel");
+    qmlRegisterType<NameEdit_SubPageVModel>("NameEdit_SubPageVModel", 1, 0, "NameEdit_SubPageVModel");
     qmlRegisterType<CoopLimit>("CoopLimit", 1, 0, "CoopLimit");
     qmlRegisterType<AdminLimit>("AdminLimit", 1, 0, "AdminLimit");
     registerHistoryQmlTypes();
@@ -408,6 +418,7 @@ MemberPart *AppComposition::memberPart() const { return m_s->memberPart; }
 SeatDispatchService *AppComposition::dispatchService() const { return m_s->dispatch; }
 MenuArgPart *AppComposition::menuArg() const { return m_s->menuArg; }
 MenuToolPart *AppComposition::menuTool() const { return m_s->menuTool; }
+MenuConsolePart *AppComposition::menuConsole() const { return m_s->menuConsole; }
 SeatLinkWorker *AppComposition::seatLink() const { return m_s->seatLink; }
 SeatLoginPart *AppComposition::seatLogin() const { return m_s->seatLogin; }
 SeatDnsModule *AppComposition::seatDns() const { return m_s->seatDns; }

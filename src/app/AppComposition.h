@@ -64,6 +64,7 @@ public:
     SeatDispatchService *dispatchService() const;
     MenuArgPart *menuArg() const;
     MenuToolPart *menuTool() const;
+    MenuConsolePart *menuConsole() const;
     SeatLinkWorker *seatLink() const;
     SeatLoginPart *seatLogin() const;
     SeatDnsModule *seatDns() const;

@@ -11,8 +11,12 @@
 //   settings <path of the settings file>
 // and ends a few seconds after the session service stopped running.
 // With --handsup-after, that long after its first login the seat raises its hand (code 31, the
-// request the seat's request module sends), printing "handsup sent".
-//   seat_client --store DIR --password TEXT --seconds S [--handsup-after S]
+// request the seat's request module sends), printing "handsup sent". With --name-after and
+// --name, it asks for that name the same way ("name request sent") and prints the answer
+// ("name result <n>"), its seat's name and the key of the chart it rebuilt ("chart key <key>").
+// Power orders print as "received cc ..." when they arrive, "power state <n>" as the countdown
+// runs, and "power recorded <shutdown|restart>" once the power layer took the request.
+//   seat_client --store DIR --password TEXT --seconds S [--handsup-after S] [--name-after S --name TEXT]
 #include "classroom/seat/DnsParsed_VModel.h"
 #include "classroom/seat/SeatAgentService.h"
 #include "classroom/seat/SeatDnsModule.h"
@@ -62,6 +66,14 @@ void say(const QString &line)
     std::fflush(stdout);
 }
 
+// The seat's log lines of the orders it takes ("cc ...") are shown on stdout too.
+void onMessage(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    if (text.startsWith(QLatin1String("cc ")))
+        say(QStringLiteral("received ") + text);
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
 bool copyFile(const QString &from, const QString &to)
 {
     QDir().mkpath(QFileInfo(to).path());
@@ -73,12 +85,15 @@ bool copyFile(const QString &from, const QString &to)
 
 int main(int argc, char **argv)
 {
+    qInstallMessageHandler(onMessage);
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addOptions({{QStringLiteral("store"), QStringLiteral("the central's published files"), QStringLiteral("dir")},
                        {QStringLiteral("password"), QStringLiteral("seat-login password"), QStringLiteral("text")},
                        {QStringLiteral("seconds"), QStringLiteral("longest run"), QStringLiteral("s"), QStringLiteral("90")},
-                       {QStringLiteral("handsup-after"), QStringLiteral("raise the hand"), QStringLiteral("s"), QStringLiteral("0")}});
+                       {QStringLiteral("handsup-after"), QStringLiteral("raise the hand"), QStringLiteral("s"), QStringLiteral("0")},
+                       {QStringLiteral("name-after"), QStringLiteral("ask for a name"), QStringLiteral("s"), QStringLiteral("0")},
+                       {QStringLiteral("name"), QStringLiteral("the name asked for"), QStringLiteral("text")}});
     parser.process(app);
 
     DbCollectionLog collection;
@@ -122,9 +137,35 @@ int main(int argc, char **argv)
     discovery.start();
 
     const int handsUpAfter = parser.value(QStringLiteral("handsup-after")).toInt();
+    const int nameAfter = parser.value(QStringLiteral("name-after")).toInt();
     bool handRaised = false;
+    bool nameAsked = false;
+    QObject::connect(&apply, &ApplyModule::applyNameResultChanged,
+                     [&] { say(QStringLiteral("name result %1").arg(apply.applyNameResult())); });
+    QObject::connect(&loginPart, &SeatLoginPart::nameChanged, [&] { say(QStringLiteral("seat name %1").arg(loginPart.name())); });
+    QObject::connect(&loginPart, &SeatLoginPart::seatKeyChanged, [&] { say(QStringLiteral("chart key %1").arg(loginPart.seatKey())); });
+    QObject::connect(&rcmd, &RcmdModule::stateChanged, [&] { say(QStringLiteral("power state %1").arg(rcmd.state())); });
+    QStringList powerSeen;
+    QTimer powerWatch;
+    QObject::connect(&powerWatch, &QTimer::timeout, [&] {
+        const QStringList requests = power.requests();
+        for (int i = powerSeen.size(); i < requests.size(); ++i)
+            say(QStringLiteral("power recorded %1 ran %2").arg(requests.at(i)).arg(power.lastRan() ? 1 : 0));
+        powerSeen = requests;
+    });
+    powerWatch.start(100);
     QObject::connect(&loginPart, &SeatLoginPart::loginStatusChanged, [&] {
         say(QStringLiteral("status %1 attempt %2").arg(loginPart.loginStatus()).arg(loginPart.loginCount()));
+        if (loginPart.loginStatus() == 1 && nameAfter > 0 && !nameAsked) {
+            nameAsked = true;
+            QTimer::singleShot(nameAfter * 1000, &app, [&] {
+                apply.setApplyNameEdit(true);
+                apply.setApplyNameContent(parser.value(QStringLiteral("name")));
+                apply.nameApply();
+                if (apply.applyName())
+                    say(QStringLiteral("name request sent"));
+            });
+        }
         if (loginPart.loginStatus() != 1 || handsUpAfter <= 0 || handRaised)
             return;
         handRaised = true;

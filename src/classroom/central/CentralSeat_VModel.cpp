@@ -3,9 +3,15 @@
 #include "classroom/central/InfoHandsUp_VModel.h"
 #include "classroom/central/InfoNameEdit_VModel.h"
 #include "classroom/central/MonitorCamera_VModel.h"
+#include "classroom/central/Monitor_VModel.h"
+#include "net/MonitorCommands.h"
+#include "net/WireConst.h"
+#include "platform/VirtualKeys.h"
+
+#include <QDebug>
 
 CentralSeat_VModel::CentralSeat_VModel(QObject *parent)
-    : CentralSeatDBModel(parent), m_monitorCamera(new MonitorCamera_VModel(this))
+    : CentralSeatDBModel(parent), m_monitor(new Monitor_VModel(this)), m_monitorCamera(new MonitorCamera_VModel(this))
 {
     bindRecordClass(&CentralSeatDBModel::staticMetaObject);
     m_responderRank = -1;
@@ -13,6 +19,8 @@ CentralSeat_VModel::CentralSeat_VModel(QObject *parent)
     m_trueOfFalseRank = -1;
     m_trueOfFalseResult = -1;
     m_videoStreamChecked = true;
+    m_powerTimer.setInterval(1000);
+    connect(&m_powerTimer, &QTimer::timeout, this, &CentralSeat_VModel::powerTimeout);
 }
 
 CentralSeat_VModel::~CentralSeat_VModel()
@@ -172,4 +180,83 @@ void CentralSeat_VModel::copyLastSeen()
         setLastMac(mac());
     if (!nameEditContent().isEmpty() && nameEditContent() != lastApplyName())
         setLastApplyName(nameEditContent());
+}
+
+// ---- remote input ----
+
+bool CentralSeat_VModel::postDirect(BasicCommand *command)
+{
+    command->head.number = quint32(m_monitor->runNumber());
+    if (command->write() && m_direct.post(command))
+        return true;
+    delete command;
+    return false;
+}
+
+void CentralSeat_VModel::monitorMouseMove(float xRate, float yRate)
+{
+    auto *command = new MonitorMouseMoveCommand;
+    command->head.type = WireConst::MonitorMouseMove;
+    command->xRate = xRate;
+    command->yRate = yRate;
+    postDirect(command);
+}
+
+void CentralSeat_VModel::monitorMouseClick(float xRate, float yRate, bool isLeft, bool isDown)
+{
+    auto *command = new MonitorMouseClickCommand;
+    command->head.type = WireConst::MonitorMouseClick;
+    command->isLeft = isLeft;
+    command->isDown = isDown;
+    command->xRate = xRate;
+    command->yRate = yRate;
+    postDirect(command);
+}
+
+void CentralSeat_VModel::monitorKeyboard(int qtKey, int modifiers, bool isDown)
+{
+    const int key = qtKeyToVirtualKey(qtKey);
+    if (key < 1)
+        return;
+    auto *command = new MonitorKeyboardCommand;
+    command->head.type = WireConst::MonitorKeyboard;
+    command->key = quint32(key);
+    command->isDown = isDown;
+    command->ctrl = (modifiers & Qt::ControlModifier) != 0;
+    command->shift = (modifiers & Qt::ShiftModifier) != 0;
+    command->alt = (modifiers & Qt::AltModifier) != 0;
+    qDebug() << "monitorKey c" << qtKey << command->ctrl << command->shift << command->alt;
+    postDirect(command);
+}
+
+// ---- power countdown ----
+
+void CentralSeat_VModel::powerStart()
+{
+    if (m_powerRemains != PowerCountdownSeconds) {
+        m_powerRemains = PowerCountdownSeconds;
+        emit powerRemainsChanged();
+    }
+    m_powerTimer.stop();
+    m_powerTimer.start();
+}
+
+void CentralSeat_VModel::powerTimeout()
+{
+    --m_powerRemains;
+    emit powerRemainsChanged();
+    if (m_powerRemains > 0)
+        return;
+    m_powerTimer.stop();
+    if (m_powerState != PowerNone)
+        setPowerState(PowerNone);
+}
+
+void CentralSeat_VModel::powerStop()
+{
+    if (m_powerRemains != 0) {
+        m_powerRemains = 0;
+        emit powerRemainsChanged();
+    }
+    m_powerTimer.stop();
 }

@@ -13,19 +13,23 @@
 
 #include <QList>
 #include <QSet>
+#include <QTimer>
 #include <QVariantList>
 
 #include <mutex>
 
 class InfoHandsUp_VModel;
+class BasicCommand;
 class InfoNameEdit_VModel;
 class MonitorCamera_VModel;
+class Monitor_VModel;
 
 // The teacher's view of one seat of the loaded team: its stored record, its link state and
 // reports, its open requests, its answers in the running activity and its per-seat queues. The
 // session tick writes the link and request state; the link threads read the login bindings
-// through ISeatLimit. The desktop-monitor tile, the remote-input and power gestures and the
-// distribution items join when their features are built.
+// through ISeatLimit. It turns the teacher's remote-input gestures into commands for the seat and
+// mirrors the seat's three-second delay before a shutdown or restart. The per-file distribution
+// items join with file distribution.
 class CentralSeat_VModel : public CentralSeatDBModel, public ISeatLimit
 {
     Q_OBJECT
@@ -52,13 +56,21 @@ class CentralSeat_VModel : public CentralSeatDBModel, public ISeatLimit
     KESTRANEL_PROPERTY(int, trueOfFalseRank, setTrueOfFalseRank)
     KESTRANEL_PROPERTY(int, trueOfFalseResult, setTrueOfFalseResult)
     KESTRANEL_PROPERTY(qlonglong, trueOfFalseTime, setTrueOfFalseTime)
+    KESTRANEL_PROPERTY(qlonglong, distributeReceivedCount, setDistributeReceivedCount)
+    KESTRANEL_PROPERTY(qlonglong, distributeTotalCount, setDistributeTotalCount)
+    Q_PROPERTY(Monitor_VModel *monitor READ monitor CONSTANT)
     Q_PROPERTY(MonitorCamera_VModel *monitorCamera READ monitorCamera CONSTANT)
     KESTRANEL_PROPERTY(int, systemType, setSystemType)
+    Q_PROPERTY(int powerRemains READ powerRemains NOTIFY powerRemainsChanged)
+    KESTRANEL_PROPERTY(int, powerState, setPowerState)
     KESTRANEL_PROPERTY(bool, videoStreaming, setVideoStreaming)
     KESTRANEL_PROPERTY(bool, videoStreamChecked, setVideoStreamChecked)
 public:
     // At most this many requests stay in each request log.
     static constexpr int RequestLogLimit = 10;
+    // The seat waits this long before it powers off or restarts; the tile counts along.
+    static constexpr int PowerCountdownSeconds = 3;
+    enum PowerState { PowerNone = 0, PowerShuttingDown = 1, PowerRestarting = 2 };
 
     explicit CentralSeat_VModel(QObject *parent = nullptr);
     ~CentralSeat_VModel() override;
@@ -103,7 +115,21 @@ public:
     InfoHandsUp_VModel *openHandsUp() const;
     InfoNameEdit_VModel *openNameEdit() const;
 
+    Monitor_VModel *monitor() const { return m_monitor; }
     MonitorCamera_VModel *monitorCamera() const { return m_monitorCamera; }
+
+    // Remote input on the seat, positions as fractions (0 to 1) of the seat's screen. Each goes to
+    // the seat's direct queue with the monitor tile's run number; nothing is kept for a seat that
+    // is away.
+    Q_INVOKABLE void monitorMouseMove(float xRate, float yRate);
+    Q_INVOKABLE void monitorMouseClick(float xRate, float yRate, bool isLeft, bool isDown);
+    // Qt key and modifiers; a key without a virtual-key code sends nothing.
+    Q_INVOKABLE void monitorKeyboard(int qtKey, int modifiers, bool isDown);
+
+    int powerRemains() const { return m_powerRemains; }
+    Q_INVOKABLE void powerStart();
+    Q_INVOKABLE void powerStop();
+    bool powerCounting() const { return m_powerTimer.isActive(); }
 
     ContextChannel &context() { return m_context; }
     CallbackDirect &direct() { return m_direct; }
@@ -117,7 +143,11 @@ public:
     // Copies each such live value into the record.
     void copyLastSeen();
 
+public slots:
+    void powerTimeout();
+
 signals:
+    void powerRemainsChanged();
     void logHandsUpChanged();
     void logNameEditChanged();
     void screenReportedChanged();
@@ -129,6 +159,9 @@ signals:
     void voteTimeChanged();
 
 private:
+    // Queues the written command on the direct queue; deletes it when the seat is away.
+    bool postDirect(BasicCommand *command);
+
     ContextChannel m_context;
     CallbackDirect m_direct;
     CallbackVorelind m_vorelind;
@@ -137,7 +170,10 @@ private:
     CallbackSignIn m_signIn;
     QList<InfoHandsUp_VModel *> m_handsUpLog;
     QList<InfoNameEdit_VModel *> m_nameEditLog;
+    Monitor_VModel *m_monitor;
     MonitorCamera_VModel *m_monitorCamera;
+    QTimer m_powerTimer;
+    int m_powerRemains = 0;
     bool m_screenReported = false;
     QString m_screenUrl;
     bool m_batteryReported = false;

@@ -139,6 +139,8 @@ int MemberPart::revision() const
 
 bool MemberPart::postDirect(CentralSeat_VModel *seat, quint32 code, quint32 number)
 {
+    if (!seat)
+        return false;
     auto *command = new BasicCommand;
     command->head.type = code;
     command->head.number = number;
@@ -325,7 +327,7 @@ void MemberPart::saveLastSeen()
     }
     if (changed.isEmpty())
         return;
-    QSqlDatabase db = StorageGlobal::instance().database();
+    QSqlDatabase db = m_db.isValid() ? m_db : StorageGlobal::instance().database();
     DbSession session(db);
     session.setOpenClose(false);
     if (!db.open()) {
@@ -405,9 +407,11 @@ void MemberPart::sendCoopName(quint16 seatKey, const QString &name, bool flag, b
     }
 }
 
+// Seat names share code 181, so the state queue (newest command per code) would keep only the
+// last of them for a seat that is away; the coop-name box keeps the newest name of each position.
 void MemberPart::sendSeatName(quint16 seatKey, const QString &name, bool flag)
 {
-    sendCoopName(seatKey, name, flag, false);
+    sendCoopName(seatKey, name, flag, true);
 }
 
 void MemberPart::sendTeamName(const QString &name, bool flag)

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
 
@@ -45,6 +46,9 @@ public:
 
     // The session writer the roster records members and names in (the process's by default).
     void setLog(LogGlobal *log) { m_log = log; }
+    LogGlobal *log() const { return m_log; }
+    // The database the seats' last logins are written to (the storage's by default).
+    void setDatabase(const QSqlDatabase &db) { m_db = db; }
     void setUploadBatchSink(UploadBatchSink sink) { m_uploadBatch = std::move(sink); }
 
     CentralTeamDBModel *team() { return &m_team; }
@@ -96,6 +100,9 @@ public:
     bool sendShutdown(CentralSeat_VModel *seat);
     bool sendReboot(CentralSeat_VModel *seat);
     bool sendPowerCancel(CentralSeat_VModel *seat);
+    // A header-only reply or order to one seat's direct queue; deleted and false when the seat
+    // is away.
+    bool postDirect(CentralSeat_VModel *seat, quint32 code, quint32 number);
 
 signals:
     void teamChanged();
@@ -119,7 +126,6 @@ private:
     void sendIntToAll(quint32 code, int value);
     void sendTextToAll(quint32 code, const QString &text);
     void sendCoopName(quint16 seatKey, const QString &name, bool flag, bool toCoopQueue);
-    bool postDirect(CentralSeat_VModel *seat, quint32 code, quint32 number);
     // Stores the switch, tells the views and writes the settings file; false when unchanged.
     bool changeSwitch(bool &field, bool flag, void (MemberPart::*changed)());
     void deleteSeats();
@@ -139,4 +145,5 @@ private:
     bool m_allowUpload = false;
     bool m_tile = false;
     bool m_loaded = false;
+    QSqlDatabase m_db;
 };

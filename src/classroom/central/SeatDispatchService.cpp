@@ -95,6 +95,25 @@ SeatDispatchService::~SeatDispatchService()
     m_seatHost->setDispatch(nullptr);
 }
 
+void SeatDispatchService::setLinkLogPage(ILinkLogPage *page)
+{
+    m_linkLog = page;
+    m_linkLogObject = dynamic_cast<QObject *>(page);
+    m_linkLogWatched = !m_linkLogObject.isNull();
+}
+
+ILinkLogPage *SeatDispatchService::linkLog() const
+{
+    if (m_linkLogWatched && m_linkLogObject.isNull())
+        return nullptr;
+    return m_linkLog;
+}
+
+QString SeatDispatchService::requestedName(const QString &text)
+{
+    return text.trimmed().left(RequestedNameLimit).trimmed();
+}
+
 qint64 SeatDispatchService::hostClock() const
 {
     return m_log->clockMSecs();
@@ -153,8 +172,8 @@ bool SeatDispatchService::start(const QList<CentralSeat_VModel *> &seats, Centra
     m_log->beginSession(0, 0, 0);
     m_collection->configure(m_roster->allowUpload(), m_log->identity(), m_log->batch());
     m_roster->sendAllowUpload(m_roster->allowUpload());
-    if (m_linkLog)
-        m_linkLog->sessionStarted(m_log->identity());
+    if (ILinkLogPage *page = linkLog())
+        page->sessionStarted(m_log->identity());
 
     m_distributionSender->setLocalAddress(address);
     m_videoLive->setMulticastIp(address);
@@ -310,8 +329,8 @@ void SeatDispatchService::onLogin(CentralSeat_VModel *tile, BasicCommand *comman
     tile->setIp(login->peerAddress);
     tile->setSystemType(login->systemType);
     tile->setMac(login->mac.toString());
-    if (m_linkLog)
-        m_linkLog->seatOnline(tile->row(), tile->column(), command->time);
+    if (ILinkLogPage *page = linkLog())
+        page->seatOnline(tile->row(), tile->column(), command->time);
 }
 
 void SeatDispatchService::onOffline(CentralSeat_VModel *tile, BasicCommand *command)
@@ -329,8 +348,8 @@ void SeatDispatchService::onOffline(CentralSeat_VModel *tile, BasicCommand *comm
         open->setCancelTime(hostClock());
         open->setStatus(4);
     }
-    if (m_linkLog)
-        m_linkLog->seatOffline(tile->row(), tile->column(), command->time);
+    if (ILinkLogPage *page = linkLog())
+        page->seatOffline(tile->row(), tile->column(), command->time);
     MonitorCamera_VModel *camera = tile->monitorCamera();
     if (!camera->cameraList().isEmpty()) {
         camera->clearCameras();
@@ -364,7 +383,8 @@ void SeatDispatchService::onHandsDown(CentralSeat_VModel *tile)
 void SeatDispatchService::onNameEdit(CentralSeat_VModel *tile, BasicCommand *command)
 {
     const int number = int(command->head.number);
-    const QString name = static_cast<BasicStringCommand *>(command)->text.toString();
+    // The name reaches every seat's chart if accepted: bounded before it is kept anywhere.
+    const QString name = requestedName(static_cast<BasicStringCommand *>(command)->text.toString());
     tile->setNameEdit(true);
     tile->setNameEditContent(name);
     tile->setNameEditNumber(number);

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -62,7 +63,13 @@ public:
     // holds the instance or without a chosen network card.
     bool start(const QList<CentralSeat_VModel *> &seats, CentralTeamDBModel *team, const QString &announcementKey);
     Q_INVOKABLE void stop();
-    void setLinkLogPage(ILinkLogPage *page) { m_linkLog = page; }
+    // The link-log observer (null clears it). An observer that is a QObject is watched: once it
+    // is destroyed the service stops calling it, whether or not it was cleared first.
+    void setLinkLogPage(ILinkLogPage *page);
+
+    // What the tile keeps of a name a seat asks for: trimmed, at most this many characters.
+    static constexpr int RequestedNameLimit = 20;
+    static QString requestedName(const QString &text);
 
     void dispatch() override;
     void instruct() override;
@@ -86,6 +93,8 @@ private:
     void onCameraReport(CentralSeat_VModel *tile, BasicCommand *command);
     QString screenFolder() const;
     qint64 hostClock() const;
+    // The observer while it may be called, else null.
+    ILinkLogPage *linkLog() const;
 
     // Set by any thread, cleared by the tick (GUI thread).
     std::atomic<bool> m_instructPending{false};
@@ -103,6 +112,9 @@ private:
     CameraMasterModule *m_camera;
     QTimer m_timer;
     ILinkLogPage *m_linkLog = nullptr;
+    // Set when the observer is a QObject; it clears itself when that object is destroyed.
+    QPointer<QObject> m_linkLogObject;
+    bool m_linkLogWatched = false;
     ShareDesktopModule *m_shareDesktop;
     ShareCameraModule *m_shareCamera;
     NetHostPart *m_netHost;

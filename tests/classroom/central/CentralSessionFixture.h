@@ -21,8 +21,10 @@
 #include "classroom/central/standin/VoteModule.h"
 #include "core/MenuArgPart.h"
 #include "net/SeatHostWorker.h"
+#include "PrivateNetns.h"
 
 #include <QStringList>
+#include <QtTest>
 
 struct RecordingLinkLog : ILinkLogPage
 {
@@ -53,6 +55,7 @@ struct CentralSession
         netHost.setRootFolder(env.ftpServer);
         netHost.setDatabase(env.database.db);
         roster.setLog(&env.log);
+        roster.setDatabase(env.database.db);
         service.setLog(&env.log);
         service.setLinkLogPage(&linkLog);
         // The host clock runs from a session's begin on.
@@ -67,6 +70,26 @@ struct CentralSession
             tiles << CentralTestEnv::tile(p.first, p.second);
         roster.setSeats(tiles);
         return tiles;
+    }
+
+    // Gives the test's own network namespace a card with the address and lets the network part
+    // choose it, as the teacher does before a session. Needs PrivateNetns::enter() first.
+    bool chooseCard(const QString &address = QStringLiteral("10.44.0.1"))
+    {
+        PrivateNetns::ip(QStringLiteral("link del ks0"));
+        PrivateNetns::ip(QStringLiteral("link add ks0 type veth peer name ks1"));
+        if (!PrivateNetns::ip(QStringLiteral("addr add %1/24 dev ks0").arg(address))
+            || !PrivateNetns::ip(QStringLiteral("link set ks0 up")) || !PrivateNetns::ip(QStringLiteral("link set ks1 up")))
+            return false;
+        // A fresh link may take a moment to report its carrier; the scan lists only working cards.
+        for (int attempt = 0; attempt < 20 && !netHost.selectedNetCard(); ++attempt) {
+            if (attempt > 0)
+                QTest::qWait(100);
+            netHost.beginNetCardQuery();
+            if (!QTest::qWaitFor([this] { return !netHost.netCardQuerying(); }, 10000))
+                return false;
+        }
+        return netHost.selectedNetCard() != nullptr;
     }
 
     CentralTestEnv env;

@@ -3,6 +3,7 @@
 #include "../../history/TestDatabase.h"
 
 #include "classroom/central/CentralSeat_VModel.h"
+#include "classroom/central/CentralTeamDBModel.h"
 #include "core/DbTableHelper.h"
 #include "core/StorageGlobal.h"
 #include "history/ILogClock.h"
@@ -40,8 +41,10 @@ struct CentralTestEnv
         Q_UNUSED(rooted);
         QFile::remove(settingsFile());
         CentralSeatDBModel seat;
+        CentralTeamDBModel team;
         database.db.open();
         DbTableHelper::syncTable(seat.tableName(), seat.metaObject(), database.db);
+        DbTableHelper::syncTable(team.tableName(), team.metaObject(), database.db);
         database.db.close();
         log.setDatabase(database.db);
         log.setClock(std::make_unique<StepClock>(now));

@@ -1,0 +1,190 @@
+// The central of the seat-map test: the program's own composition with its windows, on an X
+// display. It makes a team in the team editor, opens the console on the seat map and works the
+// class through the page models the QML pages use: it loads the team (starting the session),
+// accepts the first name request, then logs that seat out and shuts the next one down.
+//   seat_map_node --address A --seconds S --screenshot FILE
+// Prints:
+//   team <id> <rows>x<columns> seats=<n>
+//   session <started|refused>
+//   login <row> <column> from <address>      offline <row> <column>
+//   screenshot <file>                        once two seats are online
+//   name request <row> <column> <name>       name accepted <row> <column> <name>
+//   logout <row> <column>                    shutdown <row> <column> state <power state>
+//   qml-warning <text>                       any warning of a QML file
+#include "app/AppComposition.h"
+#include "classroom/central/CentralParts.h"
+#include "classroom/central/CentralSeat_VModel.h"
+#include "classroom/central/ILinkLogPage.h"
+#include "classroom/central/MemberPart.h"
+#include "classroom/central/NameEdit_SubPageVModel.h"
+#include "classroom/central/NetCardIp_VModel.h"
+#include "classroom/central/NetHostPart.h"
+#include "classroom/central/SeatDispatchService.h"
+#include "classroom/central/SeatHost_PageVModel.h"
+#include "classroom/central/TeamEdit_SubPageVModel.h"
+#include "core/FramelessWindow.h"
+#include "core/MenuArgPart.h"
+#include "core/MenuConsolePart.h"
+#include "core/MenuToolPart.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QImage>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+void say(const QString &line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+void onMessage(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg && text.contains(QLatin1String("qrc:/")))
+        say(QStringLiteral("qml-warning ") + text.simplified());
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+// The link-log page's place: a QObject, as the page model is.
+class LinkLog : public QObject, public ILinkLogPage
+{
+public:
+    explicit LinkLog(MemberPart *roster) : roster(roster) {}
+    void sessionStarted(qint64) override {}
+    void seatOnline(int row, int column, qint64) override
+    {
+        CentralSeat_VModel *seat = roster->seatAt(row, column);
+        say(QStringLiteral("login %1 %2 from %3").arg(row).arg(column).arg(seat ? seat->ip() : QString()));
+    }
+    void seatOffline(int row, int column, qint64) override { say(QStringLiteral("offline %1 %2").arg(row).arg(column)); }
+
+private:
+    MemberPart *roster;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qInstallMessageHandler(onMessage);
+    QApplication app(argc, argv);
+    app.setOrganizationName(QStringLiteral("Vorelind"));
+    app.setApplicationName(QStringLiteral("VorelindKestranel"));
+    QCommandLineParser parser;
+    parser.addOptions({{QStringLiteral("address"), QStringLiteral("session card address"), QStringLiteral("a")},
+                       {QStringLiteral("seconds"), QStringLiteral("run time"), QStringLiteral("s"), QStringLiteral("60")},
+                       {QStringLiteral("screenshot"), QStringLiteral("picture of the seat map"), QStringLiteral("file")}});
+    parser.process(app);
+    const QString address = parser.value(QStringLiteral("address"));
+
+    AppComposition composition(AppComposition::Options{});
+    composition.start();
+    NetHostPart *net = composition.netHost();
+    MemberPart *roster = composition.memberPart();
+    SeatDispatchService *session = composition.dispatchService();
+    const CentralParts parts{session, roster, net, composition.menuArg()};
+    // The announcer publishes a session only with a file service; a port stands for it until the
+    // file host joins the start-up (the seats copy the chart from the store instead).
+    net->setFilePortSource([] { return quint16(40001); });
+    say(QStringLiteral("store %1").arg(net->rootFolder()));
+
+    LinkLog linkLog(roster);
+    session->setLinkLogPage(&linkLog);
+
+    // The console on the seat map, as the teacher opens it.
+    composition.menuConsole()->setNavNumber(4);
+    composition.menuTool()->toConsole();
+
+    SeatHost_PageVModel page;
+    page.setParts(parts);
+    page.componentLoad();
+    page.addPassword(QStringLiteral(" pw "));
+    page.addUser(QStringLiteral("Teacher Han"));
+
+    // A new team in the editor: one row of five with three seats, made two rows of three.
+    composition.menuArg()->setEditTeamId(0);
+    TeamEdit_SubPageVModel editor;
+    editor.setParts(parts);
+    editor.componentLoad();
+    editor.setTeamName(QStringLiteral("  Class 8 "));
+    const bool sized = editor.editColumnCount(3) && editor.editRowCount(2);
+    editor.save();
+    const qlonglong teamId = composition.menuArg()->editTeamId();
+    say(QStringLiteral("team %1 %2x%3 seats=%4 %5")
+            .arg(teamId)
+            .arg(editor.rowCount())
+            .arg(editor.columnCount())
+            .arg(editor.cells().size())
+            .arg(sized ? QStringLiteral("sized") : QStringLiteral("not sized")));
+
+    NameEdit_SubPageVModel nameDialog;
+    nameDialog.setParts(parts);
+    nameDialog.componentLoad();
+
+    bool shot = false;
+    auto watchTile = [&](CentralSeat_VModel *tile) {
+        QObject::connect(tile, &CentralSeat_VModel::onlineChanged, tile, [&, tile] {
+            int online = 0;
+            for (CentralSeat_VModel *t : roster->seatList())
+                online += t->online() ? 1 : 0;
+            if (online < 2 || shot)
+                return;
+            shot = true;
+            QTimer::singleShot(1500, &app, [&] {
+                FramelessWindow *window = composition.menuTool()->consoleWindowObject();
+                const QString file = parser.value(QStringLiteral("screenshot"));
+                const bool saved = window && window->grabWindow().save(file);
+                say(saved ? QStringLiteral("screenshot %1").arg(file) : QStringLiteral("screenshot failed"));
+            });
+        });
+        // The log gets the request last, so the request is complete by then.
+        QObject::connect(tile, &CentralSeat_VModel::logNameEditChanged, tile, [&, tile] {
+            if (!tile->nameEdit())
+                return;
+            say(QStringLiteral("name request %1 %2 %3").arg(tile->row()).arg(tile->column()).arg(tile->nameEditContent()));
+            // The teacher opens the seat's name dialog from the map and accepts.
+            composition.menuArg()->setEditSeatId(tile->id());
+            nameDialog.tryActive();
+            nameDialog.useActiveNameEdit(0);
+            say(QStringLiteral("name accepted %1 %2 %3").arg(tile->row()).arg(tile->column()).arg(tile->name()));
+            QTimer::singleShot(3000, &app, [&, row = tile->row(), column = tile->column()] {
+                if (CentralSeat_VModel *seat = roster->seatAt(row, column)) {
+                    seat->setSelected(true);
+                    page.updateAllCheckStatus();
+                    say(QStringLiteral("logout %1 %2").arg(row).arg(column));
+                    page.logout();
+                }
+                if (CentralSeat_VModel *next = roster->seatAt(row, column + 1)) {
+                    page.shutdown(next);
+                    say(QStringLiteral("shutdown %1 %2 state %3").arg(row).arg(column + 1).arg(next->powerState()));
+                }
+            });
+        });
+    };
+
+    bool loaded = false;
+    QObject::connect(net, &NetHostPart::netCardsChanged, &app, [&] {
+        if (loaded)
+            return;
+        const QList<NetCardIp_VModel *> cards = net->netCardList();
+        for (int i = 0; i < cards.size(); ++i)
+            if (cards.at(i)->ip() == address)
+                net->selectNetCard(i);
+        loaded = true;
+        const bool started = page.loadTeam(teamId);
+        say(started ? QStringLiteral("session started") : QStringLiteral("session refused"));
+        for (CentralSeat_VModel *tile : roster->seatList())
+            watchTile(tile);
+    });
+    net->beginNetCardQuery();
+
+    QTimer::singleShot(parser.value(QStringLiteral("seconds")).toInt() * 1000, &app, &QCoreApplication::quit);
+    const int rc = app.exec();
+    session->setLinkLogPage(nullptr);
+    session->stop();
+    return rc;
+}
