@@ -31,6 +31,7 @@ void CallbackVorelind::post(BasicCommand *command)
     std::lock_guard<std::mutex> lock(mutex);
     if (command->head.type == WireConst::VorelindFinish && !opened) {
         cachedNumber = command->head.number;
+        finishedNumber = command->head.number;
         ring.clear();
         forgetActivity();
         delete command;
@@ -134,6 +135,7 @@ void CallbackVorelind::keepQueued(BasicCommand *command, bool sending)
         }
     } else if (code == WireConst::VorelindFinish) {
         forgetActivity();
+        finishedNumber = command->head.number;
         if (sending)
             qDebug("vorelindCmd finish");
         lastFinish.reset(command);
@@ -188,7 +190,7 @@ bool CallbackVorelind::cache(BasicCommand *command)
     if (!command)
         return false;
     std::lock_guard<std::mutex> lock(mutex);
-    if (command->head.number != cachedNumber
+    if (command->head.number != cachedNumber || command->head.number == finishedNumber
         || replayPos != static_cast<int>(replayList.size()))
         return false;
     replayList.emplace_back(command);

@@ -36,6 +36,8 @@ public:
 
     // The seat's accepted answer and its rank reply (receive step). true: the box owns the
     // command and replays it at the next login; false: the caller keeps (and deletes) it.
+    // Anything of an activity whose finish was already taken or kept is refused: the receive
+    // step may hand over a reply after the activity ended.
     bool cache(BasicCommand *command);
 
     void open();
@@ -62,6 +64,8 @@ private:
     std::vector<std::unique_ptr<BasicCommand>> replayList;
     int replayPos = 0;
     quint32 cachedNumber = 0;
+    // The number of the last activity whose finish (code 70) went out or was folded in; 0: none.
+    quint32 finishedNumber = 0;
     quint16 stage = 0;
     std::unique_ptr<DistributeStageCommand> keptStage;
     bool stageSent = false;

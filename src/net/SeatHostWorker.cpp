@@ -33,8 +33,6 @@ using namespace WireConst;
 
 namespace {
 
-constexpr unsigned long StopWaitMs = 15000;
-
 QString lowerHex(const uint8_t *bytes, int count)
 {
     static const char digits[] = "0123456789abcdef";
@@ -45,19 +43,6 @@ QString lowerHex(const uint8_t *bytes, int count)
         out.append(QLatin1Char(digits[bytes[i] & 0x0F]));
     }
     return out;
-}
-
-// The options of a vote answer must be distinct indexes of the running question: a repeated or
-// out-of-range index would be counted twice or land outside the choice bits.
-bool validOptions(const std::vector<quint8> &options, int optionCount)
-{
-    std::array<bool, 256> seen{};
-    for (quint8 o : options) {
-        if (o >= optionCount || seen[o])
-            return false;
-        seen[o] = true;
-    }
-    return true;
 }
 
 template <typename T>
@@ -84,6 +69,12 @@ SeatHostWorker::SeatHostWorker(quint32 versionHigh, quint32 versionLow, QObject 
 SeatHostWorker::~SeatHostWorker()
 {
     stop();
+    // The session's state must outlive its thread: a thread that did not end within the stop
+    // bound is waited for here rather than freed under.
+    if (QThread::isRunning()) {
+        wait();
+        flushLimit.reset();
+    }
 }
 
 void SeatHostWorker::setDispatch(ISeatDispatch *d)
@@ -93,17 +84,23 @@ void SeatHostWorker::setDispatch(ISeatDispatch *d)
 
 void SeatHostWorker::setLinkClock(LinkClock c)
 {
-    if (running.load())
+    if (!idle())
         return;
     linkClock = std::move(c);
     peerLog.setClock(linkClock);
+}
+
+void SeatHostWorker::setStopWait(unsigned long ms)
+{
+    if (idle())
+        stopWaitMs = ms;
 }
 
 void SeatHostWorker::addSeat(SeatPosition position, ISeatLimit *limit, ContextChannel *context,
                              CallbackDirect *direct, CallbackVorelind *vorelind, CallbackState *state,
                              CallbackCoopName *coopName, CallbackSignIn *signInBox)
 {
-    if (running.load())
+    if (!idle())
         return;
     SeatEntry entry;
     entry.limit = limit;
@@ -116,7 +113,7 @@ void SeatHostWorker::addSeat(SeatPosition position, ISeatLimit *limit, ContextCh
 
 void SeatHostWorker::clearSeats()
 {
-    if (running.load())
+    if (!idle())
         return;
     seats.clear();
     seatOrder.clear();
@@ -142,11 +139,11 @@ bool SeatHostWorker::hasPassword() const
     return !password.isEmpty();
 }
 
-void SeatHostWorker::start(const QString &address, quint8 rows, quint8 columns, ISeatClocker *c,
+bool SeatHostWorker::start(const QString &address, quint8 rows, quint8 columns, ISeatClocker *c,
                            ISeatFile *seatFile)
 {
-    if (running.load() || isRunning())
-        return;
+    if (!idle())
+        return false;
     {
         std::lock_guard<std::mutex> lock(mutex);
         linked = 0;
@@ -155,28 +152,23 @@ void SeatHostWorker::start(const QString &address, quint8 rows, quint8 columns, 
         columnCount = columns;
         clock = c;
         seatFileSource = seatFile;
-        number = 0;
-        answerRank = 0;
-        answering = false;
-        answeredSeats.clear();
+        round.reset();
         signedSeats.clear();
         flushLimit = std::make_unique<FlushGate>(FlushTokens);
         signInOpen = false;
         signInRound = 0;
         signInCount = 0;
-        voteOptionCount = 32;
-        kind = KindNone;
     }
-    running = true;
+    sessionOn = true;
     QThread::start();
+    return true;
 }
 
 void SeatHostWorker::stop()
 {
-    if (!running.exchange(false))
-        return;
+    sessionOn = false;
     quit();
-    if (!wait(StopWaitMs)) {
+    if (QThread::isRunning() && !wait(stopWaitMs)) {
         // A channel thread still holds the gate; keep it alive rather than free it under it.
         qWarning() << "SeatHostWorker stop timeout";
         return;
@@ -202,7 +194,7 @@ void SeatHostWorker::run()
     QTimer slice;
     slice.setSingleShot(true);
     QObject::connect(&slice, &QTimer::timeout, &loop, &QEventLoop::quit);
-    while (running.load()) {
+    while (sessionOn.load()) {
         slice.start(WorkerSliceMs);
         loop.exec();
         peerLog.flush();
@@ -217,11 +209,7 @@ void SeatHostWorker::beginVorelind(int newKind)
 {
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (kind.load() == KindNone) {
-            number = number.load() + 1;
-            answerRank = 0;
-            kind = newKind;
-        }
+        round.begin(newKind);
     }
     emit vorelindChanged();
 }
@@ -230,10 +218,7 @@ void SeatHostWorker::endVorelind()
 {
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (kind.load() != KindNone) {
-            kind = KindNone;
-            answeredSeats.clear();
-        }
+        round.end();
     }
     emit vorelindChanged();
     if (dispatch)
@@ -243,13 +228,13 @@ void SeatHostWorker::endVorelind()
 void SeatHostWorker::setAnswering(bool on)
 {
     std::lock_guard<std::mutex> lock(mutex);
-    answering = on;
+    round.setAnswering(on);
 }
 
 void SeatHostWorker::setVoteOptionCount(int count)
 {
     std::lock_guard<std::mutex> lock(mutex);
-    voteOptionCount = qBound(0, count, 32);
+    round.setVoteOptionCount(count);
 }
 
 void SeatHostWorker::beginSignIn()
@@ -307,7 +292,7 @@ int SeatHostWorker::linkedCount() const
 
 QString SeatHostWorker::linkedAddress(int row, int column) const
 {
-    if (row < 1 || column < 1 || row > 255 || column > 255 || !running.load())
+    if (row < 1 || column < 1 || row > 255 || column > 255 || !sessionOn.load())
         return QString();
     std::lock_guard<std::mutex> lock(mutex);
     const SeatEntry *entry = entryOf(SeatPosition(quint8(row), quint8(column)));
@@ -331,7 +316,7 @@ bool SeatHostWorker::queueForTick(const SeatBoxes &boxes, BasicCommand *command,
 {
     RingQueue<BasicCommand> &ring = boxes.context->inbound();
     while (!ring.push(command)) {
-        if (!running.load() || (channel && channel->isClosing())) {
+        if (!sessionOn.load() || (channel && channel->isClosing())) {
             qDebug() << "queue full" << command->head.type;
             delete command;
             return false;
@@ -440,7 +425,7 @@ void SeatHostWorker::receive(ISeatChannel *channel, BasicCommand *command)
             return;
         BasicCommand grant;
         grant.head.type = CameraReportGrant;
-        grant.head.number = static_cast<quint32>(number.load());
+        grant.head.number = static_cast<quint32>(round.number());
         if (grant.write())
             channel->sendNow(&grant);
         return;
@@ -481,7 +466,7 @@ void SeatHostWorker::promoteCamera()
     // The post may wait for room in that seat's ring; the session lock is not held meanwhile.
     auto *grant = new BasicCommand;
     grant->head.type = CameraReportGrant;
-    grant->head.number = static_cast<quint32>(number.load());
+    grant->head.number = static_cast<quint32>(round.number());
     if (!grant->write() || !replies->postReply(grant))
         delete grant;
 }
@@ -490,14 +475,13 @@ void SeatHostWorker::answer(ISeatChannel *channel, BasicCommand *received)
 {
     std::unique_ptr<BasicCommand> a(received);
     const quint32 code = a->head.type;
-    const int wantedKind = code == ResponderAnswer ? KindResponder
-                         : code == VoteAnswer      ? KindVote
-                                                   : KindTrueOrFalse;
-    const quint32 replyCode = code == ResponderAnswer ? ResponderReply
-                            : code == VoteAnswer      ? VoteReply
-                                                      : TrueOrFalseReply;
-    const qint32 notAccepted = code == ResponderAnswer ? 0 : -2;
-    a->write();
+    const quint32 replyCode = AnswerRound::replyCodeOf(code);
+    const qint32 value = code == TrueOrFalseAnswer ? static_cast<BasicIntCommand *>(a.get())->value : 0;
+    static const std::vector<quint8> noOptions;
+    const std::vector<quint8> &options =
+        code == VoteAnswer ? static_cast<VoteAnswerCommand *>(a.get())->options : noOptions;
+    // The answer is replayed at the seat's next login from its own encoded block.
+    const bool answerEncoded = a->write();
 
     std::unique_ptr<BasicIntCommand> b(new BasicIntCommand);
     b->head.type = replyCode;
@@ -507,52 +491,43 @@ void SeatHostWorker::answer(ISeatChannel *channel, BasicCommand *received)
     const quint16 seat = channel->position().seatValue();
     const int link = channel->linkNumber();
     std::vector<BasicCommand *> forTick;
-    bool accepted = false;
+    AnswerRound::Verdict verdict;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        bool matches = kind.load() == wantedKind && number.load() == static_cast<int>(a->head.number)
-                    && answering;
-        if (matches && code == VoteAnswer)
-            matches = validOptions(static_cast<VoteAnswerCommand *>(a.get())->options, voteOptionCount);
-        if (!matches) {
-            b->value = notAccepted;
-        } else if (answeredSeats.count(seat)) {
-            b->value = -1;
-        } else {
-            answeredSeats.insert(seat);
-            accepted = true;
-            bool ranked = true;
-            if (code == VoteAnswer)
-                ranked = !static_cast<VoteAnswerCommand *>(a.get())->options.empty();
-            else if (code == TrueOrFalseAnswer)
-                ranked = static_cast<BasicIntCommand *>(a.get())->value >= 0;
-            b->value = ranked ? ++answerRank : 0;
+        verdict = round.judge(code, a->head.number, seat, value, options);
+        b->value = verdict.reply;
+        if (verdict.accepted)
             b->time = hostClock();
+        // A reply that cannot be encoded is never sent: the answer is then not taken either, so
+        // the seat may send it again.
+        if (!b->write()) {
+            qWarning() << "reply not encoded" << replyCode;
+            return;
+        }
+        if (verdict.accepted) {
+            round.commit(seat, verdict);
             a->time = b->time;
             if (code == VoteAnswer) {
                 auto *copy = new VoteAnswerCommand;
                 copy->head = a->head;
-                copy->options = static_cast<VoteAnswerCommand *>(a.get())->options;
+                copy->options = options;
                 copy->time = b->time;
                 copy->linkNumber = link;
                 forTick.push_back(copy);
             } else if (code == TrueOrFalseAnswer) {
-                forTick.push_back(noticeOf<BasicIntCommand>(code, a->head.number,
-                                                            static_cast<BasicIntCommand *>(a.get())->value,
-                                                            b->time, link));
+                forTick.push_back(noticeOf<BasicIntCommand>(code, a->head.number, value, b->time, link));
             }
             forTick.push_back(noticeOf<BasicIntCommand>(replyCode, a->head.number, b->value, b->time, link));
-        }
-        b->write();
-        if (accepted) {
-            if (boxes.vorelind->cache(a.get()))
+            if (answerEncoded && boxes.vorelind->cache(a.get()))
                 a.release();
         }
     }
     // The rank is decided; the reply goes out before the (possibly waiting) hand-over to the tick,
-    // and the lock is not held while the tick is waited for.
-    channel->sendNow(b.get());
-    if (accepted && boxes.vorelind->cache(b.get()))
+    // and the lock is not held while the tick is waited for. A reply lost with a broken link is
+    // still kept: the seat gets it with the replay at its next login.
+    if (!channel->sendNow(b.get()))
+        qDebug() << "reply not sent" << replyCode << channel->channelId();
+    if (verdict.accepted && boxes.vorelind->cache(b.get()))
         b.release();
     for (BasicCommand *notice : forTick)
         queueForTick(boxes, notice, channel);
@@ -576,15 +551,26 @@ void SeatHostWorker::signIn(ISeatChannel *channel, BasicCommand *received)
                 signedSeats.insert(seat);
                 b->value = ++signInCount;
                 b->time = hostClock();
-                notice = noticeOf<BasicIntCommand>(SignInReply, a->head.number, b->value, b->time,
-                                                   channel->linkNumber());
             }
         } else {
             b->value = 0;
         }
-        b->write();
+        // A reply that cannot be encoded is never sent; the seat is then not counted either.
+        if (!b->write()) {
+            qWarning() << "reply not encoded" << SignInReply;
+            if (b->value > 0) {
+                signedSeats.erase(seat);
+                --signInCount;
+            }
+            return;
+        }
+        if (b->value > 0)
+            notice = noticeOf<BasicIntCommand>(SignInReply, a->head.number, b->value, b->time,
+                                               channel->linkNumber());
     }
-    channel->sendNow(b.get());
+    // A reply lost with a broken link is still kept for the replay at the seat's next login.
+    if (!channel->sendNow(b.get()))
+        qDebug() << "reply not sent" << SignInReply << channel->channelId();
     if (b->value > 0 && boxes.signIn->setReply(b.get()))
         b.release();
     if (notice)
@@ -670,7 +656,8 @@ void SeatHostWorker::admit(ISeatChannel *channel, const uint8_t *frame, int leng
             event->position = wanted;
             event->linkNumber = channel->linkNumber();
             event->time = hostClock();
-            // Step −7 left room for this event, and this channel is the ring's only producer.
+            // The inbound check above refused the login unless two slots were free, and until
+            // this channel is started it is the ring's only producer: the push has room.
             if (!boxes.context->inbound().push(event.get()))
                 qWarning() << "queue full" << Login;
             else

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/AnswerRound.h"
 #include "net/BoundedLog.h"
 #include "net/ISeatAddressBook.h"
 #include "net/ISeatHostWorker.h"
@@ -50,16 +51,20 @@ public:
                  CallbackSignIn *signIn);
     void clearSeats();
     void setPassword(const QString &password);
-    void start(const QString &listenAddress, quint8 rowCount, quint8 columnCount, ISeatClocker *clock,
+    // false while a session runs or the thread of an earlier one has not ended yet.
+    bool start(const QString &listenAddress, quint8 rowCount, quint8 columnCount, ISeatClocker *clock,
                ISeatFile *seatFile);
+    // Ends the session and waits (bounded) for its thread. When the thread does not end in time
+    // its state stays alive, and a later stop() or the destructor waits for it again.
     void stop();
     // The link timing's clock; tests pass their own. Only while stopped.
     void setLinkClock(LinkClock clock);
+    // How long stop() waits for the session's thread. Only while stopped.
+    void setStopWait(unsigned long ms);
 
     // Activity state, GUI thread.
-    bool isRunning() const { return running.load(); }
-    int vorelindKind() const { return kind.load(); }
-    int vorelindNumber() const { return number.load(); }
+    int vorelindKind() const { return round.kind(); }
+    int vorelindNumber() const { return round.number(); }
     void beginVorelind(int kind);
     void endVorelind();
     void setAnswering(bool on);
@@ -79,7 +84,7 @@ public:
     int linkedCount() const;
 
     // The file host asks these from its connection threads.
-    bool isSessionRunning() const override { return running.load(); }
+    bool isSessionRunning() const override { return sessionOn.load(); }
     QString linkedAddress(int row, int column) const override;
     CameraReportContext *cameraReports() const { return cameras.get(); }
     // The backlog gate of the running session (null while stopped).
@@ -119,14 +124,14 @@ private:
     bool queueForTick(const SeatBoxes &boxes, BasicCommand *command, ISeatChannel *channel);
     const SeatEntry *entryOf(SeatPosition position) const;
     qint64 hostClock() const;
+    // Neither a session nor the thread of an earlier one runs: set-up may change.
+    bool idle() const { return !sessionOn.load() && !QThread::isRunning(); }
 
-    std::atomic<int> kind{0};
-    std::atomic<bool> running{false};
+    std::atomic<bool> sessionOn{false};
     std::array<quint16, 4> version{};
     QString password;
     QString listenAddress;
     ISeatFile *seatFileSource = nullptr;
-    std::set<quint16> answeredSeats;
     std::set<quint16> signedSeats;
     std::unique_ptr<CameraReportContext> cameras;
     ISeatDispatch *dispatch = nullptr;
@@ -136,18 +141,18 @@ private:
     int linked = 0;
     SeatHost *host = nullptr;
     std::atomic<quint16> port{0};
-    int answerRank = 0;
-    std::atomic<int> number{0};
-    bool answering = false;
+    // Guards the answer round, the sign-in fields, the password, `linked` and the seat boxes'
+    // open/close during admission and logout.
     mutable std::mutex mutex;
+    AnswerRound round;
     bool signInOpen = false;
     int signInRound = 0;
     int signInCount = 0;
     quint8 rowCount = 0;
     quint8 columnCount = 0;
     std::unique_ptr<FlushGate> flushLimit;
-    int voteOptionCount = 32;
     LinkClock linkClock;
+    unsigned long stopWaitMs = 15000;
     std::atomic<int> parseErrors{0};
     BoundedLog peerLog;
 };

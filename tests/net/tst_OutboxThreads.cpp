@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
 #include <map>
 #include <mutex>
@@ -98,17 +99,21 @@ private slots:
         QVERIFY(everyPositionHasItsNewestName(lastNames(sent)));
     }
 
-    // The receive step caches the seat's answers while the sender drains the activity.
+    // The receive step caches the seat's answer while the activity runs, and hands over a late
+    // reply right after the sender took the activity's finish: the late reply is refused, so the
+    // next login replays only the activity that runs then. Each step waits for the sender to
+    // have taken what it needs, so every round hits that gap.
     void answersCachedWhileTheActivityDrains()
     {
         SeatBoxes seat;
         seat.login();
         std::atomic<bool> running{true};
         std::mutex sentMutex;
+        std::condition_variable sentChanged;
         QStringList sent;
-        auto hasSent = [&](const QString &what) {
-            std::lock_guard<std::mutex> lock(sentMutex);
-            return sent.contains(what);
+        auto waitSent = [&](const QString &what) {
+            std::unique_lock<std::mutex> lock(sentMutex);
+            return sentChanged.wait_for(lock, std::chrono::seconds(30), [&] { return sent.contains(what); });
         };
         std::thread sender([&] {
             while (running.load()) {
@@ -116,31 +121,40 @@ private slots:
                 if (c) {
                     std::lock_guard<std::mutex> lock(sentMutex);
                     sent << SeatBoxes::describe(c);
-                } else
+                    sentChanged.notify_all();
+                } else {
                     std::this_thread::sleep_for(std::chrono::microseconds(50));
+                }
             }
         });
-        std::thread receiver([&] {
-            for (quint32 round = 1; round <= 50; ++round) {
-                BasicCommand *answer = plain(WireConst::VoteAnswer, round);
-                if (!seat.vorelind.cache(answer))
-                    delete answer;
-            }
-        });
+        int lateAccepted = 0;
+        bool answersKept = true;
         for (quint32 round = 1; round <= 50; ++round) {
             seat.vorelind.post(plain(WireConst::VoteOpen, round));
             seat.vorelind.post(plain(WireConst::VoteBegin, round));
+            if (!waitSent(QStringLiteral("93#%1").arg(round)))
+                break;
+            BasicCommand *answer = plain(WireConst::VoteAnswer, round);
+            if (!seat.vorelind.cache(answer)) {
+                answersKept = false;
+                delete answer;
+            }
             seat.vorelind.post(intCommand(WireConst::VorelindFinish, round, WireConst::KindVote));
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
+            if (!waitSent(QStringLiteral("70#%1=2").arg(round)))
+                break;
+            BasicIntCommand *lateReply = intCommand(WireConst::VoteReply, round, 1);
+            if (seat.vorelind.cache(lateReply))
+                ++lateAccepted;
+            else
+                delete lateReply;
         }
-        receiver.join();
         seat.vorelind.post(plain(WireConst::VoteOpen, 51));
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!hasSent(QStringLiteral("91#51")) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const bool newActivitySent = waitSent(QStringLiteral("91#51"));
         running = false;
         sender.join();
-        QVERIFY(sent.contains(QStringLiteral("91#51")));
+        QVERIFY(newActivitySent);
+        QVERIFY(answersKept);
+        QCOMPARE(lateAccepted, 0);
         QCOMPARE(sent.count(QStringLiteral("70#50=2")), 1);
 
         // After the last activity ended only the new one is replayed.

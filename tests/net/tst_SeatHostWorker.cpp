@@ -1,3 +1,4 @@
+#include "FakeSeatChannel.h"
 #include "LogCapture.h"
 #include "SeatLinkFixture.h"
 
@@ -9,7 +10,10 @@
 
 #include <QtTest>
 
+#include <condition_variable>
+#include <mutex>
 #include <set>
+#include <thread>
 
 using namespace WireConst;
 
@@ -43,6 +47,39 @@ struct ChannelIdRecorder : ISeatHostWorker
     QMutex mutex;
     QList<int> ids;
 };
+
+// A seat-chart store whose lookup holds the admitting channel thread until released.
+struct BlockingSeatFile : ISeatFile
+{
+    int fileOfIdentity(const QString &) override
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        entered = true;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(30), [this] { return released; });
+        return 0;
+    }
+    bool waitEntered()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(10), [this] { return entered; });
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool released = false;
+};
+
+SeatBoxes boxesOf(SeatStub &s)
+{
+    return SeatBoxes{&s.context, &s.direct, &s.vorelind, &s.state, &s.coopName, &s.signIn};
+}
 
 } // namespace
 
@@ -336,6 +373,166 @@ private slots:
         QVERIFY(copiesIntact);
         QCOMPARE(std::set<int>(noticed.begin(), noticed.end()), ranks);
         QCOMPARE(int(noticed.size()), 10);
+    }
+
+    // Many seats answer at the same moment, each from its own channel thread: every accepted
+    // answer gets its own rank, 1 to N, none twice. Driven without sockets, so only the receive
+    // step's own locking is exercised.
+    void ranksFromManyThreads_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("code");
+        QTest::newRow("responder") << int(KindResponder) << int(ResponderAnswer);
+        QTest::newRow("vote") << int(KindVote) << int(VoteAnswer);
+        QTest::newRow("true/false") << int(KindTrueOrFalse) << int(TrueOrFalseAnswer);
+    }
+
+    void ranksFromManyThreads()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, code);
+        constexpr int Rows = 6, Columns = 10, Threads = 6;
+        LinkSession session(Rows, Columns);
+        session.registerSeats();
+        std::vector<std::unique_ptr<FakeSeatChannel>> channels;
+        for (auto &s : session.seats)
+            channels.emplace_back(new FakeSeatChannel(boxesOf(*s), s->position));
+        session.worker.beginVorelind(kind);
+        session.worker.setVoteOptionCount(4);
+        session.worker.setAnswering(true);
+        const quint32 number = quint32(session.worker.vorelindNumber());
+
+        std::mutex gate;
+        std::condition_variable go;
+        bool started = false;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < Threads; ++t) {
+            threads.emplace_back([&, t] {
+                {
+                    std::unique_lock<std::mutex> lock(gate);
+                    go.wait(lock, [&] { return started; });
+                }
+                for (size_t i = size_t(t); i < channels.size(); i += Threads) {
+                    VoteAnswerCommand vote;
+                    BasicIntCommand plainAnswer;
+                    BasicCommand &a = code == VoteAnswer ? static_cast<BasicCommand &>(vote) : plainAnswer;
+                    a.head.type = quint32(code);
+                    a.head.number = number;
+                    vote.options = {1, 2};
+                    plainAnswer.value = 1;
+                    channels[i]->receive(session.worker, a);
+                }
+            });
+        }
+        {
+            std::lock_guard<std::mutex> lock(gate);
+            started = true;
+        }
+        go.notify_all();
+        for (auto &t : threads)
+            t.join();
+
+        std::multiset<int> ranks;
+        for (auto &c : channels) {
+            const auto frames = c->frames();
+            QCOMPARE(int(frames.size()), 1);
+            QCOMPARE(SeatClient::codeOf(frames.front()), quint32(code) + 1);
+            ranks.insert(intValueOf(frames.front()));
+        }
+        std::multiset<int> expected;
+        for (int r = 1; r <= Rows * Columns; ++r)
+            expected.insert(r);
+        QCOMPARE(ranks, expected);
+    }
+
+    // A reply the link could not carry is still kept: the seat gets its answer and rank, and its
+    // sign-in, with the replay at its next login.
+    void replyKeptWhenTheSendFails()
+    {
+        LinkSession session(1, 1);
+        session.registerSeats();
+        SeatStub &seat = session.seat(1, 1);
+        FakeSeatChannel channel(boxesOf(seat), seat.position);
+        channel.sendWorks = false;
+        seat.vorelind.open();
+        seat.signIn.open();
+
+        session.worker.beginVorelind(KindResponder);
+        session.worker.setAnswering(true);
+        const quint32 number = quint32(session.worker.vorelindNumber());
+        auto *open = new BasicCommand;
+        open->head.type = ResponderOpen;
+        open->head.number = number;
+        QVERIFY(open->write());
+        seat.vorelind.post(open);
+        QVERIFY(seat.vorelind.take());
+        BasicIntCommand responder;
+        responder.head.type = ResponderAnswer;
+        responder.head.number = number;
+        channel.receive(session.worker, responder);
+
+        session.worker.beginSignIn();
+        auto *start = new BasicCommand;
+        start->head.type = SignInStart;
+        start->head.number = quint32(session.worker.signInNumber());
+        QVERIFY(start->write());
+        seat.signIn.post(start);
+        QVERIFY(seat.signIn.take());
+        BasicCommand signIn;
+        signIn.head.type = SignIn;
+        signIn.head.number = quint32(session.worker.signInNumber());
+        channel.receive(session.worker, signIn);
+        QCOMPARE(int(channel.frames().size()), 2);
+
+        seat.vorelind.close();
+        seat.signIn.close();
+        seat.vorelind.open();
+        seat.signIn.open();
+        QStringList replayed;
+        for (BasicCommand *c = seat.vorelind.take(); c; c = seat.vorelind.take())
+            replayed << QStringLiteral("%1#%2").arg(c->head.type).arg(c->head.number);
+        for (BasicCommand *c = seat.signIn.take(); c; c = seat.signIn.take())
+            replayed << QStringLiteral("%1#%2").arg(c->head.type).arg(c->head.number);
+        QCOMPARE(replayed, (QStringList{"81#1", "84#1", "85#1", "191#1", "193#1"}));
+    }
+
+    // A stop whose wait ran out leaves the session's thread alive: a new start is refused until
+    // that thread has ended, so the backlog gate a channel may still hold is not replaced.
+    void startAfterAStopThatCouldNotJoin()
+    {
+        BlockingSeatFile files;
+        LinkSession session(1, 1);
+        session.registerSeats();
+        session.worker.setStopWait(100);
+        QVERIFY(session.worker.start(QStringLiteral("127.0.0.1"), 1, 1, &session.clocker, &files));
+        QTRY_VERIFY(session.worker.seatPort() != 0);
+        FlushGate *gate = session.worker.flushGate();
+        QVERIFY(gate);
+
+        // The login's chart lookup holds the channel thread, and with it the session's thread.
+        SeatClient client;
+        QVERIFY(client.connectTo(session.worker.seatPort()));
+        QVERIFY(client.sendRaw(makeLogin(1, 1)));
+        QVERIFY(files.waitEntered());
+        session.worker.stop();
+        QVERIFY(!session.worker.isSessionRunning());
+        QVERIFY(session.worker.QThread::isRunning());
+
+        QVERIFY(!session.worker.start(QStringLiteral("127.0.0.1"), 1, 1, &session.clocker, &files));
+        QVERIFY(!session.worker.isSessionRunning());
+        QCOMPARE(session.worker.flushGate(), gate);
+
+        files.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!session.worker.QThread::isRunning(), 15000);
+        session.worker.stop();
+        QVERIFY(!session.worker.flushGate());
+        QCOMPARE(session.worker.seatPort(), quint16(0));
+
+        // Once it has ended, the next session starts as usual.
+        QVERIFY(session.worker.start(QStringLiteral("127.0.0.1"), 1, 1, &session.clocker, &session.files));
+        QTRY_VERIFY(session.worker.seatPort() != 0);
+        SeatClient next;
+        QVERIFY(logIn(next, session.worker.seatPort(), 1, 1));
     }
 
     void answerStep_data()
@@ -744,7 +941,8 @@ private slots:
         QTRY_COMPARE(seat.context.inbound().freeSpace(), 0);
         QTRY_VERIFY(session.dispatch.instructed.load() > 0);
         session.worker.stop();
-        QVERIFY(!session.worker.isRunning());
+        QVERIFY(!session.worker.isSessionRunning());
+        QVERIFY(!session.worker.QThread::isRunning());
         QCOMPARE(session.worker.seatPort(), quint16(0));
         QVERIFY(client.waitClosed());
     }

@@ -20,6 +20,7 @@ class tst_SeatReplay : public QObject
         HundredNamesOnline,
         StateRingFull,
         UnsentActivityAtClose,
+        RepeatedCodeReplaced,
     };
 
     static QStringList run(Scenario scenario)
@@ -108,10 +109,26 @@ class tst_SeatReplay : public QObject
             got << seat.drain();
             break;
         }
-        case StateRingFull:
+        case StateRingFull: {
+            // Far more changes than the ring holds: whatever was skipped, the last value the
+            // seat receives is the newest one.
             seat.login();
-            for (int i = 0; i < 25; ++i)
+            for (int i = 0; i < 250; ++i)
                 seat.state.post(intCommand(WireConst::BlackScreen, 0, i));
+            const QStringList sent = seat.drain();
+            got << (sent.isEmpty() ? QStringLiteral("nothing") : sent.last());
+            break;
+        }
+        case RepeatedCodeReplaced:
+            // A code sent again right after itself replaces the earlier copy in the replay.
+            seat.login();
+            seat.vorelind.post(plain(WireConst::VoteOpen, 7));
+            seat.vorelind.post(intCommand(WireConst::VoteContent, 7, 1));
+            seat.vorelind.post(intCommand(WireConst::VoteContent, 7, 2));
+            seat.vorelind.post(plain(WireConst::VoteBegin, 7));
+            got << seat.drain() << QStringLiteral("|");
+            seat.logout();
+            seat.login();
             got << seat.drain();
             break;
         case UnsentActivityAtClose:
@@ -171,9 +188,12 @@ private slots:
         QTest::newRow("100 names posted online all reach the seat")
             << int(HundredNamesOnline) << QStringList{"100", "100"};
         QTest::newRow("state ring full online: the newest value still follows")
-            << int(StateRingFull) << QStringList{"14#0=18", "14#0=24"};
+            << int(StateRingFull) << QStringList{"14#0=249"};
         QTest::newRow("activity queued but unsent when the link closes: sent after re-login")
             << int(UnsentActivityAtClose) << QStringList{"91#7", "92#7"};
+        QTest::newRow("92 sent twice in a row: the replay holds the second only")
+            << int(RepeatedCodeReplaced)
+            << QStringList{"91#7", "92#7=1", "92#7=2", "93#7", "|", "91#7", "92#7=2", "93#7"};
     }
 
     void replay()
@@ -188,21 +208,28 @@ private slots:
     {
         QTest::addColumn<int>("answerNumber");
         QTest::addColumn<bool>("relogin");
+        QTest::addColumn<bool>("finished");
         QTest::addColumn<bool>("cached");
-        QTest::newRow("answer of the running activity: cached") << 7 << false << true;
-        QTest::newRow("answer of another activity: refused") << 6 << false << false;
-        QTest::newRow("answer before the replay went out: refused") << 7 << true << false;
+        QTest::newRow("answer of the running activity: cached") << 7 << false << false << true;
+        QTest::newRow("answer of another activity: refused") << 6 << false << false << false;
+        QTest::newRow("answer before the replay went out: refused") << 7 << true << false << false;
+        QTest::newRow("answer after the activity's finish went out: refused") << 7 << false << true << false;
     }
 
     void cacheOwnership()
     {
         QFETCH(int, answerNumber);
         QFETCH(bool, relogin);
+        QFETCH(bool, finished);
         QFETCH(bool, cached);
         SeatBoxes seat;
         seat.login();
         seat.vorelind.post(plain(WireConst::VoteOpen, 7));
         seat.drain();
+        if (finished) {
+            seat.vorelind.post(intCommand(WireConst::VorelindFinish, 7, WireConst::KindVote));
+            seat.drain();
+        }
         if (relogin) {
             seat.logout();
             seat.login();
@@ -211,6 +238,12 @@ private slots:
         QCOMPARE(seat.vorelind.cache(answer), cached);
         if (!cached)
             delete answer;
+        // Nothing refused is replayed at the next login.
+        if (finished) {
+            seat.logout();
+            seat.login();
+            QCOMPARE(seat.drain(), QStringList{});
+        }
 
         seat.signIn.post(plain(WireConst::SignInStart, 3));
         seat.drain();

@@ -122,7 +122,7 @@ bool MemberPart::tile()
 
 bool MemberPart::sessionRunning() const
 {
-    return m_seatHost && m_seatHost->isRunning();
+    return m_seatHost && m_seatHost->isSessionRunning();
 }
 
 qint64 MemberPart::hostClock() const

@@ -181,7 +181,9 @@ bool SeatDispatchService::start(const QList<CentralSeat_VModel *> &seats, Centra
     m_shareCamera->setMulticastIp(address);
     m_menuArg->setLogining(true);
     m_instructPending = false;
-    m_seatHost->start(address, quint8(team->rowCount()), quint8(team->columnCount()), m_log, m_netHost);
+    // Refused only while the thread of the last session has not ended yet (its stop timed out).
+    if (!m_seatHost->start(address, quint8(team->rowCount()), quint8(team->columnCount()), m_log, m_netHost))
+        qWarning() << "seat link server still ending: no seat can log in to this session";
     m_timer.start();
     return true;
 }

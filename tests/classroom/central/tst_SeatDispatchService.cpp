@@ -433,7 +433,7 @@ private slots:
         QCOMPARE(s->vote.calls, (QStringList{QStringLiteral("release"), QStringLiteral("onSeatAnswer 1 2 94")}));
         QVERIFY(!s->service.started());
         QVERIFY(!s->menuArg.logining());
-        QVERIFY(!s->seatHost.isRunning());
+        QVERIFY(!s->seatHost.isSessionRunning());
         QCOMPARE(s->roster.seatCount(), 0);
         QCOMPARE(s->roster.team()->id(), 0);
         QVERIFY(second.isNull());
