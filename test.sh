@@ -1,7 +1,7 @@
 #!/bin/bash
 # Builds the test configuration (AddressSanitizer + UndefinedBehaviorSanitizer) into build/test,
-# the fuzz targets (clang, libFuzzer) into build/fuzz, and runs the whole suite inside a private
-# network namespace with loopback only.
+# the fuzz targets (clang, libFuzzer) into build/fuzz, the threaded tests with ThreadSanitizer into
+# build/tsan, and runs them all inside a private network namespace with loopback only.
 #   usage: ./test.sh [extra ctest arguments, e.g. -L net or -R tst_ByteBuffer]
 # A label or name filter that cannot select a fuzz target (all of them carry the label fuzz and are
 # named fuzz_*) skips the fuzz build and run.
@@ -58,9 +58,17 @@ if [ -n "$fuzz" ]; then
     cmake --build build/fuzz -j "$jobs"
 fi
 
+# ThreadSanitizer: only the tests labelled "threads" (tests/CMakeLists.txt) are built and run, and
+# any report fails them (tests/net/tsan.supp holds the few reports inside Qt itself).
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" \
+      -DKESTRANEL_TSAN=ON -DKESTRANEL_BENCH=OFF >/dev/null
+mapfile -t threaded < <(ctest --test-dir build/tsan -N -L threads | sed -n 's/^ *Test *#[0-9]*: //p')
+cmake --build build/tsan -j "$jobs" --target "${threaded[@]}"
+
 status=0
 if [ -n "$fuzz" ]; then
     scripts/netns.sh ctest --test-dir build/fuzz -j "$jobs" --output-on-failure "$@" || status=1
 fi
 scripts/netns.sh ctest --test-dir build/test -j "$jobs" --output-on-failure "$@" || status=1
+scripts/netns.sh ctest --test-dir build/tsan -j "$jobs" --output-on-failure -L threads "$@" || status=1
 exit $status

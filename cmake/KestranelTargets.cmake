@@ -103,6 +103,17 @@ function(kestranel_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
+    if(KESTRANEL_TSAN)
+        # No report is allowed: the first one fails the test. Qt is not built with the sanitizer,
+        # so the C library calls made inside it (copies and frees of its own data, guarded by its
+        # own locks) are not checked; every access of our code still is.
+        list(APPEND env
+            "TSAN_OPTIONS=halt_on_error=1:exitcode=66:second_deadlock_stack=1:ignore_interceptors_accesses=1:suppressions=${PROJECT_SOURCE_DIR}/tests/net/tsan.supp")
+    endif()
+    # Tests whose threads share state also run under ThreadSanitizer (ctest -L threads).
+    if(name IN_LIST KESTRANEL_THREADED_TESTS)
+        list(APPEND ARG_LABELS threads)
+    endif()
     set_tests_properties(${tests} PROPERTIES ENVIRONMENT "${env}" LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
     file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/runtime)
     file(CHMOD ${PROJECT_BINARY_DIR}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)

@@ -1,15 +1,14 @@
 #include "net/MulticastAddress.h"
 
 #include <QDebug>
-#include <QMutex>
-#include <QMutexLocker>
 
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 
 namespace {
 
-QMutex seedMutex;
+std::mutex seedMutex;
 unsigned int previousSeed = 0;
 
 quint32 packed(const uint8_t *b)
@@ -21,7 +20,7 @@ quint32 packed(const uint8_t *b)
 
 quint32 randomMulticastAddress(uint8_t *out)
 {
-    QMutexLocker lock(&seedMutex);
+    std::lock_guard<std::mutex> lock(seedMutex);
     unsigned int seed = static_cast<unsigned int>(std::time(nullptr));
     if (seed <= previousSeed)
         seed = previousSeed + 1;

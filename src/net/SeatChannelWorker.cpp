@@ -38,12 +38,16 @@ void SeatChannelWorker::stop()
 {
     running = false;
     quit();
-    if (isRunning() && !wait(StopWaitMs))
+    if (isRunning() && !wait(StopWaitMs)) {
         qWarning() << "SeatChannelWorker stop timeout" << id;
+        return;
+    }
+    endMark.joined();
 }
 
 void SeatChannelWorker::run()
 {
+    const ThreadEndMark::Scope endScope(endMark);
     auto socket = std::make_unique<QTcpSocket>();
     if (!socket->setSocketDescriptor(descriptor)) {
         qDebug() << "SeatChannelWorker socket" << id << socket->errorString();

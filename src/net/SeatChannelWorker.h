@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/LinkClock.h"
+#include "net/ThreadEndMark.h"
 
 #include <QThread>
 
@@ -38,4 +39,5 @@ private:
     ISeatHostWorker *worker = nullptr;
     LinkClock clock;
     AdmissionPool *pending = nullptr;
+    ThreadEndMark endMark;
 };

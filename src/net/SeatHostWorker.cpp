@@ -73,6 +73,7 @@ SeatHostWorker::~SeatHostWorker()
     // bound is waited for here rather than freed under.
     if (QThread::isRunning()) {
         wait();
+        endMark.joined();
         flushLimit.reset();
     }
 }
@@ -173,6 +174,7 @@ void SeatHostWorker::stop()
         qWarning() << "SeatHostWorker stop timeout";
         return;
     }
+    endMark.joined();
     port = 0;
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -183,6 +185,7 @@ void SeatHostWorker::stop()
 
 void SeatHostWorker::run()
 {
+    const ThreadEndMark::Scope endScope(endMark);
     auto server = std::make_unique<SeatHost>(this, linkClock);
     server->setPendingLimits(2 * std::max(1, static_cast<int>(seats.size())), UnadmittedPerAddress);
     host = server.get();

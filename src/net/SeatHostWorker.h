@@ -7,6 +7,7 @@
 #include "net/LinkClock.h"
 #include "net/SeatBoxes.h"
 #include "net/SeatPosition.h"
+#include "net/ThreadEndMark.h"
 
 #include <QList>
 #include <QString>
@@ -153,6 +154,7 @@ private:
     std::unique_ptr<FlushGate> flushLimit;
     LinkClock linkClock;
     unsigned long stopWaitMs = 15000;
+    ThreadEndMark endMark;
     std::atomic<int> parseErrors{0};
     BoundedLog peerLog;
 };

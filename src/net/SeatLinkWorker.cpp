@@ -36,6 +36,8 @@ SeatLinkWorker::~SeatLinkWorker()
     end();
     if (isRunning() && !wait(EndWaitMs))
         qWarning() << "SeatLinkWorker thread did not end";
+    else
+        endMark.joined();
 }
 
 void SeatLinkWorker::setTiming(const SeatLinkTiming &t)
@@ -83,6 +85,8 @@ void SeatLinkWorker::end()
     agentTimer.stop();
     if (isRunning() && !wait(EndWaitMs))
         qWarning() << "SeatLinkWorker thread did not end";
+    else
+        endMark.joined();
     remoteInputRun.store(-1);
     emit linkFinished();
 }
@@ -211,6 +215,7 @@ void SeatLinkWorker::slice()
 
 void SeatLinkWorker::run()
 {
+    const ThreadEndMark::Scope endScope(endMark);
     const int sliceMs = timing.real(WorkerSliceMs);
     quint16 filePort = 0;
     while (running.load()) {

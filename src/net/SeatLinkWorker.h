@@ -2,9 +2,10 @@
 
 #include "net/BoundedLog.h"
 #include "net/ISeatLinkWorker.h"
-#include "net/SeatLinkTiming.h"
 #include "net/RingQueue.h"
+#include "net/SeatLinkTiming.h"
 #include "net/SeatOutbox.h"
+#include "net/ThreadEndMark.h"
 #include "net/WireConst.h"
 
 #include <QByteArray>
@@ -136,4 +137,5 @@ private:
     class QEventLoop *sliceLoop = nullptr;
     qint64 loginSentAt = 0;
     BoundedLog peerLog;
+    ThreadEndMark endMark;
 };

@@ -6,7 +6,6 @@
 #include "net/WireConst.h"
 
 #include <QDebug>
-#include <QMutexLocker>
 #include <QNetworkConfigurationManager>
 #include <QTimer>
 
@@ -88,7 +87,7 @@ void TransUdper::start(const QString &group, const QString &bindAddress, quint16
     if (m_clock)
         m_anchorMSecs -= m_clock();
     m_lastDatagramTime.store(elapsed());
-    if (!m_configManager) {
+    if (m_watchAdapters && !m_configManager) {
         // Qt 5 has no other notice of adapters coming and going; it still works as it did.
         QT_WARNING_PUSH
         QT_WARNING_DISABLE_DEPRECATED
@@ -110,6 +109,8 @@ void TransUdper::stop()
     quit();
     if (!wait(StopWaitMs))
         qWarning() << "udp worker did not stop";
+    else
+        m_endMark.joined();
     if (m_requests)
         m_requests->clear();
 }
@@ -138,14 +139,20 @@ void TransUdper::leaveGroup(const QString &group)
 
 void TransUdper::setRtpReceiver(IRtpReceiver *receiver)
 {
-    QMutexLocker lock(&m_rtpMutex);
+    std::lock_guard<std::mutex> lock(m_rtpMutex);
     m_rtpReceiver = receiver;
 }
 
 QSet<QString> TransUdper::joinedGroups() const
 {
-    QMutexLocker lock(&m_groupsMutex);
-    return m_joinedGroups;
+    // A set of its own for the caller: a shallow copy would share the table that the worker
+    // thread may go on changing in place once the caller let go of it.
+    QSet<QString> copy;
+    std::lock_guard<std::mutex> lock(m_groupsMutex);
+    copy.reserve(m_joinedGroups.size());
+    for (const QString &group : m_joinedGroups)
+        copy.insert(group);
+    return copy;
 }
 
 void TransUdper::onNetChange(bool online)
@@ -240,7 +247,7 @@ void TransUdper::takeRtp(const uint8_t *data, int length)
         drop(DropNotAccepted);
         return;
     }
-    QMutexLocker lock(&m_rtpMutex);
+    std::lock_guard<std::mutex> lock(m_rtpMutex);
     if (!m_rtpReceiver) {
         drop(DropNotAccepted);
         return;
@@ -257,7 +264,7 @@ void TransUdper::serveRequests(Udper &socket)
 {
     while (GroupRequest *request = m_requests->pop()) {
         {
-            QMutexLocker lock(&m_groupsMutex);
+            std::lock_guard<std::mutex> lock(m_groupsMutex);
             if (request->join)
                 m_joinedGroups.insert(request->group);
             else
@@ -289,12 +296,13 @@ void TransUdper::leaveAll(Udper &socket)
     const QSet<QString> groups = joinedGroups();
     for (const QString &group : groups)
         socket.leaveGroup(group, true);
-    QMutexLocker lock(&m_groupsMutex);
+    std::lock_guard<std::mutex> lock(m_groupsMutex);
     m_joinedGroups.clear();
 }
 
 void TransUdper::run()
 {
+    const ThreadEndMark::Scope endScope(m_endMark);
     auto multicast = std::make_unique<Udper>(this, 0);
     multicast->setLog(&m_log);
     multicast->open(m_bindAddress, m_port, m_reuse);
@@ -315,7 +323,7 @@ void TransUdper::run()
             emit unicastLaunched(unicast->port());
         }
         {
-            QMutexLocker lock(&m_groupsMutex);
+            std::lock_guard<std::mutex> lock(m_groupsMutex);
             m_joinedGroups.insert(m_group);
         }
         multicast->joinGroup(m_group, true);

@@ -5,10 +5,10 @@
 #include "net/IUdpObserver.h"
 #include "net/PieceItem.h"
 #include "net/RingQueue.h"
+#include "net/ThreadEndMark.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QMutex>
 #include <QSet>
 #include <QString>
 #include <QThread>
@@ -16,6 +16,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class IRtpReceiver;
 class QNetworkConfiguration;
@@ -51,6 +52,9 @@ public:
     void start(const QString &group, const QString &bindAddress, quint16 port, quint16 unicastPort,
                bool useUnicast);
     void stop();
+    // Whether start() watches the adapters for a rejoin (on by default). The watch runs Qt's
+    // bearer thread; tests that do not exercise it leave it off.
+    void setWatchAdapters(bool on) { m_watchAdapters = on; }
     void joinGroup(const QString &group);
     void leaveGroup(const QString &group);
 
@@ -120,6 +124,7 @@ private:
     quint16 m_port = 0;
     quint16 m_unicastPort = 0;
     bool m_useUnicast = false;
+    bool m_watchAdapters = true;
 
     std::atomic_bool m_started{false};
     std::atomic_bool m_netError{false};
@@ -134,10 +139,10 @@ private:
     RingQueue<PieceItem> m_pieces;
     std::unique_ptr<RingQueue<GroupRequest>> m_requests;
 
-    mutable QMutex m_groupsMutex;
+    mutable std::mutex m_groupsMutex;
     QSet<QString> m_joinedGroups;
 
-    QMutex m_rtpMutex;
+    std::mutex m_rtpMutex;
     IRtpReceiver *m_rtpReceiver = nullptr;
 
     qint64 m_anchorMSecs = 0;
@@ -149,4 +154,5 @@ private:
     QT_WARNING_DISABLE_DEPRECATED
     std::unique_ptr<QNetworkConfigurationManager> m_configManager;
     QT_WARNING_POP
+    ThreadEndMark m_endMark;
 };

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -534,6 +535,7 @@ void tst_Rtp_VideoStock::growWhileReadersServe()
     });
 
     bool ok = true;
+    int missedHandshakes = 0;
     for (int f = 0; f < 1500 && ok; ++f) {
         if (f % 300 == 299) {
             for (int i = 0; i < 400; ++i)
@@ -550,6 +552,16 @@ void tst_Rtp_VideoStock::growWhileReadersServe()
             }
         }
         lastFrame = lastFrameOf(source);
+        // Now and then the writer pauses until the server has served the newest frame, so that
+        // serving is shown however the threads are scheduled.
+        if (f % 100 == 50) {
+            const int before = served.load();
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (served.load() == before && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            if (served.load() == before)
+                ++missedHandshakes;
+        }
         sender.clock += 40;
         while (sender.stock.decodeStep(true) || sender.stock.expireStep() || sender.stock.freeExpired()) {
         }
@@ -557,7 +569,7 @@ void tst_Rtp_VideoStock::growWhileReadersServe()
     running = false;
     server.join();
     QVERIFY(ok);
-    QVERIFY(served.load() > 0);
+    QCOMPARE(missedHandshakes, 0);
     QVERIFY(sender.stock.tableSize() > 375);
 }
 

@@ -24,11 +24,11 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QHostAddress>
-#include <QMutex>
 #include <QTcpSocket>
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 struct FakeDispatch : ISeatDispatch
@@ -43,11 +43,13 @@ struct FakeSeatFile : ISeatFile
 {
     int fileOfIdentity(const QString &key) override
     {
-        QMutexLocker lock(&mutex);
-        lastKey = key;
+        std::lock_guard<std::mutex> lock(mutex);
+        // A copy of its own: the caller's string is freed in its thread, and Qt counts the
+        // references of a shared one where ThreadSanitizer cannot see it.
+        lastKey = QString(key.constData(), key.size());
         return key == knownKey ? 7 : 0;
     }
-    QMutex mutex;
+    std::mutex mutex;
     QString knownKey;
     QString lastKey;
 };

@@ -35,16 +35,16 @@ struct ChannelIdRecorder : ISeatHostWorker
 {
     void onCommand(ISeatChannel *channel, const uint8_t *, int) override
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         ids.append(channel->channelId());
     }
     void onChannelClosed(ISeatChannel *) override {}
     QList<int> taken()
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         return ids;
     }
-    QMutex mutex;
+    std::mutex mutex;
     QList<int> ids;
 };
 

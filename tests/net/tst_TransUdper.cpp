@@ -140,6 +140,7 @@ void tst_TransUdper::demultiplex()
     QFETCH(int, dropReason);
 
     TransUdper udper(true);
+    udper.setWatchAdapters(false);
     FakeRtpReceiver receiver;
     udper.setRtpReceiver(&receiver);
     udper.acceptPieces = accept;
@@ -170,6 +171,7 @@ void tst_TransUdper::demultiplex()
 void tst_TransUdper::fullAnnouncementQueueDrops()
 {
     TransUdper udper(true);
+    udper.setWatchAdapters(false);
     const QByteArray announcement = announcementBytes(QStringLiteral("h"));
     for (int i = 0; i < 199; ++i)
         deliver(udper, announcement);
@@ -183,6 +185,7 @@ void tst_TransUdper::fullAnnouncementQueueDrops()
 void tst_TransUdper::fullMediaQueueDropsWithoutWaiting()
 {
     TransUdper udper(true);
+    udper.setWatchAdapters(false);
     FakeRtpReceiver receiver;
     receiver.answer = IRtpReceiver::Full;
     udper.setRtpReceiver(&receiver);
@@ -205,6 +208,7 @@ void tst_TransUdper::fullMediaQueueDropsWithoutWaiting()
 void tst_TransUdper::receivesAndFollowsGroups()
 {
     TransUdper udper(true);
+    udper.setWatchAdapters(false);
     QSignalSpy unicast(&udper, &TransUdper::unicastLaunched);
     udper.start(QStringLiteral("236.18.17.16"), QStringLiteral("0.0.0.0"), 0, 0, true);
     QTRY_VERIFY(udper.boundPort() != 0);
@@ -244,6 +248,7 @@ void tst_TransUdper::receivesAndFollowsGroups()
 void tst_TransUdper::joinBeforeStartDoesNothing()
 {
     TransUdper udper(true);
+    udper.setWatchAdapters(false);
     udper.joinGroup(QStringLiteral("239.1.2.3"));
     udper.start(QStringLiteral("236.18.17.16"), QStringLiteral("0.0.0.0"), 0, 0, false);
     QTRY_VERIFY(udper.boundPort() != 0);
@@ -257,6 +262,7 @@ void tst_TransUdper::bindFailureSetsNetError()
     QUdpSocket holder;
     QVERIFY(holder.bind(QHostAddress(QHostAddress::LocalHost), 0, QAbstractSocket::DontShareAddress));
     TransUdper udper(true);
+    udper.setWatchAdapters(false);
     QSignalSpy netError(&udper, &TransUdper::netErrorChanged);
     udper.start(QStringLiteral("236.18.17.16"), QStringLiteral("127.0.0.1"), holder.localPort(), 0, true);
     QTRY_COMPARE(netError.count(), 1);
@@ -271,6 +277,7 @@ void tst_TransUdper::rejoinsAfterSilence()
 {
     auto now = std::make_shared<std::atomic<qint64>>(1000);
     TransUdper udper(true);
+    udper.setWatchAdapters(false);
     udper.setElapsedClock([now] { return now->load(); });
     udper.start(QStringLiteral("236.18.17.16"), QStringLiteral("0.0.0.0"), 0, 0, false);
     QTRY_VERIFY(udper.boundPort() != 0);

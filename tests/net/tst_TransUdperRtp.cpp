@@ -82,6 +82,7 @@ void tst_TransUdperRtp::packetsBecomeMediaRecords()
 {
     MediaReceiverStandIn receiver;
     TransUdper udper(true);
+    udper.setWatchAdapters(false);
     udper.setRtpReceiver(&receiver);
     udper.payloadSize = RtpConst::PayloadSize;
     udper.acceptVideo = true;

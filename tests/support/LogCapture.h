@@ -3,25 +3,29 @@
 // Collects the log lines written while it lives (from any thread), so a test can count what a
 // flood of bad input wrote. Lines are kept as the message text alone.
 
-#include <QMutex>
-#include <QMutexLocker>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 
-#include <atomic>
+#include <mutex>
 
 class LogCapture
 {
 public:
     LogCapture()
     {
-        instance() = this;
+        {
+            std::lock_guard<std::mutex> lock(guard());
+            instance() = this;
+        }
         previous = qInstallMessageHandler(&LogCapture::handle);
     }
+    // Other threads may still be logging: once the instance is cleared under the lock, none of
+    // them can reach this object any more.
     ~LogCapture()
     {
         qInstallMessageHandler(previous);
+        std::lock_guard<std::mutex> lock(guard());
         instance() = nullptr;
     }
     LogCapture(const LogCapture &) = delete;
@@ -30,7 +34,7 @@ public:
     // The lines that begin with `prefix`.
     QStringList linesStartingWith(const QString &prefix) const
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(guard());
         QStringList out;
         for (const QString &line : lines)
             if (line.startsWith(prefix))
@@ -40,25 +44,30 @@ public:
     int count(const QString &prefix) const { return linesStartingWith(prefix).size(); }
     void clear()
     {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(guard());
         lines.clear();
     }
 
 private:
-    static std::atomic<LogCapture *> &instance()
+    // Guards the instance pointer and its lines. std::mutex rather than QMutex: ThreadSanitizer
+    // sees its hand-over between threads.
+    static std::mutex &guard()
     {
-        static std::atomic<LogCapture *> current{nullptr};
+        static std::mutex m;
+        return m;
+    }
+    static LogCapture *&instance()
+    {
+        static LogCapture *current = nullptr;
         return current;
     }
     static void handle(QtMsgType, const QMessageLogContext &, const QString &text)
     {
-        if (LogCapture *self = instance()) {
-            QMutexLocker lock(&self->mutex);
+        std::lock_guard<std::mutex> lock(guard());
+        if (LogCapture *self = instance())
             self->lines << text;
-        }
     }
 
     QtMessageHandler previous = nullptr;
-    mutable QMutex mutex;
     QStringList lines;
 };
