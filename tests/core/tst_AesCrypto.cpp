@@ -67,15 +67,19 @@ private slots:
     void badPadValue_data()
     {
         QTest::addColumn<int>("pad");
-        QTest::newRow("pad 0") << 0;
-        QTest::newRow("pad 17") << 17;
-        QTest::newRow("pad 255") << 255;
+        QTest::addColumn<int>("blocks");
+        QTest::newRow("pad 0") << 0 << 1;
+        QTest::newRow("pad 17") << 17 << 1;
+        // Within the text's length, so only the 1..16 bound can refuse it.
+        QTest::newRow("pad 17 in a two-block text") << 17 << 2;
+        QTest::newRow("pad 255") << 255 << 1;
     }
     void badPadValue()
     {
         QFETCH(int, pad);
-        QByteArray block(16, 'a');
-        block[15] = char(pad);
+        QFETCH(int, blocks);
+        QByteArray block(16 * blocks, 'a');
+        block[block.size() - 1] = char(pad);
         QByteArray cipher;
         QVERIFY(AesCrypto::encryptBlocks(block, cipher, key.toUtf8()));
         QString out;

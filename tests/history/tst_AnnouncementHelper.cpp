@@ -240,6 +240,11 @@ void tst_AnnouncementHelper::malformedKeyRemovesNothing_data()
     QTest::newRow("upper case") << QString(96, QLatin1Char('A'));
     QTest::newRow("95 characters") << QString(95, QLatin1Char('a'));
     QTest::newRow("parent folder") << QStringLiteral("../Announcement/") + QString(80, QLatin1Char('a'));
+    // 96 characters with nothing but hex digits besides the path: only "." and "/" refuse them.
+    QTest::newRow("parent folder, hex and path characters only") << QStringLiteral("../") + QString(93, QLatin1Char('a'));
+    QTest::newRow("sub-folder, hex and path characters only") << QStringLiteral("a/") + QString(94, QLatin1Char('b'));
+    QTest::newRow("one letter beyond hex") << QString(95, QLatin1Char('a')) + QLatin1Char('g');
+    QTest::newRow("97 hex characters") << QString(97, QLatin1Char('a'));
 }
 
 void tst_AnnouncementHelper::malformedKeyRemovesNothing()
@@ -248,6 +253,7 @@ void tst_AnnouncementHelper::malformedKeyRemovesNothing()
     Store s;
     QDir().mkpath(s.helper.storeFolder());
     const QString path = QDir::cleanPath(s.path(name));
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();

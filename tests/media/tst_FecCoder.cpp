@@ -78,6 +78,8 @@ void tst_FecCoder::rebuild_data()
     QTest::newRow("k10 m2 data and parity") << 10 << 2 << QList<int>{4, 11} << true;
     QTest::newRow("k10 m2 parity only") << 10 << 2 << QList<int>{10, 11} << true;
     QTest::newRow("k10 m2 three lost") << 10 << 2 << QList<int>{1, 2, 3} << false;
+    QTest::newRow("k10 m2 two data and a parity lost") << 10 << 2 << QList<int>{1, 2, 10} << false;
+    QTest::newRow("k1 m1 both lost") << 1 << 1 << QList<int>{0, 1} << false;
     QTest::newRow("k100 m20 twenty data") << 100 << 20
         << QList<int>{0, 5, 10, 15, 20, 25, 30, 35, 40, 45, 50, 55, 60, 65, 70, 75, 80, 85, 90, 99} << true;
     QTest::newRow("k400 m80 burst") << 400 << 80 << QList<int>{200, 201, 202, 203, 204, 205, 206, 207} << true;
@@ -103,11 +105,16 @@ void tst_FecCoder::rebuild()
         erasures.push_back(i);
     }
     erasures.push_back(-1);
+    FecMatrixCache cache;
     QCOMPARE(FecCoder::decode(k, m, matrix.data(), erasures.data(), group.regions.data(),
-                              group.regions.data() + k, Region),
+                              group.regions.data() + k, Region, &cache),
              rebuilt);
-    if (!rebuilt)
+    if (!rebuilt) {
+        // Refused before any decoding matrix was made: with fewer than k survivors one would be
+        // read from regions that are not there.
+        QCOMPARE(cache.inversions(), 0);
         return;
+    }
     for (int i = 0; i < k + m; ++i)
         QVERIFY2(group.region(i) == original[size_t(i)], qPrintable(QString("region %1").arg(i)));
 }

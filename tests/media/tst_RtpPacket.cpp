@@ -129,6 +129,8 @@ void tst_RtpPacket::parseVideo_data()
     QTest::newRow("payload type 98") << videoDatagram(98, 1, 0, 1, 10) << false;
     QTest::newRow("k 0") << videoDatagram(96, 0, 1, 1, 10) << false;
     QTest::newRow("k + m beyond bound") << videoDatagram(96, 3900, 255, 1, 10) << false;
+    QTest::newRow("k + m = 4096") << videoDatagram(96, 3841, 255, 1, 10) << true;
+    QTest::newRow("k + m = 4097") << videoDatagram(96, 3842, 255, 1, 10) << false;
     QTest::newRow("packet number 0") << videoDatagram(96, 3, 1, 0, 10) << false;
     QTest::newRow("packet number k + m + 1") << videoDatagram(97, 3, 1, 5, 1022) << false;
     QTest::newRow("data packet numbered as parity") << videoDatagram(96, 3, 1, 4, 10) << false;

@@ -109,6 +109,8 @@ private slots:
         QTest::newRow("65530 after 5: false, gap 10") << 65530 << 5 << false << 10;
         QTest::newRow("10011 after 10: true, gap 10000") << 10011 << 10 << true << 10000;
         QTest::newRow("10012 after 10: false, gap 55533") << 10012 << 10 << false << 55533;
+        QTest::newRow("10 after 10011: false, gap 10000") << 10 << 10011 << false << 10000;
+        QTest::newRow("10 after 10012: true, gap 55533") << 10 << 10012 << true << 55533;
         QTest::newRow("11 after 10: true, gap 0") << 11 << 10 << true << 0;
         QTest::newRow("0 after 65535: true, gap 0") << 0 << 65535 << true << 0;
         QTest::newRow("10 after 11: false, gap 0") << 10 << 11 << false << 0;
