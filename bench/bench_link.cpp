@@ -6,7 +6,6 @@
 //   usage: bench_link [--idle SECONDS (30)] [--base PATH]
 // --base names a bench_link built from the code to compare with; its central runs first, on the
 // same seats and the same machine, in the same run.
-#include "history/ISeatClocker.h"
 #include "net/CallbackCoopName.h"
 #include "net/CallbackDirect.h"
 #include "net/CallbackSignIn.h"
@@ -14,6 +13,7 @@
 #include "net/CallbackVorelind.h"
 #include "net/CommandFactory.h"
 #include "net/ContextChannel.h"
+#include "net/ISeatClocker.h"
 #include "net/ISeatDispatch.h"
 #include "net/ISeatFile.h"
 #include "net/ISeatLimit.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "net/IDnsHostData.h"
-#include "history/ISeatClocker.h"
+#include "net/ISeatClocker.h"
 #include "net/SeatPosition.h"
 
 #include <QDateTime>

@@ -1,6 +1,5 @@
 #include "net/SeatChannel.h"
 
-#include "history/ISeatClocker.h"
 #include "net/AdmissionPool.h"
 #include "net/BasicCommand.h"
 #include "net/CallbackCoopName.h"
@@ -10,6 +9,7 @@
 #include "net/CallbackVorelind.h"
 #include "net/CommandFactory.h"
 #include "net/FlushGate.h"
+#include "net/ISeatClocker.h"
 #include "net/ISeatHostWorker.h"
 #include "net/ParseBase.h"
 #include "net/WireConst.h"

@@ -1,6 +1,5 @@
 #include "net/SeatHostWorker.h"
 
-#include "history/ISeatClocker.h"
 #include "net/ActivityCommands.h"
 #include "net/CallbackCoopName.h"
 #include "net/CallbackDirect.h"
@@ -14,6 +13,7 @@
 #include "net/DistributeCommands.h"
 #include "net/FlushGate.h"
 #include "net/ISeatChannel.h"
+#include "net/ISeatClocker.h"
 #include "net/ISeatDispatch.h"
 #include "net/ISeatFile.h"
 #include "net/ISeatLimit.h"

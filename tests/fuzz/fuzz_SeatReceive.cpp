@@ -4,7 +4,6 @@
 // through the channel's framing into the link worker's receive step with a vote, a responder or a
 // true/false round and a sign-in open; the tick drains the seat's inbound ring between reads, and
 // the link closes at the end.
-#include "history/ISeatClocker.h"
 #include "net/BasicCommand.h"
 #include "net/CallbackCoopName.h"
 #include "net/CallbackDirect.h"
@@ -13,6 +12,7 @@
 #include "net/CallbackVorelind.h"
 #include "net/ContextChannel.h"
 #include "net/ISeatChannel.h"
+#include "net/ISeatClocker.h"
 #include "net/ISeatDispatch.h"
 #include "net/LoginCommand.h"
 #include "net/ParseBuffer.h"

@@ -4,8 +4,6 @@
 // seat-chart store, host clock, seat limits), a registered seat with its six boxes, and a seat
 // client speaking the framed protocol over a real QTcpSocket.
 
-#include "history/ISeatClocker.h"
-#include <QtEndian>
 #include "net/BasicCommand.h"
 #include "net/CallbackCoopName.h"
 #include "net/CallbackDirect.h"
@@ -14,6 +12,7 @@
 #include "net/CallbackVorelind.h"
 #include "net/CommandFactory.h"
 #include "net/ContextChannel.h"
+#include "net/ISeatClocker.h"
 #include "net/ISeatDispatch.h"
 #include "net/ISeatFile.h"
 #include "net/ISeatLimit.h"
@@ -25,6 +24,7 @@
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QtEndian>
 
 #include <atomic>
 #include <memory>
