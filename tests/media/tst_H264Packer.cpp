@@ -74,6 +74,8 @@ private slots:
     void frameCounters();
     void assembleRejects_data();
     void assembleRejects();
+    void assembleUnderLoss_data();
+    void assembleUnderLoss();
 };
 
 void tst_H264Packer::plan_data()
@@ -246,6 +248,38 @@ void tst_H264Packer::assembleRejects()
     // A data length beyond the buffer, as a corrupt rebuild could give, is refused as well.
     packet.extension.dataLength = quint16(payload.size() + 1);
     QVERIFY(!H264Convert().assemble(list, 1, &frame));
+}
+
+// A 3000-byte unit in three FU-A fragments, then a 5-byte unit: what the player gets when one of
+// the fragments is missing. Fragments after a gap are never joined to the part before it.
+void tst_H264Packer::assembleUnderLoss_data()
+{
+    QTest::addColumn<int>("lost");
+    QTest::addColumn<int>("largeKept");   // bytes of the large unit that are handed on, -1: none
+
+    const int fragment = N - 2;           // body bytes carried by each FU-A packet
+    QTest::newRow("nothing lost") << -1 << 3000;
+    QTest::newRow("start lost: the rest of the unit is dropped") << 0 << -1;
+    QTest::newRow("middle lost: the end is not joined to the start") << 1 << 1 + fragment;
+    QTest::newRow("end lost: start and middle only") << 2 << 1 + 2 * fragment;
+}
+
+void tst_H264Packer::assembleUnderLoss()
+{
+    QFETCH(int, lost);
+    QFETCH(int, largeKept);
+    const auto bodies = makeBodies({3000, 5});
+    const auto units = withStartCodes(bodies);
+    auto packets = H264Packer::pack({1, 40, 40}, unitsOf(units), N, true);
+    QCOMPARE(int(packets.size()), 4);
+    if (lost >= 0)
+        packets[size_t(lost)].reset();
+
+    QByteArray expected;
+    if (largeKept >= 0)
+        expected += QByteArray::fromHex("00000001") + bodies[0].left(largeKept);
+    expected += QByteArray::fromHex(largeKept >= 0 ? "000001" : "00000001") + bodies[1];
+    QCOMPARE(assembled(packets).toHex(), expected.toHex());
 }
 
 QTEST_GUILESS_MAIN(tst_H264Packer)

@@ -107,9 +107,21 @@ private slots:
         QFETCH(int, body);
         QFETCH(bool, accepted);
         Receiver r(1000);
-        r.read(rawFrame(5, body));
+        const QByteArray frame = rawFrame(5, body);
+        r.read(frame);
         QCOMPARE(!r.broken, accepted);
         QCOMPARE(r.frames.size(), accepted ? 1 : 0);
+
+        // Both steps of the framer hold the limit: probe, and take with a block big enough for
+        // the frame, so that only the limit can refuse it.
+        ParseRawData framer;
+        ParseBuffer cursor(1000, WireConst::ParseCarryInitial);
+        cursor.setInput(reinterpret_cast<const uint8_t *>(frame.constData()), frame.size());
+        QCOMPARE(framer.probe(cursor), accepted ? frame.size() : -1);
+        QByteArray out(frame.size(), '\0');
+        int length = out.size();
+        QCOMPARE(framer.take(cursor, reinterpret_cast<uint8_t *>(out.data()), length), accepted);
+        QCOMPARE(length, accepted ? frame.size() : -1);
     }
 };
 

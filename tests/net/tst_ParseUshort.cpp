@@ -146,8 +146,9 @@ private slots:
         cursor.setInput(u8(stream), stream.size());
         QCOMPARE(framer.probe(cursor), accepted ? prefix : -1);
         if (!accepted) {
-            int length = 0;
-            QByteArray out(8, '\0');
+            // A block big enough for the frame, so that only the limit can refuse it.
+            QByteArray out(prefix, '\0');
+            int length = out.size();
             QVERIFY(!framer.take(cursor, reinterpret_cast<uint8_t *>(out.data()), length));
             QCOMPARE(length, -1);
         }
