@@ -2,6 +2,7 @@
 
 #include "core/StorageGlobal.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLinearGradient>
@@ -9,6 +10,8 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
 
 // Shows the shell's windows on a real X server and keeps a screenshot of each under
 // <build>/screenshots, checking a few pixels that only the intended layout gives.
@@ -24,7 +27,9 @@ private slots:
     void imageViewer();
 
 private:
-    QImage shoot(QWindow *window, const QString &name);
+    // Grabs the window until `drawn` accepts the picture (within 10 s) and keeps the last grab:
+    // the scene graph and the X server take a few frames, which a fixed wait over- or under-shoots.
+    QImage shootWhen(QWindow *window, const QString &name, const std::function<bool(const QImage &)> &drawn);
     static void settle(QWindow *window);
 
     QTemporaryDir m_home;
@@ -52,14 +57,21 @@ void tst_ShellScreens::cleanupTestCase()
 void tst_ShellScreens::settle(QWindow *window)
 {
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    // Let the scene graph draw a few frames and the X server take them.
-    QTest::qWait(400);
 }
 
-QImage tst_ShellScreens::shoot(QWindow *window, const QString &name)
+QImage tst_ShellScreens::shootWhen(QWindow *window, const QString &name,
+                                   const std::function<bool(const QImage &)> &drawn)
 {
-    const QRect g = window->geometry();
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, g.x(), g.y(), g.width(), g.height()).toImage();
+    QImage shot;
+    QDeadlineTimer deadline(10000);
+    do {
+        QCoreApplication::processEvents();
+        const QRect g = window->geometry();
+        shot = QGuiApplication::primaryScreen()->grabWindow(0, g.x(), g.y(), g.width(), g.height()).toImage();
+        if (drawn(shot))
+            break;
+        QTest::qWait(20);
+    } while (!deadline.hasExpired());
     shot.save(m_outDir + QLatin1Char('/') + name);
     return shot;
 }
@@ -71,7 +83,10 @@ void tst_ShellScreens::launcher()
     QWindow *boot = m_shell->menuTool->bootWindowObject();
     QVERIFY(boot);
     settle(boot);
-    const QImage shot = shoot(boot, QStringLiteral("launcher.png"));
+    const QImage shot = shootWhen(boot, QStringLiteral("launcher.png"), [](const QImage &i) {
+        return i.size() == QSize(355, 666) && i.pixelColor(5, 5) == QColor("#2080f0")
+            && i.pixelColor(177, 640) == QColor("#2080f0");
+    });
     QCOMPARE(shot.size(), QSize(355, 666));
     QCOMPARE(shot.pixelColor(5, 5), QColor("#2080f0"));
     QCOMPARE(shot.pixelColor(177, 640), QColor("#2080f0"));
@@ -85,7 +100,10 @@ void tst_ShellScreens::consoleWithNavigationLeftAndRight()
     QWindow *console = m_shell->menuTool->consoleWindowObject();
     QVERIFY(console);
     settle(console);
-    QImage shot = shoot(console, QStringLiteral("console-nav-left.png"));
+    QImage shot = shootWhen(console, QStringLiteral("console-nav-left.png"), [](const QImage &i) {
+        return i.size() == QSize(1280, 720) && i.pixelColor(4, 700) == QColor("#24324a")
+            && i.pixelColor(1275, 400) == QColor("#f4f6fa");
+    });
     QCOMPARE(shot.size(), QSize(1280, 720));
     QCOMPARE(shot.pixelColor(4, 700), QColor("#24324a"));
     QCOMPARE(shot.pixelColor(1275, 400), QColor("#f4f6fa"));
@@ -93,7 +111,9 @@ void tst_ShellScreens::consoleWithNavigationLeftAndRight()
     m_shell->menuConsole->setNavRight(true);
     m_shell->menuConsole->setNavNumber(6);
     settle(console);
-    shot = shoot(console, QStringLiteral("console-nav-right.png"));
+    shot = shootWhen(console, QStringLiteral("console-nav-right.png"), [](const QImage &i) {
+        return i.pixelColor(1275, 400) == QColor("#24324a") && i.pixelColor(4, 400) == QColor("#f4f6fa");
+    });
     QCOMPARE(shot.pixelColor(1275, 400), QColor("#24324a"));
     QCOMPARE(shot.pixelColor(4, 400), QColor("#f4f6fa"));
     m_shell->menuConsole->setNavRight(false);
@@ -104,17 +124,29 @@ void tst_ShellScreens::noticesOfEachType()
     m_shell->menuTool->toConsole();
     QWindow *console = m_shell->menuTool->consoleWindowObject();
     settle(console);
+    const QImage before = shootWhen(console, QStringLiteral("console-before-notices.png"), [](const QImage &i) {
+        return i.size() == QSize(1280, 720) && i.pixelColor(4, 700) == QColor("#24324a");
+    });
     const QStringList titles{QStringLiteral("普通"), QStringLiteral("成功"), QStringLiteral("警告"),
                              QStringLiteral("消息"), QStringLiteral("错误")};
     for (int type = 0; type <= 4; ++type)
         m_shell->noticeConsole->notice(titles.at(type), QStringLiteral("类型 %1 的通知").arg(type), type, 60000);
     m_shell->noticeBoot->notice(QStringLiteral("成功"), QStringLiteral("启动面板的通知"), 1, 60000);
-    settle(console);
-    shoot(console, QStringLiteral("console-notices.png"));
+    // The notices are drawn over the console: the picture changes, the frame around them stays.
+    const QImage notices = shootWhen(console, QStringLiteral("console-notices.png"),
+                                     [&before](const QImage &i) { return i.size() == before.size() && i != before; });
+    QVERIFY(notices != before);
+    QCOMPARE(notices.pixelColor(4, 700), QColor("#24324a"));
+    // The launcher's notice lies across the top of its page, in a colour of its own.
     QWindow *boot = m_shell->menuTool->bootWindowObject();
+    QVERIFY(boot);
     boot->raise();
     settle(boot);
-    shoot(boot, QStringLiteral("launcher-notice.png"));
+    auto noticeShown = [](const QImage &i) {
+        return i.size() == QSize(355, 666) && i.pixelColor(5, 5) == QColor("#2080f0")
+            && i.pixelColor(177, 45) != i.pixelColor(177, 300);
+    };
+    QVERIFY(noticeShown(shootWhen(boot, QStringLiteral("launcher-notice.png"), noticeShown)));
 }
 
 void tst_ShellScreens::imageViewer()
@@ -146,7 +178,11 @@ void tst_ShellScreens::imageViewer()
     scan.showImageWindow(QStringLiteral("file://") + path, QString(), QString(), -1, 0, 0);
     QVERIFY(scan.window());
     settle(scan.window());
-    const QImage shot = shoot(scan.window(), QStringLiteral("image-viewer.png"));
+    const QImage shot = shootWhen(scan.window(), QStringLiteral("image-viewer.png"), [](const QImage &i) {
+        const QColor sun = i.pixelColor(1 + int(760 * (798.0 / 960)), 31 + int(150 * (798.0 / 960)));
+        return i.size() == QSize(800, 600) && i.pixelColor(0, 300) == QColor("#2080f0")
+            && qAbs(sun.red() - 0xf6) < 12 && qAbs(sun.green() - 0xb9) < 12;
+    });
     QCOMPARE(shot.size(), QSize(800, 600));
     QCOMPARE(shot.pixelColor(0, 300), QColor("#2080f0"));
     // The picture is fitted into the viewer below its 30-pixel head: the sun sits right of centre.
