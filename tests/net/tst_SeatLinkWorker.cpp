@@ -23,12 +23,29 @@
 
 namespace {
 
+// The link's clock, stepped by the test. It counts how often the link looked at it, so that a
+// check of "nothing happened yet" waits until the link has seen the new time, not a fixed while.
 class ManualClock
 {
 public:
-    qint64 nowMs() const { return now.load(); }
+    qint64 nowMs() const
+    {
+        reads.fetch_add(1);
+        return now.load();
+    }
     void advance(qint64 ms) { now.fetch_add(ms); }
+    // Waits until the link has read the clock `times` more times (each slice of the link reads
+    // it at least once, so two reads cover one whole decision at the current time).
+    bool seenBy(int times = 3) const
+    {
+        const int target = reads.load() + times;
+        QDeadlineTimer deadline(10000);
+        while (reads.load() < target && !deadline.hasExpired())
+            QTest::qWait(1);
+        return reads.load() >= target;
+    }
     std::atomic<qint64> now{1000};
+    mutable std::atomic<int> reads{0};
 };
 
 class FakeAgent : public ISeatAgent
@@ -42,13 +59,18 @@ public:
         return port;
     }
     quint16 fileReceivePort() override { return filePort.load(); }
-    bool ready() override { return isReady.load(); }
+    bool ready() override
+    {
+        readyAsked.fetch_add(1);
+        return isReady.load();
+    }
 
     SeatLinkWorker *worker = nullptr;
     quint16 port = 0;
     int refreshes = 0;
     std::atomic<quint16> filePort{4321};
     std::atomic<bool> isReady{true};
+    std::atomic<int> readyAsked{0};
 };
 
 } // namespace
@@ -141,7 +163,7 @@ private slots:
         begin(port);
         QVERIFY(waitStatuses({2}));
         clock->advance(2999);
-        QTest::qWait(50);
+        QVERIFY(clock->seenBy());
         drain();
         QCOMPARE(statuses, QList<int>({2}));
         clock->advance(2);
@@ -167,7 +189,8 @@ private slots:
     {
         agent->isReady = false;
         begin(central->port());
-        QTest::qWait(60);
+        // Asked twice and still not ready: the link has not started an attempt.
+        QTRY_VERIFY(agent->readyAsked.load() >= 2);
         drain();
         QVERIFY(statuses.isEmpty());
         agent->isReady = true;
@@ -213,7 +236,7 @@ private slots:
         begin(central->port());
         QVERIFY(waitStatuses({2, 5}));
         clock->advance(9999);
-        QTest::qWait(50);
+        QVERIFY(clock->seenBy(4));
         drain();
         QCOMPARE(statuses, QList<int>({2, 5}));
         clock->advance(2);
@@ -426,7 +449,10 @@ private slots:
         QCOMPARE(injector.calls(), QStringList({"move 0.5 0.25", "key 65 down", "click 1 0 right up"}));
         worker->denyRemoteInput();
         central->send(move);
-        QTest::qWait(100);
+        // A frame sent after it is handled after it: once that one is in, the move was dropped.
+        codes.clear();
+        central->send(marker);
+        QTRY_VERIFY((drain(), codes.contains(WireConst::AllowExit)));
         QCOMPARE(injector.calls().size(), 3);
         drain();
         QVERIFY(!codes.contains(WireConst::MonitorMouseMove));
