@@ -52,6 +52,10 @@
 #include "classroom/seat/standin/SharePresentModule.h"
 #include "classroom/seat/standin/VideoLivePresentModule.h"
 #include "classroom/seat/standin/VideoSyncPresentModule.h"
+#include "cloud/AccountModule.h"
+#include "cloud/AppGlobal.h"
+#include "cloud/MinePanel_PageVModel.h"
+#include "cloud/PersonalCenter_SubPageVModel.h"
 #include "core/AdminLimit.h"
 #include "core/BitrateSetting_SubPageVModel.h"
 #include "core/CaptchaPaintedItem.h"
@@ -88,6 +92,7 @@
 #include "net/TransUdper.h"
 #include "net/WireConst.h"
 #include "platform/PowerControl.h"
+#include "platform/WmicQuery.h"
 #include "platform/XTestInputInjector.h"
 
 #include <QObject>
@@ -150,6 +155,7 @@ struct SeatModules
 
 struct AppComposition::Services
 {
+    std::unique_ptr<WmicQuery> wmic;
     std::unique_ptr<QQmlApplicationEngine> engine;
     ImageScan_Floating *imageScan = nullptr;
     Notice_Floating *noticeBoot = nullptr;
@@ -163,6 +169,7 @@ struct AppComposition::Services
     NetHostPart *netHost = nullptr;
     MemberPart *memberPart = nullptr;
     std::unique_ptr<CentralModules> central;
+    AccountModule *account = nullptr;
     SeatDispatchService *dispatch = nullptr;
     std::unique_ptr<PowerControl> power;
     std::unique_ptr<XTestInputInjector> remoteInput;
@@ -187,6 +194,9 @@ void AppComposition::start()
 {
     openStore();
     Services &s = *m_s;
+    // The device fingerprint is computed in the background from the start.
+    s.wmic = std::make_unique<WmicQuery>();
+    AppGlobal::instance().beginHash(s.wmic.get());
     if (m_options.withQml) {
         s.engine = std::make_unique<QQmlApplicationEngine>();
         s.engine->addImageProvider(QStringLiteral("fileIcon"), new FileIconProvider);
@@ -247,6 +257,9 @@ void AppComposition::buildCentral()
     FtpHostWorker *files = s.ftpHost;
     s.netHost = new NetHostPart(files, [files] { return files->port(); }, s.seatHost);
     s.memberPart = new MemberPart(s.seatHost);
+
+    s.account = new AccountModule(s.noticeBoot, &AppGlobal::instance());
+    s.account->autoLogin();
 
     CentralModules &m = *s.central;
     s.dispatch = new SeatDispatchService(&m.distributionSender, s.memberPart, s.netHost, s.menuArg, s.seatHost,
@@ -335,6 +348,9 @@ void AppComposition::registerQmlTypes()
     MenuArgPart::qmlTypeId = registerQmlSingleton("MenuArgPart", s.menuArg);
     MemberPart::qmlTypeId = registerQmlSingleton("MemberPart", s.memberPart);
     SeatDispatchService::qmlTypeId = registerQmlSingleton("SeatDispatchService", s.dispatch);
+    AccountModule::qmlTypeId = registerQmlSingleton("AccountModule", s.account);
+    qmlRegisterType<MinePanel_PageVModel>("MinePanel_PageVModel", 1, 0, "MinePanel_PageVModel");
+    qmlRegisterType<PersonalCenter_SubPageVModel>("PersonalCenter_SubPageVModel", 1, 0, "PersonalCenter_SubPageVModel");
     registerQmlSingleton("SeatLoginPart", s.seatLogin);
     registerQmlSingleton("SeatDnsModule", s.seatDns);
     registerQmlSingleton("SeatAgentService", s.seatAgent);
@@ -367,6 +383,9 @@ void AppComposition::teardown()
         return;
     QObject::disconnect(s.consoleClosing);
     delete s.menuTool;
+
+    s.account->stop();
+    delete s.account;
 
     // The class session ends first: its stop clears the navigation's login flag.
     delete s.dispatch;
@@ -407,6 +426,8 @@ void AppComposition::teardown()
     s.udper = nullptr;
 
     s.engine.reset();
+    AppGlobal::instance().finish();
+    s.wmic.reset();
 }
 
 QQmlApplicationEngine *AppComposition::engine() const { return m_s->engine.get(); }

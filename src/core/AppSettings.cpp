@@ -34,6 +34,11 @@ QString cloudCodeKey()
     return settingOr(ConfigHelper::KeysInfoTypes::CloudCodeKey, QStringLiteral("Vx9pL3"));
 }
 
+QString cloudSignKey()
+{
+    return settingOr(ConfigHelper::KeysInfoTypes::CloudSignKey, QStringLiteral("Kestranel-cloud/Hs4Nq8Tw2Yb6Ze0Rf3Uj7Lk1"));
+}
+
 QByteArray linkKey()
 {
     static const QString fallback = QStringLiteral(

@@ -10,6 +10,7 @@ namespace AppSettings {
 QString settingsKey();     // 16 characters: encrypted settings values
 QString inkKey();          // 6 characters: stored ink records
 QString cloudCodeKey();    // 6 characters: the cloud request code
+QString cloudSignKey();    // the cloud request signature
 QByteArray linkKey();      // 75 bytes: link verification tags
 QString webSite();
 QString webDomain();

@@ -60,7 +60,7 @@ public:
     };
     Q_ENUM(PasteInfoTypes)
     // Keys and addresses that a deployment may change; each has a fixed default (AppSettings).
-    enum class KeysInfoTypes { SettingsKey = 1, InkKey = 2, CloudCodeKey = 3, LinkKey = 4 };
+    enum class KeysInfoTypes { SettingsKey = 1, InkKey = 2, CloudCodeKey = 3, LinkKey = 4, CloudSignKey = 5 };
     Q_ENUM(KeysInfoTypes)
     enum class MakerInfoTypes { WebSite = 1, WebDomain = 2, DownloadPage = 3, CloudBase = 4 };
     Q_ENUM(MakerInfoTypes)

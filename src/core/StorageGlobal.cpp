@@ -58,9 +58,13 @@ bool StorageGlobal::initRoot(const QString &dataFolderName, bool useApplicationD
     m_dataRoot = dir.absolutePath();
 
     // The settings file exists from the first start on, even before anything is stored in it.
+    // It holds the remembered cloud login, so only its owner may read it; later saves keep the
+    // file's permissions.
     QFile settingsFile(joined(m_dataRoot, m_settingsFileName));
-    if (!settingsFile.exists() && settingsFile.open(QIODevice::WriteOnly))
+    if (!settingsFile.exists() && settingsFile.open(QIODevice::WriteOnly)) {
+        settingsFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         settingsFile.close();
+    }
 
     QSettings settings(joined(m_dataRoot, m_settingsFileName), QSettings::IniFormat);
     settings.beginGroup(m_storageSection);

@@ -164,6 +164,12 @@ private slots:
         QCOMPARE(raw.value(QStringLiteral("Login/Row")).toString(), QStringLiteral("3"));
         QCOMPARE(raw.value(QStringLiteral("Login/Column")).toString(), QStringLiteral("4"));
         QCOMPARE(raw.value(QStringLiteral("Central/Tile")).toString(), QStringLiteral("1"));
+
+        // The file keeps a remembered cloud login: only its owner reads it, also after saves.
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                                | QFileDevice::ReadOther | QFileDevice::WriteOther;
+        QCOMPARE(QFile::permissions(file) & others, QFileDevice::Permissions());
+        QVERIFY(QFile::permissions(file).testFlag(QFileDevice::ReadOwner));
     }
 
     void encryptedValues()

@@ -6,6 +6,9 @@
 #include "classroom/central/TemplatePanel_PageVModel.h"
 #include "classroom/central/TrueOrFalseEdit_SubPageVModel.h"
 #include "classroom/central/VoteEdit_SubPageVModel.h"
+#include "cloud/AccountModule.h"
+#include "cloud/AppGlobal.h"
+#include "cloud/MinePanel_PageVModel.h"
 #include "core/Base64ImageProvider.h"
 #include "core/BitrateSetting_SubPageVModel.h"
 #include "core/ConsolePanel_PageVModel.h"
@@ -62,6 +65,7 @@ class tst_LauncherPages : public QObject
 
     std::unique_ptr<TestStore> m_store;
     std::unique_ptr<ShellFixture> m_shell;
+    std::unique_ptr<AccountModule> m_account;
     QString m_outDir;
 
     std::unique_ptr<QQuickWindow> show(const char *url)
@@ -111,6 +115,10 @@ private slots:
         qmlRegisterType<ResponderEdit_SubPageVModel>("ResponderEdit_SubPageVModel", 1, 0, "ResponderEdit_SubPageVModel");
         qmlRegisterType<TrueOrFalseEdit_SubPageVModel>("TrueOrFalseEdit_SubPageVModel", 1, 0, "TrueOrFalseEdit_SubPageVModel");
         qmlRegisterType<VoteEdit_SubPageVModel>("VoteEdit_SubPageVModel", 1, 0, "VoteEdit_SubPageVModel");
+        // The "mine" tab shows the cloud account; nothing here signs in.
+        m_account = std::make_unique<AccountModule>(m_shell->noticeBoot.get(), &AppGlobal::instance());
+        AccountModule::qmlTypeId = registerQmlSingleton("AccountModule", m_account.get());
+        qmlRegisterType<MinePanel_PageVModel>("MinePanel_PageVModel", 1, 0, "MinePanel_PageVModel");
         m_outDir = QStringLiteral(KESTRANEL_BINARY_DIR) + QStringLiteral("/screenshots");
         QDir().mkpath(m_outDir);
         previousHandler = qInstallMessageHandler(recordPageWarnings);
@@ -118,6 +126,7 @@ private slots:
     void cleanupTestCase()
     {
         qInstallMessageHandler(previousHandler);
+        m_account.reset();
         m_shell.reset();
     }
     void init()
