@@ -60,7 +60,8 @@ bool InkBorder::selectBorderCompleted(IInkManager *manager)
         return false;
     GraphicBasic *graphic = m_ink->graphics().at(row);
     bool pushed = false;
-    if (graphic->endPen(true)) {
+    // endPen gives true when the pen came back to what it was; a mosaic has no pen.
+    if (graphic->kind() != KindMosaic && !graphic->endPen(true)) {
         auto record = std::make_unique<OperationEditPen>(&m_ink->graphics(), m_ink->model(), &m_ink->trash());
         record->setIndex(row);
         record->setPen(graphic->width(), graphic->color());

@@ -35,7 +35,8 @@ bool InkFill::selectFillCompleted()
     if (row >= m_ink->graphicCount() || m_ink->graphics().at(row)->kind() != KindRectangle)
         return false;
     auto *shape = static_cast<GraphicBasicRectangle *>(m_ink->graphics().at(row));
-    if (!shape->endFill(true))
+    // endFill gives true when the fill came back to what it was.
+    if (shape->endFill(true))
         return false;
     auto record = std::make_unique<OperationEditFill>(&m_ink->graphics(), m_ink->model(), &m_ink->trash());
     record->setIndex(row);

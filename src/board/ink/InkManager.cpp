@@ -114,6 +114,10 @@ void InkManager::tell(int index)
 void InkManager::setPainter(IInkPainter *painter)
 {
     m_painter = painter;
+    // A new surface paints everything at first: what was asked before it is moot.
+    m_pending = Pending::None;
+    m_committed = nullptr;
+    m_repaintCounter = 0;
     m_inkPlayer.setPainter(painter, &m_inkItems);
 }
 

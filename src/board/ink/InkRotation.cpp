@@ -99,7 +99,8 @@ bool InkRotation::closeTurn(int row)
     if (row < 0 || row >= m_ink->graphicCount())
         return false;
     GraphicBasic *graphic = m_ink->graphics().at(row);
-    if (!turns(graphic) || !graphic->endRotate(true))
+    // endRotate gives true when the turn came back to its start and left nothing to record.
+    if (!turns(graphic) || graphic->endRotate(true))
         return false;
     const double angle = graphic->kind() == KindLine ? static_cast<GraphicCommonLine *>(graphic)->angle()
                                                      : static_cast<GraphicCommonRectangle *>(graphic)->rotation();
