@@ -2,7 +2,12 @@
 
 #include "app/DbCollectionInfo.h"
 #include "board/ink/DragGraphicBar.h"
+#include "board/ink/DragLine.h"
+#include "board/ink/DragRectangle.h"
 #include "board/ink/InkItem.h"
+#include "board/ink/InkManager.h"
+#include "board/ink/InkPaintedItem.h"
+#include "board/ink/MenuMosaic.h"
 #include "board/ink/InkPlayer.h"
 #include "board/ink/MenuEraser.h"
 #include "board/ink/MenuPen.h"
@@ -317,7 +322,12 @@ void AppComposition::registerQmlTypes()
 {
     Services &s = *m_s;
     qmlRegisterType<DragGraphicBar>("DragGraphicBar", 1, 0, "DragGraphicBar");
+    qmlRegisterType<DragLine>("DragLine", 1, 0, "DragLine");
+    qmlRegisterType<DragRectangle>("DragRectangle", 1, 0, "DragRectangle");
     qmlRegisterType<InkItem>("InkItem", 1, 0, "InkItem");
+    qmlRegisterType<InkManager>("InkManager", 1, 0, "InkManager");
+    qmlRegisterType<InkPaintedItem>("InkPaintedItem", 1, 0, "InkPaintedItem");
+    qmlRegisterType<MenuMosaic>("MenuMosaic", 1, 0, "MenuMosaic");
     qmlRegisterType<InkPlayer>("InkPlayer", 1, 0, "InkPlayer");
     qmlRegisterType<MenuPen>("MenuPen", 1, 0, "MenuPen");
     qmlRegisterType<MenuEraser>("MenuEraser", 1, 0, "MenuEraser");

@@ -1,5 +1,13 @@
 #include "board/ink/InkItem.h"
 
+#include "board/graphics/GraphicCommonLine.h"
+#include "board/graphics/GraphicEllipse.h"
+#include "board/graphics/GraphicMosaicStroke.h"
+#include "board/graphics/GraphicRectangle.h"
+#include "board/graphics/GraphicRound.h"
+#include "board/graphics/GraphicSquare.h"
+#include "board/graphics/GraphicStroke.h"
+
 #include <QAbstractListModel>
 
 InkItem::InkItem(QObject *parent)
@@ -115,6 +123,14 @@ bool InkItem::clear()
         m_model->endResetModel();
     }
     m_counter = 0;
+    // Open gestures pointed into the emptied lists.
+    m_drawing = InkDrawing(this);
+    m_motion = InkMotion(this);
+    m_rotation = InkRotation(this);
+    m_endpoint = InkEndpoint(this);
+    m_border = InkBorder(this);
+    m_fill = InkFill(this);
+    m_level = InkLevel(this);
     m_selectedGraphic = nullptr;
     setSelectedIndex(-1);
     return held;
@@ -162,4 +178,52 @@ void InkItem::setChecked(bool checked)
 {
     m_checked = checked;
     emit checkedChanged();
+}
+
+std::unique_ptr<GraphicBasic> InkItem::createGraphic(int graphicType)
+{
+    switch (graphicType) {
+    case GraphicTypePen:
+        return std::make_unique<GraphicStroke>();
+    case GraphicTypeLine:
+        return std::make_unique<GraphicCommonLine>(GraphicTypeLine);
+    case GraphicTypeArrow:
+        return std::make_unique<GraphicCommonLine>(GraphicTypeArrow);
+    case GraphicTypeRectangle:
+        return std::make_unique<GraphicRectangle>();
+    case GraphicTypeSquare:
+        return std::make_unique<GraphicSquare>();
+    case GraphicTypeEllipse:
+        return std::make_unique<GraphicEllipse>();
+    case GraphicTypeRound:
+        return std::make_unique<GraphicRound>();
+    case GraphicTypeMosaic:
+        return std::make_unique<GraphicMosaicStroke>();
+    default:
+        return nullptr;
+    }
+}
+
+bool InkItem::completePendingEdits(IInkManager *manager)
+{
+    // Each runs: one finished edit does not keep the others open.
+    const bool fill = m_fill.selectFillCompleted();
+    const bool border = m_border.selectBorderCompleted(manager);
+    const bool level = m_level.selectLevelCompleted();
+    const bool spin = m_rotation.selectSpinCompleted();
+    return fill || border || level || spin;
+}
+
+InkItem::RecordStack InkItem::takeUndoStack()
+{
+    RecordStack taken = std::move(m_undoStack);
+    m_undoStack.clear();
+    setCanUndo(false);
+    return taken;
+}
+
+void InkItem::dropRedo()
+{
+    dropRedoStack(false);
+    setCanRedo(false);
 }
