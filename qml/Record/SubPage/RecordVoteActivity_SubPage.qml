@@ -29,48 +29,29 @@ RecordFrame {
     }
     RecordPicture { path: page.pictureFolded ? "" : vm.imagePath }
 
-    Grid {
-        columns: 4
-        columnSpacing: 24
-        rowSpacing: 6
-        Text { text: "选项"; font.bold: true; color: ColorTheme.text }
-        Text { text: "内容"; font.bold: true; color: ColorTheme.text }
-        Text { text: "选择人数"; font.bold: true; color: ColorTheme.text }
-        Text { text: "答案"; font.bold: true; color: ColorTheme.text }
+    Column {
+        objectName: "voteOptions"
+        spacing: 6
+        RecordTableRow { heading: true; widths: [50, 200, 80, 90]; cells: ["选项", "内容", "选择人数", "答案"] }
         Repeater {
             model: vm.voteOptions
-            delegate: Repeater {
-                model: 4
-                property var option: modelData
-                property int optionIndex: index
-                delegate: Text {
-                    color: ColorTheme.text
-                    text: [String.fromCharCode(65 + optionIndex), option.content, String(option.choiceCount),
-                           option.isRight ? "正确答案" : ""][index]
-                }
+            RecordTableRow {
+                widths: [50, 200, 80, 90]
+                cells: [String.fromCharCode(65 + index), modelData.content, String(modelData.choiceCount),
+                        modelData.isRight ? "正确答案" : ""]
             }
         }
     }
-
-    Grid {
+    Column {
         objectName: "voteSubmits"
-        columns: 4
-        columnSpacing: 24
-        rowSpacing: 6
-        Text { text: "序号"; font.bold: true; color: ColorTheme.text }
-        Text { text: "选择"; font.bold: true; color: ColorTheme.text }
-        Text { text: "姓名"; font.bold: true; color: ColorTheme.text }
-        Text { text: "提交时间"; font.bold: true; color: ColorTheme.text }
+        spacing: 6
+        RecordTableRow { heading: true; widths: [50, 80, 120, 180]; cells: ["序号", "选择", "姓名", "提交时间"] }
         Repeater {
             model: vm.voteSubmits
-            delegate: Repeater {
-                model: 4
-                property var submit: modelData
-                delegate: Text {
-                    color: ColorTheme.text
-                    text: [String(submit.rank), vm.convertChoice(submit.choiceBuffer), vm.findName(submit.row, submit.column),
-                           JsTime.timestampToTime(submit.answerTime)][index]
-                }
+            RecordTableRow {
+                widths: [50, 80, 120, 180]
+                cells: [String(modelData.rank), vm.convertChoice(modelData.choiceBuffer),
+                        vm.findName(modelData.row, modelData.column), JsTime.timestampToTime(modelData.answerTime)]
             }
         }
     }

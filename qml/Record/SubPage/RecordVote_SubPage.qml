@@ -26,30 +26,20 @@ RecordFrame {
     RecordField { label: "主题:"; value: vm.logVote.topic }
     RecordPicture { path: vm.imagePath }
 
-    Grid {
-        columns: 4
-        columnSpacing: 24
-        rowSpacing: 6
-        Text { text: ""; }
-        Text { text: "选项"; font.bold: true; color: ColorTheme.text }
-        Text { text: "内容"; font.bold: true; color: ColorTheme.text }
-        Text { text: "正确选项"; font.bold: true; color: ColorTheme.text }
+    Column {
+        objectName: "voteOptions"
+        spacing: 6
+        RecordTableRow { heading: true; x: 40; widths: [50, 200, 90]; cells: ["选项", "内容", "正确选项"] }
         Repeater {
             model: vm.voteOptions
-            delegate: Repeater {
-                model: 4
-                property var option: modelData
-                delegate: Loader {
-                    sourceComponent: index === 0 ? box : label
-                    Component { id: box; CheckBox { checked: option.checked; enabled: false; padding: 0 } }
-                    Component {
-                        id: label
-                        Text {
-                            color: ColorTheme.text
-                            text: ["", String.fromCharCode(65 + option.choiceIndex), option.content,
-                                   option.isRight ? "正确答案" : ""][index]
-                        }
-                    }
+            Row {
+                spacing: 8
+                CheckBox { checked: modelData.checked; enabled: false; padding: 0; width: 32 }
+                RecordTableRow {
+                    anchors.verticalCenter: parent.verticalCenter
+                    widths: [50, 200, 90]
+                    cells: [String.fromCharCode(65 + modelData.choiceIndex), modelData.content,
+                            modelData.isRight ? "正确答案" : ""]
                 }
             }
         }
