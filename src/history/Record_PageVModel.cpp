@@ -6,13 +6,13 @@
 #include "core/MenuArgPart.h"
 #include "core/QmlSingleton.h"
 #include "core/StorageGlobal.h"
+#include "files/link/DownloadResumeRecord.h"
 #include "history/AnnouncementHelper.h"
 #include "history/HistoryDBModel.h"
 #include "history/HistoryHelper.h"
 #include "history/LogGlobal.h"
 #include "history/Record_PageItem.h"
 #include "history/RecordFiles.h"
-#include "history/ResumeSidecar.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -217,9 +217,9 @@ void Record_PageVModel::ensureAnnouncementStore()
     m_announcements = std::make_unique<AnnouncementHelper>(QStringLiteral("Announcement"));
     m_announcements->setDatabase(database());
     m_announcements->setRoot(storage.collectContent()->ftpServerDir());
-    // The file host does not offer claims to this page yet: a central announcement file is removed
-    // without waiting for transfers of it.
-    m_announcements->bindHost(nullptr, storage.receiveContent()->ftpClientDir(), LogGlobal::Begin);
+    // A central announcement file is claimed on the file host before it goes.
+    m_announcements->bindHost(m_menuArg ? m_menuArg->ftpHost() : nullptr, storage.receiveContent()->ftpClientDir(),
+                              LogGlobal::Begin);
 }
 
 void Record_PageVModel::clearSelection(bool announce)
@@ -639,7 +639,7 @@ void Record_PageVModel::cleanUp(const Leftovers &leftovers)
         for (const QString &name : *kind.second) {
             if (!RecordFiles::isPlainName(name) || fileStillNamed(name, true, kind.first))
                 continue;
-            const ResumeSidecar place(receive, folder, name);
+            const DownloadResumeRecord place(receive, folder, name);
             QFile::remove(place.dataPath());
             QFile::remove(place.metaPath());
         }

@@ -6,7 +6,7 @@
 #include "core/StorageGlobal.h"
 #include "history/DbCollectionLog.h"
 #include "history/HistoryDBModel.h"
-#include "history/ResumeSidecar.h"
+#include "files/link/DownloadResumeRecord.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -162,7 +162,7 @@ struct RecordsFixture
         QDir().mkpath(pictures());
         for (const char *name : {"shared.png", "solo.png"})
             writeFile(pictures() + "/" + name);
-        const ResumeSidecar seatVote(receive(), QStringLiteral("Vote"), QStringLiteral("seat-vote.png"));
+        const DownloadResumeRecord seatVote(receive(), QStringLiteral("Vote"), QStringLiteral("seat-vote.png"));
         QDir().mkpath(receive() + "/Vote/FileMeta");
         writeFile(seatVote.dataPath());
         writeFile(seatVote.metaPath());

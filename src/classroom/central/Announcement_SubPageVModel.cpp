@@ -1,6 +1,7 @@
 #include "classroom/central/Announcement_SubPageVModel.h"
 
 #include "core/DbSession.h"
+#include "core/MenuArgPart.h"
 #include "core/QmlSingleton.h"
 #include "core/StorageGlobal.h"
 #include "history/AnnouncementHelper.h"
@@ -91,6 +92,10 @@ void Announcement_SubPageVModel::componentLoad()
         m_roster = qmlSingletonOf<MemberPart>(this, "MemberPart");
     if (!m_log)
         m_log = &LogGlobal::instance();
+    if (!m_fileHost) {
+        if (MenuArgPart *menuArg = qmlSingletonOf<MenuArgPart>(this, "MenuArgPart"))
+            m_fileHost = menuArg->ftpHost();
+    }
     if (!m_store) {
         StorageGlobal &storage = StorageGlobal::instance();
         m_store = std::make_unique<AnnouncementHelper>(QStringLiteral("Announcement"));

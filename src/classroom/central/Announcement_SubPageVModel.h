@@ -14,7 +14,7 @@
 
 class AnnouncementHelper;
 class HistoryDBModel;
-class IFileHostClaim;
+class FtpHostWorker;
 class LogGlobal;
 
 // The central's announcement page: the teacher's announcements (History rows of type 1, most
@@ -43,12 +43,13 @@ public:
 
     // Set-up for a page not made by QML, before componentLoad: the session service and roster
     // (otherwise the QML singletons), the session writer (otherwise the process's), the database
-    // and the published folder (otherwise the storage's) and the file host.
+    // and the published folder (otherwise the storage's) and the file host (otherwise the one
+    // the argument part holds).
     void setServices(SeatDispatchService *dispatch, MemberPart *roster);
     void setLog(LogGlobal *log) { m_log = log; }
     void setDatabase(const QSqlDatabase &db) { m_db = db; }
     void setRootFolder(const QString &folder) { m_root = folder; }
-    void setFileHost(IFileHostClaim *host) { m_fileHost = host; }
+    void setFileHost(FtpHostWorker *host) { m_fileHost = host; }
 
     QVariantList announcements() const;
     const QList<HistoryDBModel *> &rows() const { return m_rows; }
@@ -96,7 +97,7 @@ private:
     LogGlobal *m_log = nullptr;
     QSqlDatabase m_db;
     QString m_root;
-    IFileHostClaim *m_fileHost = nullptr;
+    FtpHostWorker *m_fileHost = nullptr;
     std::unique_ptr<AnnouncementHelper> m_store;
     QList<HistoryDBModel *> m_rows; // owned
     qlonglong m_displayedId = 0;
