@@ -12,6 +12,8 @@
 #include "board/ink/MenuEraser.h"
 #include "board/ink/MenuPen.h"
 #include "board/ink/MenuShape.h"
+#include "classroom/central/Announcement_SubPageVModel.h"
+#include "classroom/central/LinkLog_SubPageVModel.h"
 #include "classroom/central/CentralSeat_VModel.h"
 #include "classroom/central/DbCollectionDispatch.h"
 #include "classroom/central/Handsup_SubPageVModel.h"
@@ -381,6 +383,8 @@ void AppComposition::registerQmlTypes()
     qmlRegisterType<TeamEdit_SubPageVModel>("TeamEdit_SubPageVModel", 1, 0, "TeamEdit_SubPageVModel");
     qmlRegisterType<Handsup_SubPageVModel>("Handsup_SubPageVModel", 1, 0, "Handsup_SubPageVModel");
     qmlRegisterType<NameEdit_SubPageVModel>("NameEdit_SubPageVModel", 1, 0, "NameEdit_SubPageVModel");
+    qmlRegisterType<Announcement_SubPageVModel>("Announcement_SubPageVModel", 1, 0, "Announcement_SubPageVModel");
+    qmlRegisterType<LinkLog_SubPageVModel>("LinkLog_SubPageVModel", 1, 0, "LinkLog_SubPageVModel");
     qmlRegisterType<CoopLimit>("CoopLimit", 1, 0, "CoopLimit");
     qmlRegisterType<AdminLimit>("AdminLimit", 1, 0, "AdminLimit");
     registerHistoryQmlTypes();

@@ -19,6 +19,18 @@
 #include "history/LogVoteActivityOption.h"
 #include "history/LogVoteActivitySubmit.h"
 #include "history/LogVoteOption.h"
+#include "history/Record_PageVModel.h"
+#include "history/Record_PageItem.h"
+#include "history/RecordBegin_SubPageVModel.h"
+#include "history/RecordEnd_SubPageVModel.h"
+#include "history/RecordResponderActivity_SubPageVModel.h"
+#include "history/RecordSignInActivity_SubPageVModel.h"
+#include "history/RecordVoteActivity_SubPageVModel.h"
+#include "history/RecordTrueOfFalseActivity_SubPageVModel.h"
+#include "history/RecordSignIn_SubPageVModel.h"
+#include "history/RecordResponder_SubPageVModel.h"
+#include "history/RecordVote_SubPageVModel.h"
+#include "history/RecordTrueOfFalse_SubPageVModel.h"
 
 #include <QQmlEngine>
 
@@ -53,4 +65,16 @@ void registerHistoryQmlTypes()
     registerOwnModule<LogVoteActivityOption>("LogVoteActivityOption");
     registerOwnModule<LogVoteActivitySubmit>("LogVoteActivitySubmit");
     registerOwnModule<LogVoteOption>("LogVoteOption");
+    registerOwnModule<Record_PageVModel>("Record_PageVModel");
+    registerOwnModule<Record_PageItem>("Record_PageItem");
+    registerOwnModule<RecordBegin_SubPageVModel>("RecordBegin_SubPageVModel");
+    registerOwnModule<RecordEnd_SubPageVModel>("RecordEnd_SubPageVModel");
+    registerOwnModule<RecordResponderActivity_SubPageVModel>("RecordResponderActivity_SubPageVModel");
+    registerOwnModule<RecordSignInActivity_SubPageVModel>("RecordSignInActivity_SubPageVModel");
+    registerOwnModule<RecordVoteActivity_SubPageVModel>("RecordVoteActivity_SubPageVModel");
+    registerOwnModule<RecordTrueOfFalseActivity_SubPageVModel>("RecordTrueOfFalseActivity_SubPageVModel");
+    registerOwnModule<RecordSignIn_SubPageVModel>("RecordSignIn_SubPageVModel");
+    registerOwnModule<RecordResponder_SubPageVModel>("RecordResponder_SubPageVModel");
+    registerOwnModule<RecordVote_SubPageVModel>("RecordVote_SubPageVModel");
+    registerOwnModule<RecordTrueOfFalse_SubPageVModel>("RecordTrueOfFalse_SubPageVModel");
 }

@@ -66,6 +66,8 @@ public:
     // The link-log observer (null clears it). An observer that is a QObject is watched: once it
     // is destroyed the service stops calling it, whether or not it was cleared first.
     void setLinkLogPage(ILinkLogPage *page);
+    // The observer the service would call now; null when none is set or it was destroyed.
+    ILinkLogPage *linkLogPage() const { return linkLog(); }
 
     // What the tile keeps of a name a seat asks for: trimmed, at most this many characters.
     static constexpr int RequestedNameLimit = 20;
