@@ -116,21 +116,22 @@ struct ActivityRig
 
     // An answer and its rank notice, queued as the link accepts them.
     void queue(int seat, BasicCommand *command) { QVERIFY(tiles.at(seat)->context().inbound().push(command)); }
-    void voteAnswer(int seat, std::vector<quint8> options, int rank, quint32 number = 0)
+    // number -1: the running activity's.
+    void voteAnswer(int seat, std::vector<quint8> options, int rank, qint64 number = -1)
     {
         auto *a = new VoteAnswerCommand;
         a->head.type = WireConst::VoteAnswer;
-        a->head.number = number ? number : quint32(s.seatHost.vorelindNumber());
+        a->head.number = number >= 0 ? quint32(number) : quint32(s.seatHost.vorelindNumber());
         a->options = std::move(options);
         a->time = s.env.now;
         queue(seat, a);
         queue(seat, rankNotice(WireConst::VoteReply, rank, a->head.number));
     }
-    BasicIntCommand *rankNotice(quint32 code, int value, quint32 number = 0)
+    BasicIntCommand *rankNotice(quint32 code, int value, qint64 number = -1)
     {
         auto *n = new BasicIntCommand;
         n->head.type = code;
-        n->head.number = number ? number : quint32(s.seatHost.vorelindNumber());
+        n->head.number = number >= 0 ? quint32(number) : quint32(s.seatHost.vorelindNumber());
         n->value = value;
         n->time = s.env.now;
         return n;
