@@ -21,25 +21,25 @@
 #include "classroom/central/NameEdit_SubPageVModel.h"
 #include "classroom/central/NetHostPart.h"
 #include "classroom/central/ResponderEdit_SubPageVModel.h"
+#include "classroom/central/ResponderModule.h"
 #include "classroom/central/SeatDispatchService.h"
 #include "classroom/central/SeatHost_PageVModel.h"
+#include "classroom/central/SignInModule.h"
 #include "classroom/central/TeamEdit_SubPageVModel.h"
 #include "classroom/central/Team_SubPageVModel.h"
 #include "classroom/central/TemplatePanel_PageVModel.h"
 #include "classroom/central/TrueOrFalseEdit_SubPageVModel.h"
+#include "classroom/central/TrueOrFalseModule.h"
 #include "classroom/central/VoteEdit_SubPageVModel.h"
+#include "classroom/central/VoteModule.h"
 #include "classroom/central/standin/CameraMasterModule.h"
 #include "classroom/central/standin/FileCollectionModule.h"
 #include "classroom/central/standin/FileDistributeHelper.h"
 #include "classroom/central/standin/FileDistributeModule.h"
 #include "classroom/central/standin/MonitorMasterModule.h"
-#include "classroom/central/standin/ResponderModule.h"
 #include "classroom/central/standin/ShareCameraModule.h"
 #include "classroom/central/standin/ShareDesktopModule.h"
-#include "classroom/central/standin/SignInModule.h"
-#include "classroom/central/standin/TrueOrFalseModule.h"
 #include "classroom/central/standin/VideoLiveModule.h"
-#include "classroom/central/standin/VoteModule.h"
 #include "classroom/seat/ApplyModule.h"
 #include "classroom/seat/CoopHome_PageVModel.h"
 #include "classroom/seat/CoopTop_PageVModel.h"
@@ -112,9 +112,19 @@ namespace {
 quint32 versionHigh(const AppVersion &v) { return (quint32(v.major) << 16) | v.minor; }
 quint32 versionLow(const AppVersion &v) { return (quint32(v.patch) << 16) | v.build; }
 
-// The central modules that their own subsystems build later; stand-ins with their operations.
+// The central modules; those that their own subsystems build later are stand-ins with their
+// operations.
 struct CentralModules
 {
+    CentralModules(SeatHostWorker *seatHost, MemberPart *roster, Notice_Floating *notice)
+        : vote(seatHost, roster), responder(seatHost, roster), trueOrFalse(seatHost, roster), signIn(seatHost, roster)
+    {
+        // A history write that fails is rolled back and the teacher is told on the console.
+        vote.runner().setNotice(notice);
+        responder.runner().setNotice(notice);
+        trueOrFalse.runner().setNotice(notice);
+        signIn.runner().setNotice(notice);
+    }
     FileDistributeHelper distributionSender;
     VoteModule vote;
     FileDistributeModule distribution;
@@ -255,7 +265,6 @@ void AppComposition::buildCentral()
                                   AppConst::seatDirPattern(), s.seatHost);
     s.ftpHost->startHost(0);
 
-    s.central = std::make_unique<CentralModules>();
     s.menuTool = new MenuToolPart(QStringLiteral("qrc:///Boot/Win/BootWin.qml"),
                                   QStringLiteral("qrc:///Boot/Win/ConsoleWin.qml"));
     s.menuTool->setEngine(s.engine.get());
@@ -264,6 +273,7 @@ void AppComposition::buildCentral()
     FtpHostWorker *files = s.ftpHost;
     s.netHost = new NetHostPart(files, [files] { return files->port(); }, s.seatHost);
     s.memberPart = new MemberPart(s.seatHost);
+    s.central = std::make_unique<CentralModules>(s.seatHost, s.memberPart, s.noticeConsole);
 
     s.account = new AccountModule(s.noticeBoot, &AppGlobal::instance());
     s.account->autoLogin();
@@ -363,6 +373,11 @@ void AppComposition::registerQmlTypes()
     AccountModule::qmlTypeId = registerQmlSingleton("AccountModule", s.account);
     qmlRegisterType<MinePanel_PageVModel>("MinePanel_PageVModel", 1, 0, "MinePanel_PageVModel");
     qmlRegisterType<PersonalCenter_SubPageVModel>("PersonalCenter_SubPageVModel", 1, 0, "PersonalCenter_SubPageVModel");
+    CentralModules &c = *s.central;
+    registerQmlSingleton("VoteModule", &c.vote);
+    registerQmlSingleton("TrueOrFalseModule", &c.trueOrFalse);
+    registerQmlSingleton("ResponderModule", &c.responder);
+    registerQmlSingleton("SignInModule", &c.signIn);
     registerQmlSingleton("SeatLoginPart", s.seatLogin);
     registerQmlSingleton("SeatDnsModule", s.seatDns);
     registerQmlSingleton("SeatAgentService", s.seatAgent);
@@ -459,3 +474,7 @@ SeatLoginPart *AppComposition::seatLogin() const { return m_s->seatLogin; }
 SeatDnsModule *AppComposition::seatDns() const { return m_s->seatDns; }
 SeatAgentService *AppComposition::seatAgent() const { return m_s->seatAgent; }
 DnsCaster *AppComposition::caster() const { return m_s->caster.get(); }
+VoteModule *AppComposition::voteModule() const { return &m_s->central->vote; }
+TrueOrFalseModule *AppComposition::trueOrFalseModule() const { return &m_s->central->trueOrFalse; }
+ResponderModule *AppComposition::responderModule() const { return &m_s->central->responder; }
+SignInModule *AppComposition::signInModule() const { return &m_s->central->signIn; }

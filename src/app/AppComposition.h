@@ -70,6 +70,10 @@ public:
     SeatDnsModule *seatDns() const;
     SeatAgentService *seatAgent() const;
     DnsCaster *caster() const;
+    VoteModule *voteModule() const;
+    TrueOrFalseModule *trueOrFalseModule() const;
+    ResponderModule *responderModule() const;
+    SignInModule *signInModule() const;
 
 private:
     struct Services;

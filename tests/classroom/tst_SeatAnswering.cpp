@@ -1,6 +1,6 @@
 #include "SeatRig.h"
 
-#include "classroom/seat/VoteOption_VModel.h"
+#include "core/VoteOption_VModel.h"
 #include "history/LogResponder.h"
 #include "history/LogSignIn.h"
 #include "history/LogTrueOrFalse.h"

@@ -11,7 +11,25 @@
 //   offline <row> <column>
 //   handsup <row> <column> <number>
 //   logout <row> <column>               with --logout-after, that long after a login
+//   database <path>                     the central's record store
+// With --lesson N, once N seats are online the teacher runs a lesson through the activity
+// modules as the views do: a sign-in, a vote (option B marked right), a true/false question
+// (true is right), a responder (the first graded right) and a second sign-in, printing
+//   step <name> ok|timeout              each step and whether what it waited for came
+//   vote counts <a> <b> <c> <d>         and the other results the views show
+//   lesson done
+// With --shots DIR the four result views are drawn in windows of their own and saved there.
 #include "app/AppComposition.h"
+#include "classroom/central/ResponderModule.h"
+#include "classroom/central/ResponseOfResponder_VModel.h"
+#include "classroom/central/ResponseOfSignIn_VModel.h"
+#include "classroom/central/SignInModule.h"
+#include "classroom/central/TrueOrFalseModule.h"
+#include "classroom/central/VoteModule.h"
+#include "core/QmlSingleton.h"
+#include "core/StorageGlobal.h"
+#include "core/ThemeSingletons.h"
+#include "core/VoteOption_VModel.h"
 #include "classroom/central/CentralSeat_VModel.h"
 #include "classroom/central/CentralTeamDBModel.h"
 #include "classroom/central/ILinkLogPage.h"
@@ -23,11 +41,21 @@
 #include "files/link/FtpHostWorker.h"
 #include "net/SeatHostWorker.h"
 
+#include <QAbstractListModel>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTimer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
 
 #include <cstdio>
 
@@ -64,6 +92,105 @@ private:
     int logoutAfter;
 };
 
+// A lesson as a list of steps: each does what the teacher clicks, then waits (polling) until
+// what it expects has come or its time is up.
+class Lesson
+{
+public:
+    struct Step
+    {
+        QString name;
+        std::function<void()> act;
+        std::function<bool()> until;
+        int timeoutMs;
+    };
+    void add(const QString &name, std::function<void()> act, std::function<bool()> until, int timeoutMs = 15000)
+    {
+        steps.push_back({name, std::move(act), std::move(until), timeoutMs});
+    }
+    void run(std::function<void()> done)
+    {
+        finished = std::move(done);
+        next();
+    }
+
+private:
+    void next()
+    {
+        if (at >= steps.size()) {
+            say(QStringLiteral("lesson done"));
+            finished();
+            return;
+        }
+        Step &step = steps[at];
+        step.act();
+        waited = 0;
+        poll();
+    }
+    void poll()
+    {
+        Step &step = steps[at];
+        const bool ok = step.until();
+        if (ok || waited >= step.timeoutMs) {
+            say(QStringLiteral("step %1 %2").arg(step.name, ok ? QStringLiteral("ok") : QStringLiteral("timeout")));
+            ++at;
+            QTimer::singleShot(300, [this] { next(); });
+            return;
+        }
+        waited += 50;
+        QTimer::singleShot(50, [this] { poll(); });
+    }
+
+    std::vector<Step> steps;
+    size_t at = 0;
+    int waited = 0;
+    std::function<void()> finished;
+};
+
+// The central's result views, each in a window of its own, drawn from the live modules.
+class ResultViews
+{
+public:
+    ResultViews(AppComposition &c, const QString &folder) : folder(folder)
+    {
+        registerQmlSingleton("VoteModule", c.voteModule());
+        registerQmlSingleton("TrueOrFalseModule", c.trueOrFalseModule());
+        registerQmlSingleton("ResponderModule", c.responderModule());
+        registerQmlSingleton("SignInModule", c.signInModule());
+        registerQmlSingleton("MemberPart", c.memberPart());
+        ThemeSingletons::registerTypes();
+        for (const char *name : {"Vote_View", "TrueOrFalse_View", "Responder_View", "SignIn_View"}) {
+            QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:///CentralControl/Vorelindion/%1.qml").arg(QLatin1String(name))));
+            auto *item = qobject_cast<QQuickItem *>(component.create());
+            if (!item) {
+                say(QStringLiteral("view %1 failed: %2").arg(QLatin1String(name), component.errorString()));
+                continue;
+            }
+            auto window = std::make_unique<QQuickWindow>();
+            window->resize(760, 720);
+            window->setColor(QColor(QStringLiteral("#f4f6fa")));
+            item->setParentItem(window->contentItem());
+            item->setPosition(QPointF(20, 20));
+            window->show();
+            windows[QLatin1String(name)] = std::move(window);
+        }
+    }
+    void shoot(const QString &name, const QString &file)
+    {
+        auto it = windows.find(name);
+        if (it == windows.end())
+            return;
+        const QImage image = it->second->grabWindow();
+        const QString path = folder + QLatin1Char('/') + file;
+        say(QStringLiteral("shot %1 %2").arg(path).arg(image.save(path) ? QStringLiteral("saved") : QStringLiteral("failed")));
+    }
+
+private:
+    QString folder;
+    QQmlEngine engine;
+    std::map<QString, std::unique_ptr<QQuickWindow>> windows;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -76,7 +203,9 @@ int main(int argc, char **argv)
                        {QStringLiteral("seconds"), QStringLiteral("run time"), QStringLiteral("s"), QStringLiteral("60")},
                        {QStringLiteral("password"), QStringLiteral("seat-login password"), QStringLiteral("p")},
                        {QStringLiteral("announcement"), QStringLiteral("announcement key"), QStringLiteral("k")},
-                       {QStringLiteral("logout-after"), QStringLiteral("log a seat out"), QStringLiteral("s"), QStringLiteral("0")}});
+                       {QStringLiteral("logout-after"), QStringLiteral("log a seat out"), QStringLiteral("s"), QStringLiteral("0")},
+                       {QStringLiteral("lesson"), QStringLiteral("run a lesson once this many seats are online"), QStringLiteral("n"), QStringLiteral("0")},
+                       {QStringLiteral("shots"), QStringLiteral("save the result views here"), QStringLiteral("dir")}});
     parser.process(app);
     const QString address = parser.value(QStringLiteral("address"));
 
@@ -86,6 +215,10 @@ int main(int argc, char **argv)
     MemberPart *roster = composition.memberPart();
     SeatDispatchService *session = composition.dispatchService();
     say(QStringLiteral("store %1").arg(net->rootFolder()));
+    say(QStringLiteral("database %1").arg(StorageGlobal::instance().databasePath()));
+    std::unique_ptr<ResultViews> views;
+    if (parser.isSet(QStringLiteral("shots")))
+        views = std::make_unique<ResultViews>(composition, parser.value(QStringLiteral("shots")));
 
     roster->configPassword(parser.value(QStringLiteral("password")));
     roster->configUserName(QStringLiteral("Teacher Han"));
@@ -128,11 +261,116 @@ int main(int argc, char **argv)
     QObject::connect(net, &NetHostPart::netCardsChanged, [&] { startSession(); });
     net->beginNetCardQuery();
 
+    VoteModule *vote = composition.voteModule();
+    TrueOrFalseModule *trueOrFalse = composition.trueOrFalseModule();
+    ResponderModule *responder = composition.responderModule();
+    SignInModule *signIn = composition.signInModule();
+    auto onlineSeats = [&] {
+        QList<CentralSeat_VModel *> out;
+        for (CentralSeat_VModel *seat : roster->seatList())
+            if (seat->online())
+                out << seat;
+        return out;
+    };
+    auto shoot = [&](const char *view, const char *file) {
+        if (views)
+            views->shoot(QLatin1String(view), QLatin1String(file));
+    };
+    Lesson lesson;
+    auto signInRound = [&](int round) {
+        lesson.add(QStringLiteral("signin%1").arg(round), [&] { signIn->start(); },
+                   [&] { return signIn->responses().size() >= onlineSeats().size(); });
+        lesson.add(QStringLiteral("signin%1-stop").arg(round), [&, round] {
+            for (ResponseOfSignIn_VModel *r : signIn->responses())
+                say(QStringLiteral("signin %1 rank %2 seat %3 %4").arg(round).arg(r->rank()).arg(r->row()).arg(r->column()));
+            if (round == 2)
+                shoot("SignIn_View", "central-signin.png");
+            signIn->stop();
+        }, [] { return true; });
+    };
+    signInRound(1);
+    lesson.add(QStringLiteral("vote"), [&] {
+        vote->init();
+        vote->changeTopic(QStringLiteral("Which fruit is yellow?"));
+        const QStringList texts{QStringLiteral("Apple"), QStringLiteral("Banana"), QStringLiteral("Cherry"), QStringLiteral("Grape")};
+        for (int i = 0; i < texts.size(); ++i)
+            vote->configOptionList().at(i)->setContent(texts.at(i));
+        vote->changeConfig(true);
+        vote->begin();
+    }, [&] {
+        for (CentralSeat_VModel *seat : onlineSeats())
+            if (seat->voteRank() <= 0)
+                return false;
+        return true;
+    });
+    lesson.add(QStringLiteral("vote-collect"), [&] { vote->collect(); },
+               [&] { return vote->state() == VoteModule::Ended; }, 5000);
+    lesson.add(QStringLiteral("vote-right"), [&] { vote->changeResultRight(1, true); },
+               [&] {
+                   return vote->resultOptionList().size() > 1 && vote->resultOptionList().at(1)->isRight();
+               }, 2000);
+    lesson.add(QStringLiteral("vote-release"), [&] {
+        QStringList counts;
+        for (VoteOption_VModel *o : vote->resultOptionList())
+            counts << QString::number(o->count());
+        say(QStringLiteral("vote counts %1").arg(counts.join(QLatin1Char(' '))));
+        for (CentralSeat_VModel *seat : roster->seatList())
+            if (seat->voteRank() > 0)
+                say(QStringLiteral("vote seat %1 %2 rank %3").arg(seat->row()).arg(seat->column()).arg(seat->voteRank()));
+        shoot("Vote_View", "central-vote.png");
+        vote->release();
+    }, [] { return true; });
+    lesson.add(QStringLiteral("truefalse"), [&] {
+        trueOrFalse->init();
+        trueOrFalse->changeContent(QStringLiteral("Water boils at 100 degrees at sea level."));
+        trueOrFalse->begin();
+    }, [&] {
+        for (CentralSeat_VModel *seat : onlineSeats())
+            if (seat->trueOfFalseRank() <= 0)
+                return false;
+        return true;
+    });
+    lesson.add(QStringLiteral("truefalse-end"), [&] {
+        trueOrFalse->end();
+        trueOrFalse->changeResultRight(1);
+    }, [&] { return trueOrFalse->state() == TrueOrFalseModule::Ended; }, 2000);
+    lesson.add(QStringLiteral("truefalse-release"), [&] {
+        say(QStringLiteral("truefalse counts %1 %2").arg(trueOrFalse->resultTrueCount()).arg(trueOrFalse->resultFalseCount()));
+        shoot("TrueOrFalse_View", "central-truefalse.png");
+        trueOrFalse->release();
+    }, [] { return true; }, 1000);
+    lesson.add(QStringLiteral("responder"), [&] {
+        responder->start();
+        responder->configContent(QStringLiteral("Name a prime number above 90."));
+        responder->activate(false);
+    }, [&] { return responder->responses().size() >= qMin(3, onlineSeats().size()); });
+    lesson.add(QStringLiteral("responder-stop"), [&] {
+        if (!responder->responses().isEmpty()) {
+            // As the view's grade button does: through the list, then to the seat.
+            ResponseOfResponder_VModel *first = responder->responses().first();
+            auto *list = qvariant_cast<QAbstractListModel *>(responder->responderResponse());
+            list->setData(list->index(0, 0), 1, int(ResponseOfResponder_VModel::ResponderResponseType::grade));
+            responder->grade(first->row(), first->column(), true);
+        }
+        for (ResponseOfResponder_VModel *r : responder->responses())
+            say(QStringLiteral("responder rank %1 seat %2 %3").arg(r->rank()).arg(r->row()).arg(r->column()));
+        shoot("Responder_View", "central-responder.png");
+        responder->stop();
+    }, [] { return true; });
+    signInRound(2);
+    const int lessonSeats = parser.value(QStringLiteral("lesson")).toInt();
+    bool lessonStarted = false;
+
     QStringList charts;
     QTimer watch;
     bool listening = false;
     bool serving = false;
     QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (lessonSeats > 0 && !lessonStarted && onlineSeats().size() >= lessonSeats) {
+            lessonStarted = true;
+            // The seats' own pages settle first (names, chart, confirmation).
+            QTimer::singleShot(1500, [&] { lesson.run([&] { QTimer::singleShot(3000, &app, &QCoreApplication::quit); }); });
+        }
         // The file host listens from start-up; the announcer publishes its port.
         if (!serving && composition.ftpHost()->port() != 0) {
             serving = true;

@@ -16,7 +16,14 @@
 // ("name result <n>"), its seat's name and the key of the chart it rebuilt ("chart key <key>").
 // Power orders print as "received cc ..." when they arrive, "power state <n>" as the countdown
 // runs, and "power recorded <shutdown|restart>" once the power layer took the request.
+// With --answer the student answers every activity DELAY ms after it opens for answers: the
+// vote with option CHOICE, true/false with TF, the responder's button, the sign-in. With
+// --crafted the vote answer is first sent as a seat must not (option CHOICE three times and an
+// index past the question), and then properly. Prints
+//   vote rank <n> / truefalse rank <n> / responder rank <n> grade <g> / signin rank <n>
+//   crafted sent
 //   seat_client --store DIR --password TEXT --seconds S [--handsup-after S] [--name-after S --name TEXT]
+//               [--answer --choice N --tf 0|1 --delay-ms D [--crafted]]
 #include "classroom/seat/DnsParsed_VModel.h"
 #include "classroom/seat/SeatAgentService.h"
 #include "classroom/seat/SeatDnsModule.h"
@@ -43,6 +50,7 @@
 #include "history/DbCollectionLog.h"
 #include "history/HistoryDBModel.h"
 #include "history/LogGlobal.h"
+#include "net/ActivityCommands.h"
 #include "net/BasicCommand.h"
 #include "net/DnsDiscovery.h"
 #include "net/SeatLinkWorker.h"
@@ -93,7 +101,12 @@ int main(int argc, char **argv)
                        {QStringLiteral("seconds"), QStringLiteral("longest run"), QStringLiteral("s"), QStringLiteral("90")},
                        {QStringLiteral("handsup-after"), QStringLiteral("raise the hand"), QStringLiteral("s"), QStringLiteral("0")},
                        {QStringLiteral("name-after"), QStringLiteral("ask for a name"), QStringLiteral("s"), QStringLiteral("0")},
-                       {QStringLiteral("name"), QStringLiteral("the name asked for"), QStringLiteral("text")}});
+                       {QStringLiteral("name"), QStringLiteral("the name asked for"), QStringLiteral("text")},
+                       {QStringLiteral("answer"), QStringLiteral("answer the activities")},
+                       {QStringLiteral("choice"), QStringLiteral("vote option"), QStringLiteral("n"), QStringLiteral("0")},
+                       {QStringLiteral("tf"), QStringLiteral("true/false answer"), QStringLiteral("n"), QStringLiteral("1")},
+                       {QStringLiteral("delay-ms"), QStringLiteral("answer delay"), QStringLiteral("ms"), QStringLiteral("200")},
+                       {QStringLiteral("crafted"), QStringLiteral("send a crafted vote answer first")}});
     parser.process(app);
 
     DbCollectionLog collection;
@@ -183,6 +196,67 @@ int main(int argc, char **argv)
                      [&] { say(QStringLiteral("announcement key=%1").arg(loginPart.announcementKey())); });
     QObject::connect(&agent, &SeatAgentService::isRunningChanged,
                      [&] { say(QStringLiteral("running %1").arg(agent.isRunning() ? 1 : 0)); });
+
+    if (parser.isSet(QStringLiteral("answer"))) {
+        const int choice = parser.value(QStringLiteral("choice")).toInt();
+        const int tf = parser.value(QStringLiteral("tf")).toInt();
+        const int delay = parser.value(QStringLiteral("delay-ms")).toInt();
+        const bool crafted = parser.isSet(QStringLiteral("crafted"));
+        QObject::connect(&vote, &VoteResponseModule::stateChanged, [&, choice, delay, crafted] {
+            if (vote.state() != CountdownRoundModule::Answering)
+                return;
+            QTimer::singleShot(delay, &app, [&, choice, crafted] {
+                if (crafted) {
+                    auto *bad = new VoteAnswerCommand;
+                    bad->head.type = WireConst::VoteAnswer;
+                    bad->head.number = vote.activityNumber();
+                    bad->options = {quint8(choice), quint8(choice), 9, quint8(choice)};
+                    if (bad->write() && link.outbox().post(bad))
+                        say(QStringLiteral("crafted sent"));
+                    else
+                        delete bad;
+                }
+                QTimer::singleShot(crafted ? 400 : 0, &app, [&, choice] {
+                    vote.makeChoice(choice, true);
+                    vote.makeSubmmit();
+                });
+            });
+        });
+        QObject::connect(&vote, &VoteResponseModule::rankChanged, [&] {
+            if (vote.rank() != 0)
+                say(QStringLiteral("vote rank %1").arg(vote.rank()));
+        });
+        QObject::connect(&trueOrFalse, &TrueOrFalseResponseModule::stateChanged, [&, tf, delay] {
+            if (trueOrFalse.state() != CountdownRoundModule::Answering)
+                return;
+            QTimer::singleShot(delay, &app, [&, tf] {
+                trueOrFalse.makeChoice(tf);
+                trueOrFalse.makeSubmmit();
+            });
+        });
+        QObject::connect(&trueOrFalse, &TrueOrFalseResponseModule::rankChanged, [&] {
+            if (trueOrFalse.rank() != 0)
+                say(QStringLiteral("truefalse rank %1").arg(trueOrFalse.rank()));
+        });
+        QObject::connect(&responder, &ResponderResponseModule::checkCountChanged, [&, delay] {
+            if (responder.checkCount() > 0)
+                QTimer::singleShot(delay, &app, [&] { responder.responder(); });
+        });
+        QObject::connect(&responder, &ResponderResponseModule::rankChanged, [&] {
+            if (responder.rank() != 0)
+                say(QStringLiteral("responder rank %1").arg(responder.rank()));
+        });
+        QObject::connect(&responder, &ResponderResponseModule::gradeChanged,
+                         [&] { say(QStringLiteral("responder grade %1").arg(responder.grade())); });
+        QObject::connect(&signIn, &SignInResponseModule::startedChanged, [&, delay] {
+            if (signIn.started())
+                QTimer::singleShot(delay, &app, [&] { signIn.signIn(); });
+        });
+        QObject::connect(&signIn, &SignInResponseModule::rankChanged, [&] {
+            if (signIn.rank() > 0)
+                say(QStringLiteral("signin rank %1").arg(signIn.rank()));
+        });
+    }
 
     const QString store = parser.value(QStringLiteral("store"));
     bool chosen = false;

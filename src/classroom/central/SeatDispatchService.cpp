@@ -10,18 +10,18 @@
 #include "classroom/central/MonitorCamera_VModel.h"
 #include "classroom/central/NetCardIp_VModel.h"
 #include "classroom/central/NetHostPart.h"
+#include "classroom/central/ResponderModule.h"
+#include "classroom/central/SignInModule.h"
+#include "classroom/central/TrueOrFalseModule.h"
+#include "classroom/central/VoteModule.h"
 #include "classroom/central/standin/CameraMasterModule.h"
 #include "classroom/central/standin/FileCollectionModule.h"
 #include "classroom/central/standin/FileDistributeHelper.h"
 #include "classroom/central/standin/FileDistributeModule.h"
 #include "classroom/central/standin/MonitorMasterModule.h"
-#include "classroom/central/standin/ResponderModule.h"
 #include "classroom/central/standin/ShareCameraModule.h"
 #include "classroom/central/standin/ShareDesktopModule.h"
-#include "classroom/central/standin/SignInModule.h"
-#include "classroom/central/standin/TrueOrFalseModule.h"
 #include "classroom/central/standin/VideoLiveModule.h"
-#include "classroom/central/standin/VoteModule.h"
 #include "core/MenuArgPart.h"
 #include "history/LogGlobal.h"
 #include "net/ActivityCommands.h"
@@ -290,19 +290,24 @@ void SeatDispatchService::handle(CentralSeat_VModel *tile, BasicCommand *command
         m_distributionSender->handleReport(tile, command);
         break;
     case ResponderReply:
-        m_responder->onSeatRank(tile, command);
+        if (auto *notice = dynamic_cast<BasicIntCommand *>(command))
+            m_responder->onSeatRank(tile, notice);
         break;
     case VoteAnswer:
-        m_vote->onSeatAnswer(tile, command);
+        if (auto *answer = dynamic_cast<VoteAnswerCommand *>(command))
+            m_vote->onSeatAnswer(tile, answer);
         break;
     case VoteReply:
-        m_vote->onSeatRank(tile, command);
+        if (auto *notice = dynamic_cast<BasicIntCommand *>(command))
+            m_vote->onSeatRank(tile, notice);
         break;
     case TrueOrFalseAnswer:
-        m_trueOrFalse->onSeatAnswer(tile, command);
+        if (auto *answer = dynamic_cast<BasicIntCommand *>(command))
+            m_trueOrFalse->onSeatAnswer(tile, answer);
         break;
     case TrueOrFalseReply:
-        m_trueOrFalse->onSeatRank(tile, command);
+        if (auto *notice = dynamic_cast<BasicIntCommand *>(command))
+            m_trueOrFalse->onSeatRank(tile, notice);
         break;
     case MonitorRequest:
         m_monitor->toRequest(tile->row(), tile->column(), command);
@@ -314,7 +319,8 @@ void SeatDispatchService::handle(CentralSeat_VModel *tile, BasicCommand *command
         m_camera->toRequest(tile->row(), tile->column(), command);
         break;
     case SignInReply:
-        m_signIn->onSeatSignedIn(tile, command);
+        if (auto *notice = dynamic_cast<BasicIntCommand *>(command))
+            m_signIn->onSeatSignedIn(tile, notice);
         break;
     default:
         break;

@@ -1,6 +1,6 @@
 #include "classroom/seat/VoteResponseModule.h"
 
-#include "classroom/seat/VoteOption_VModel.h"
+#include "core/VoteOption_VModel.h"
 #include "history/LogGlobal.h"
 #include "history/LogItem.h"
 #include "history/LogVote.h"

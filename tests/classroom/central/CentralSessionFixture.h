@@ -1,24 +1,25 @@
 #pragma once
 
 #include "CentralTestEnv.h"
+#include "ManualActivityClock.h"
 
 #include "classroom/central/CentralSeat_VModel.h"
 #include "classroom/central/ILinkLogPage.h"
 #include "classroom/central/MemberPart.h"
 #include "classroom/central/NetHostPart.h"
+#include "classroom/central/ResponderModule.h"
 #include "classroom/central/SeatDispatchService.h"
+#include "classroom/central/SignInModule.h"
+#include "classroom/central/TrueOrFalseModule.h"
+#include "classroom/central/VoteModule.h"
 #include "classroom/central/standin/CameraMasterModule.h"
 #include "classroom/central/standin/FileCollectionModule.h"
 #include "classroom/central/standin/FileDistributeHelper.h"
 #include "classroom/central/standin/FileDistributeModule.h"
 #include "classroom/central/standin/MonitorMasterModule.h"
-#include "classroom/central/standin/ResponderModule.h"
 #include "classroom/central/standin/ShareCameraModule.h"
 #include "classroom/central/standin/ShareDesktopModule.h"
-#include "classroom/central/standin/SignInModule.h"
-#include "classroom/central/standin/TrueOrFalseModule.h"
 #include "classroom/central/standin/VideoLiveModule.h"
-#include "classroom/central/standin/VoteModule.h"
 #include "core/MenuArgPart.h"
 #include "net/SeatHostWorker.h"
 #include "PrivateNetns.h"
@@ -40,8 +41,8 @@ struct RecordingLinkLog : ILinkLogPage
     QStringList lines;
 };
 
-// The central session with its real roster, network part, link worker and tiles, the modules
-// that are not built yet as stand-ins, on a test database and a hand-moved host clock.
+// The central session with its real roster, network part, link worker, tiles and activity
+// modules, the modules that are not built yet as stand-ins, on a test database and a hand-moved host clock.
 struct CentralSession
 {
     CentralSession()
@@ -49,6 +50,11 @@ struct CentralSession
           menuArg(nullptr),
           netHost(nullptr, [] { return quint16(4321); }, &seatHost),
           roster(&seatHost),
+          clock(&env.now),
+          signIn(&seatHost, &roster),
+          responder(&seatHost, &roster),
+          vote(&seatHost, &roster, &clock),
+          trueOrFalse(&seatHost, &roster, &clock),
           service(&sender, &roster, &netHost, &menuArg, &seatHost, &videoLive, &shareCamera, &shareDesktop, &signIn,
                   &responder, &distribution, &vote, &trueOrFalse, &monitor, &collection, &camera)
     {
@@ -57,6 +63,10 @@ struct CentralSession
         roster.setLog(&env.log);
         roster.setDatabase(env.database.db);
         service.setLog(&env.log);
+        for (ActivityRunner *runner : {&signIn.runner(), &responder.runner(), &vote.runner(), &trueOrFalse.runner()}) {
+            runner->setLog(&env.log);
+            runner->setTemplateDatabase(env.database.db);
+        }
         service.setLinkLogPage(&linkLog);
         // The host clock runs from a session's begin on.
         env.log.beginSession(0, 0, 0);
@@ -97,6 +107,8 @@ struct CentralSession
     MenuArgPart menuArg;
     NetHostPart netHost;
     MemberPart roster;
+    // Moves the vote and true/false timers and, with them, the host clock.
+    ManualActivityClock clock;
     FileDistributeHelper sender;
     VideoLiveModule videoLive;
     ShareCameraModule shareCamera;

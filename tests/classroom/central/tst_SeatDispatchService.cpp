@@ -313,21 +313,19 @@ private slots:
         QTest::addColumn<QString>("module");
         QTest::addColumn<QString>("call");
         QTest::newRow("54 distribution report") << 54u << "sender" << "handleReport 2 1";
-        QTest::newRow("85 responder rank") << 85u << "responder" << "onSeatRank 2 1 85";
-        QTest::newRow("94 vote answer") << 94u << "vote" << "onSeatAnswer 2 1 94";
-        QTest::newRow("95 vote rank") << 95u << "vote" << "onSeatRank 2 1 95";
-        QTest::newRow("114 true/false answer") << 114u << "trueOrFalse" << "onSeatAnswer 2 1 114";
-        QTest::newRow("115 true/false rank") << 115u << "trueOrFalse" << "onSeatRank 2 1 115";
         QTest::newRow("121 monitor request") << 121u << "monitor" << "toRequest 2 1 121";
         QTest::newRow("176 camera request") << 176u << "camera" << "toRequest 2 1 176";
-        QTest::newRow("193 sign-in rank") << 193u << "signIn" << "onSeatSignedIn 2 1 193";
+        // Activity codes without their body (not what the link queues) are dropped unread; the
+        // activity modules' own tests route the real ones through this tick.
+        QTest::newRow("85 bare") << 85u << "" << "";
+        QTest::newRow("94 bare") << 94u << "" << "";
+        QTest::newRow("193 bare") << 193u << "" << "";
         QTest::newRow("34 dropped") << 34u << "" << "";
         QTest::newRow("unknown dropped") << 77u << "" << "";
     }
 
     // Answers, notices and requests go to the module that owns them, every command is deleted
-    // after it was handled (the sanitizer checks), and every tick ends with the vote and true/false
-    // ticks.
+    // after it was handled (the sanitizer checks).
     void routing()
     {
         QFETCH(quint32, code);
@@ -336,14 +334,12 @@ private slots:
         s->seat({{1, 1}, {2, 1}});
         push(s->roster.seatAt(2, 1), header(code));
         s->service.dispatch();
-        const QMap<QString, QStringList> calls{{"sender", s->sender.calls},     {"responder", s->responder.calls},
-                                               {"vote", s->vote.calls},         {"trueOrFalse", s->trueOrFalse.calls},
-                                               {"monitor", s->monitor.calls},   {"camera", s->camera.calls},
-                                               {"signIn", s->signIn.calls}};
+        const QMap<QString, QStringList> calls{{"sender", s->sender.calls},
+                                               {"monitor", s->monitor.calls},
+                                               {"camera", s->camera.calls}};
         for (auto it = calls.begin(); it != calls.end(); ++it)
             QCOMPARE(it.value(), it.key() == module ? QStringList{call} : QStringList());
-        QCOMPARE(s->vote.ticks, 1);
-        QCOMPARE(s->trueOrFalse.ticks, 1);
+        QCOMPARE(s->sender.checks, 1);
         QVERIFY(s->roster.seatAt(2, 1)->context().inbound().pop() == nullptr);
     }
 
@@ -359,10 +355,10 @@ private slots:
         link.join();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
-        QCOMPARE(s->vote.ticks, 1);
+        QCOMPARE(s->sender.checks, 1);
         s->service.instruct();
         QCoreApplication::processEvents();
-        QCOMPARE(s->vote.ticks, 2);
+        QCOMPARE(s->sender.checks, 2);
     }
 
     // Start is refused while a seat login or session holds the instance and without a chosen card.
@@ -429,8 +425,10 @@ private slots:
         QPointer<CentralSeat_VModel> second = tiles.at(1);
         push(tiles.at(1), header(WireConst::HandsUp, 3));
         push(tiles.at(1), header(WireConst::VoteAnswer));
+        const int ticks = s->sender.checks;
         s->service.stop();
-        QCOMPARE(s->vote.calls, (QStringList{QStringLiteral("release"), QStringLiteral("onSeatAnswer 1 2 94")}));
+        // One last tick drained the rings before the roster let the tiles go.
+        QCOMPARE(s->sender.checks, ticks + 1);
         QVERIFY(!s->service.started());
         QVERIFY(!s->menuArg.logining());
         QVERIFY(!s->seatHost.isSessionRunning());

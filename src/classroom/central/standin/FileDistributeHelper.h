@@ -19,7 +19,9 @@ public:
     QString multicastGroup() const { return m_group; }
     void setLocalAddress(const QString &address) { note(QStringLiteral("setLocalAddress ") + address); }
     void updateSeat(CentralSeat_VModel *, bool *, bool *) {}
-    void checkCompleted(bool, bool, bool) {}
+    // Counted, not noted: the session tick calls it every 20 ms.
+    void checkCompleted(bool, bool, bool) { ++checks; }
+    int checks = 0;
     void handleReport(CentralSeat_VModel *tile, BasicCommand *)
     {
         note(QStringLiteral("handleReport %1 %2").arg(tile->row()).arg(tile->column()));

@@ -3,7 +3,8 @@
 #include <QObject>
 #include <QString>
 
-// One vote option as QML shows it; `count` is used only on the central.
+// One vote option as QML shows it, on the seat and on the central; `count` (the seats that chose
+// it) and `isRight` are the central's result.
 class VoteOption_VModel : public QObject
 {
     Q_OBJECT
@@ -25,6 +26,16 @@ public:
     void setCount(int v) { m_count = v; emit countChanged(); }
     bool isSelected() const { return m_isSelected; }
     void setIsSelected(bool v) { m_isSelected = v; emit isSelectedChanged(); }
+
+    // All five values of another option, each with its signal.
+    void copyFrom(const VoteOption_VModel &other)
+    {
+        setIndex(other.m_index);
+        setContent(other.m_content);
+        setIsRight(other.m_isRight);
+        setCount(other.m_count);
+        setIsSelected(other.m_isSelected);
+    }
 
 signals:
     void indexChanged();

@@ -1,0 +1,38 @@
+import QtQuick 2.15
+import ResponderModule 1.0
+import ColorTheme 1.0
+
+// The teacher's responder: the question, the start of the race and the first three responders
+// with their grades.
+ActivityCard {
+    id: view
+    objectName: "centralResponderView"
+    readonly property var m: ResponderModule
+    heading: "抢答>>第" + m.round + "轮" + (m.activateTime > 0 ? "  抢答中" : "  准备中")
+
+    Rectangle {
+        visible: view.m.activateTime === 0
+        width: parent.width; height: 34; radius: 4; border.color: "#d0d7e2"
+        TextInput { anchors.fill: parent; anchors.margins: 8; text: view.m.content; font.pixelSize: 14
+                    onEditingFinished: view.m.configContent(text) }
+    }
+    Text {
+        visible: view.m.activateTime > 0
+        width: parent.width
+        text: "题目: " + view.m.content
+        wrapMode: Text.WrapAnywhere
+        font.pixelSize: 16
+        color: ColorTheme.text
+    }
+    RankList {
+        model: view.m.responderResponse
+        gradable: true
+        onGraded: view.m.grade(row, column, right)
+    }
+    Row {
+        spacing: 8
+        ActionButton { text: "开始抢答"; visible: view.m.activateTime === 0; onClicked: view.m.activate(false) }
+        ActionButton { text: "下一轮"; visible: view.m.activateTime > 0; onClicked: view.m.nextRound() }
+        ActionButton { text: "退出"; onClicked: view.m.stop() }
+    }
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "classroom/central/ActivityClock.h"
+#include "classroom/central/ActivityTimer.h"
+
+#include <QList>
+#include <QPointer>
+
+#include <atomic>
+
+class ManualActivityClock;
+
+// A timer that fires only when its clock is moved past its time.
+class ManualActivityTimer : public ActivityTimer
+{
+public:
+    ManualActivityTimer(const qint64 &now, int intervalMs, bool singleShot, QObject *parent)
+        : ActivityTimer(intervalMs, singleShot, parent), m_now(now)
+    {
+    }
+    void start() override
+    {
+        active = true;
+        due = m_now + interval();
+    }
+    void stop() override { active = false; }
+    bool isActive() const override { return active; }
+
+    bool active = false;
+    qint64 due = 0;
+
+private:
+    const qint64 &m_now;
+};
+
+// The activity controllers' clock moved by hand: advance() steps through the timers that fall
+// due, in time order, firing each at its own time (a repeating one again each interval). With a
+// host clock attached, that moves along.
+class ManualActivityClock : public ActivityClock
+{
+public:
+    explicit ManualActivityClock(std::atomic<qint64> *hostNow = nullptr) : m_hostNow(hostNow) {}
+
+    qint64 elapsedMs() const override { return now; }
+    ActivityTimer *createTimer(int intervalMs, bool singleShot, QObject *parent) override
+    {
+        auto *timer = new ManualActivityTimer(now, intervalMs, singleShot, parent);
+        m_timers << timer;
+        return timer;
+    }
+
+    void advance(qint64 ms)
+    {
+        const qint64 target = now + ms;
+        for (;;) {
+            ManualActivityTimer *next = nullptr;
+            for (const QPointer<ManualActivityTimer> &t : qAsConst(m_timers)) {
+                if (t && t->active && t->due <= target && (!next || t->due < next->due))
+                    next = t;
+            }
+            if (!next)
+                break;
+            moveTo(next->due);
+            if (next->isSingleShot())
+                next->active = false;
+            else
+                next->due += next->interval();
+            emit next->timeout();
+        }
+        moveTo(target);
+    }
+
+    qint64 now = 0;
+
+private:
+    void moveTo(qint64 t)
+    {
+        if (m_hostNow)
+            *m_hostNow += t - now;
+        now = t;
+    }
+
+    std::atomic<qint64> *m_hostNow;
+    QList<QPointer<ManualActivityTimer>> m_timers;
+};
