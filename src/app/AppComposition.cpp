@@ -47,7 +47,7 @@
 #include "classroom/seat/standin/CameraSlaveModule.h"
 #include "classroom/seat/standin/FileReceiveHelper.h"
 #include "classroom/seat/standin/FileReceiveModule.h"
-#include "classroom/seat/standin/FileUploadModule.h"
+#include "classroom/seat/FileUploadModule.h"
 #include "classroom/seat/standin/MonitorSlaveModule.h"
 #include "classroom/seat/standin/SharePresentModule.h"
 #include "classroom/seat/standin/VideoLivePresentModule.h"
@@ -77,6 +77,7 @@
 #include "core/QmlSingleton.h"
 #include "core/StorageGlobal.h"
 #include "core/ThemeSingletons.h"
+#include "files/client/FtpUploadWorker.h"
 #include "files/link/FtpHostWorker.h"
 #include "history/DbCollectionLog.h"
 #include "history/HistoryQmlTypes.h"
@@ -123,6 +124,7 @@ struct SeatModules
 {
     SeatModules(SeatLinkWorker *link, SeatLoginPart *login, IPowerControl *power)
         : apply(link),
+          upload(login, &LogGlobal::instance()),
           rcmd(power),
           responder(link, &fileReceiver, login),
           signIn(link),
@@ -345,6 +347,8 @@ void AppComposition::registerQmlTypes()
     registerQmlSingleton("TrueOrFalseResponseModule", &m.trueOrFalse);
     registerQmlSingleton("ResponderResponseModule", &m.responder);
     registerQmlSingleton("SignInResponseModule", &m.signIn);
+    registerQmlSingleton("FileUploadModule", &m.upload);
+    qmlRegisterType<FtpUploadWorker>("FtpUploadWorker", 1, 0, "FtpUploadWorker");
     qmlRegisterType<CoopHome_PageVModel>("CoopHome_PageVModel", 1, 0, "CoopHome_PageVModel");
     qmlRegisterType<CoopTop_PageVModel>("CoopTop_PageVModel", 1, 0, "CoopTop_PageVModel");
     ThemeSingletons::registerTypes();

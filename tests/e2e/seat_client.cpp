@@ -25,7 +25,7 @@
 #include "classroom/seat/standin/CameraSlaveModule.h"
 #include "classroom/seat/standin/FileReceiveHelper.h"
 #include "classroom/seat/standin/FileReceiveModule.h"
-#include "classroom/seat/standin/FileUploadModule.h"
+#include "classroom/seat/FileUploadModule.h"
 #include "core/MenuArgPart.h"
 #include "core/MenuConsolePart.h"
 #include "classroom/seat/standin/MonitorSlaveModule.h"
@@ -114,7 +114,7 @@ int main(int argc, char **argv)
     SeatLoginPart loginPart;
     MenuConsolePart console;
     MenuArgPart arg(nullptr);
-    FileUploadModule upload;
+    FileUploadModule upload(&loginPart, &LogGlobal::instance());
     SeatDnsModule dns(&udper, &loginPart);
     FileReceiveModule receive;
     SignInResponseModule signIn(&link);
