@@ -22,7 +22,8 @@
 #include "classroom/central/TrueOrFalseEdit_SubPageVModel.h"
 #include "classroom/central/VoteEdit_SubPageVModel.h"
 #include "classroom/central/standin/CameraMasterModule.h"
-#include "classroom/central/standin/FileCollectionModule.h"
+#include "classroom/central/FileCollectionModule.h"
+#include "classroom/central/FileCollection_PageVModel.h"
 #include "classroom/central/standin/FileDistributeHelper.h"
 #include "classroom/central/standin/FileDistributeModule.h"
 #include "classroom/central/standin/MonitorMasterModule.h"
@@ -104,6 +105,7 @@ quint32 versionLow(const AppVersion &v) { return (quint32(v.patch) << 16) | v.bu
 // The central modules that their own subsystems build later; stand-ins with their operations.
 struct CentralModules
 {
+    explicit CentralModules(FtpHostWorker *files) : collection(files) {}
     FileDistributeHelper distributionSender;
     VoteModule vote;
     FileDistributeModule distribution;
@@ -240,7 +242,7 @@ void AppComposition::buildCentral()
                                   AppConst::seatDirPattern(), s.seatHost);
     s.ftpHost->startHost(0);
 
-    s.central = std::make_unique<CentralModules>();
+    s.central = std::make_unique<CentralModules>(s.ftpHost);
     s.menuTool = new MenuToolPart(QStringLiteral("qrc:///Boot/Win/BootWin.qml"),
                                   QStringLiteral("qrc:///Boot/Win/ConsoleWin.qml"));
     s.menuTool->setEngine(s.engine.get());
@@ -337,6 +339,8 @@ void AppComposition::registerQmlTypes()
     MenuArgPart::qmlTypeId = registerQmlSingleton("MenuArgPart", s.menuArg);
     MemberPart::qmlTypeId = registerQmlSingleton("MemberPart", s.memberPart);
     SeatDispatchService::qmlTypeId = registerQmlSingleton("SeatDispatchService", s.dispatch);
+    registerQmlSingleton("FileCollectionModule", &s.central->collection);
+    qmlRegisterType<FileCollection_PageVModel>("FileCollection_PageVModel", 1, 0, "FileCollection_PageVModel");
     registerQmlSingleton("SeatLoginPart", s.seatLogin);
     registerQmlSingleton("SeatDnsModule", s.seatDns);
     registerQmlSingleton("SeatAgentService", s.seatAgent);

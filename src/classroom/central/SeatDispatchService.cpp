@@ -11,7 +11,7 @@
 #include "classroom/central/NetCardIp_VModel.h"
 #include "classroom/central/NetHostPart.h"
 #include "classroom/central/standin/CameraMasterModule.h"
-#include "classroom/central/standin/FileCollectionModule.h"
+#include "classroom/central/FileCollectionModule.h"
 #include "classroom/central/standin/FileDistributeHelper.h"
 #include "classroom/central/standin/FileDistributeModule.h"
 #include "classroom/central/standin/MonitorMasterModule.h"

@@ -8,7 +8,7 @@
 #include "classroom/central/NetHostPart.h"
 #include "classroom/central/SeatDispatchService.h"
 #include "classroom/central/standin/CameraMasterModule.h"
-#include "classroom/central/standin/FileCollectionModule.h"
+#include "classroom/central/FileCollectionModule.h"
 #include "classroom/central/standin/FileDistributeHelper.h"
 #include "classroom/central/standin/FileDistributeModule.h"
 #include "classroom/central/standin/MonitorMasterModule.h"
@@ -107,7 +107,7 @@ struct CentralSession
     VoteModule vote;
     TrueOrFalseModule trueOrFalse;
     MonitorMasterModule monitor;
-    FileCollectionModule collection;
+    FileCollectionModule collection{nullptr};
     CameraMasterModule camera;
     RecordingLinkLog linkLog;
     SeatDispatchService service;
