@@ -37,6 +37,11 @@ Names namesOf(const UploadEvent &e)
     n.base = requested.completeBaseName();
     n.ext = requested.suffix().isEmpty() ? QString() : QLatin1Char('.') + requested.suffix();
     n.copy = QFileInfo(e.storedName).completeBaseName().mid(n.base.size());
+    // Stored as empty texts, never as NULL, so that the lookups by name match them.
+    for (QString *text : {&n.base, &n.copy, &n.ext}) {
+        if (text->isNull())
+            *text = QLatin1String("");
+    }
     return n;
 }
 
