@@ -5,7 +5,7 @@
 #include "classroom/seat/FileUpload_VModel.h"
 #include "classroom/seat/SeatLoginPart.h"
 #include "files/link/FtpHostWorker.h"
-#include "history/ISeatClocker.h"
+#include "net/ISeatClocker.h"
 
 #include <QDir>
 #include <QFile>
