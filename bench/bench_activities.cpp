@@ -19,7 +19,7 @@
 #include "classroom/central/TrueOrFalseModule.h"
 #include "classroom/central/VoteModule.h"
 #include "classroom/central/standin/CameraMasterModule.h"
-#include "classroom/central/standin/FileCollectionModule.h"
+#include "classroom/central/FileCollectionModule.h"
 #include "classroom/central/standin/FileDistributeHelper.h"
 #include "classroom/central/standin/FileDistributeModule.h"
 #include "classroom/central/standin/MonitorMasterModule.h"
@@ -119,7 +119,7 @@ int runCentral(int rows, int columns)
     VoteModule vote(&seatHost, &roster);
     TrueOrFalseModule trueOrFalse(&seatHost, &roster);
     MonitorMasterModule monitor;
-    FileCollectionModule collection;
+    FileCollectionModule collection(nullptr);
     CameraMasterModule camera;
     SeatDispatchService service(&sender, &roster, &netHost, &menuArg, &seatHost, &videoLive, &shareCamera,
                                 &shareDesktop, &signIn, &responder, &distribution, &vote, &trueOrFalse, &monitor,

@@ -33,7 +33,8 @@
 #include "classroom/central/VoteEdit_SubPageVModel.h"
 #include "classroom/central/VoteModule.h"
 #include "classroom/central/standin/CameraMasterModule.h"
-#include "classroom/central/standin/FileCollectionModule.h"
+#include "classroom/central/FileCollectionModule.h"
+#include "classroom/central/FileCollection_PageVModel.h"
 #include "classroom/central/standin/FileDistributeHelper.h"
 #include "classroom/central/standin/FileDistributeModule.h"
 #include "classroom/central/standin/MonitorMasterModule.h"
@@ -54,7 +55,7 @@
 #include "classroom/seat/standin/CameraSlaveModule.h"
 #include "classroom/seat/standin/FileReceiveHelper.h"
 #include "classroom/seat/standin/FileReceiveModule.h"
-#include "classroom/seat/standin/FileUploadModule.h"
+#include "classroom/seat/FileUploadModule.h"
 #include "classroom/seat/standin/MonitorSlaveModule.h"
 #include "classroom/seat/standin/SharePresentModule.h"
 #include "classroom/seat/standin/VideoLivePresentModule.h"
@@ -88,6 +89,7 @@
 #include "core/QmlSingleton.h"
 #include "core/StorageGlobal.h"
 #include "core/ThemeSingletons.h"
+#include "files/client/FtpUploadWorker.h"
 #include "files/link/FtpHostWorker.h"
 #include "history/DbCollectionLog.h"
 #include "history/HistoryQmlTypes.h"
@@ -116,8 +118,8 @@ quint32 versionLow(const AppVersion &v) { return (quint32(v.patch) << 16) | v.bu
 // operations.
 struct CentralModules
 {
-    CentralModules(SeatHostWorker *seatHost, MemberPart *roster, Notice_Floating *notice)
-        : vote(seatHost, roster), responder(seatHost, roster), trueOrFalse(seatHost, roster), signIn(seatHost, roster)
+    CentralModules(SeatHostWorker *seatHost, MemberPart *roster, Notice_Floating *notice, FtpHostWorker *files)
+        : collection(files), vote(seatHost, roster), responder(seatHost, roster), trueOrFalse(seatHost, roster), signIn(seatHost, roster)
     {
         // A history write that fails is rolled back and the teacher is told on the console.
         vote.runner().setNotice(notice);
@@ -145,6 +147,7 @@ struct SeatModules
 {
     SeatModules(SeatLinkWorker *link, SeatLoginPart *login, IPowerControl *power)
         : apply(link),
+          upload(login, &LogGlobal::instance()),
           rcmd(power),
           responder(link, &fileReceiver, login),
           signIn(link),
@@ -273,7 +276,7 @@ void AppComposition::buildCentral()
     FtpHostWorker *files = s.ftpHost;
     s.netHost = new NetHostPart(files, [files] { return files->port(); }, s.seatHost);
     s.memberPart = new MemberPart(s.seatHost);
-    s.central = std::make_unique<CentralModules>(s.seatHost, s.memberPart, s.noticeConsole);
+    s.central = std::make_unique<CentralModules>(s.seatHost, s.memberPart, s.noticeConsole, s.ftpHost);
 
     s.account = new AccountModule(s.noticeBoot, &AppGlobal::instance());
     s.account->autoLogin();
@@ -378,6 +381,8 @@ void AppComposition::registerQmlTypes()
     registerQmlSingleton("TrueOrFalseModule", &c.trueOrFalse);
     registerQmlSingleton("ResponderModule", &c.responder);
     registerQmlSingleton("SignInModule", &c.signIn);
+    registerQmlSingleton("FileCollectionModule", &s.central->collection);
+    qmlRegisterType<FileCollection_PageVModel>("FileCollection_PageVModel", 1, 0, "FileCollection_PageVModel");
     registerQmlSingleton("SeatLoginPart", s.seatLogin);
     registerQmlSingleton("SeatDnsModule", s.seatDns);
     registerQmlSingleton("SeatAgentService", s.seatAgent);
@@ -388,6 +393,8 @@ void AppComposition::registerQmlTypes()
     registerQmlSingleton("TrueOrFalseResponseModule", &m.trueOrFalse);
     registerQmlSingleton("ResponderResponseModule", &m.responder);
     registerQmlSingleton("SignInResponseModule", &m.signIn);
+    registerQmlSingleton("FileUploadModule", &m.upload);
+    qmlRegisterType<FtpUploadWorker>("FtpUploadWorker", 1, 0, "FtpUploadWorker");
     qmlRegisterType<CoopHome_PageVModel>("CoopHome_PageVModel", 1, 0, "CoopHome_PageVModel");
     qmlRegisterType<CoopTop_PageVModel>("CoopTop_PageVModel", 1, 0, "CoopTop_PageVModel");
     ThemeSingletons::registerTypes();

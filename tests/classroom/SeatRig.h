@@ -18,7 +18,7 @@
 #include "classroom/seat/standin/CameraSlaveModule.h"
 #include "classroom/seat/standin/FileReceiveHelper.h"
 #include "classroom/seat/standin/FileReceiveModule.h"
-#include "classroom/seat/standin/FileUploadModule.h"
+#include "classroom/seat/FileUploadModule.h"
 #include "classroom/seat/standin/MonitorSlaveModule.h"
 #include "classroom/seat/standin/SharePresentModule.h"
 #include "classroom/seat/standin/VideoLivePresentModule.h"
@@ -56,7 +56,7 @@ struct Seat
     SeatLoginPart loginPart;
     MenuConsolePart console;
     MenuArgPart arg {nullptr};
-    FileUploadModule upload;
+    FileUploadModule upload{&loginPart, &env.log};
     SeatDnsModule dns{nullptr, &loginPart};
     FileReceiveModule receive;
     SignInResponseModule signIn{&link};

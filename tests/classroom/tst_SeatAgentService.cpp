@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QWindow>
 #include <QtTest>
 
@@ -95,12 +97,29 @@ private slots:
 
     void confirmStartsReports()
     {
+        // An upload run begun before the login waits; the confirmation starts it.
+        QTemporaryDir files;
+        QFile picked(files.filePath(QStringLiteral("notes.txt")));
+        QVERIFY(picked.open(QIODevice::WriteOnly) && picked.write("notes") == 5);
+        picked.close();
+        QTcpServer fileHost;
+        QVERIFY(fileHost.listen(QHostAddress::LocalHost));
+        seat->upload.fileOpen(picked.fileName());
+        seat->upload.configAllowUpload(true);
+        seat->upload.beginUpload();
+        QVERIFY(seat->upload.running());
         seat->logIn();
+        seat->send<BasicIntCommand>(WireConst::FilePort, 0, [&](BasicIntCommand &c) { c.value = fileHost.serverPort(); });
+        QTRY_COMPARE(seat->loginPart.ftpPort(), fileHost.serverPort());
+        QVERIFY(!seat->upload.ftpUploader()->started());
         seat->send<BasicInt64Command>(WireConst::LoginConfirm, 0, [](BasicInt64Command &c) { c.value = 123456; });
         QTRY_VERIFY(seat->loginPart.loginConfirmed());
-        QCOMPARE(seat->agent->screenReporter()->calls, QStringList({"start"}));
+        // The file port configured the screen reporter first.
+        QCOMPARE(seat->agent->screenReporter()->calls.last(), QStringLiteral("start"));
+        QCOMPARE(seat->agent->screenReporter()->calls.count(QStringLiteral("start")), 1);
         QCOMPARE(seat->agent->powerReporter()->calls, QStringList({"start"}));
-        QCOMPARE(seat->upload.calls, QStringList({"relaunchUpload"}));
+        QTRY_VERIFY(fileHost.hasPendingConnections());
+        QVERIFY(seat->upload.ftpUploader()->started());
     }
 
     void activityCodesNeedTheirNumber()
@@ -225,6 +244,8 @@ private slots:
         move.yRate = 0.5f;
         seat->central.send(move);
         QTRY_COMPARE(seat->injector.calls().size(), 1);
+        seat->send<BasicIntCommand>(WireConst::AllowUpload, 0, [](BasicIntCommand &c) { c.value = 1; });
+        QTRY_VERIFY(seat->upload.allowUpload());
         seat->central.peer->close();
         QTRY_COMPARE(seat->loginPart.loginStatus(), 4);
         QCOMPARE(seat->apply.handsUpResult(), 3);
@@ -235,7 +256,7 @@ private slots:
         QVERIFY(!seat->vote.started());
         QVERIFY(!seat->signIn.started());
         QCOMPARE(seat->fileReceiver.calls, QStringList({"ChangeStage 0 0 0"}));
-        QCOMPARE(seat->upload.calls, QStringList({"configAllowUpload 0"}));
+        QVERIFY(!seat->upload.allowUpload());
         QVERIFY(seat->camera.calls.endsWith("stop"));
         QVERIFY(!seat->monitor.started());
         seat->agent->end();
@@ -243,7 +264,7 @@ private slots:
         QVERIFY(!seat->link.isLinkRunning());
         QVERIFY(!seat->arg.logining());
         QVERIFY(!seat->dns.activeDns());
-        QCOMPARE(seat->upload.calls, QStringList({"configAllowUpload 0", "endUpload"}));
+        QVERIFY(!seat->upload.running());
     }
 
     void reconnectionStartsNewBatchOnly()

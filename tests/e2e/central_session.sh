@@ -88,6 +88,8 @@ check "seat h3 logged in at 1,2" 'has central.out "^login 1 2 from 10\.99\.0\.3$
 check "seat h2 raised its hand" 'has seat2.out "^handsup sent$" && has central.out "^handsup 1 1 1$"'
 check "seat h3 went offline when killed" 'has central.out "^offline 1 2$"'
 check "seat h2 stayed online until the end" '[ "$(grep -m1 "^offline" "$work/central.out")" = "offline 1 2" ]'
+check "both seats downloaded the chart over the file link" \
+    'has seat2.out "^chart download status 1$" && has seat3.out "^chart download status 1$"'
 check "both seats loaded the chart" 'has seat2.out "^chart Class 7 seats=6 key=" && has seat3.out "^chart Class 7 seats=6 key="'
 
 for f in central.out fetch.out seat2.out seat3.out; do

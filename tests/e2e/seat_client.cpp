@@ -1,6 +1,6 @@
 // The seat end of the seat test: the real host list, login part, link and session service with
 // the stand-ins of the modules not built yet. Picks the first central it hears, takes its seat
-// chart (copied from the central's published folder in place of the file link), types the
+// chart over the file link from the central's file host, types the
 // password and logs in to any free seat. Prints what the student would see:
 //   listed <device> <address> <rows>x<columns> key=<chart key>
 //   seat port <port>, file port <port>   the ports the announcement carried
@@ -32,7 +32,7 @@
 #include "classroom/seat/standin/CameraSlaveModule.h"
 #include "classroom/seat/standin/FileReceiveHelper.h"
 #include "classroom/seat/standin/FileReceiveModule.h"
-#include "classroom/seat/standin/FileUploadModule.h"
+#include "classroom/seat/FileUploadModule.h"
 #include "core/MenuArgPart.h"
 #include "core/MenuConsolePart.h"
 #include "classroom/seat/standin/MonitorSlaveModule.h"
@@ -44,6 +44,7 @@
 #include "classroom/seat/standin/VideoLivePresentModule.h"
 #include "classroom/seat/standin/VideoSyncPresentModule.h"
 #include "classroom/seat/VoteResponseModule.h"
+#include "files/client/FtpDownloadWorker.h"
 #include "platform/PowerControl.h"
 #include "core/AppConst.h"
 #include "core/StorageGlobal.h"
@@ -65,6 +66,7 @@
 #include <QUuid>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -82,13 +84,6 @@ void onMessage(QtMsgType, const QMessageLogContext &, const QString &text)
     std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
-bool copyFile(const QString &from, const QString &to)
-{
-    QDir().mkpath(QFileInfo(to).path());
-    QFile::remove(to);
-    return QFile::copy(from, to);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -96,7 +91,7 @@ int main(int argc, char **argv)
     qInstallMessageHandler(onMessage);
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addOptions({{QStringLiteral("store"), QStringLiteral("the central's published files"), QStringLiteral("dir")},
+    parser.addOptions({{QStringLiteral("store"), QStringLiteral("unused: the chart comes over the file link"), QStringLiteral("dir")},
                        {QStringLiteral("password"), QStringLiteral("seat-login password"), QStringLiteral("text")},
                        {QStringLiteral("seconds"), QStringLiteral("longest run"), QStringLiteral("s"), QStringLiteral("90")},
                        {QStringLiteral("handsup-after"), QStringLiteral("raise the hand"), QStringLiteral("s"), QStringLiteral("0")},
@@ -127,7 +122,7 @@ int main(int argc, char **argv)
     SeatLoginPart loginPart;
     MenuConsolePart console;
     MenuArgPart arg(nullptr);
-    FileUploadModule upload;
+    FileUploadModule upload(&loginPart, &LogGlobal::instance());
     SeatDnsModule dns(&udper, &loginPart);
     FileReceiveModule receive;
     SignInResponseModule signIn(&link);
@@ -258,8 +253,8 @@ int main(int argc, char **argv)
         });
     }
 
-    const QString store = parser.value(QStringLiteral("store"));
     bool chosen = false;
+    std::unique_ptr<FtpDownloadWorker> download;
     bool ended = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -273,10 +268,21 @@ int main(int argc, char **argv)
                     .arg(key));
             say(QStringLiteral("seat port %1").arg(host->seatPort()));
             say(QStringLiteral("file port %1").arg(host->ftpPort()));
-            const QString team = StorageGlobal::instance().receiveContent()->ftpClientDir() + QStringLiteral("/Team/");
-            if (!copyFile(store + QStringLiteral("/Team/") + key, team + key)
-                || !copyFile(store + QStringLiteral("/Team/FileMeta/") + key, team + QStringLiteral("FileMeta/") + key))
+            // The chart comes over the file link from the central's file host.
+            if (!download) {
+                download = std::make_unique<FtpDownloadWorker>();
+                download->begin(host->serverIp(), host->ftpPort(), QStringLiteral("Team"), key, 0, 0,
+                                StorageGlobal::instance().receiveContent()->ftpClientDir(), QStringLiteral("Team"), key,
+                                30000, true);
                 return;
+            }
+            if (download->started() || download->isRunning())
+                return;
+            say(QStringLiteral("chart download status %1").arg(download->status()));
+            if (download->status() != 1) {
+                download.reset();
+                return;
+            }
             chosen = true;
             loginPart.loadSeatFile(key);
             say(QStringLiteral("chart %1 seats=%2 key=%3").arg(loginPart.teamName()).arg(loginPart.seatCount()).arg(loginPart.seatKey()));

@@ -87,9 +87,6 @@ int main(int argc, char **argv)
     MemberPart *roster = composition.memberPart();
     SeatDispatchService *session = composition.dispatchService();
     const CentralParts parts{session, roster, net, composition.menuArg()};
-    // The announcer publishes a session only with a file service; a port stands for it until the
-    // file host joins the start-up (the seats copy the chart from the store instead).
-    net->setFilePortSource([] { return quint16(40001); });
     say(QStringLiteral("store %1").arg(net->rootFolder()));
 
     LinkLog linkLog(roster);

@@ -15,7 +15,7 @@
 #include "classroom/central/TrueOrFalseModule.h"
 #include "classroom/central/VoteModule.h"
 #include "classroom/central/standin/CameraMasterModule.h"
-#include "classroom/central/standin/FileCollectionModule.h"
+#include "classroom/central/FileCollectionModule.h"
 #include "classroom/central/standin/FileDistributeHelper.h"
 #include "classroom/central/standin/FileDistributeModule.h"
 #include "classroom/central/standin/MonitorMasterModule.h"

@@ -5,7 +5,7 @@
 #include "classroom/seat/SeatAgentService.h"
 #include "classroom/seat/SeatDnsModule.h"
 #include "classroom/seat/SeatLoginPart.h"
-#include "classroom/seat/standin/FtpDownloadWorker.h"
+#include "files/client/FtpDownloadWorker.h"
 #include "core/AppConst.h"
 #include "core/Notice_Floating.h"
 #include "core/StorageGlobal.h"

@@ -7,7 +7,7 @@
 #include "classroom/seat/standin/CameraSlaveModule.h"
 #include "classroom/seat/standin/FileReceiveHelper.h"
 #include "classroom/seat/standin/FileReceiveModule.h"
-#include "classroom/seat/standin/FileUploadModule.h"
+#include "classroom/seat/FileUploadModule.h"
 #include "core/MenuArgPart.h"
 #include "core/MenuConsolePart.h"
 #include "classroom/seat/standin/MonitorSlaveModule.h"

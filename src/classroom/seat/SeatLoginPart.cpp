@@ -4,7 +4,7 @@
 #include "classroom/seat/DnsParsed_VModel.h"
 #include "classroom/seat/ISeatLoginPage.h"
 #include "files/link/DownloadResumeRecord.h"
-#include "classroom/seat/standin/FtpDownloadWorker.h"
+#include "files/client/FtpDownloadWorker.h"
 #include "core/AppConst.h"
 #include "core/ConfigHelper.h"
 #include "core/DbSession.h"

@@ -99,6 +99,8 @@ public:
     void setFileHost(const QString &address, quint16 port);
     void clearFileHost();
     quint16 ftpPort() const { return m_filePort; }
+    // The central's address for the file link, learned with the port.
+    QString fileAddress() const { return m_fileAddress; }
     int seatCount() const { return m_seats.size(); }
 
     // The 13-byte bitmap of the loaded chart's seats.

@@ -13,7 +13,7 @@
 #include "classroom/central/TrueOrFalseModule.h"
 #include "classroom/central/VoteModule.h"
 #include "classroom/central/standin/CameraMasterModule.h"
-#include "classroom/central/standin/FileCollectionModule.h"
+#include "classroom/central/FileCollectionModule.h"
 #include "classroom/central/standin/FileDistributeHelper.h"
 #include "classroom/central/standin/FileDistributeModule.h"
 #include "classroom/central/standin/MonitorMasterModule.h"
@@ -119,7 +119,7 @@ struct CentralSession
     VoteModule vote;
     TrueOrFalseModule trueOrFalse;
     MonitorMasterModule monitor;
-    FileCollectionModule collection;
+    FileCollectionModule collection{nullptr};
     CameraMasterModule camera;
     RecordingLinkLog linkLog;
     SeatDispatchService service;

@@ -414,7 +414,8 @@ private slots:
         QCOMPARE(s->netHost.dnsNetCardAddress(), QStringLiteral("10.44.0.1"));
         QCOMPARE(s->netHost.dnsSeatPort(), s->seatHost.seatPort());
         QVERIFY(s->netHost.dnsPasswordRequired());
-        QCOMPARE(s->collection.calls.first(), QStringLiteral("addSeat 1 1"));
+        QCOMPARE(s->collection.status(), 1);
+        QCOMPARE(s->collection.identity(), s->env.log.identity());
         QCOMPARE(s->sender.calls.first(), QStringLiteral("setLocalAddress 10.44.0.1"));
         // Names go to the name box; the switches and the camera query wait in the state box.
         QCOMPARE(stateCodes(tiles.first()),

@@ -1,0 +1,339 @@
+// The upload and download clients against the real file host on loopback.
+#include "FakeSeatAddressBook.h"
+
+#include "files/client/FtpDownloadWorker.h"
+#include "files/client/FtpUploadWorker.h"
+#include "files/link/DownloadResumeRecord.h"
+#include "files/link/FtpHostWorker.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString Local = QStringLiteral("127.0.0.1");
+constexpr qint64 Batch = 20240510101010000;
+
+QByteArray randomBytes(int n, quint32 seed)
+{
+    QByteArray bytes(n, Qt::Uninitialized);
+    QRandomGenerator generator(seed);
+    for (int i = 0; i < n; ++i)
+        bytes[i] = char(generator.generate() & 0xFF);
+    return bytes;
+}
+
+QByteArray digest(const QByteArray &bytes, QCryptographicHash::Algorithm algorithm)
+{
+    return QCryptographicHash::hash(bytes, algorithm);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// Stores a file the way the central publishes one: the data and a complete sidecar.
+void publish(const QString &dir, const QString &sub, const QString &name, const QByteArray &bytes)
+{
+    DownloadResumeRecord record(dir, sub, name);
+    QVERIFY(writeFile(record.dataPath(), bytes));
+    const QByteArray md5 = digest(bytes, QCryptographicHash::Md5);
+    const QByteArray sha = digest(bytes, QCryptographicHash::Sha256);
+    record.setHashes(reinterpret_cast<const uint8_t *>(md5.constData()), reinterpret_cast<const uint8_t *>(sha.constData()));
+    record.totalSize = record.offset = quint64(bytes.size());
+    QVERIFY(record.save());
+}
+
+// A file host on loopback over two folders of its own; a seat session runs with seat 1,1 linked
+// from loopback.
+struct Host
+{
+    explicit Host(const QString &root)
+        : published(root + QStringLiteral("/FtpServer")), collection(root + QStringLiteral("/FileCollection"))
+    {
+        QDir().mkpath(published);
+        QDir().mkpath(collection);
+        seats.setRunning(true);
+        seats.link(1, 1, Local);
+        start();
+    }
+    ~Host() { worker->stopHost(); }
+    void start()
+    {
+        worker = std::make_unique<FtpHostWorker>(Local, 0, published, collection, QStringLiteral("Seat_%1_%2"), &seats);
+        QSignalSpy launched(worker.get(), &FtpHostWorker::launched);
+        worker->startHost(0);
+        QVERIFY(launched.count() > 0 || launched.wait(5000));
+        port = worker->port();
+        worker->setUploadBatch(Batch);
+    }
+    void stop() { worker->stopHost(); }
+
+    QString published;
+    QString collection;
+    FakeSeatAddressBook seats;
+    std::unique_ptr<FtpHostWorker> worker;
+    quint16 port = 0;
+};
+
+void waitEnded(FileClientWorker &worker, int ms = 30000)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!worker.started() && worker.isFinished(), ms);
+}
+
+// A port that refuses connections: a worker that needs none still ends as it should.
+quint16 closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress(Local), 0);
+    return server.serverPort();
+}
+
+} // namespace
+
+class tst_FtpClients : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { qputenv("XDG_RUNTIME_DIR", QDir::tempPath().toUtf8()); }
+
+    void downloadFreshTruncatesAndVerifies_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("staleSize");
+        QTest::newRow("one byte over nothing") << 1 << -1;
+        QTest::newRow("1281 bytes over a longer stale file") << 1281 << 5000;
+        QTest::newRow("300 KB over nothing") << 300 * 1024 << -1;
+    }
+    void downloadFreshTruncatesAndVerifies()
+    {
+        QFETCH(int, size);
+        QFETCH(int, staleSize);
+        QTemporaryDir root;
+        Host host(root.path());
+        const QByteArray bytes = randomBytes(size, 7);
+        publish(host.published, QStringLiteral("Team"), QStringLiteral("chart"), bytes);
+        const QString local = root.path() + QStringLiteral("/client");
+        if (staleSize >= 0)
+            QVERIFY(writeFile(local + QStringLiteral("/Team/chart"), randomBytes(staleSize, 9)));
+
+        FtpDownloadWorker worker;
+        worker.begin(Local, host.port, QStringLiteral("Team"), QStringLiteral("chart"), 0, 0, local,
+                     QStringLiteral("Team"), QStringLiteral("chart"), 30000, true);
+        waitEnded(worker);
+        QCOMPARE(worker.status(), 1);
+        QCOMPARE(worker.totalSize(), qlonglong(size));
+        QCOMPARE(readAll(local + QStringLiteral("/Team/chart")), bytes);
+        QCOMPARE(worker.sha256Hex(), QString::fromLatin1(digest(bytes, QCryptographicHash::Sha256).toHex()));
+        DownloadResumeRecord record(local, QStringLiteral("Team"), QStringLiteral("chart"));
+        QVERIFY(record.holdsComplete(quint64(size)));
+    }
+
+    void completeLocalCopyNeedsNoConnection()
+    {
+        QTemporaryDir root;
+        const QString local = root.path() + QStringLiteral("/client");
+        publish(local, QStringLiteral("Team"), QStringLiteral("chart"), randomBytes(4000, 3));
+        FtpDownloadWorker worker;
+        worker.begin(Local, closedPort(), QStringLiteral("Team"), QStringLiteral("chart"), 0, 0, local,
+                     QStringLiteral("Team"), QStringLiteral("chart"), 30000, true);
+        waitEnded(worker);
+        QCOMPARE(worker.status(), 1);
+        QCOMPARE(worker.currentSize(), qlonglong(4000));
+    }
+
+    void noHostEndsWithStatusZero()
+    {
+        QTemporaryDir root;
+        FtpDownloadWorker worker;
+        worker.begin(Local, closedPort(), QStringLiteral("Team"), QStringLiteral("chart"), 0, 0, root.path(),
+                     QStringLiteral("Team"), QStringLiteral("chart"), 30000, true);
+        waitEnded(worker);
+        QCOMPARE(worker.status(), 0);
+    }
+
+    // Stopping the host part-way leaves a partial file whose sidecar keeps the offset; after the
+    // restart the download continues there and ends with the host's content.
+    void interruptedDownloadResumes()
+    {
+        QTemporaryDir root;
+        Host host(root.path());
+        const int size = 48 * 1024 * 1024;
+        const QByteArray bytes = randomBytes(size, 11);
+        publish(host.published, QStringLiteral("Announcement"), QStringLiteral("big"), bytes);
+        const QString local = root.path() + QStringLiteral("/client");
+
+        FtpDownloadWorker worker;
+        bool stopped = false;
+        connect(&worker, &FileClientWorker::currentSizeChanged, this, [&] {
+            if (!stopped && worker.currentSize() >= size * 2 / 5) {
+                stopped = true;
+                host.stop();
+            }
+        });
+        worker.begin(Local, host.port, QStringLiteral("Announcement"), QStringLiteral("big"), 0, 0, local,
+                     QStringLiteral("Announcement"), QStringLiteral("big"), 30000, true);
+        waitEnded(worker, 60000);
+        QVERIFY(stopped);
+        QCOMPARE(worker.status(), 2);
+        DownloadResumeRecord partial(local, QStringLiteral("Announcement"), QStringLiteral("big"));
+        QVERIFY(partial.load());
+        QVERIFY(partial.offset > 0 && partial.offset < quint64(size));
+        qInfo() << "interrupted at" << partial.offset * 100 / quint64(size) << "%";
+        partial.close();
+
+        host.start();
+        worker.disconnect(this);
+        worker.begin(Local, host.port, QStringLiteral("Announcement"), QStringLiteral("big"), 0, 0, local,
+                     QStringLiteral("Announcement"), QStringLiteral("big"), 30000, true);
+        waitEnded(worker, 60000);
+        QCOMPARE(worker.status(), 1);
+        QVERIFY(readAll(local + QStringLiteral("/Announcement/big")) == bytes);
+        QCOMPARE(worker.sha256Hex(), QString::fromLatin1(digest(bytes, QCryptographicHash::Sha256).toHex()));
+    }
+
+    // A partial local copy whose hashes no longer match the host's file: the host refuses (254).
+    void resumeOfChangedFileIsRefused()
+    {
+        QTemporaryDir root;
+        Host host(root.path());
+        const QByteArray old = randomBytes(10000, 1);
+        const QString local = root.path() + QStringLiteral("/client");
+        publish(local, QStringLiteral("Team"), QStringLiteral("chart"), old);
+        {
+            DownloadResumeRecord record(local, QStringLiteral("Team"), QStringLiteral("chart"));
+            QVERIFY(record.load());
+            record.offset = 2560;
+            QVERIFY(record.save());
+        }
+        publish(host.published, QStringLiteral("Team"), QStringLiteral("chart"), randomBytes(10000, 2));
+        FtpDownloadWorker worker;
+        worker.begin(Local, host.port, QStringLiteral("Team"), QStringLiteral("chart"), 0, 0, local,
+                     QStringLiteral("Team"), QStringLiteral("chart"), 30000, true);
+        waitEnded(worker);
+        QCOMPARE(worker.status(), -2);
+    }
+
+    void seatUploadCompletes_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("empty file") << 0;
+        QTest::newRow("exactly one chunk") << 1280;
+        QTest::newRow("2 MB") << 2 * 1024 * 1024;
+    }
+    void seatUploadCompletes()
+    {
+        QFETCH(int, size);
+        QTemporaryDir root;
+        Host host(root.path());
+        host.worker->registerSeat(1, 1);
+        host.worker->configureSeats(Batch);
+        const QByteArray bytes = randomBytes(size, 5);
+        QVERIFY(writeFile(root.path() + QStringLiteral("/seat/Files/notes.txt"), bytes));
+
+        FtpUploadWorker worker;
+        worker.begin(Local, host.port, QString::number(Batch), QStringLiteral("notes.txt"), 1, 1,
+                     root.path() + QStringLiteral("/seat"), QStringLiteral("Files"), QStringLiteral("notes.txt"),
+                     QString(), QString(), false);
+        waitEnded(worker);
+        QCOMPARE(worker.status(), 1);
+        QCOMPARE(worker.uploadFileName(), QStringLiteral("notes.txt"));
+        QCOMPARE(worker.currentSize(), qlonglong(size));
+        const QString stored = host.collection + QStringLiteral("/%1/Seat_1_1/notes.txt").arg(Batch);
+        QCOMPARE(readAll(stored), bytes);
+
+        // The host holds it whole now: a second upload ends at once with status 1.
+        worker.begin(Local, host.port, QString::number(Batch), QStringLiteral("notes.txt"), 1, 1,
+                     root.path() + QStringLiteral("/seat"), QStringLiteral("Files"), QStringLiteral("notes.txt"),
+                     worker.md5Hex(), worker.sha256Hex(), false);
+        waitEnded(worker);
+        if (size > 0) {
+            QCOMPARE(worker.status(), 1);
+            QCOMPARE(worker.startPosition(), qlonglong(size));
+        }
+    }
+
+    // Failures found before any connection: the port refuses, so status -6 proves none was needed.
+    void localUploadFailures_data()
+    {
+        QTest::addColumn<QString>("localName");
+        QTest::addColumn<QString>("remoteName");
+        QTest::addColumn<bool>("wrongExpected");
+        QTest::newRow("expected hashes differ") << "a.txt" << "a.txt" << true;
+        QTest::newRow("local file vanished") << "missing.txt" << "missing.txt" << false;
+        QTest::newRow("request longer than one frame") << "a.txt" << QString(3000, QLatin1Char('n')) << false;
+    }
+    void localUploadFailures()
+    {
+        QFETCH(QString, localName);
+        QFETCH(QString, remoteName);
+        QFETCH(bool, wrongExpected);
+        QTemporaryDir root;
+        QVERIFY(writeFile(root.path() + QStringLiteral("/seat/Files/a.txt"), "content"));
+        const QString wrong = QString(32, QLatin1Char('0'));
+        FtpUploadWorker worker;
+        worker.begin(Local, closedPort(), QString::number(Batch), remoteName, 1, 1, root.path() + QStringLiteral("/seat"),
+                     QStringLiteral("Files"), localName, wrongExpected ? wrong : QString(),
+                     wrongExpected ? QString(64, QLatin1Char('0')) : QString(), false);
+        waitEnded(worker);
+        QCOMPARE(worker.status(), -6);
+    }
+
+    // The host pauses a running upload when its seat is paused, and resumes it when allowed again.
+    void pausedUploadWaitsThenCompletes()
+    {
+        QTemporaryDir root;
+        Host host(root.path());
+        host.worker->registerSeat(1, 1);
+        host.worker->configureSeats(Batch);
+        const QByteArray bytes = randomBytes(48 * 1024 * 1024, 13);
+        QVERIFY(writeFile(root.path() + QStringLiteral("/seat/Files/video.bin"), bytes));
+
+        FtpUploadWorker worker;
+        QList<int> statuses;
+        connect(&worker, &FileClientWorker::statusChanged, this, [&] { statuses << worker.status(); });
+        bool paused = false;
+        connect(&worker, &FileClientWorker::currentSizeChanged, this, [&] {
+            if (!paused && worker.currentSize() > 0) {
+                paused = true;
+                host.worker->restrictSeats(true);
+            }
+        });
+        worker.begin(Local, host.port, QString::number(Batch), QStringLiteral("video.bin"), 1, 1,
+                     root.path() + QStringLiteral("/seat"), QStringLiteral("Files"), QStringLiteral("video.bin"),
+                     QString(), QString(), false);
+        QTRY_COMPARE_WITH_TIMEOUT(worker.status(), 4, 30000);
+        // While paused nothing more is sent.
+        QTest::qWait(300);
+        const qlonglong held = worker.currentSize();
+        QTest::qWait(500);
+        QCOMPARE(worker.currentSize(), held);
+        QVERIFY(held < qlonglong(bytes.size()));
+        host.worker->markSeat(1, 1, false);
+        waitEnded(worker, 60000);
+        QCOMPARE(worker.status(), 1);
+        QVERIFY(statuses.contains(4));
+        QCOMPARE(statuses.last(), 1);
+        QVERIFY(readAll(host.collection + QStringLiteral("/%1/Seat_1_1/video.bin").arg(Batch)) == bytes);
+    }
+};
+
+QTEST_MAIN(tst_FtpClients)
+#include "tst_FtpClients.moc"
