@@ -315,6 +315,9 @@ void AppComposition::buildSeat()
     s.seat = std::make_unique<SeatModules>(s.seatLink, s.seatLogin, s.power.get());
     s.seatDns = new SeatDnsModule(s.udper, s.seatLogin);
     SeatModules &m = *s.seat;
+    // The seat's synchronised-video and live-video players follow the sound output list.
+    m.videoSync.player()->audioSpeaker()->binding(s.audioDevices);
+    m.videoLive.rtpPlayer()->audioSpeaker()->binding(s.audioDevices);
     s.seatAgent = new SeatAgentService(s.seatLink, &m.fileReceiver, s.seatLogin, s.menuConsole, s.menuArg, &m.upload,
                                        s.seatDns, &m.receive, &m.signIn, &m.apply, &m.responder, &m.videoSync,
                                        &m.sharePresent, &m.vote, &m.trueOrFalse, &m.monitor, &m.rcmd, &m.videoLive,

@@ -1,9 +1,6 @@
 import QtQuick 2.15
 import MenuConsolePart 1.0
 import MenuToolPart 1.0
-import AudioOutputDevice_Provider 1.0
-import VideoLivePresentModule 1.0
-import VideoSyncPresentModule 1.0
 import NoticeConsole_Floating 1.0
 import "../../DrawExt/Button"
 import "../../DrawExt/Notice"
@@ -130,12 +127,5 @@ Rectangle {
         }
     }
 
-    // The seat's synchronised-video and live-video players follow the chosen sound output.
-    Component.onCompleted: {
-        VideoSyncPresentModule.player.audioSpeaker.binding(AudioOutputDevice_Provider)
-        VideoLivePresentModule.rtpPlayer.audioSpeaker.binding(AudioOutputDevice_Provider)
-        if (!AudioOutputDevice_Provider.inited)
-            AudioOutputDevice_Provider.beginRefresh()
-        MenuConsolePart.initMenu(8)
-    }
+    Component.onCompleted: MenuConsolePart.initMenu(8)
 }
