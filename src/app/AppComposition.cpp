@@ -59,6 +59,13 @@
 #include "classroom/seat/standin/MonitorSlaveModule.h"
 #include "classroom/seat/standin/SharePresentModule.h"
 #include "classroom/seat/standin/VideoLivePresentModule.h"
+#include "media/audio/AudioSpeaker.h"
+#include "media/audio/VolumeControl.h"
+#include "media/device/AudioOutputDevice_Provider.h"
+#include "media/device/CameraDevice_Provider.h"
+#include "media/player/MediaPlayer.h"
+#include "media/render/YUV420_Render.h"
+#include "media/stream/RtpPlayer.h"
 #include "classroom/seat/standin/VideoSyncPresentModule.h"
 #include "cloud/AccountModule.h"
 #include "cloud/AppGlobal.h"
@@ -183,6 +190,8 @@ struct AppComposition::Services
     TransUdper *udper = nullptr;
     SeatHostWorker *seatHost = nullptr;
     FtpHostWorker *ftpHost = nullptr;
+    CameraDevice_Provider *cameraDevices = nullptr;
+    AudioOutputDevice_Provider *audioDevices = nullptr;
     MenuToolPart *menuTool = nullptr;
     MenuConsolePart *menuConsole = nullptr;
     MenuArgPart *menuArg = nullptr;
@@ -267,6 +276,11 @@ void AppComposition::buildCentral()
     s.ftpHost = new FtpHostWorker(QStringLiteral("0.0.0.0"), 0, folders->ftpServerDir(), folders->fileCollectionDir(),
                                   AppConst::seatDirPattern(), s.seatHost);
     s.ftpHost->startHost(0);
+    // The device lists refresh on their own threads from the start: cameras first, then sound.
+    s.cameraDevices = new CameraDevice_Provider;
+    s.audioDevices = new AudioOutputDevice_Provider;
+    s.cameraDevices->beginRefresh();
+    s.audioDevices->beginRefresh();
 
     s.menuTool = new MenuToolPart(QStringLiteral("qrc:///Boot/Win/BootWin.qml"),
                                   QStringLiteral("qrc:///Boot/Win/ConsoleWin.qml"));
@@ -314,6 +328,9 @@ void AppComposition::buildSeat()
     s.seat = std::make_unique<SeatModules>(s.seatLink, s.seatLogin, s.power.get());
     s.seatDns = new SeatDnsModule(s.udper, s.seatLogin);
     SeatModules &m = *s.seat;
+    // The seat's synchronised-video and live-video players follow the sound output list.
+    m.videoSync.player()->audioSpeaker()->binding(s.audioDevices);
+    m.videoLive.rtpPlayer()->audioSpeaker()->binding(s.audioDevices);
     s.seatAgent = new SeatAgentService(s.seatLink, &m.fileReceiver, s.seatLogin, s.menuConsole, s.menuArg, &m.upload,
                                        s.seatDns, &m.receive, &m.signIn, &m.apply, &m.responder, &m.videoSync,
                                        &m.sharePresent, &m.vote, &m.trueOrFalse, &m.monitor, &m.rcmd, &m.videoLive,
@@ -348,6 +365,12 @@ void AppComposition::registerQmlTypes()
     qmlRegisterType<MenuEraser>("MenuEraser", 1, 0, "MenuEraser");
     qmlRegisterType<MenuShape>("MenuShape", 1, 0, "MenuShape");
     qmlRegisterType<FramelessWindow>("FramelessWindow", 1, 0, "FramelessWindow");
+    qRegisterMetaType<QAbstractVideoSurface *>("QAbstractVideoSurface*");
+    qmlRegisterType<YUV420_Render>("YUV420_Render", 1, 0, "YUV420_Render");
+    qmlRegisterType<MediaPlayer>("MediaPlayer", 1, 0, "MediaPlayer");
+    qmlRegisterType<RtpPlayer>("RtpPlayer", 1, 0, "RtpPlayer");
+    qmlRegisterType<VolumeControl>("VolumeControl", 1, 0, "VolumeControl");
+    qmlRegisterType<AudioSpeaker>("AudioSpeaker", 1, 0, "AudioSpeaker");
     qmlRegisterType<ImagePaintedItem>("ImagePaintedItem", 1, 0, "ImagePaintedItem");
     qmlRegisterType<PixelPaintedItem>("PixelPaintedItem", 1, 0, "PixelPaintedItem");
     qmlRegisterType<QRCodePaintedItem>("QRCodePaintedItem", 1, 0, "QRCodePaintedItem");
@@ -364,6 +387,8 @@ void AppComposition::registerQmlTypes()
 
     registerQmlSingleton("TransUdper", s.udper);
     registerQmlSingleton("SeatHostWorker", s.seatHost);
+    registerQmlSingleton("CameraDevice_Provider", s.cameraDevices);
+    registerQmlSingleton("AudioOutputDevice_Provider", s.audioDevices);
     ImageScan_Floating::qmlTypeId = registerQmlSingleton("ImageScan_Floating", s.imageScan);
     Notice_Floating::qmlTypeIds().append(registerQmlSingleton("NoticeBoot_Floating", s.noticeBoot));
     Notice_Floating::qmlTypeIds().append(registerQmlSingleton("NoticeConsole_Floating", s.noticeConsole));
@@ -391,6 +416,8 @@ void AppComposition::registerQmlTypes()
     registerQmlSingleton("RcmdModule", &m.rcmd);
     registerQmlSingleton("VoteResponseModule", &m.vote);
     registerQmlSingleton("TrueOrFalseResponseModule", &m.trueOrFalse);
+    registerQmlSingleton("VideoLivePresentModule", &m.videoLive);
+    registerQmlSingleton("VideoSyncPresentModule", &m.videoSync);
     registerQmlSingleton("ResponderResponseModule", &m.responder);
     registerQmlSingleton("SignInResponseModule", &m.signIn);
     registerQmlSingleton("FileUploadModule", &m.upload);
@@ -460,6 +487,12 @@ void AppComposition::teardown()
     s.udper->stop();
     delete s.udper;
     s.udper = nullptr;
+    s.audioDevices->endRefresh(true);
+    s.cameraDevices->endRefresh(true);
+    delete s.audioDevices;
+    delete s.cameraDevices;
+    s.audioDevices = nullptr;
+    s.cameraDevices = nullptr;
 
     s.engine.reset();
     AppGlobal::instance().finish();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "classroom/seat/standin/StandInCalls.h"
+#include "media/stream/RtpPlayer.h"
 
 #include <QObject>
 
@@ -12,8 +13,11 @@ class VideoLivePresentModule : public QObject, public StandInCalls
 {
     Q_OBJECT
     Q_PROPERTY(bool started READ started NOTIFY startedChanged)
+    Q_PROPERTY(RtpPlayer *rtpPlayer READ rtpPlayer CONSTANT)
 public:
     using QObject::QObject;
+    // The stream player whose speaker the console binds to the audio device list.
+    RtpPlayer *rtpPlayer() { return &m_rtpPlayer; }
     bool started() const { return m_started; }
     quint32 activityNumber() const { return activity; }
     void start(quint32 number, quint16 a, quint16 b)
@@ -35,6 +39,7 @@ signals:
     void startedChanged();
 
 private:
+    RtpPlayer m_rtpPlayer;
     bool m_started = false;
     quint32 activity = 0;
 };

@@ -1,0 +1,187 @@
+#include "media/player/MediaClocker.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+qint64 monotonicUs()
+{
+    static QElapsedTimer timer;
+    if (!timer.isValid())
+        timer.start();
+    return timer.nsecsElapsed() / 1000;
+}
+
+} // namespace
+
+MediaClocker::MediaClocker(Clock clock) : m_clock(std::move(clock)) {}
+
+qint64 MediaClocker::nowUs() const
+{
+    return m_clock ? m_clock() : monotonicUs();
+}
+
+void MediaClocker::init(int sampleRate)
+{
+    m_sampleRate = sampleRate > 0 ? sampleRate : 48000;
+    m_pauseStartUs = -1;
+    m_pausedTotalUs = 0;
+    m_lastPlayedUs = 0;
+    m_audioAnchorTime = -1;
+    m_playedAtAnchor = 0;
+    m_anchorPts = 0.0;
+    m_queuedEndPts = 0.0;
+    m_totalSamples = 0;
+    m_queuedUs = 0;
+    m_blocks.clear();
+    m_consumedUs = 0;
+    dropVideoAnchor();
+    m_lastShownTime = -1;
+    m_lastShownPts = -1.0;
+}
+
+void MediaClocker::start(double positionMs)
+{
+    m_base = positionMs;
+    m_startUs = nowUs();
+    m_pausedTotalUs = 0;
+    m_pauseStartUs = -1;
+}
+
+void MediaClocker::pause()
+{
+    if (m_pauseStartUs < 0)
+        m_pauseStartUs = nowUs();
+}
+
+void MediaClocker::resume()
+{
+    if (m_pauseStartUs < 0)
+        return;
+    m_pausedTotalUs += nowUs() - m_pauseStartUs;
+    m_pauseStartUs = -1;
+}
+
+double MediaClocker::elapsed() const
+{
+    const qint64 at = m_pauseStartUs >= 0 ? m_pauseStartUs : nowUs();
+    return double(at - m_startUs - m_pausedTotalUs) / 1000.0;
+}
+
+double MediaClocker::videoClock(double e) const
+{
+    return hasVideoAnchor() ? (e - m_videoAnchorTime) + m_videoAnchorPosition : e + m_base;
+}
+
+void MediaClocker::setVideoAnchor(double e, double position)
+{
+    m_videoAnchorTime = e;
+    m_videoAnchorPosition = position;
+}
+
+void MediaClocker::dropVideoAnchor()
+{
+    m_videoAnchorTime = -1;
+    m_videoAnchorPosition = 0.0;
+}
+
+double MediaClocker::position(qint64 playedUs)
+{
+    if (playedUs <= 0 || playedUs >= m_lastPlayedUs)
+        m_lastPlayedUs = playedUs;
+    const double e = elapsed();
+    if (hasVideoAnchor())
+        return videoClock(e);
+    if (hasAudioAnchor())
+        return audioTime();
+    return e + m_base;
+}
+
+double MediaClocker::audioTime()
+{
+    const double e = elapsed();
+    const bool drained = (m_lastPlayedUs >= 0 && std::llabs(m_queuedUs - m_lastPlayedUs) < 10)
+        || (m_lastPlayedUs <= 0 && m_queuedUs == 0);
+    if (drained) {
+        m_blocks.clear();
+        m_consumedUs = 0;
+        return (e - m_audioAnchorTime) - double(m_queuedUs - m_playedAtAnchor) / 1000.0 + m_queuedEndPts;
+    }
+    if (m_lastPlayedUs < 0)
+        return m_anchorPts;
+    const qint64 played = m_lastPlayedUs - m_playedAtAnchor;
+    while (!m_blocks.empty() && m_consumedUs + m_blocks.front().durationUs <= played) {
+        m_consumedUs += m_blocks.front().durationUs;
+        m_blocks.pop_front();
+    }
+    if (m_blocks.empty())
+        return m_queuedEndPts;
+    return m_blocks.front().pts + double(std::max<qint64>(0, played - m_consumedUs)) / 1000.0;
+}
+
+int MediaClocker::audioDue(const AudioBlock &block)
+{
+    const double e = elapsed();
+    bool newAnchor = false;
+    if (hasAudioAnchor()) {
+        if (std::abs(m_queuedEndPts - block.pts) < 3) {
+            // contiguous: written back to back without asking the clock
+        } else if (audioTime() >= block.pts) {
+            newAnchor = true;
+        } else {
+            return 0;
+        }
+    } else if (videoClock(e) >= block.pts) {
+        newAnchor = true;
+    } else {
+        return 0;
+    }
+    m_blocks.push_back(block);
+    m_queuedEndPts = block.pts + double(block.samples) * 1000.0 / m_sampleRate;
+    if (newAnchor) {
+        m_anchorPts = block.pts;
+        m_playedAtAnchor = std::max<qint64>(0, m_lastPlayedUs);
+        m_audioAnchorTime = e;
+    }
+    m_totalSamples += block.samples;
+    m_queuedUs = m_totalSamples * 1000000 / m_sampleRate;
+    if (hasVideoAnchor()) {
+        dropVideoAnchor();
+        return 2;
+    }
+    return 1;
+}
+
+int MediaClocker::videoDue(double pts)
+{
+    const double e = elapsed();
+    if (hasAudioAnchor()) {
+        const double h = audioTime();
+        const double g = m_queuedEndPts;
+        if (pts < g && pts < h) {
+            m_lastShownTime = e;
+            m_lastShownPts = pts;
+            return 1;
+        }
+        if (pts > g && pts <= h) {
+            setVideoAnchor(e, pts);
+            m_audioAnchorTime = -1;
+            m_lastShownTime = e;
+            m_lastShownPts = pts;
+            return 2;
+        }
+        if (e - m_lastShownTime <= pts - m_lastShownPts)
+            return 0;
+    }
+    const double m = videoClock(e);
+    if (m < pts)
+        return 0;
+    if (m - pts > 10 || !hasVideoAnchor())
+        setVideoAnchor(e, pts);
+    m_lastShownTime = e;
+    m_lastShownPts = pts;
+    return 1;
+}

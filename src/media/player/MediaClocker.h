@@ -1,0 +1,73 @@
+#pragma once
+
+#include "media/player/AudioBlock.h"
+
+#include <QtGlobal>
+
+#include <deque>
+#include <functional>
+
+// The media clock of one play run: it tells the play loop when an audio block may be written and
+// when a picture is due, anchored on the sound that was heard while there is sound, and on the
+// elapsed time otherwise. Times in ms, fields ending in Us in microseconds. One thread only.
+class MediaClocker
+{
+public:
+    // Microseconds of a monotonic clock.
+    using Clock = std::function<qint64()>;
+
+    explicit MediaClocker(Clock clock = {});
+
+    // Forgets the anchors and the queued sound; a started clock stays started.
+    void init(int sampleRate);
+    void start(double positionMs);
+    bool isStarted() const { return m_base >= 0.0; }
+    void pause();
+    void resume();
+    bool isPaused() const { return m_pauseStartUs >= 0; }
+
+    double position(qint64 playedUs);
+    // 0: not yet; 1: accepted; 2: accepted and the video anchor was dropped.
+    int audioDue(const AudioBlock &block);
+    // 0: not yet; 1: show; 2: show, and video takes the clock over from the sound.
+    int videoDue(double pts);
+    double audioTime();
+
+    // Inspection for the owner's logs and for tests.
+    double elapsed() const;
+    bool hasAudioAnchor() const { return m_audioAnchorTime >= 0; }
+    bool hasVideoAnchor() const { return m_videoAnchorTime >= 0; }
+    double queuedEndPts() const { return m_queuedEndPts; }
+    qint64 queuedUs() const { return m_queuedUs; }
+    int blockCount() const { return int(m_blocks.size()); }
+
+private:
+    qint64 nowUs() const;
+    double videoClock(double e) const;
+    void setVideoAnchor(double e, double position);
+    void dropVideoAnchor();
+
+    Clock m_clock;
+    int m_sampleRate = 48000;
+    double m_base = -1.0;
+    qint64 m_startUs = 0;
+    qint64 m_pauseStartUs = -1;
+    qint64 m_pausedTotalUs = 0;
+
+    double m_audioAnchorTime = -1;
+    qint64 m_playedAtAnchor = 0;
+    double m_anchorPts = 0.0;
+
+    qint64 m_totalSamples = 0;
+    qint64 m_queuedUs = 0;
+    double m_queuedEndPts = 0.0;
+    qint64 m_lastPlayedUs = 0;
+    qint64 m_consumedUs = 0;
+    std::deque<AudioBlock> m_blocks; // oldest first
+
+    double m_videoAnchorTime = -1;
+    double m_videoAnchorPosition = -1.0;
+
+    double m_lastShownTime = -1;
+    double m_lastShownPts = -1.0;
+};

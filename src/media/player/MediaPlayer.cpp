@@ -1,0 +1,630 @@
+#include "media/player/MediaPlayer.h"
+
+#include "media/audio/AudioSpeaker.h"
+#include "media/audio/VolumeControl.h"
+#include "media/codec/PcmChunk.h"
+#include "media/codec/RawVideoFrame.h"
+#include "media/player/IMediaObserver.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+namespace {
+
+void sleepUs(qint64 us)
+{
+    std::this_thread::sleep_for(std::chrono::microseconds(us));
+}
+
+} // namespace
+
+struct MediaPlayer::RunState
+{
+    RawVideoFrame *video = nullptr;
+    PcmChunk *audio = nullptr;
+    int offset = 0;
+    bool blockBuilt = false;
+    AudioBlock block;
+    double runningPts = 0;
+    bool videoEnd = false;
+    bool audioEnd = false;
+    double negShift = 0;
+    qint64 lastVideo = 0;
+    qint64 lastAudio = 0;
+    QElapsedTimer pauseWatch;
+    bool firstVideo = true;
+    bool firstAudio = true;
+    int chunkSamples = 4800;
+    int videoLimit = 0;
+    int audioLimit = 0;
+};
+
+MediaPlayer::MediaPlayer(QObject *parent)
+    : QThread(parent), m_volumeControl(new VolumeControl(this)), m_audioSpeaker(new AudioSpeaker(this))
+{
+}
+
+MediaPlayer::~MediaPlayer()
+{
+    // Owners close first; a player deleted while it still runs ends its run before it goes.
+    if (m_inited.load())
+        close();
+    else
+        endThread();
+}
+
+QStringList MediaPlayer::audioFileSuffixes()
+{
+    static const QStringList list = {".mp3", ".wav", ".aac"};
+    return list;
+}
+
+QStringList MediaPlayer::videoFileSuffixes()
+{
+    static const QStringList list = {".mp4", ".flv", ".avi", ".mov", ".mkv"};
+    return list;
+}
+
+void MediaPlayer::setFlag(std::atomic<bool> &flag, bool value, void (MediaPlayer::*signal)())
+{
+    if (flag.exchange(value) != value)
+        emit(this->*signal)();
+}
+
+void MediaPlayer::setCurrentTime(qint64 ms)
+{
+    if (m_currentTime.exchange(ms) != ms)
+        emit currentTimeChanged();
+}
+
+void MediaPlayer::setMediaObserver(IMediaObserver *observer)
+{
+    if (!m_inited.load())
+        m_observer = observer;
+}
+
+void MediaPlayer::connectFinished()
+{
+    if (!m_finishedConnection)
+        m_finishedConnection = connect(this, &QThread::finished, this, &MediaPlayer::onFinished);
+}
+
+void MediaPlayer::disconnectFinished()
+{
+    if (m_finishedConnection)
+        disconnect(m_finishedConnection);
+    m_finishedConnection = {};
+}
+
+void MediaPlayer::open(const QString &uri, int streamBufferBytes, bool audio, int channels, int sampleRate,
+                       int sampleFormat, bool video, bool hardwareDecode, int maxWidth, int maxHeight, int pixelFormat)
+{
+    if (m_inited.load())
+        return;
+    setFlag(m_inited, true, &MediaPlayer::initedChanged);
+    m_fileUri = uri;
+    emit fileUriChanged();
+    m_parameters.streamBufferBytes = streamBufferBytes;
+    m_parameters.audio = audio;
+    m_parameters.channels = channels;
+    m_parameters.sampleRate = sampleRate;
+    m_parameters.sampleFormat = sampleFormat;
+    m_parameters.video = video;
+    m_parameters.hardwareDecode = hardwareDecode;
+    m_parameters.maxWidth = maxWidth;
+    m_parameters.maxHeight = maxHeight;
+    m_parameters.pixelFormat = pixelFormat;
+    setFlag(m_paused, false, &MediaPlayer::pausedChanged);
+    setCurrentTime(0);
+    if (m_totalTime.exchange(0) != 0)
+        emit totalTimeChanged();
+    m_seekBase = 0;
+    m_timelineOffset = 0;
+    m_volumeControl->setFormat(sampleFormat == 3, channels);
+    connectFinished();
+    start();
+}
+
+void MediaPlayer::run()
+{
+    if (!m_opened.load())
+        openRun();
+    else if (m_reader.isOpen())
+        playRun();
+}
+
+void MediaPlayer::openRun()
+{
+    if (m_reader.isOpen())
+        return;
+    if (!m_reader.open(m_fileUri.toUtf8(), m_parameters))
+        m_reader.close();
+    m_readerMoved = false;
+}
+
+void MediaPlayer::onFinished()
+{
+    qDebug() << "MediaPlayer onFinished";
+    if (!m_inited.load())
+        return;
+    if (!m_opened.load()) {
+        const bool wantPlay = m_isPlaying.load();
+        if (m_reader.isOpen()) {
+            m_videoWidth = uint(m_reader.outputWidth());
+            m_videoHeight = uint(m_reader.outputHeight());
+            emit videoWidthChanged();
+            emit videoHeightChanged();
+            m_totalTime = m_reader.duration();
+            emit totalTimeChanged();
+            if (m_totalTime.load() == 0) {
+                qDebug() << "realTime ratePercent";
+                setFlag(m_paused, false, &MediaPlayer::pausedChanged);
+            }
+            setFlag(m_opened, true, &MediaPlayer::openedChanged);
+        } else {
+            close();
+        }
+        emit openFinished();
+        if (wantPlay) {
+            if (m_opened.load()) {
+                startPlay();
+            } else {
+                qDebug() << "playFinished unOpened";
+                emit playFinished();
+            }
+        }
+        return;
+    }
+    if (m_isPlaying.load()) {
+        stop();
+        qDebug() << "playFinished";
+        emit playFinished();
+        setCurrentTime(0);
+    }
+}
+
+void MediaPlayer::play()
+{
+    if (!m_inited.load())
+        return;
+    if (m_opened.load()) {
+        setFlag(m_paused, false, &MediaPlayer::pausedChanged);
+        if (!m_isPlaying.load()) {
+            setFlag(m_isPlaying, true, &MediaPlayer::isPlayingChanged);
+            connectFinished();
+            qDebug() << "Play toPlay";
+            startPlay();
+        }
+        return;
+    }
+    setFlag(m_isPlaying, true, &MediaPlayer::isPlayingChanged);
+}
+
+void MediaPlayer::pause()
+{
+    if (!m_inited.load())
+        return;
+    if (m_opened.load() && m_totalTime.load() == 0)
+        return;
+    setFlag(m_paused, true, &MediaPlayer::pausedChanged);
+}
+
+void MediaPlayer::endThread()
+{
+    m_reader.abortBlocking();
+    {
+        std::lock_guard<std::mutex> lock(m_readyMutex);
+        m_readySignalled = true;
+    }
+    m_readyWait.notify_all();
+    wait();
+}
+
+void MediaPlayer::seek(qint64 ms)
+{
+    if (ms == m_currentTime.load() || !m_inited.load() || ms < 0 || ms > m_totalTime.load() || !m_opened.load()
+        || m_totalTime.load() == 0)
+        return;
+    const bool wasPlaying = m_isPlaying.load();
+    if (wasPlaying) {
+        disconnectFinished();
+        m_isPlaying = false;
+        endThread();
+        clearQueues();
+        m_timelineOffset += m_currentTime.load() - m_seekBase.load();
+    }
+    setCurrentTime(ms);
+    m_seekBase = ms;
+    if (wasPlaying) {
+        qDebug() << "Seek Play";
+        m_isPlaying = true;
+        connectFinished();
+        start();
+    }
+}
+
+void MediaPlayer::stop()
+{
+    if (!m_inited.load())
+        return;
+    disconnectFinished();
+    setFlag(m_isPlaying, false, &MediaPlayer::isPlayingChanged);
+    endThread();
+    clearQueues();
+    setFlag(m_paused, false, &MediaPlayer::pausedChanged);
+}
+
+void MediaPlayer::close()
+{
+    if (!m_inited.load())
+        return;
+    stop();
+    m_fileUri.clear();
+    emit fileUriChanged();
+    setFlag(m_inited, false, &MediaPlayer::initedChanged);
+    m_reader.close();
+    setFlag(m_opened, false, &MediaPlayer::openedChanged);
+    setFlag(m_readError, false, &MediaPlayer::readErrorChanged);
+    m_videoWidth = m_videoHeight = 0;
+    emit videoWidthChanged();
+    emit videoHeightChanged();
+    m_currentTime = 0;
+    emit currentTimeChanged();
+    m_totalTime = 0;
+    emit totalTimeChanged();
+    m_decodedVideo.forEachFilled([](RawVideoFrame *&f) { delete f; });
+    m_decodedAudio.forEachFilled([](PcmChunk *&c) { delete c; });
+    m_decodedVideo.free();
+    m_decodedAudio.free();
+    m_presentQueue.release();
+}
+
+void MediaPlayer::clearQueues()
+{
+    setFlag(m_prepared, false, &MediaPlayer::preparedChanged);
+    m_decodedVideo.forEachFilled([](RawVideoFrame *&f) { delete f; });
+    m_decodedAudio.forEachFilled([](PcmChunk *&c) { delete c; });
+    m_presentQueue.clear();
+}
+
+void MediaPlayer::startPlay()
+{
+    const bool video = m_reader.hasVideo();
+    const bool audio = m_reader.hasAudio();
+    const bool noRings = !m_decodedVideo.isAllocated() && !m_decodedAudio.isAllocated();
+    if (noRings) {
+        if (video && audio) {
+            m_audioPreroll = std::max(10, m_parameters.sampleRate / std::max(1, m_reader.audioFrameSize()) / 2);
+            m_videoPreroll = m_reader.videoFrameRate() / 2;
+        } else if (video) {
+            m_audioPreroll = 0;
+            m_videoPreroll = 1;
+        } else {
+            m_audioPreroll = audio ? 1 : 0;
+            m_videoPreroll = 0;
+        }
+    }
+    if (video && !m_decodedVideo.isAllocated()) {
+        m_decodedVideo.allocate(3 * m_reader.videoFrameRate());
+        m_presentQueue.allocate(2);
+    }
+    if (audio && !m_decodedAudio.isAllocated())
+        m_decodedAudio.allocate(std::max(10, (m_parameters.sampleRate / std::max(1, m_reader.audioFrameSize())) * 3));
+    start();
+}
+
+void MediaPlayer::signalReady()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_readyMutex);
+        m_readySignalled = true;
+    }
+    m_readyWait.notify_all();
+}
+
+void MediaPlayer::readLoop()
+{
+    int audioCount = 0;
+    int videoCount = 0;
+    bool videoEndPushed = false;
+    bool audioEndPushed = false;
+    bool readySignalled = false;
+    const bool hasVideo = m_reader.hasVideo();
+    const bool hasAudio = m_reader.hasAudio();
+    std::vector<std::unique_ptr<RawVideoFrame>> pictures;
+    std::vector<std::unique_ptr<PcmChunk>> chunks;
+    const auto running = [this] { return m_isPlaying.load() && m_readRunning.load(); };
+    // One packet may give several pictures or chunks; each waits for room.
+    const auto pushWaiting = [&](auto &ring, auto *item) {
+        while (!ring.push(item)) {
+            if (!running()) {
+                delete item;
+                return;
+            }
+            sleepUs(1000);
+        }
+    };
+    while (running()) {
+        if (!readySignalled && audioCount >= m_audioPreroll && videoCount >= m_videoPreroll) {
+            qDebug() << "isReady count";
+            signalReady();
+            readySignalled = true;
+        }
+        const bool room = (!hasVideo || m_decodedVideo.freeSpace() > 0) && (!hasAudio || m_decodedAudio.freeSpace() > 0);
+        if (!room) {
+            if (!readySignalled) {
+                qDebug() << "isReady full" << m_decodedVideo.count() << m_decodedAudio.count();
+                signalReady();
+                readySignalled = true;
+            }
+            sleepUs(1000);
+            continue;
+        }
+        AVPacket *packet = nullptr;
+        const int result = m_reader.readPacket(packet);
+        setFlag(m_readError, !(result >= 0 || m_reader.readEof()), &MediaPlayer::readErrorChanged);
+        if (packet || m_reader.readEof()) {
+            m_readerMoved = true;
+            m_reader.decode(packet, pictures, chunks);
+        }
+        for (auto &picture : pictures) {
+            ++videoCount;
+            pushWaiting(m_decodedVideo, picture.release());
+        }
+        for (auto &chunk : chunks) {
+            ++audioCount;
+            if (m_audioSpeaker->isActive())
+                pushWaiting(m_decodedAudio, chunk.release());
+        }
+        pictures.clear();
+        chunks.clear();
+        if (m_reader.readEof() && (!hasVideo || videoEndPushed) && (!hasAudio || audioEndPushed))
+            break;
+        if (hasVideo && m_reader.videoEof() && !videoEndPushed && m_decodedVideo.freeSpace() > 0)
+            videoEndPushed = m_decodedVideo.push(nullptr);
+        if (hasAudio && m_reader.audioEof() && !audioEndPushed && m_decodedAudio.freeSpace() > 0)
+            audioEndPushed = m_decodedAudio.push(nullptr);
+    }
+    if (!readySignalled) {
+        qDebug() << "end eof";
+        signalReady();
+    }
+}
+
+void MediaPlayer::playRun()
+{
+    qDebug() << "run p";
+    MediaClocker clock(m_clockSource);
+    clock.init(m_parameters.sampleRate);
+    m_adaptor.open(m_parameters.channels, m_parameters.sampleRate, m_parameters.sampleFormat == 3);
+    // A run that does not start where the reader stands seeks it there first.
+    if (m_currentTime.load() != 0 || m_timelineOffset.load() > 0 || m_readerMoved) {
+        m_reader.seek(m_currentTime.load());
+        m_readerMoved = false;
+    }
+    RunState s;
+    s.chunkSamples = std::max(1, m_parameters.sampleRate / 10);
+    // The speaker starts before the read thread, which drops sound while no speaker plays.
+    const bool audioOn = m_parameters.audio && m_reader.hasAudio();
+    if (audioOn) {
+        m_audioSpeaker->setChunkMs(100);
+        m_audioSpeaker->setStarted(true);
+        m_audioSpeaker->openOutput();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_readyMutex);
+        m_readySignalled = false;
+    }
+    m_readRunning = true;
+    m_readThread = std::thread([this] { readLoop(); });
+    {
+        std::unique_lock<std::mutex> lock(m_readyMutex);
+        m_readyWait.wait_for(lock, std::chrono::milliseconds(2000), [this] { return m_readySignalled; });
+    }
+    setFlag(m_prepared, true, &MediaPlayer::preparedChanged);
+    clock.start(double(m_currentTime.load()));
+    if (m_observer) {
+        s.audioLimit = m_observer->audioLimit();
+        s.videoLimit = m_observer->videoLimit();
+    }
+    while (m_isPlaying.load() && playPass(clock, s)) {
+    }
+    if (audioOn) {
+        m_audioSpeaker->closeOutput();
+        m_audioSpeaker->setStarted(false);
+    }
+    m_adaptor.close();
+    delete s.video;
+    delete s.audio;
+    m_readRunning = false;
+    if (m_readThread.joinable())
+        m_readThread.join();
+}
+
+void MediaPlayer::keepAlive(RunState &s, qint64 x)
+{
+    if (!m_observer)
+        return;
+    if (s.videoLimit > 0 && s.lastVideo > 0 && x - s.lastVideo > s.videoLimit) {
+        m_observer->videoShown(x);
+        s.lastVideo = x;
+    }
+    if (s.audioLimit > 0 && s.lastAudio > 0 && x - s.lastAudio > s.audioLimit) {
+        m_observer->audioEnd();
+        s.lastAudio = 0;
+    }
+}
+
+bool MediaPlayer::playPass(MediaClocker &clock, RunState &s)
+{
+    bool wrote = false;
+    const bool want = m_paused.load();
+    if (!clock.isPaused() && want) {
+        s.pauseWatch.restart();
+        qDebug() << "currentPaused";
+        clock.pause();
+        m_audioSpeaker->suspend();
+        sleepUs(1000);
+        return true;
+    }
+    if (clock.isPaused() && !want) {
+        m_timelineOffset += s.pauseWatch.elapsed();
+        qDebug() << "Resume";
+        clock.resume();
+        m_audioSpeaker->resume();
+    } else if (clock.isPaused()) {
+        sleepUs(1000);
+        keepAlive(s, qint64(s.pauseWatch.elapsed() + m_timelineOffset.load() - m_seekBase.load() + m_currentTime.load()
+                            - s.negShift));
+        return true;
+    }
+
+    if (!s.video && !s.videoEnd && m_decodedVideo.isAllocated()) {
+        RawVideoFrame *picture = nullptr;
+        if (m_decodedVideo.pop(picture)) {
+            if (!picture) {
+                s.videoEnd = true;
+            } else {
+                s.video = picture;
+                if (s.firstVideo)
+                    qDebug() << "isFirstVideo" << picture->pts;
+                s.firstVideo = false;
+            }
+        }
+    }
+    if (!s.audio && !s.audioEnd && m_decodedAudio.isAllocated()) {
+        PcmChunk *chunk = nullptr;
+        if (m_decodedAudio.pop(chunk)) {
+            if (!chunk) {
+                s.audioEnd = true;
+            } else {
+                s.audio = chunk;
+                if (s.firstAudio)
+                    qDebug() << "isFirstAudio" << chunk->pts;
+                s.firstAudio = false;
+            }
+        }
+    }
+
+    const double now = clock.position(m_audioSpeaker->processedUSecs() - m_audioSpeaker->bufferedUSecs());
+    const auto update = [&] {
+        if (now - double(m_currentTime.load()) > 3)
+            setCurrentTime(qint64(now));
+    };
+    if ((s.video && s.video->pts >= now && (!s.audio || s.audio->pts >= now)) || (!s.video && s.audio && s.audio->pts >= now)) {
+        update();
+    } else if (m_reader.hasAudio() && (s.audio || !s.audioEnd)) {
+        // sound still to come
+    } else if (m_reader.hasVideo() && (s.video || !s.videoEnd)) {
+        // pictures still to come
+    } else if (now >= double(m_reader.duration())) {
+        qDebug() << "finish";
+        if (m_totalTime.load() > 0) {
+            // The read thread has passed both end markers; it ends before the reader moves.
+            m_readRunning = false;
+            if (m_readThread.joinable())
+                m_readThread.join();
+            m_reader.seek(0);
+            m_readerMoved = false;
+            setCurrentTime(0);
+        }
+        return false;
+    } else {
+        update();
+    }
+
+    if (s.audio) {
+        const int bytesPerSample = m_parameters.sampleFormat == 3 ? 4 : 2;
+        const int channels = std::max(1, m_parameters.channels);
+        if (!s.blockBuilt) {
+            s.block.bytes = std::min(s.chunkSamples * channels * bytesPerSample, s.audio->size - s.offset);
+            s.block.samples = s.block.bytes / channels / bytesPerSample;
+            s.block.durationUs = std::llround(double(s.block.samples) * 1000000.0 / m_parameters.sampleRate);
+            if (s.offset > 0) {
+                s.block.pts = s.runningPts;
+            } else {
+                s.runningPts = s.audio->pts;
+                s.block.pts = s.audio->pts;
+            }
+            s.blockBuilt = true;
+        }
+        if (m_audioSpeaker->bytesFree() > s.block.bytes && clock.audioDue(s.block) > 0) {
+            const AudioBlock block = s.block;
+            if (block.pts < 0)
+                s.negShift = std::min(s.negShift, block.pts);
+            wrote = true;
+            unsigned char *bytes = s.audio->data + s.offset;
+            m_volumeControl->process(bytes, block.bytes);
+            m_audioSpeaker->write(bytes, block.bytes);
+            if (m_observer) {
+                m_seekBase = std::min(m_seekBase.load(), qint64(block.pts));
+                m_observer->audioFrame(bytes, block.bytes,
+                                       qint64(double(m_timelineOffset.load()) + block.pts - double(m_seekBase.load())
+                                              - s.negShift));
+                s.lastAudio = qint64(double(m_timelineOffset.load() - m_seekBase.load() + m_currentTime.load())
+                                     - s.negShift + std::trunc(double(block.durationUs) / 1000.0));
+            }
+            s.offset += block.bytes;
+            s.runningPts += double(block.durationUs) / 1000.0;
+            s.blockBuilt = false;
+            if (s.offset >= s.audio->size) {
+                s.offset = 0;
+                delete s.audio;
+                s.audio = nullptr;
+            }
+        }
+    }
+
+    if (s.video && m_presentQueue.hasRoom() && clock.videoDue(s.video->pts) > 0) {
+        if (m_observer) {
+            m_seekBase = std::min(m_seekBase.load(), qint64(s.video->pts));
+            const qint64 t =
+                qint64(double(m_timelineOffset.load()) + s.video->pts - double(m_seekBase.load()) - s.negShift);
+            if (t < 0)
+                qDebug() << "vt less zero" << m_timelineOffset.load() << s.video->pts << m_seekBase.load() << s.negShift;
+            m_observer->videoFrame(s.video->data, s.video->size, t);
+            s.lastVideo = qint64(double(m_timelineOffset.load() - m_seekBase.load() + m_currentTime.load()) - s.negShift);
+        }
+        m_presentQueue.push(s.video);
+        s.video = nullptr;
+        emit presented();
+        return true;
+    }
+
+    if (!wrote) {
+        idleWait(clock, s, now);
+        keepAlive(s, qint64(double(m_timelineOffset.load() - m_seekBase.load() + m_currentTime.load()) - s.negShift));
+    }
+    return true;
+}
+
+// Sleeps until the next thing may be due: the pending picture's time, the pending sound's time or
+// room in the device for it, bounded so that pause, stop and new input are seen within 10 ms.
+void MediaPlayer::idleWait(MediaClocker &clock, RunState &s, double now)
+{
+    Q_UNUSED(clock)
+    double waitMs = 10.0;
+    if (s.video && m_presentQueue.hasRoom())
+        waitMs = std::min(waitMs, s.video->pts - now);
+    if (s.audio && s.blockBuilt) {
+        const int freeBytes = m_audioSpeaker->bytesFree();
+        const int frameBytes = std::max(1, m_parameters.channels) * (m_parameters.sampleFormat == 3 ? 4 : 2);
+        if (freeBytes <= s.block.bytes) {
+            const double missing = double(s.block.bytes - freeBytes + frameBytes) / frameBytes;
+            waitMs = std::min(waitMs, missing * 1000.0 / std::max(1, m_parameters.sampleRate));
+        } else {
+            waitMs = std::min(waitMs, s.block.pts - now);
+        }
+    }
+    if (!s.video && !s.audio)
+        waitMs = std::min(waitMs, 2.0);
+    sleepUs(qint64(std::clamp(waitMs, 0.5, 10.0) * 1000.0));
+}

@@ -1,0 +1,168 @@
+#pragma once
+
+#include "media/player/AVFileReader.h"
+#include "media/player/AudioBlock.h"
+#include "media/player/MediaClocker.h"
+#include "media/audio/Audio_Adaptor.h"
+#include "net/RingQueue.h"
+
+#include <QMetaObject>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class AudioSpeaker;
+class IMediaObserver;
+class PcmChunk;
+class RawVideoFrame;
+class VolumeControl;
+
+// Plays one media file or network stream: a read thread demultiplexes and decodes through an
+// AVFileReader, the player's own thread paces the sound into its AudioSpeaker and the pictures into
+// a one-picture presentation queue, kept in step by a MediaClocker. Public operations run on the
+// GUI thread; `presented` is emitted on the play thread.
+class MediaPlayer : public QThread
+{
+    Q_OBJECT
+    Q_PROPERTY(bool inited READ inited NOTIFY initedChanged)
+    Q_PROPERTY(bool opened READ opened NOTIFY openedChanged)
+    Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY isPlayingChanged)
+    Q_PROPERTY(bool paused READ paused NOTIFY pausedChanged)
+    Q_PROPERTY(bool prepared READ prepared NOTIFY preparedChanged)
+    Q_PROPERTY(bool readError READ readError NOTIFY readErrorChanged)
+    Q_PROPERTY(qlonglong totalTime READ totalTime NOTIFY totalTimeChanged)
+    Q_PROPERTY(qlonglong currentTime READ currentTime NOTIFY currentTimeChanged)
+    Q_PROPERTY(uint videoWidth READ videoWidth NOTIFY videoWidthChanged)
+    Q_PROPERTY(uint videoHeight READ videoHeight NOTIFY videoHeightChanged)
+    Q_PROPERTY(QString fileUri READ fileUri NOTIFY fileUriChanged)
+    Q_PROPERTY(int ratePercent READ ratePercent NOTIFY ratePercentChanged)
+    Q_PROPERTY(VolumeControl *volumeControl READ volumeControl CONSTANT)
+    Q_PROPERTY(AudioSpeaker *audioSpeaker READ audioSpeaker CONSTANT)
+public:
+    explicit MediaPlayer(QObject *parent = nullptr);
+    ~MediaPlayer() override;
+
+    static QStringList audioFileSuffixes();
+    static QStringList videoFileSuffixes();
+
+    bool inited() const { return m_inited.load(); }
+    bool opened() const { return m_opened.load(); }
+    bool isPlaying() const { return m_isPlaying.load(); }
+    bool paused() const { return m_paused.load(); }
+    bool prepared() const { return m_prepared.load(); }
+    bool readError() const { return m_readError.load(); }
+    qlonglong totalTime() const { return m_totalTime.load(); }
+    qlonglong currentTime() const { return m_currentTime.load(); }
+    uint videoWidth() const { return m_videoWidth; }
+    uint videoHeight() const { return m_videoHeight; }
+    QString fileUri() const { return m_fileUri; }
+    int ratePercent() const { return 100; }
+    VolumeControl *volumeControl() const { return m_volumeControl; }
+    AudioSpeaker *audioSpeaker() const { return m_audioSpeaker; }
+
+    void setMediaObserver(IMediaObserver *observer);
+    // A clock source for the play runs' media clocks (microseconds, monotonic); tests step it.
+    void setClockSource(MediaClocker::Clock clock) { m_clockSource = std::move(clock); }
+
+    Q_INVOKABLE void open(const QString &uri, int streamBufferBytes, bool audio, int channels, int sampleRate,
+                          int sampleFormat, bool video, bool hardwareDecode, int maxWidth, int maxHeight,
+                          int pixelFormat);
+    Q_INVOKABLE void play();
+    Q_INVOKABLE void pause();
+    Q_INVOKABLE void seek(qint64 ms);
+    Q_INVOKABLE void stop();
+    Q_INVOKABLE void close();
+    // The waiting picture, or null; the caller owns it.
+    RawVideoFrame *takeFrame() { return m_presentQueue.pop(); }
+
+signals:
+    void initedChanged();
+    void openedChanged();
+    void isPlayingChanged();
+    void pausedChanged();
+    void preparedChanged();
+    void readErrorChanged();
+    void fileUriChanged();
+    void totalTimeChanged();
+    void currentTimeChanged();
+    void videoWidthChanged();
+    void videoHeightChanged();
+    void ratePercentChanged();
+    void presented();
+    void openFinished();
+    void playFinished();
+
+public slots:
+    void onFinished();
+
+protected:
+    void run() override;
+
+private:
+    struct RunState;
+
+    void openRun();
+    void playRun();
+    void readLoop();
+    // One pass of the play loop; false ends the run.
+    bool playPass(MediaClocker &clock, RunState &s);
+    void idleWait(MediaClocker &clock, RunState &s, double now);
+    void keepAlive(RunState &s, qint64 x);
+    void startPlay();
+    void clearQueues();
+    void endThread();
+    void connectFinished();
+    void disconnectFinished();
+    void signalReady();
+
+    void setFlag(std::atomic<bool> &flag, bool value, void (MediaPlayer::*signal)());
+    void setCurrentTime(qint64 ms);
+
+    VolumeControl *m_volumeControl;
+    AudioSpeaker *m_audioSpeaker;
+    IMediaObserver *m_observer = nullptr;
+    MediaClocker::Clock m_clockSource;
+
+    QString m_fileUri;
+    AVFileReader::OpenParameters m_parameters;
+    AVFileReader m_reader;
+    Audio_Adaptor m_adaptor; // the play thread's, opened around each run
+    bool m_readerMoved = false; // the play thread's: the reader has read since it was opened or seeked
+
+    std::atomic<bool> m_inited{false};
+    std::atomic<bool> m_opened{false};
+    std::atomic<bool> m_isPlaying{false};
+    std::atomic<bool> m_paused{false};
+    std::atomic<bool> m_prepared{false};
+    std::atomic<bool> m_readError{false};
+    std::atomic<qint64> m_totalTime{0};
+    std::atomic<qint64> m_currentTime{0};
+    uint m_videoWidth = 0;
+    uint m_videoHeight = 0;
+    std::atomic<qint64> m_seekBase{0};
+    std::atomic<qint64> m_timelineOffset{0};
+    int m_audioPreroll = 0;
+    int m_videoPreroll = 0;
+
+    // Pictures and chunks on their way from the read thread to the play loop; a null item marks the
+    // end of its stream.
+    SpscRing<RawVideoFrame *> m_decodedVideo;
+    SpscRing<PcmChunk *> m_decodedAudio;
+    RingQueue<RawVideoFrame> m_presentQueue;
+
+    std::thread m_readThread;
+    std::atomic<bool> m_readRunning{false};
+
+    // Guards m_readySignalled; the play thread waits on it for the preroll.
+    std::mutex m_readyMutex;
+    std::condition_variable m_readyWait;
+    bool m_readySignalled = false;
+
+    QMetaObject::Connection m_finishedConnection;
+};

@@ -1,0 +1,304 @@
+#include "media/stream/RtpPlayer.h"
+
+#include "media/audio/AudioSpeaker.h"
+#include "media/audio/VolumeControl.h"
+#include "media/codec/PcmChunk.h"
+#include "media/codec/RawVideoFrame.h"
+#include "media/decode/AudioResample.h"
+#include "media/decode/H264Decoder.h"
+#include "media/decode/SpeexDecoder.h"
+#include "media/player/AudioBlock.h"
+#include "media/player/MediaClocker.h"
+#include "media/rtp/IRtpStock.h"
+#include "media/rtp/MediaFrame.h"
+#include "media/rtp/Speex_Rtp_Data.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int DecodedCapacity = 100;
+constexpr int PresentCapacity = 2;
+
+void sleepMs(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+} // namespace
+
+RtpPlayer::RtpPlayer(QObject *parent)
+    : QThread(parent), m_volumeControl(new VolumeControl(this)), m_audioSpeaker(new AudioSpeaker(this))
+{
+}
+
+RtpPlayer::~RtpPlayer()
+{
+    stop();
+}
+
+void RtpPlayer::setSources(RingQueue<MediaFrame> *videoRing, IRtpStock *videoStock,
+                           RingQueue<Speex_Rtp_Data> *audioRing, IRtpStock *audioStock, int channels, int sampleRate,
+                           int sampleFormat)
+{
+    if (m_started.load())
+        return;
+    m_videoRing = videoRing;
+    m_videoStock = videoStock;
+    m_audioRing = audioRing;
+    m_audioStock = audioStock;
+    m_channels = channels;
+    m_sampleRate = sampleRate;
+    m_sampleFormat = sampleFormat;
+}
+
+void RtpPlayer::start(bool videoOnly)
+{
+    if (m_started.load())
+        return;
+    m_videoOnly = videoOnly;
+    m_started = true;
+    emit startedChanged();
+    m_h264 = std::make_unique<H264Decoder>();
+    m_h264->Init();
+    m_speex = std::make_unique<SpeexDecoder>();
+    m_speex->init();
+    m_resample = std::make_unique<AudioResample>();
+    if (!videoOnly)
+        m_resample->open(8000, 1, 1, m_sampleRate, m_channels, m_sampleFormat);
+    m_decodedVideo = std::make_unique<RingQueue<RawVideoFrame>>(DecodedCapacity);
+    m_decodedAudio = std::make_unique<RingQueue<PcmChunk>>(DecodedCapacity);
+    m_presentRing = std::make_unique<RingQueue<RawVideoFrame>>(PresentCapacity);
+    if (!videoOnly)
+        m_volumeControl->setFormat(m_sampleFormat == 3, m_channels);
+    QThread::start();
+}
+
+void RtpPlayer::stop()
+{
+    if (!m_started.load())
+        return;
+    m_started = false;
+    emit startedChanged();
+    wait();
+    m_decodedVideo.reset();
+    m_decodedAudio.reset();
+    m_presentRing.reset();
+    if (m_resample)
+        m_resample->close();
+    m_resample.reset();
+    if (m_h264)
+        m_h264->release();
+    m_h264.reset();
+    if (m_speex)
+        m_speex->release();
+    m_speex.reset();
+}
+
+void RtpPlayer::videoLoop()
+{
+    while (m_started.load()) {
+        if (!m_decodedVideo->hasRoom() || m_videoRing->isEmpty()) {
+            sleepMs(1);
+            continue;
+        }
+        std::unique_ptr<MediaFrame> unit(m_videoRing->pop());
+        if (!unit)
+            continue;
+        const bool key = unit->frameKind == 1 || unit->frameKind == 2;
+        if (!m_h264->decode(unit->data, unit->size, unit->time, unit->time2, key)) {
+            qDebug() << "h264Decoder fail" << unit->frameKind << "frameIndex: " << unit->frameNumber;
+            continue;
+        }
+        auto *picture = new RawVideoFrame(m_h264->width() * m_h264->height() * 3 / 2);
+        if (!picture->data) {
+            delete picture;
+            continue;
+        }
+        picture->pts = double(unit->time);
+        picture->frameNumber = unit->frameNumber;
+        picture->width = m_h264->width();
+        picture->height = m_h264->height();
+        m_h264->copyFrame(picture->data);
+        if (!m_decodedVideo->push(picture))
+            delete picture;
+    }
+}
+
+void RtpPlayer::audioLoop()
+{
+    qint64 expected = 0;
+    qint64 baseTime = 0;
+    double total = 0;
+    while (m_started.load()) {
+        if (!m_decodedAudio->hasRoom() || m_audioRing->isEmpty()) {
+            sleepMs(1);
+            continue;
+        }
+        std::unique_ptr<Speex_Rtp_Data> packet(m_audioRing->pop());
+        if (!packet || m_videoOnly)
+            continue;
+        if (!m_audioSpeaker->isActive())
+            return;
+        const qint64 d = packet->time - baseTime;
+        const qint64 diff = d - expected;
+        if (expected > 0 && std::llabs(diff) > 3) {
+            m_speex->reset();
+            m_resample->skip(int(diff * 8));
+            total = 0;
+            baseTime = packet->time;
+            expected = 0;
+        } else if (expected == 0) {
+            baseTime = packet->time;
+        }
+        expected += 20;
+        const int part1 = packet->extension.length1;
+        if (25 + part1 > packet->bufferSize)
+            continue;
+        const int pcm = m_speex->decode(packet->part1(), part1);
+        const int bytes = m_resample->convert(reinterpret_cast<const unsigned char *>(m_speex->output()), pcm);
+        if (bytes <= 0)
+            continue;
+        auto *chunk = new PcmChunk(bytes);
+        if (!chunk->data) {
+            delete chunk;
+            continue;
+        }
+        std::memcpy(chunk->data, m_resample->output(), size_t(bytes));
+        chunk->samples = m_resample->outputSamples();
+        chunk->duration = double(chunk->samples) * 1000.0 / m_resample->outputRate();
+        chunk->pts = double(baseTime) + total;
+        total += chunk->duration;
+        if (!m_decodedAudio->push(chunk))
+            delete chunk;
+    }
+}
+
+void RtpPlayer::run()
+{
+    auto clock = std::make_unique<MediaClocker>();
+    clock->init(m_sampleRate);
+    const int chunkSamples = std::max(1, m_sampleRate / 10);
+    m_audioSpeaker->setChunkMs(100);
+    m_audioSpeaker->setStarted(true);
+    m_audioSpeaker->openOutput();
+    if (m_videoRing)
+        m_videoThread = std::thread([this] { videoLoop(); });
+    if (m_audioRing)
+        m_audioThread = std::thread([this] { audioLoop(); });
+
+    RawVideoFrame *video = nullptr;
+    PcmChunk *audio = nullptr;
+    int offset = 0;
+    AudioBlock block;
+    bool blockBuilt = false;
+    double runningPts = 0;
+    QElapsedTimer local;
+    local.start();
+    qint64 videoArrived = -1;
+    qint64 audioArrived = -1;
+    bool processedSeen = false;
+    const int bytesPerSample = m_sampleFormat == 3 ? 4 : 2;
+    const int channels = std::max(1, m_channels);
+
+    while (m_started.load()) {
+        bool wrote = false;
+        if (!video) {
+            video = m_decodedVideo->pop();
+            if (video && videoArrived < 0)
+                videoArrived = local.elapsed();
+        }
+        if (!audio) {
+            audio = m_decodedAudio->pop();
+            if (audio && audioArrived < 0)
+                audioArrived = local.elapsed();
+        }
+        const qint64 processed = m_audioSpeaker->processedUSecs();
+        const qint64 buffered = m_audioSpeaker->bufferedUSecs();
+        if (processed != 0) {
+            processedSeen = true;
+        } else if (processedSeen) {
+            clock->init(m_sampleRate);
+            qDebug() << "processedUSecs zero";
+            processedSeen = false;
+        }
+        if (!clock->isStarted()) {
+            const qint64 nowLocal = local.elapsed();
+            if (videoArrived >= 0 && audioArrived >= 0 && video && audio) {
+                clock->start(std::min(video->pts, audio->pts));
+            } else if (audioArrived >= 0 && videoArrived < 0 && audio) {
+                const qint64 wait = m_videoStock && m_videoStock->hasData() ? 500 : 200;
+                if (nowLocal - audioArrived > wait)
+                    clock->start(audio->pts);
+            } else if (videoArrived >= 0 && audioArrived < 0 && video) {
+                const qint64 wait = m_audioStock && m_audioStock->hasData() ? 500 : 200;
+                if (nowLocal - videoArrived > wait)
+                    clock->start(video->pts);
+            }
+        }
+        if (clock->isStarted()) {
+            const double now = clock->position(processed - buffered);
+            if (audio) {
+                if (!blockBuilt) {
+                    block.bytes = std::min(chunkSamples * channels * bytesPerSample, audio->size - offset);
+                    block.samples = block.bytes / channels / bytesPerSample;
+                    block.durationUs = std::llround(double(block.samples) * 1000000.0 / m_sampleRate);
+                    if (offset > 0) {
+                        block.pts = runningPts;
+                    } else {
+                        runningPts = audio->pts;
+                        block.pts = audio->pts;
+                    }
+                    blockBuilt = true;
+                }
+                if (m_audioSpeaker->bytesFree() > block.bytes && clock->audioDue(block) > 0) {
+                    m_volumeControl->process(audio->data + offset, block.bytes);
+                    m_audioSpeaker->write(audio->data + offset, block.bytes);
+                    offset += block.bytes;
+                    runningPts += double(block.durationUs) / 1000.0;
+                    blockBuilt = false;
+                    wrote = true;
+                    if (offset >= audio->size) {
+                        delete audio;
+                        audio = nullptr;
+                        offset = 0;
+                    }
+                }
+            }
+            if (video && m_presentRing->hasRoom() && clock->videoDue(video->pts) > 0) {
+                m_presentRing->push(video);
+                video = nullptr;
+                emit presented();
+                continue;
+            }
+            if (wrote)
+                continue;
+            // Sleep until the pending picture or sound may be due, at most 10 ms.
+            double waitMs = 10.0;
+            if (video && m_presentRing->hasRoom())
+                waitMs = std::min(waitMs, video->pts - now);
+            if (audio && blockBuilt)
+                waitMs = std::min(waitMs, m_audioSpeaker->bytesFree() > block.bytes ? block.pts - now : 2.0);
+            if (!video && !audio)
+                waitMs = std::min(waitMs, 2.0);
+            std::this_thread::sleep_for(std::chrono::microseconds(qint64(std::clamp(waitMs, 0.5, 10.0) * 1000)));
+            continue;
+        }
+        sleepMs(1);
+    }
+
+    if (m_videoThread.joinable())
+        m_videoThread.join();
+    if (m_audioThread.joinable())
+        m_audioThread.join();
+    m_audioSpeaker->closeOutput();
+    m_audioSpeaker->setStarted(false);
+    delete video;
+    delete audio;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "net/RingQueue.h"
+
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+class AudioResample;
+class AudioSpeaker;
+class H264Decoder;
+class IRtpStock;
+class MediaClocker;
+class MediaFrame;
+class PcmChunk;
+class RawVideoFrame;
+class SpeexDecoder;
+class Speex_Rtp_Data;
+class VolumeControl;
+
+// Plays a received stream with picture and sound: two decode threads turn access units and Speex
+// packets into pictures and PCM chunks, the player's own thread keeps them in step with a media
+// clock, writes the sound through its volume control to its speaker and hands each picture out
+// through a one-picture presentation ring and `presented`.
+class RtpPlayer : public QThread
+{
+    Q_OBJECT
+    Q_PROPERTY(bool started READ started NOTIFY startedChanged)
+    Q_PROPERTY(VolumeControl *volumeControl READ volumeControl CONSTANT)
+    Q_PROPERTY(AudioSpeaker *audioSpeaker READ audioSpeaker CONSTANT)
+public:
+    explicit RtpPlayer(QObject *parent = nullptr);
+    ~RtpPlayer() override;
+
+    bool started() const { return m_started.load(); }
+    VolumeControl *volumeControl() const { return m_volumeControl; }
+    AudioSpeaker *audioSpeaker() const { return m_audioSpeaker; }
+
+    // The rings and stores stay the caller's. Ignored while started.
+    void setSources(RingQueue<MediaFrame> *videoRing, IRtpStock *videoStock, RingQueue<Speex_Rtp_Data> *audioRing,
+                    IRtpStock *audioStock, int channels, int sampleRate, int sampleFormat);
+    void start(bool videoOnly);
+    void stop();
+    // The waiting picture, or null; the caller owns it.
+    RawVideoFrame *takeFrame() { return m_presentRing ? m_presentRing->pop() : nullptr; }
+
+signals:
+    void startedChanged();
+    void presented();
+
+protected:
+    void run() override;
+
+private:
+    void videoLoop();
+    void audioLoop();
+
+    std::atomic<bool> m_started{false};
+    bool m_videoOnly = false;
+    VolumeControl *m_volumeControl;
+    AudioSpeaker *m_audioSpeaker;
+
+    RingQueue<MediaFrame> *m_videoRing = nullptr;
+    IRtpStock *m_videoStock = nullptr;
+    RingQueue<Speex_Rtp_Data> *m_audioRing = nullptr;
+    IRtpStock *m_audioStock = nullptr;
+    int m_channels = 1;
+    int m_sampleRate = 48000;
+    int m_sampleFormat = 1;
+
+    std::unique_ptr<RingQueue<RawVideoFrame>> m_decodedVideo;
+    std::unique_ptr<RingQueue<PcmChunk>> m_decodedAudio;
+    std::unique_ptr<RingQueue<RawVideoFrame>> m_presentRing;
+    std::unique_ptr<H264Decoder> m_h264;
+    std::unique_ptr<SpeexDecoder> m_speex;
+    std::unique_ptr<AudioResample> m_resample;
+    std::thread m_videoThread;
+    std::thread m_audioThread;
+};

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "media/stream/DecodedFrame.h"
+#include "net/RingQueue.h"
+
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+class H264Decoder;
+class MediaFrame;
+
+// Shows a picture-only stream as fast as it decodes: a decode thread turns the received access
+// units into I420 pictures, the presenter's own thread moves each into a one-picture presentation
+// ring and emits `presented`. The receiver takes it with takeFrame and keeps it until the next one
+// was shown.
+class ScreenSharePresenter : public QThread
+{
+    Q_OBJECT
+    Q_PROPERTY(uint videoWidth READ videoWidth NOTIFY videoWidthChanged)
+    Q_PROPERTY(uint videoHeight READ videoHeight NOTIFY videoHeightChanged)
+    Q_PROPERTY(bool started READ started NOTIFY startedChanged)
+public:
+    static constexpr int DecodedCapacity = 300;
+    static constexpr int PresentCapacity = 2;
+
+    ScreenSharePresenter();
+    // Stopped first by the owner; frees the frames still queued, never the input ring.
+    ~ScreenSharePresenter() override;
+
+    uint videoWidth() const { return 0; }
+    uint videoHeight() const { return 0; }
+    bool started() const { return m_started.load(); }
+
+    // The ring stays the caller's; the presenter takes units from it until stop.
+    void start(RingQueue<MediaFrame> *frameRing);
+    void stop();
+    DecodedFrame *takeFrame() { return m_presentRing.pop(); }
+
+signals:
+    void videoWidthChanged();
+    void videoHeightChanged();
+    void startedChanged();
+    void presented();
+
+protected:
+    void run() override;
+
+private:
+    void decodeLoop();
+
+    std::atomic<bool> m_started{false};
+    RingQueue<MediaFrame> *m_input = nullptr;
+    std::unique_ptr<H264Decoder> m_decoder;
+    std::thread m_decodeThread;
+    RingQueue<DecodedFrame> m_decodedRing;
+    RingQueue<DecodedFrame> m_presentRing;
+};

@@ -1,0 +1,204 @@
+#include "media/player/MediaClocker.h"
+
+#include <QtTest>
+
+// The media clock on a stepped clock: the audio anchor and the 3 ms contiguity of written sound,
+// the picture rules on sound and on elapsed time, video taking the clock over, and pausing.
+class tst_MediaClocker : public QObject
+{
+    Q_OBJECT
+
+    qint64 m_nowUs = 0;
+    MediaClocker make() { return MediaClocker([this] { return m_nowUs; }); }
+    void at(double ms) { m_nowUs = qint64(ms * 1000); }
+
+    static AudioBlock block(double pts, int samples = 4800)
+    {
+        AudioBlock b;
+        b.pts = pts;
+        b.samples = samples;
+        b.durationUs = qint64(samples) * 1000000 / 48000;
+        b.bytes = samples * 2;
+        return b;
+    }
+
+private slots:
+    void init() { m_nowUs = 5000000; }
+
+    // A first 100 ms block at 0 anchors the sound; the second block starts gap ms after the first
+    // ended, offered once playedUs of sound were heard at elapsed e.
+    void audioDue_data()
+    {
+        QTest::addColumn<double>("gap");
+        QTest::addColumn<qint64>("playedUs");
+        QTest::addColumn<double>("e");
+        QTest::addColumn<int>("result");
+        QTest::newRow("back to back, nothing heard yet") << 0.0 << qint64(0) << 0.0 << 1;
+        QTest::newRow("2.9 ms later is still contiguous") << 2.9 << qint64(0) << 0.0 << 1;
+        QTest::newRow("2.9 ms earlier is still contiguous") << -2.9 << qint64(0) << 0.0 << 1;
+        QTest::newRow("3 ms gap waits while the sink plays") << 3.0 << qint64(50000) << 50.0 << 0;
+        QTest::newRow("3 ms gap waits when drained before its time") << 3.0 << qint64(100000) << 102.0 << 0;
+        QTest::newRow("3 ms gap written once the clock reaches it") << 3.0 << qint64(100000) << 103.0 << 1;
+        QTest::newRow("late block after a drain is written at once") << 40.0 << qint64(100000) << 200.0 << 1;
+    }
+    void audioDue()
+    {
+        QFETCH(double, gap);
+        QFETCH(qint64, playedUs);
+        QFETCH(double, e);
+        QFETCH(int, result);
+        const qint64 origin = m_nowUs;
+        MediaClocker clock = make();
+        clock.init(48000);
+        clock.start(0);
+        QVERIFY(clock.isStarted());
+        QCOMPARE(clock.audioDue(block(0)), 1);
+        QVERIFY(clock.hasAudioAnchor());
+        QCOMPARE(clock.queuedEndPts(), 100.0);
+        QCOMPARE(clock.queuedUs(), qint64(100000));
+        m_nowUs = origin + qint64(e * 1000);
+        clock.position(playedUs);
+        QCOMPARE(clock.audioDue(block(100 + gap)), result);
+        if (result)
+            QCOMPARE(clock.queuedEndPts(), 200 + gap);
+        else
+            QCOMPARE(clock.queuedEndPts(), 100.0);
+    }
+
+    // While sound plays its position is the heard part of the queued blocks; once drained it
+    // runs on elapsed time from the end of the sound.
+    void positionFollowsHeardSound()
+    {
+        const qint64 origin = m_nowUs;
+        MediaClocker clock = make();
+        clock.init(48000);
+        clock.start(1000);
+        QCOMPARE(clock.position(0), 1000.0); // no anchor: elapsed + base
+        QCOMPARE(clock.audioDue(block(1000)), 1);
+        QCOMPARE(clock.audioDue(block(1100)), 1); // contiguous
+        QCOMPARE(clock.blockCount(), 2);
+        m_nowUs = origin + 130000;
+        QCOMPARE(clock.position(130000), 1130.0);
+        QCOMPARE(clock.blockCount(), 1); // the first block was heard
+        QCOMPARE(clock.position(120000), 1130.0); // a smaller played value is ignored
+        m_nowUs = origin + 200000;
+        QCOMPARE(clock.position(200000), 1200.0); // drained
+        m_nowUs = origin + 250000;
+        QCOMPARE(clock.position(200000), 1250.0); // and running on elapsed time
+    }
+
+    // Pictures against sound at elapsed 60 with 60 ms of a 100 ms block heard (h = 60, g = 100).
+    void videoDueOnSound_data()
+    {
+        QTest::addColumn<double>("pts");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("videoAnchor");
+        QTest::newRow("before the heard sound: show") << 50.0 << 1 << false;
+        QTest::newRow("ahead of the heard sound: wait") << 80.0 << 0 << false;
+        QTest::newRow("beyond the queued sound: wait") << 130.0 << 0 << false;
+    }
+    void videoDueOnSound()
+    {
+        QFETCH(double, pts);
+        QFETCH(int, result);
+        QFETCH(bool, videoAnchor);
+        const qint64 origin = m_nowUs;
+        MediaClocker clock = make();
+        clock.init(48000);
+        clock.start(0);
+        QCOMPARE(clock.audioDue(block(0)), 1);
+        m_nowUs = origin + 60000;
+        QCOMPARE(clock.position(60000), 60.0);
+        QCOMPARE(clock.videoDue(pts), result);
+        QCOMPARE(clock.hasVideoAnchor(), videoAnchor);
+        QVERIFY(clock.hasAudioAnchor());
+    }
+
+    // When the sound has drained, a picture past its end takes the clock over; a block of sound
+    // accepted while video holds the clock hands it back (result 2).
+    void videoTakesOverAndHandsBack()
+    {
+        const qint64 origin = m_nowUs;
+        MediaClocker clock = make();
+        clock.init(48000);
+        clock.start(0);
+        QCOMPARE(clock.audioDue(block(0)), 1);
+        m_nowUs = origin + 105000;
+        QCOMPARE(clock.position(100000), 105.0);
+        QCOMPARE(clock.videoDue(104), 2);
+        QVERIFY(clock.hasVideoAnchor());
+        QVERIFY(!clock.hasAudioAnchor());
+        m_nowUs = origin + 125000;
+        QCOMPARE(clock.position(100000), 124.0); // on the picture's anchor now
+        QCOMPARE(clock.audioDue(block(150)), 0);  // not yet due on the video clock
+        m_nowUs = origin + 151000;
+        QCOMPARE(clock.audioDue(block(150)), 2);
+        QVERIFY(clock.hasAudioAnchor());
+        QVERIFY(!clock.hasVideoAnchor());
+    }
+
+    // Without sound, pictures follow elapsed time plus the start position; the first picture
+    // anchors the video clock and a picture more than 10 ms late moves the anchor.
+    void videoDueOnElapsedTime_data()
+    {
+        QTest::addColumn<double>("e");
+        QTest::addColumn<double>("pts");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<double>("positionAfter");
+        QTest::newRow("one ms early waits") << 39.0 << 1040.0 << 0 << 1039.0;
+        QTest::newRow("on time is shown") << 40.0 << 1040.0 << 1 << 1040.0;
+        QTest::newRow("10 ms late keeps the anchor") << 50.0 << 1040.0 << 1 << 1050.0;
+        QTest::newRow("40 ms late re-anchors on the picture") << 80.0 << 1040.0 << 1 << 1040.0;
+    }
+    void videoDueOnElapsedTime()
+    {
+        QFETCH(double, e);
+        QFETCH(double, pts);
+        QFETCH(int, result);
+        QFETCH(double, positionAfter);
+        const qint64 origin = m_nowUs;
+        MediaClocker clock = make();
+        clock.init(48000);
+        clock.start(1000);
+        QCOMPARE(clock.videoDue(1000), 1);
+        QVERIFY(clock.hasVideoAnchor());
+        m_nowUs = origin + qint64(e * 1000);
+        QCOMPARE(clock.videoDue(pts), result);
+        QCOMPARE(clock.position(0), positionAfter);
+    }
+
+    void pauseFreezesPosition()
+    {
+        const qint64 origin = m_nowUs;
+        MediaClocker clock = make();
+        clock.init(48000);
+        clock.start(0);
+        m_nowUs = origin + 50000;
+        clock.pause();
+        QVERIFY(clock.isPaused());
+        m_nowUs = origin + 1050000;
+        QCOMPARE(clock.position(0), 50.0);
+        clock.resume();
+        QVERIFY(!clock.isPaused());
+        m_nowUs = origin + 1060000;
+        QCOMPARE(clock.position(0), 60.0);
+    }
+
+    // A re-initialised clock forgets its anchors and queued sound but stays started.
+    void initKeepsAStartedClockStarted()
+    {
+        MediaClocker clock = make();
+        clock.init(48000);
+        QVERIFY(!clock.isStarted());
+        clock.start(0);
+        QCOMPARE(clock.audioDue(block(0)), 1);
+        clock.init(48000);
+        QVERIFY(clock.isStarted());
+        QVERIFY(!clock.hasAudioAnchor());
+        QCOMPARE(clock.blockCount(), 0);
+        QCOMPARE(clock.queuedUs(), qint64(0));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_MediaClocker)
+#include "tst_MediaClocker.moc"

@@ -1,0 +1,268 @@
+#include "media/audio/AudioSpeaker.h"
+#include "media/audio/VolumeControl.h"
+#include "media/codec/RawVideoFrame.h"
+#include "media/device/AudioOutputDevice_Provider.h"
+#include "media/player/MediaPlayer.h"
+#include "media/render/YUV420_Render.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QQmlContext>
+#include <QtQml>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <dlfcn.h>
+
+#include <memory>
+#include <utility>
+
+// Plays a file made by ffmpeg (a test pattern and a 1 kHz sine, 10 s) into a private sound
+// server's null sink and onto a VideoOutput under a real X server: the sink's recording is checked
+// for length and pitch, a picture of the window for the pattern, and the player's time and signals
+// across pause, seek and stop.
+class tst_MediaPlayer : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_file;
+    std::unique_ptr<AudioOutputDevice_Provider> m_provider;
+
+    // Shows each presented picture, keeping it until the next one was shown.
+    struct Shower
+    {
+        YUV420_Render *render = nullptr;
+        std::unique_ptr<RawVideoFrame> shown;
+        int count = 0;
+        void take(MediaPlayer &player)
+        {
+            while (RawVideoFrame *frame = player.takeFrame()) {
+                render->render(frame->width, frame->height,
+                               QByteArray::fromRawData(reinterpret_cast<const char *>(frame->data), frame->size));
+                shown.reset(frame); // the previous picture goes only now
+                ++count;
+            }
+        }
+    };
+
+    // currentTime as each change left the player (the play thread emits most of them).
+    struct TimeLog
+    {
+        QMutex mutex;
+        QList<qint64> values;
+        void watch(MediaPlayer &player)
+        {
+            QObject::connect(&player, &MediaPlayer::currentTimeChanged, &player, [this, &player] {
+                QMutexLocker lock(&mutex);
+                values.append(player.currentTime());
+            }, Qt::DirectConnection);
+        }
+        QList<qint64> take()
+        {
+            QMutexLocker lock(&mutex);
+            return std::exchange(values, {});
+        }
+    };
+
+    bool openSpeaker(MediaPlayer &player)
+    {
+        player.audioSpeaker()->binding(m_provider.get());
+        return player.audioSpeaker()->open(0, 48000, 1, false, 20);
+    }
+
+    void openAndPlay(MediaPlayer &player)
+    {
+        const bool sound = openSpeaker(player);
+        QVERIFY(sound);
+        AudioSpeaker *s = player.audioSpeaker();
+        QSignalSpy opened(&player, &MediaPlayer::openFinished);
+        player.open(m_file, 0, sound, s->channelCount(), s->sampleRate(), s->sampleFormatIsFloat() ? 3 : 1, true, true,
+                    0, 0, 0);
+        player.play(); // before opening has finished: playing starts once it has
+        QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 10000);
+        QVERIFY(player.opened());
+        QCOMPARE(player.videoWidth(), 320u);
+        QCOMPARE(player.videoHeight(), 240u);
+        QVERIFY(qAbs(player.totalTime() - 10000) < 100);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_file = m_dir.filePath("pattern.mp4");
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-f", "lavfi",
+                                "-i", "sine=frequency=1000:sample_rate=48000", "-t", "10", "-c:v", "libx264", "-g", "25",
+                                "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", m_file});
+        QVERIFY(ffmpeg.waitForFinished(60000));
+        QCOMPARE(ffmpeg.exitCode(), 0);
+        m_provider = std::make_unique<AudioOutputDevice_Provider>();
+        m_provider->beginRefresh();
+        QTRY_VERIFY_WITH_TIMEOUT(m_provider->inited(), 20000);
+        QVERIFY(!m_provider->published().isEmpty());
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_provider)
+            m_provider->endRefresh(true);
+    }
+
+    void playsSoundAndPictures()
+    {
+        const QString wav = m_dir.filePath("sink.wav");
+        QProcess recorder;
+        recorder.start("parecord", {"--device=sinkTwo.monitor", "--rate=48000", "--channels=1", "--format=s16le",
+                                    "--file-format=wav", wav});
+        QVERIFY(recorder.waitForStarted(5000));
+        QTest::qWait(300);
+
+        QQuickView view;
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.setSource(QUrl::fromLocalFile(QStringLiteral(KESTRANEL_SOURCE_DIR "/tests/media/qml_player/PlayerView.qml")));
+        QCOMPARE(view.status(), QQuickView::Ready);
+        view.resize(320, 240);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *render = view.rootObject()->findChild<YUV420_Render *>("render");
+        QVERIFY(render);
+
+        Shower shower;
+        shower.render = render;
+        TimeLog log;
+        MediaPlayer player;
+        connect(&player, &MediaPlayer::presented, this, [&] { shower.take(player); }, Qt::QueuedConnection);
+        log.watch(player);
+        QSignalSpy finished(&player, &MediaPlayer::playFinished);
+        openAndPlay(player);
+
+        QTRY_VERIFY_WITH_TIMEOUT(player.currentTime() > 5000, 15000);
+        QVERIFY(render->isRendered());
+        QCOMPARE(render->width(), 320);
+        const QImage shot = view.grabWindow();
+        QVERIFY(!shot.isNull());
+        shot.save(QStringLiteral(KESTRANEL_BINARY_DIR "/tst_MediaPlayer_view.png"));
+        // The pattern is colourful: many distinct colours over the picture, not one fill.
+        QSet<QRgb> colours;
+        for (int y = 0; y < shot.height(); y += 4)
+            for (int x = 0; x < shot.width(); x += 4)
+                colours.insert(shot.pixel(x, y) & 0xF0F0F0);
+        QVERIFY2(colours.size() > 20, qPrintable(QString::number(colours.size())));
+        // The meter follows the sound.
+        QVERIFY(player.volumeControl()->level() > -40);
+
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 15000);
+        QTest::qWait(300);
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!player.isPlaying());
+        QCOMPARE(player.currentTime(), 0);
+        // Forward only while it plays, by more than 3 ms a step; the end sets it back to 0 once.
+        const QList<qint64> times = log.take();
+        QVERIFY(times.size() > 100);
+        for (int i = 1; i < times.size() - 1; ++i)
+            QVERIFY2(times[i] >= times[i - 1] + 3, qPrintable(QString("%1 %2").arg(times[i - 1]).arg(times[i])));
+        QCOMPARE(times.last(), 0);
+        QVERIFY2(shower.count > 200, qPrintable(QString::number(shower.count)));
+        player.close();
+
+        QTest::qWait(300);
+        recorder.terminate();
+        QVERIFY(recorder.waitForFinished(5000));
+        QProcess python;
+        python.start("python3", {QStringLiteral(KESTRANEL_SOURCE_DIR "/tests/support/tone_summary.py"), wav});
+        QVERIFY(python.waitForFinished(30000));
+        const QJsonObject summary = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+        qInfo() << "recorded" << summary;
+        QVERIFY2(qAbs(summary["seconds"].toDouble() - 10.0) < 0.6, qPrintable(QString::number(summary["seconds"].toDouble())));
+        QVERIFY2(qAbs(summary["hertz"].toDouble() - 1000.0) < 15, qPrintable(QString::number(summary["hertz"].toDouble())));
+    }
+
+    // Pause freezes the time, seek moves it and the run goes on from there, the natural end
+    // rewinds once; stop ends a run without playFinished.
+    void pauseSeekStop()
+    {
+        TimeLog log;
+        MediaPlayer player;
+        connect(&player, &MediaPlayer::presented, this, [&] { delete player.takeFrame(); }, Qt::QueuedConnection);
+        log.watch(player);
+        QSignalSpy finished(&player, &MediaPlayer::playFinished);
+        openAndPlay(player);
+        QTRY_VERIFY_WITH_TIMEOUT(player.currentTime() > 1000, 10000);
+
+        player.pause();
+        QVERIFY(player.paused());
+        QTest::qWait(100);
+        const qint64 frozen = player.currentTime();
+        QTest::qWait(500);
+        QCOMPARE(player.currentTime(), frozen);
+
+        player.seek(-1);
+        player.seek(player.totalTime() + 1);
+        QCOMPARE(player.currentTime(), frozen);
+        player.play();
+        QVERIFY(!player.paused());
+        QTRY_VERIFY_WITH_TIMEOUT(player.currentTime() > frozen + 200, 5000);
+
+        log.take();
+        player.seek(8000);
+        QCOMPARE(player.currentTime(), 8000);
+        QVERIFY(player.isPlaying());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        QTest::qWait(300);
+        QCOMPARE(finished.count(), 1);
+        const QList<qint64> times = log.take();
+        QCOMPARE(times.first(), 8000);
+        for (int i = 1; i < times.size() - 1; ++i)
+            QVERIFY2(times[i] > times[i - 1], qPrintable(QString("%1 %2").arg(times[i - 1]).arg(times[i])));
+        QVERIFY(times[times.size() - 2] > 9500);
+        QCOMPARE(times.last(), 0);
+
+        // Played again from the start, then stopped: no playFinished.
+        player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(player.currentTime() > 300, 5000);
+        QVERIFY(player.currentTime() < 3000);
+        player.stop();
+        QVERIFY(!player.isPlaying());
+        QTest::qWait(300);
+        QCOMPARE(finished.count(), 1);
+        player.close();
+        QVERIFY(!player.inited());
+    }
+
+    void openFailureEndsAPendingPlay()
+    {
+        MediaPlayer player;
+        QSignalSpy opened(&player, &MediaPlayer::openFinished);
+        QSignalSpy finished(&player, &MediaPlayer::playFinished);
+        player.open(m_dir.filePath("missing.mp4"), 0, false, 0, 0, -1, true, false, 0, 0, 0);
+        player.play();
+        QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 5000);
+        QVERIFY(!player.opened());
+        QVERIFY(!player.inited());
+        QCOMPARE(finished.count(), 1);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    // The VideoOutput needs the OpenGL scene graph of the X server.
+    qunsetenv("QT_QUICK_BACKEND");
+    // Sound and GL libraries that Qt's plugins load stay loaded to the end, so that what they keep
+    // at exit is reported under their names (and suppressed) rather than under an unknown module.
+    for (const char *name : {"libpulse.so.0", "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+        dlopen(name, RTLD_NOW | RTLD_NODELETE);
+    QGuiApplication app(argc, argv);
+    qmlRegisterType<YUV420_Render>("YUV420_Render", 1, 0, "YUV420_Render");
+    tst_MediaPlayer test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_MediaPlayer.moc"

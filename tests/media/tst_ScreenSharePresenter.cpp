@@ -1,0 +1,244 @@
+#include "media/codec/RawVideoFrame.h"
+#include "media/codec/Rtp_VideoEncoder.h"
+#include "media/render/YUV420_Render.h"
+#include "media/rtp/H264_Rtp_Data.h"
+#include "media/rtp/MediaFrame.h"
+#include "media/rtp/RtpConst.h"
+#include "media/rtp/RtpPacketList.h"
+#include "media/rtp/Rtp_VideoStock.h"
+#include "media/stream/RtpPlayer.h"
+#include "media/stream/ScreenSharePresenter.h"
+
+#include <QAbstractVideoSurface>
+#include <QSignalSpy>
+#include <QVideoSurfaceFormat>
+#include <QtTest>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+// A real encoded stream goes through the receiving packet store into the stream players; every
+// picture is decoded, shown on a video surface through YUV420_Render, and each decoded picture
+// lives until the next one was shown.
+namespace {
+
+constexpr int Width = 320;
+constexpr int Height = 240;
+constexpr int Frames = 20;
+
+RawVideoFrame *picture(int index)
+{
+    auto *frame = new RawVideoFrame(RawVideoFrame::i420Size(Width, Height));
+    frame->width = Width;
+    frame->height = Height;
+    frame->pts = index * 40;
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            frame->data[y * Width + x] = uchar(((x + index * 4) / 16 + (y / 16)) % 2 ? 200 : 40);
+    std::memset(frame->data + Width * Height, 128, size_t(Width * Height / 2));
+    return frame;
+}
+
+// The access units of Frames encoded pictures, as the receive path hands them on: written into a
+// receiving store as parsed datagrams and read out in order.
+std::vector<std::unique_ptr<MediaFrame>> receivedUnits()
+{
+    qint64 clock = 0;
+    RingQueue<RawVideoFrame> input(4);
+    RtpPacketRing lists(64);
+    Rtp_VideoEncoder encoder([&clock] { return clock; });
+    encoder.setQueues(&input, &lists);
+    std::vector<std::unique_ptr<MediaFrame>> units;
+    if (!encoder.start(600, 1000, Width, Height, 0, RtpConst::PayloadSize))
+        return units;
+    encoder.launch(0x5EED, false);
+    Rtp_VideoStock stock(false, [&clock] { return clock; });
+    stock.start(RtpConst::PayloadSize, RtpConst::StockPermits, 1, RtpConst::StockTimeout1, RtpConst::StockTimeout2,
+                RtpConst::ReceiverDepth);
+    for (int i = 0; i < Frames; ++i) {
+        clock = i * 40;
+        input.push(picture(i));
+        while (encoder.encodeStep()) {
+        }
+        while (RtpPacketList *list = lists.pop()) {
+            for (const auto &sent : list->packets) {
+                auto *copy = new H264_Rtp_Data;
+                if (!copy->parse(sent->buffer, sent->wireLength(), RtpConst::PayloadSize) || stock.write(copy) != 0)
+                    delete copy;
+            }
+            delete list;
+        }
+        bool moved = true;
+        while (moved) {
+            moved = stock.decodeStep(false);
+            std::unique_ptr<MediaFrame> unit;
+            FrameReadInfo info;
+            if (stock.readFrame(unit, info)) {
+                moved = true;
+                if (unit)
+                    units.push_back(std::move(unit));
+            }
+        }
+    }
+    encoder.stop();
+    return units;
+}
+
+class RecordingSurface : public QAbstractVideoSurface
+{
+public:
+    QList<QVideoFrame::PixelFormat> supportedPixelFormats(QAbstractVideoBuffer::HandleType type) const override
+    {
+        return type == QAbstractVideoBuffer::NoHandle ? QList<QVideoFrame::PixelFormat>{QVideoFrame::Format_YUV420P}
+                                                      : QList<QVideoFrame::PixelFormat>{};
+    }
+    bool start(const QVideoSurfaceFormat &format) override
+    {
+        if (format.frameWidth() > 0)
+            ++starts;
+        return QAbstractVideoSurface::start(format);
+    }
+    bool present(const QVideoFrame &frame) override
+    {
+        QVideoFrame f(frame);
+        if (!f.map(QAbstractVideoBuffer::ReadOnly))
+            return false;
+        lumas.append(QByteArray(reinterpret_cast<const char *>(f.bits()), Width * Height));
+        f.unmap();
+        return true;
+    }
+    int starts = 0;
+    QList<QByteArray> lumas;
+};
+
+// Mean absolute difference of two luma planes.
+double lumaError(const QByteArray &a, const unsigned char *b)
+{
+    double sum = 0;
+    for (int i = 0; i < Width * Height; ++i)
+        sum += std::abs(int(uchar(a[i])) - int(b[i]));
+    return sum / (Width * Height);
+}
+
+} // namespace
+
+class tst_ScreenSharePresenter : public QObject
+{
+    Q_OBJECT
+
+    std::vector<std::unique_ptr<MediaFrame>> m_units;
+
+    void fill(RingQueue<MediaFrame> &ring)
+    {
+        for (const auto &u : m_units) {
+            auto *copy = new MediaFrame(u->size);
+            std::memcpy(copy->data, u->data, size_t(u->size));
+            copy->frameKind = u->frameKind;
+            copy->time = u->time;
+            copy->time2 = u->time2;
+            copy->frameNumber = u->frameNumber;
+            QVERIFY(ring.push(copy));
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_units = receivedUnits();
+        QCOMPARE(int(m_units.size()), Frames);
+        QCOMPARE(m_units.front()->frameKind, 1);
+    }
+
+    void presenterShowsEveryPicture()
+    {
+        RingQueue<MediaFrame> ring(64);
+        fill(ring);
+        RecordingSurface surface;
+        YUV420_Render render;
+        render.setVideoSurface(&surface);
+        ScreenSharePresenter presenter;
+        std::unique_ptr<DecodedFrame> shown;
+        std::vector<std::unique_ptr<RawVideoFrame>> sources;
+        for (int i = 0; i < Frames; ++i)
+            sources.emplace_back(picture(i));
+        int index = 0;
+        double worst = 0;
+        connect(&presenter, &ScreenSharePresenter::presented, this, [&] {
+            while (DecodedFrame *frame = presenter.takeFrame()) {
+                RawVideoFrame *p = frame->picture.get();
+                // The picture is shown from its own buffer; it stays alive until the next was shown.
+                render.render(p->width, p->height,
+                              QByteArray::fromRawData(reinterpret_cast<const char *>(p->data), p->size));
+                worst = std::max(worst, lumaError(surface.lumas.last(), sources[size_t(index)]->data));
+                QCOMPARE(p->pts, double(index * 40));
+                ++index;
+                shown.reset(frame);
+            }
+        }, Qt::QueuedConnection);
+        presenter.start(&ring);
+        QVERIFY(presenter.started());
+        QTRY_COMPARE_WITH_TIMEOUT(index, Frames, 10000);
+        QCOMPARE(surface.lumas.size(), Frames);
+        QCOMPARE(surface.starts, 1); // one size, one configuration
+        QVERIFY2(worst < 6, qPrintable(QString::number(worst)));
+        QCOMPARE(presenter.videoWidth(), 0u);
+        QVERIFY(ring.isEmpty());
+        presenter.stop();
+        QVERIFY(!presenter.started());
+    }
+
+    // Units that do not decode are dropped; the presenter goes on with the next ones.
+    void undecodableUnitsAreDropped()
+    {
+        RingQueue<MediaFrame> ring(64);
+        auto *junk = new MediaFrame(64);
+        std::memset(junk->data, 0xFF, 64);
+        junk->frameKind = 3;
+        QVERIFY(ring.push(junk));
+        fill(ring);
+        ScreenSharePresenter presenter;
+        int count = 0;
+        connect(&presenter, &ScreenSharePresenter::presented, this, [&] {
+            while (DecodedFrame *frame = presenter.takeFrame()) {
+                ++count;
+                delete frame;
+            }
+        }, Qt::QueuedConnection);
+        presenter.start(&ring);
+        QTRY_COMPARE_WITH_TIMEOUT(count, Frames, 10000);
+        presenter.stop();
+    }
+
+    // A picture-only stream through the stream player: its clock starts 200 ms after the first
+    // picture (no sound store) and the pictures come out in order, paced by their times.
+    void rtpPlayerPlaysPictures()
+    {
+        RingQueue<MediaFrame> ring(64);
+        fill(ring);
+        RtpPlayer player;
+        player.setSources(&ring, nullptr, nullptr, nullptr, 1, 48000, 1);
+        QList<double> times;
+        QElapsedTimer wall;
+        std::unique_ptr<RawVideoFrame> shown;
+        connect(&player, &RtpPlayer::presented, this, [&] {
+            while (RawVideoFrame *frame = player.takeFrame()) {
+                times.append(frame->pts);
+                shown.reset(frame);
+            }
+        }, Qt::QueuedConnection);
+        wall.start();
+        player.start(true);
+        QTRY_COMPARE_WITH_TIMEOUT(times.size(), Frames, 10000);
+        // 19 intervals of 40 ms after the start: paced, not all at once.
+        QVERIFY2(wall.elapsed() >= 700, qPrintable(QString::number(wall.elapsed())));
+        for (int i = 0; i < Frames; ++i)
+            QCOMPARE(times[i], double(i * 40));
+        QCOMPARE(shown->width, Width);
+        player.stop();
+        QVERIFY(!player.started());
+    }
+};
+
+QTEST_MAIN(tst_ScreenSharePresenter)
+#include "tst_ScreenSharePresenter.moc"
