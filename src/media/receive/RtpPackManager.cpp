@@ -218,6 +218,16 @@ bool RtpPackManager::audioPass(qint64 now)
     return busy;
 }
 
+bool RtpPackManager::pumpOnce()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_running.load())
+        return false;
+    const bool video = videoPass(now());
+    const bool audio = audioPass(now());
+    return video || audio;
+}
+
 void RtpPackManager::run()
 {
     for (auto &entry : m_packers)

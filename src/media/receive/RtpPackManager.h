@@ -53,6 +53,10 @@ public:
     Result takeVideo(const uint8_t *datagram, int length, int payloadSize) override;
     Result takeAudio(const uint8_t *datagram, int length) override;
 
+    // One pass of the pump over both kinds on the caller's thread; only while stopped (tests step
+    // the drivers this way on their own clock). True when a driver or a packet was busy.
+    bool pumpOnce();
+
     // Packets that no driver took.
     quint64 strayCount() const { return m_stray.load(); }
 

@@ -170,6 +170,7 @@ int RtpPacker::takeVideo(qint64 now, std::unique_ptr<H264_Rtp_Data> &packet)
     if (packet && packet->header.ssrc == m_id) {
         const quint16 sequence = packet->header.sequenceNumber;
         const quint16 frame = packet->extension.frameCounter;
+        m_receivedBytes += packet->wireLength();
         storeVideo(packet.release());
         taken = true;
         if (m_counter)
@@ -217,6 +218,7 @@ int RtpPacker::takeAudio(qint64 now, std::unique_ptr<Speex_Rtp_Data> &packet)
     bool taken = false;
     if (packet && packet->header.ssrc == m_id) {
         const quint16 sequence = packet->header.sequenceNumber;
+        m_receivedBytes += packet->bufferSize;
         storeAudio(packet.release());
         taken = true;
         if (m_counter)
@@ -380,8 +382,11 @@ bool RtpPacker::videoReply()
     if (reply->packet) {
         if (reply->packet->bufferSize < 1)
             qDebug() << "nack rtp data error" << reply->packet->bufferSize;
-        else if (reply->packet->header.ssrc == m_id)
-            storeVideo(reply->packet.release());
+        else if (reply->packet->header.ssrc == m_id) {
+            const int bytes = reply->packet->wireLength();
+            if (storeVideo(reply->packet.release()) == 0)
+                m_repairedBytes += bytes;
+        }
     }
     return true;
 }
@@ -463,8 +468,11 @@ bool RtpPacker::audioReply()
         qDebug() << "audio nack replay cancel :" << reply->sequenceNumber;
     } else if (m_audio && reply->packet->header.ssrc == m_id) {
         const quint16 number = reply->packet->header.sequenceNumber;
-        if (storeAudio(reply->packet.release()) == 0)
+        const int bytes = reply->packet->bufferSize;
+        if (storeAudio(reply->packet.release()) == 0) {
+            m_repairedBytes += bytes;
             qDebug() << "audio nack ok" << number;
+        }
     }
     return true;
 }

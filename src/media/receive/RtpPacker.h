@@ -56,6 +56,9 @@ public:
     bool nackActive() const { return m_nackActive; }
     // Frames dropped because the player's ring was full.
     int droppedFrames() const { return m_droppedFrames; }
+    // Wire bytes of the packets taken from the hub, and of the retransmitted ones the stores kept.
+    qint64 receivedBytes() const { return m_receivedBytes.load(); }
+    qint64 repairedBytes() const { return m_repairedBytes.load(); }
 
 private:
     class StoreWorker;
@@ -90,6 +93,8 @@ private:
     bool m_firstVideo = true;
     bool m_firstAudio = true;
     int m_droppedFrames = 0;
+    std::atomic<qint64> m_receivedBytes{0};
+    std::atomic<qint64> m_repairedBytes{0};
     bool m_nackActive = false;
     QList<quint16> m_videoRetry;
     QList<quint16> m_audioRetry;

@@ -64,6 +64,7 @@ public:
     RtpReceiveCounter &counter() { return m_counter; }
     NackCallback &book() { return m_book; }
     RtpNackLinkWorker *link() { return m_link.get(); }
+    RtpPacker *packer() { return m_packer.get(); }
 
 private:
     RtpPackManager *m_hub;
