@@ -82,7 +82,7 @@ bool P2pRtpExHandle::reset(quint32 activityNumber, ContextChannel *senderChannel
     for (auto &e : m_entries) {
         Entry *entry = e.second.get();
         if (entry->channel)
-            entry->channel->endRtpExchange();
+            entry->channel->endRtpExchange(this);
         else
             m_budget->release(int(entry->children.size()));
     }
@@ -117,7 +117,7 @@ bool P2pRtpExHandle::addSeat(quint16 key, ContextChannel *channel, CallbackDirec
     entry->direct = direct;
     entry->statistics = &channel->rtpStatistics();
     m_entries[key] = std::move(entry);
-    channel->beginRtpExchange(int(m_activity));
+    channel->beginRtpExchange(int(m_activity), this);
     return true;
 }
 
@@ -125,6 +125,11 @@ bool P2pRtpExHandle::removeSeat(quint16 key)
 {
     if (m_running.load())
         return false;
+    return drop(key, true);
+}
+
+bool P2pRtpExHandle::drop(quint16 key, bool endExchange)
+{
     auto found = m_entries.find(key);
     if (found == m_entries.end())
         return false;
@@ -146,8 +151,8 @@ bool P2pRtpExHandle::removeSeat(quint16 key)
         entry->children.clear();
         m_changed = true;
     }
-    if (entry->channel)
-        entry->channel->endRtpExchange();
+    if (entry->channel && endExchange)
+        entry->channel->endRtpExchange(this);
     detach(entry);
     m_entries.erase(found);
     return true;
@@ -210,9 +215,20 @@ void P2pRtpExHandle::run()
 
 bool P2pRtpExHandle::pass()
 {
+    std::vector<quint16> gone;
     for (auto &e : m_entries) {
-        if (e.first != 0)
+        if (e.first == 0)
+            continue;
+        if (!e.second->channel->isRtpExchangeOf(this))
+            gone.push_back(e.first);
+        else
             takeSeatReports(e.second.get());
+    }
+    // Seats that another stream's planner took over leave this plan; their exchange is the
+    // other planner's now.
+    for (quint16 key : gone) {
+        qDebug() << "p2p rtp seat left" << key;
+        drop(key, false);
     }
     if (m_upstream)
         takeRootReports();

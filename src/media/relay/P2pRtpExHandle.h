@@ -24,7 +24,8 @@ class RtpReportCommand;
 // others below those that reach the central through the same address of the central (at most ten
 // below each), and tells every seat its retransmission peer (code 103). Key-frame wishes of the
 // receivers are merged into one request (code 104) to a sending seat. The owner configures it only
-// while its thread is stopped.
+// while its thread is stopped. A seat that another planner takes over (it was switched to another
+// stream) leaves this plan by itself.
 class P2pRtpExHandle
 {
 public:
@@ -64,6 +65,7 @@ public:
     bool addSeat(quint16 key, ContextChannel *channel, CallbackDirect *direct);
     bool removeSeat(quint16 key);
     bool clearUpstream();
+    int seatCount() const { return int(m_entries.size()) - (m_entries.count(0) ? 1 : 0); }
 
     bool start();
     void stop();
@@ -84,6 +86,7 @@ public:
 
 private:
     qint64 now() const;
+    bool drop(quint16 key, bool endExchange);
     void takeSeatReports(Entry *entry);
     void takeRootReports();
     void useReport(Entry *entry, RtpReportCommand &report, bool wishCounts);
