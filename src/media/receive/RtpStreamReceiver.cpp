@@ -32,7 +32,7 @@ bool RtpStreamReceiver::start(const Config &config)
         return false;
     }
     if (config.video) {
-        m_videoStore = std::make_unique<Rtp_VideoStock>(false, m_clock);
+        m_videoStore = std::make_unique<Rtp_VideoStock>(config.debug, m_clock);
         if (!m_videoStore->start(config.payloadSize, RtpConst::StockPermits, 1, RtpConst::StockTimeout1,
                                  RtpConst::StockTimeout2, RtpConst::ReceiverDepth)) {
             m_videoStore.reset();
@@ -41,7 +41,7 @@ bool RtpStreamReceiver::start(const Config &config)
         m_videoFrames = std::make_unique<RingQueue<MediaFrame>>(config.videoFrameRing);
     }
     if (config.audio) {
-        m_audioStore = std::make_unique<Rtp_AudioStock>(false, m_clock);
+        m_audioStore = std::make_unique<Rtp_AudioStock>(config.debug, m_clock);
         m_audioStore->start(RtpConst::StockPermits, 1, RtpConst::StockTimeout1, RtpConst::StockTimeout2,
                             RtpConst::ReceiverDepth);
         m_audioFrames = std::make_unique<RingQueue<Speex_Rtp_Data>>(config.audioFrameRing);

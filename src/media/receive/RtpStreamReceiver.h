@@ -37,6 +37,7 @@ public:
         IStatisticsObserver *observer = nullptr;
         int videoFrameRing = 200;
         int audioFrameRing = 200;
+        bool debug = false; // the stores' own debug lines
     };
 
     explicit RtpStreamReceiver(RtpPackManager *hub, RtpStockClock clock = {});
