@@ -34,15 +34,23 @@ table inet loss {
 NFT
     for i in 2 3 4; do
         mkdir -p "$work/home$i"
-        in_host "$i" env HOME="$work/home$i" "$receiver" "$group" "$port" "$ssrc" "$HOST_SUBNET.1" "$nack" 5000 \
+        in_host "$i" env RECEIVER_DEBUG=${RECEIVER_DEBUG:-} HOME="$work/home$i" "$receiver" "$group" "$port" "$ssrc" "$HOST_SUBNET.1" "$nack" 5000 \
             > "$work/receiver$i.out" 2> "$work/receiver$i.err" &
     done
     for i in 2 3 4; do
         wait_for "$work/receiver$i.out" "^ready$" 20 || return 1
     done
+    # The sender serves retransmissions at once and sends its first (key) frame only once every
+    # receiver has linked to it.
     mkdir -p "$work/home1"
-    in_host 1 env HOME="$work/home1" "$sender" --nack "$nack" --linger 4000 --lead 2500 "$group" "$port" "$frames" 640 480 \
-        > "$work/sent.json" 2> "$work/sender.err" || { echo "FAIL sender"; tail -20 "$work/sender.err"; }
+    in_host 1 env HOME="$work/home1" "$sender" --nack "$nack" --linger 4000 --go "$work/go" --lead 200 \
+        "$group" "$port" "$frames" 640 480 > "$work/sent.json" 2> "$work/sender.err" &
+    local sender_pid=$!
+    for i in 2 3 4; do
+        wait_for "$work/receiver$i.out" "^linked$" 20 || break
+    done
+    touch "$work/go"
+    wait "$sender_pid" || { echo "FAIL sender"; tail -20 "$work/sender.err"; }
     in_host 4 nft list table inet loss > "$work/nft.txt" 2>&1 || true
     wait
 }

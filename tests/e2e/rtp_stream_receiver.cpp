@@ -1,8 +1,9 @@
 // Receives one RTP stream (video and sound) from a multicast group through the program's own
 // receive path: the UDP transport, the receive hub and the stream's receive driver, repairing
-// with parity and by asking the sender's retransmission server. Prints its receive reports as
-// they fall due ("report CODE expected N received M"), "ready" once it listens, and one JSON line
-// of what it handed out when the stream has been quiet for IDLE ms.
+// with parity and by asking the sender's retransmission server. Prints "ready" once it listens,
+// "linked" once its retransmission link is verified, its receive reports as they fall due
+// ("report CODE expected N received M"), and one JSON line of what it handed out when the stream
+// has been quiet for IDLE ms.
 //   usage: rtp_stream_receiver GROUP PORT SSRC SENDER_ADDRESS NACK_PORT [IDLE_MS [DEADLINE_MS]]
 #include "media/nack/RtpNackLinkWorker.h"
 #include "media/receive/IStatisticsObserver.h"
@@ -41,7 +42,7 @@ void countLines(QtMsgType type, const QMessageLogContext &context, const QString
         ++nullFrames;
     else if (text.startsWith(QLatin1String("nack video")))
         ++nackRequests;
-    if ((type != QtDebugMsg || qEnvironmentVariableIsSet("RECEIVER_DEBUG")) && previousHandler)
+    if ((type != QtDebugMsg || !qEnvironmentVariable("RECEIVER_DEBUG").isEmpty()) && previousHandler)
         previousHandler(type, context, text);
 }
 
@@ -95,7 +96,7 @@ int main(int argc, char **argv)
     config.seatCount = 3;
     config.audio = true;
     config.observer = &reports;
-    config.debug = qEnvironmentVariableIsSet("RECEIVER_DEBUG");
+    config.debug = !qEnvironmentVariable("RECEIVER_DEBUG").isEmpty();
 
     QElapsedTimer clock;
     clock.start();
@@ -120,7 +121,13 @@ int main(int argc, char **argv)
     bool contiguous = true;
     int sound = 0;
     qint64 lastAt = clock.elapsed();
+    bool linked = false;
     while (clock.elapsed() < deadlineMs) {
+        if (!linked && receiver.link()->verifiedLinks() > 0) {
+            linked = true;
+            std::printf("linked\n");
+            std::fflush(stdout);
+        }
         bool got = false;
         while (MediaFrame *frame = receiver.videoFrames()->pop()) {
             if (firstFrame < 0)
@@ -145,7 +152,7 @@ int main(int argc, char **argv)
         QThread::msleep(5);
     }
 
-    const int linked = receiver.link()->verifiedLinks();
+    const int links = receiver.link()->verifiedLinks();
     const int rebuilt = receiver.videoStore()->rebuiltCount();
     const qint64 receivedBytes = receiver.packer()->receivedBytes();
     const qint64 repairedBytes = receiver.packer()->repairedBytes();
@@ -156,7 +163,7 @@ int main(int argc, char **argv)
                 "\"sound\": %d, \"broken\": %d, \"null\": %d, \"rebuilt\": %d, \"nackRequests\": %d, "
                 "\"links\": %d, \"receivedBytes\": %lld, \"repairedBytes\": %lld, \"reports\": %d}\n",
                 frames, keyFrames, firstFrame, lastFrame, contiguous ? "true" : "false", sound, brokenFrames.load(),
-                nullFrames.load(), rebuilt, nackRequests.load(), linked, receivedBytes, repairedBytes,
+                nullFrames.load(), rebuilt, nackRequests.load(), links, receivedBytes, repairedBytes,
                 reports.count.load());
     return frames > 0 ? 0 : 1;
 }

@@ -2,9 +2,10 @@
 // sine as one RTP stream to a multicast group, through the real encoders, sender and stores, paced
 // by the frame-rate controller the way a capture loop is. With --nack PORT it also serves
 // retransmission requests from its stores on that port, and stays LINGER ms (--linger, default
-// 3000) after the last frame so that late requests are answered, and --lead MS before the first
-// frame so that waiting receivers can link first. Prints one JSON line of what it sent.
-//   usage: rtp_stream_sender [--nack PORT] [--linger MS] [--lead MS] GROUP PORT FRAMES [WIDTH HEIGHT]
+// 3000) after the last frame so that late requests are answered; before the first frame it waits
+// for the file named by --go to appear and then --lead MS, so that receivers can link first.
+// Prints one JSON line of what it sent.
+//   usage: rtp_stream_sender [--nack PORT] [--linger MS] [--lead MS] [--go FILE] GROUP PORT FRAMES [WIDTH HEIGHT]
 #include "media/codec/PcmChunk.h"
 #include "media/codec/RawVideoFrame.h"
 #include "media/codec/Rtp_AudioEncoder.h"
@@ -20,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSemaphore>
@@ -70,20 +72,23 @@ int main(int argc, char **argv)
     int nackPort = -1;
     qint64 linger = 3000;
     qint64 lead = 0;
+    QString goFile;
     for (;;) {
-        const int at = args.indexOf(QRegularExpression("--nack|--linger|--lead"));
+        const int at = args.indexOf(QRegularExpression("--nack|--linger|--lead|--go"));
         if (at < 0 || at + 1 >= args.size())
             break;
         if (args[at] == "--nack")
             nackPort = args[at + 1].toInt();
         else if (args[at] == "--linger")
             linger = args[at + 1].toLongLong();
+        else if (args[at] == "--go")
+            goFile = args[at + 1];
         else
             lead = args[at + 1].toLongLong();
         args.erase(args.begin() + at, args.begin() + at + 2);
     }
     if (args.size() < 4) {
-        std::fprintf(stderr, "usage: rtp_stream_sender [--nack PORT] [--linger MS] [--lead MS] GROUP PORT FRAMES [WIDTH HEIGHT]\n");
+        std::fprintf(stderr, "usage: rtp_stream_sender [--nack PORT] [--linger MS] [--lead MS] [--go FILE] GROUP PORT FRAMES [WIDTH HEIGHT]\n");
         return 64;
     }
     const QString group = args[1];
@@ -136,7 +141,13 @@ int main(int argc, char **argv)
         server = std::make_unique<RtpNackHostWorker>();
         server->setSources(&videoStore, &audioStore, &permits);
         server->start("0.0.0.0", quint16(nackPort), 1);
-        // Receivers that started first link to the server before the first (key) frame.
+        // Receivers link to the server before the first (key) frame: for LEAD ms, or until the
+        // file named by --go appears (at most 30 s).
+        QElapsedTimer waited;
+        waited.start();
+        while (!goFile.isEmpty() && !QFile::exists(goFile) && waited.elapsed() < 30000)
+            QThread::msleep(20);
+        std::fprintf(stderr, "nack listening %u\n", unsigned(server->port()));
         QThread::msleep(ulong(lead));
     }
     // Sound and pictures of one stream share its identifier, as the live broadcast sends them.

@@ -30,6 +30,7 @@ private slots:
     void packetOfferedInIdOrder();
     void framesHandedOutWithParityRepair_data();
     void framesHandedOutWithParityRepair();
+    void soundStepsLeaveThePictureStepAlone();
     void storeGrowsForAFarFrame();
     void lostPacketsAskedOfTheSender();
     void payloadSizeFromCommand_data();
@@ -164,6 +165,7 @@ void tst_RtpPacker::framesHandedOutWithParityRepair_data()
     QTest::newRow("no loss") << 0;
     QTest::newRow("first data packet of every frame") << 1;
     QTest::newRow("every parity packet") << 2;
+    QTest::newRow("as many data packets as the frame has parity, spread") << 3;
 }
 
 void tst_RtpPacker::framesHandedOutWithParityRepair()
@@ -180,7 +182,9 @@ void tst_RtpPacker::framesHandedOutWithParityRepair()
         wanted << frame.front()->extension.frameCounter;
         for (const H264_Rtp_Data *p : frame) {
             const bool parity = p->isParity();
-            if ((lose == 1 && p->extension.packetNumber == 1) || (lose == 2 && parity))
+            const int number = p->extension.packetNumber;
+            const bool spread = !parity && number % 5 == 2 && (number - 2) / 5 < p->extension.m;
+            if ((lose == 1 && number == 1) || (lose == 2 && parity) || (lose == 3 && spread))
                 continue;
             std::unique_ptr<H264_Rtp_Data> packet(copyOf(*p));
             QCOMPARE(r.packer.takeVideo(clock.ms, packet), 0);
@@ -195,13 +199,44 @@ void tst_RtpPacker::framesHandedOutWithParityRepair()
         r.settle(clock.ms);
     }
     QCOMPARE(r.handedOut(), wanted);
-    QCOMPARE(r.video.rebuiltCount() > 0, lose == 1);
+    QCOMPARE(r.video.rebuiltCount() > 0, lose == 1 || lose == 3);
     QCOMPARE(r.packer.droppedFrames(), 0);
 
     // The first report came 300 ms after start and counted every packet that arrived.
     QVERIFY(!r.reports.ids.isEmpty());
     QCOMPARE(r.reports.ids.front(), int(StreamId));
     QCOMPARE(r.counter.video().count, qint64(sent));
+}
+
+void tst_RtpPacker::soundStepsLeaveThePictureStepAlone()
+{
+    // A stream with sound: the hub steps the picture and then the sound of the driver every pass,
+    // a millisecond apart. The key frame lacks one packet that parity rebuilds; the picture store's
+    // cursors must reach it between packets, although the sound step finds nothing to do.
+    Clock clock;
+    Receiver r(clock);
+    Rtp_AudioStock audio(false, clock.fn());
+    audio.start(RtpConst::StockPermits, 1, RtpConst::StockTimeout1, RtpConst::StockTimeout2, RtpConst::ReceiverDepth);
+    RingQueue<Speex_Rtp_Data> sound(8);
+    r.packer.setStocks(&r.video, &r.frames, &audio, &sound);
+    const auto frames = framesOf(longStream());
+    for (const H264_Rtp_Data *p : frames.front()) {
+        if (p->extension.packetNumber == 2)
+            continue;
+        std::unique_ptr<H264_Rtp_Data> packet(copyOf(*p));
+        QCOMPARE(r.packer.takeVideo(clock.ms, packet), 0);
+    }
+    RtpPackManager hub(clock.fn());
+    hub.add(&r.packer);
+    for (int t = 0; t < 400; ++t) {
+        clock.ms += 1;
+        hub.pumpOnce();
+    }
+    QCOMPARE(r.handedOut(), QList<int>{frames.front().front()->extension.frameCounter});
+    QCOMPARE(r.video.rebuiltCount(), 1);
+    QList<RtpPacker *> back;
+    hub.takeAll(back);
+    audio.release();
 }
 
 void tst_RtpPacker::storeGrowsForAFarFrame()

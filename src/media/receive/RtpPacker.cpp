@@ -109,7 +109,8 @@ void RtpPacker::stopThreads()
 
 void RtpPacker::reset()
 {
-    m_idle = -1000;
+    m_videoIdle = -1000;
+    m_audioIdle = -1000;
     m_firstVideo = true;
     m_firstAudio = true;
     m_nackActive = false;
@@ -179,7 +180,7 @@ int RtpPacker::takeVideo(qint64 now, std::unique_ptr<H264_Rtp_Data> &packet)
             m_firstVideo = false;
             qDebug() << "rtpPacker first video" << frame;
         }
-    } else if (now - m_idle < IdleSkipMs) {
+    } else if (now - m_videoIdle < IdleSkipMs) {
         return -1;
     }
 
@@ -205,7 +206,7 @@ int RtpPacker::takeVideo(qint64 now, std::unique_ptr<H264_Rtp_Data> &packet)
         busy |= videoRequests();
     busy |= videoReply();
     if (!busy) {
-        m_idle = now;
+        m_videoIdle = now;
         return -1;
     }
     return taken ? 0 : 1;
@@ -227,7 +228,7 @@ int RtpPacker::takeAudio(qint64 now, std::unique_ptr<Speex_Rtp_Data> &packet)
             m_firstAudio = false;
             qDebug() << "rtpPacker first audio" << sequence;
         }
-    } else if (now - m_idle < IdleSkipMs) {
+    } else if (now - m_audioIdle < IdleSkipMs) {
         return -1;
     }
 
@@ -246,7 +247,7 @@ int RtpPacker::takeAudio(qint64 now, std::unique_ptr<Speex_Rtp_Data> &packet)
         busy |= audioRequests();
     busy |= audioReply();
     if (!busy) {
-        m_idle = now;
+        m_audioIdle = now;
         return -1;
     }
     return taken ? 0 : 1;

@@ -89,7 +89,11 @@ private:
     std::unique_ptr<StoreWorker> m_audioWorker;
 
     // Pump thread only from here on.
-    qint64 m_idle = -1000;
+    // When each kind's step last found nothing to do. Kept apart: the sound step runs as often as
+    // the picture step, and one shared time would let it hold the picture store's cursors still
+    // between packets (a key frame then waits for packets to arrive instead of being rebuilt).
+    qint64 m_videoIdle = -1000;
+    qint64 m_audioIdle = -1000;
     bool m_firstVideo = true;
     bool m_firstAudio = true;
     int m_droppedFrames = 0;
