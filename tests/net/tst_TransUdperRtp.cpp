@@ -85,10 +85,9 @@ void tst_TransUdperRtp::packetsReachTheirStreamDriver()
     for (const QByteArray &d : {grouped, alone, stranger, audioPacket, grouped.left(40)})
         sender.writeDatagram(d, QHostAddress(group), udper.boundPort());
 
-    QTRY_COMPARE(counter.video().count, qint64(2));
-    QTRY_COMPARE(counter.audio().count, qint64(1));
-    QCOMPARE(counter.video().highest, quint16(10));
-    QCOMPARE(counter.audio().highest, quint16(8));
+    // Two picture packets and one sound packet of the stream, by their wire bytes; the counter is
+    // the pump's and is read once the pump has stopped.
+    QTRY_COMPARE(packer.receivedBytes(), qint64(grouped.size() + alone.size() + audioPacket.size()));
     QTRY_COMPARE(hub.strayCount(), quint64(1));
     QTRY_COMPARE(udper.dropCount(TransUdper::DropMalformed), quint64(1));
     QVERIFY(video.hasData());
@@ -99,6 +98,10 @@ void tst_TransUdperRtp::packetsReachTheirStreamDriver()
     QVERIFY(!hub.isRunning());
     QVERIFY(!udper.acceptVideo && !udper.acceptAudio);
     QTRY_VERIFY(!udper.joinedGroups().contains(group));
+    QCOMPARE(counter.video().count, qint64(2));
+    QCOMPARE(counter.audio().count, qint64(1));
+    QCOMPARE(counter.video().highest, quint16(10));
+    QCOMPARE(counter.audio().highest, quint16(8));
 
     udper.stop();
 }
