@@ -198,17 +198,32 @@ int ContextChannel::fileCount(quint32 fileId) const
     return it ? it->count : 0;
 }
 
-void ContextChannel::beginRtpExchange(int id)
+void ContextChannel::beginRtpExchange(int id, const void *owner)
 {
     std::lock_guard<std::mutex> lock(exchangeMutex);
+    if (exchanging && exchangeOwner != owner) {
+        // Reports of the stream the seat leaves must not reach the new one's planner.
+        exchangeRing.forEachFilled([](ExchangeSlot &slot) { delete slot.report; });
+        statistics.reset();
+    }
     exchanging = true;
     exchangeId = id;
+    exchangeOwner = owner;
 }
 
-void ContextChannel::endRtpExchange()
+bool ContextChannel::isRtpExchangeOf(const void *owner) const
 {
     std::lock_guard<std::mutex> lock(exchangeMutex);
+    return exchanging && exchangeOwner == owner;
+}
+
+void ContextChannel::endRtpExchange(const void *owner)
+{
+    std::lock_guard<std::mutex> lock(exchangeMutex);
+    if (owner && exchangeOwner != owner)
+        return;
     exchanging = false;
+    exchangeOwner = nullptr;
     exchangeRing.forEachFilled([](ExchangeSlot &slot) { delete slot.report; });
     statistics.reset();
 }

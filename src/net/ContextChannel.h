@@ -53,8 +53,11 @@ public:
     bool fileRun(quint32 fileId, int &first, int &last) const;
     int fileCount(quint32 fileId) const;
 
-    void beginRtpExchange(int id);
-    void endRtpExchange();
+    // A seat receives one stream at a time: the exchange belongs to the planner that began it
+    // last, and a planner's end does nothing once another planner has taken the seat over.
+    void beginRtpExchange(int id, const void *owner = nullptr);
+    void endRtpExchange(const void *owner = nullptr);
+    bool isRtpExchangeOf(const void *owner) const;
     // Takes the report; false when no exchange of its number runs (the report is then deleted).
     bool postRtpReport(RtpReportCommand *report);
     // The caller owns the report; *ok tells whether one was taken (a taken null: the link ended).
@@ -81,6 +84,7 @@ private:
     mutable std::mutex exchangeMutex;
     bool exchanging = false;
     int exchangeId = 0;
+    const void *exchangeOwner = nullptr;
     // A null slot means "the link ended", so the ring holds markers beside the reports.
     struct ExchangeSlot
     {

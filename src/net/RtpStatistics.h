@@ -2,21 +2,20 @@
 
 #include <QtGlobal>
 
-// The received share of one seat's media reports. The link layer only holds it and resets it;
-// the media engine fills it.
+class RtpReportCommand;
+
+// The central's figure of how well one seat receives one stream: the counts of its last receive
+// report, the share received in percent, and what the relay planner noted when it last placed the
+// seat. The seat's link context holds one; the media engine's planner fills it.
 class RtpStatistics
 {
 public:
     virtual ~RtpStatistics() = default;
 
-    void reset()
-    {
-        expected = 0;
-        received = 0;
-        assignedPercent = 0;
-        percent = 0;
-        relayValue = 0;
-    }
+    void reset();
+    // A report of codes 101 or 102: its counts and the percent received, rounded half up and
+    // kept within 0..100 (0 when nothing was expected).
+    void update(const RtpReportCommand &report);
 
     qint64 expected = 0;
     qint64 received = 0;

@@ -1,11 +1,16 @@
 // Sends a lavfi test pattern (from an ffmpeg child process, raw I420 on its stdout) and a 440 Hz
 // sine as one RTP stream to a multicast group, through the real encoders, sender and stores, paced
-// by the frame-rate controller the way a capture loop is. Prints one JSON line of what it sent.
-//   usage: rtp_stream_sender GROUP PORT FRAMES [WIDTH HEIGHT]
+// by the frame-rate controller the way a capture loop is. With --nack PORT it also serves
+// retransmission requests from its stores on that port, and stays LINGER ms (--linger, default
+// 3000) after the last frame so that late requests are answered; before the first frame it waits
+// for the file named by --go to appear and then --lead MS, so that receivers can link first.
+// Prints one JSON line of what it sent.
+//   usage: rtp_stream_sender [--nack PORT] [--linger MS] [--lead MS] [--go FILE] GROUP PORT FRAMES [WIDTH HEIGHT]
 #include "media/codec/PcmChunk.h"
 #include "media/codec/RawVideoFrame.h"
 #include "media/codec/Rtp_AudioEncoder.h"
 #include "media/codec/Rtp_VideoEncoder.h"
+#include "media/nack/RtpNackHostWorker.h"
 #include "media/rtp/FrameRateController.h"
 #include "media/rtp/RtpConst.h"
 #include "media/rtp/RtpDistributer.h"
@@ -16,13 +21,16 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QThread>
 
 #include <cmath>
 #include <cstring>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -60,9 +68,27 @@ bool pushWaiting(RingQueue<T> &ring, T *item, WorkSignal &signal, const QElapsed
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    int nackPort = -1;
+    qint64 linger = 3000;
+    qint64 lead = 0;
+    QString goFile;
+    for (;;) {
+        const int at = args.indexOf(QRegularExpression("--nack|--linger|--lead|--go"));
+        if (at < 0 || at + 1 >= args.size())
+            break;
+        if (args[at] == "--nack")
+            nackPort = args[at + 1].toInt();
+        else if (args[at] == "--linger")
+            linger = args[at + 1].toLongLong();
+        else if (args[at] == "--go")
+            goFile = args[at + 1];
+        else
+            lead = args[at + 1].toLongLong();
+        args.erase(args.begin() + at, args.begin() + at + 2);
+    }
     if (args.size() < 4) {
-        std::fprintf(stderr, "usage: rtp_stream_sender GROUP PORT FRAMES [WIDTH HEIGHT]\n");
+        std::fprintf(stderr, "usage: rtp_stream_sender [--nack PORT] [--linger MS] [--lead MS] [--go FILE] GROUP PORT FRAMES [WIDTH HEIGHT]\n");
         return 64;
     }
     const QString group = args[1];
@@ -110,9 +136,24 @@ int main(int argc, char **argv)
     sender.setSignal(&signal);
     sender.setTargets(group, port, group, port, true);
     sender.start("0.0.0.0");
+    std::unique_ptr<RtpNackHostWorker> server;
+    if (nackPort >= 0) {
+        server = std::make_unique<RtpNackHostWorker>();
+        server->setSources(&videoStore, &audioStore, &permits);
+        server->start("0.0.0.0", quint16(nackPort), 1);
+        // Receivers link to the server before the first (key) frame: for LEAD ms, or until the
+        // file named by --go appears (at most 30 s).
+        QElapsedTimer waited;
+        waited.start();
+        while (!goFile.isEmpty() && !QFile::exists(goFile) && waited.elapsed() < 30000)
+            QThread::msleep(20);
+        std::fprintf(stderr, "nack listening %u\n", unsigned(server->port()));
+        QThread::msleep(ulong(lead));
+    }
+    // Sound and pictures of one stream share its identifier, as the live broadcast sends them.
     const quint32 ssrc = 0x4b455354;
     video.launch(ssrc);
-    audio.launch(ssrc + 1);
+    audio.launch(ssrc);
 
     QElapsedTimer clock;
     clock.start();
@@ -156,12 +197,20 @@ int main(int argc, char **argv)
                || !sound.isEmpty() || !audioPackets.isEmpty() || sender.audioPacketsTaken() < audio.packetsMade()))
         signal.waitFor(signal.generation(), std::chrono::milliseconds(5));
 
+    if (server) {
+        // Receivers still ask for the last frames and the sound that was never sent at once.
+        const qint64 until = clock.elapsed() + linger;
+        while (clock.elapsed() < until)
+            QThread::msleep(20);
+    }
     const bool netError = sender.netError();
     const int profile = video.x264().streamProfile();
     const int constraints = video.x264().streamConstraints();
     video.stop();
     audio.stop();
     sender.stop();
+    if (server)
+        server->stop();
     std::printf("{\"frames\": %d, \"encoded\": %d, \"framesSent\": %d, \"keyFrames\": %d, \"audioPackets\": %d, "
                 "\"audioSent\": %d, \"videoPackets\": %d, \"profile\": %d, \"constraints\": %d, \"netError\": %s}\n",
                 fed, video.framesEncoded(), sender.framesSent(), video.keyFrames(), audio.packetsMade(),

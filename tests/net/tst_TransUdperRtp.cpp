@@ -1,71 +1,39 @@
-#include "media/rtp/H264_Rtp_Data.h"
+#include "media/receive/RtpPackManager.h"
+#include "media/receive/RtpPacker.h"
+#include "media/receive/RtpReceiveCounter.h"
 #include "media/rtp/RtpConst.h"
-#include "media/rtp/Speex_Rtp_Data.h"
-#include "net/IRtpReceiver.h"
-#include "net/RingQueue.h"
+#include "media/rtp/RtpHeader.h"
+#include "media/rtp/Rtp_AudioStock.h"
+#include "media/rtp/Rtp_VideoStock.h"
 #include "net/TransUdper.h"
 
 #include <QUdpSocket>
 #include <QtTest>
 
-// RTP datagrams on the wire reach the media side's own packet records through the transport's
-// receiver interface: padded to the stream's payload size, malformed ones counted and dropped.
+// RTP datagrams on the wire reach the receive hub through the transport's receiver interface and
+// are taken by the driver of their stream: malformed ones are counted and dropped, those of
+// another stream are left over, and the last driver's removal switches reception off.
 class tst_TransUdperRtp : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void packetsBecomeMediaRecords();
+    void packetsReachTheirStreamDriver();
 };
 
 namespace {
 
-// Stands in for the media receiver that is not built yet: the same records and queues.
-class MediaReceiverStandIn : public IRtpReceiver
-{
-public:
-    MediaReceiverStandIn() : video(RtpConst::ReceiverDepth), audio(RtpConst::ReceiverDepth) {}
+constexpr quint32 Stream = 0x51;
 
-    Result takeVideo(const uint8_t *datagram, int length, int payloadSize) override
-    {
-        auto *packet = new H264_Rtp_Data();
-        if (!packet->parse(datagram, length, payloadSize)) {
-            delete packet;
-            return Malformed;
-        }
-        if (!video.push(packet)) {
-            delete packet;
-            return Full;
-        }
-        return Queued;
-    }
-
-    Result takeAudio(const uint8_t *datagram, int length) override
-    {
-        auto *packet = new Speex_Rtp_Data();
-        if (!packet->parse(datagram, length)) {
-            delete packet;
-            return Malformed;
-        }
-        if (!audio.push(packet)) {
-            delete packet;
-            return Full;
-        }
-        return Queued;
-    }
-
-    RingQueue<H264_Rtp_Data> video;
-    RingQueue<Speex_Rtp_Data> audio;
-};
-
-QByteArray videoDatagram(int k, int m, int number, int dataLength)
+QByteArray videoDatagram(quint32 ssrc, quint16 sequence, int k, int m, int number, int dataLength)
 {
     QByteArray d(32 + dataLength, 'A');
     auto *b = reinterpret_cast<unsigned char *>(d.data());
     RtpHeader h;
     h.extension = true;
     h.payloadType = 96;
-    h.sequenceNumber = 9;
+    h.sequenceNumber = sequence;
+    h.ssrc = ssrc;
     h.write(b);
     RtpVideoExtension e;
     e.k = quint16(k);
@@ -78,45 +46,64 @@ QByteArray videoDatagram(int k, int m, int number, int dataLength)
 
 } // namespace
 
-void tst_TransUdperRtp::packetsBecomeMediaRecords()
+void tst_TransUdperRtp::packetsReachTheirStreamDriver()
 {
-    MediaReceiverStandIn receiver;
     TransUdper udper(true);
     udper.setWatchAdapters(false);
-    udper.setRtpReceiver(&receiver);
     udper.payloadSize = RtpConst::PayloadSize;
-    udper.acceptVideo = true;
-    udper.acceptAudio = true;
     udper.start(QStringLiteral("236.18.17.16"), QStringLiteral("0.0.0.0"), 0, 0, false);
     QTRY_VERIFY(udper.boundPort() != 0);
-    const QString stream = QStringLiteral("239.9.8.7");
-    udper.joinGroup(stream);
-    QTRY_VERIFY(udper.joinedGroups().contains(stream));
+    const QString group = QStringLiteral("239.9.8.7");
+
+    Rtp_VideoStock video;
+    Rtp_AudioStock audio;
+    QVERIFY(video.start(RtpConst::PayloadSize, RtpConst::StockPermits, 1, RtpConst::StockTimeout1,
+                        RtpConst::StockTimeout2, RtpConst::ReceiverDepth));
+    QVERIFY(audio.start(RtpConst::StockPermits, 1, RtpConst::StockTimeout1, RtpConst::StockTimeout2,
+                        RtpConst::ReceiverDepth));
+    RingQueue<MediaFrame> frames(8);
+    RingQueue<Speex_Rtp_Data> sound(8);
+    RtpReceiveCounter counter;
+    counter.reset(1);
+    RtpPacker packer(Stream, group, nullptr, nullptr, &counter);
+    packer.setStocks(&video, &frames, &audio, &sound);
+
+    RtpPackManager hub;
+    hub.setUdper(&udper);
+    hub.add(&packer);
+    QVERIFY(hub.start(true, true));
+    QVERIFY(udper.acceptVideo && udper.acceptAudio);
+    QTRY_VERIFY(udper.joinedGroups().contains(group));
 
     QUdpSocket sender;
     QVERIFY(sender.bind(QHostAddress(QHostAddress::LocalHost), 0));
-    const QByteArray grouped = videoDatagram(3, 1, 2, 100);
-    const QByteArray alone = videoDatagram(1, 0, 1, 100);
-    const QByteArray audio = QByteArray::fromHex("90620008" "00000e10" "01020304" "bede0001" "08"
-                                                 "0002" "0001" "00000708" "444563");
-    sender.writeDatagram(grouped, QHostAddress(stream), udper.boundPort());
-    sender.writeDatagram(alone, QHostAddress(stream), udper.boundPort());
-    sender.writeDatagram(audio, QHostAddress(stream), udper.boundPort());
-    sender.writeDatagram(grouped.left(40), QHostAddress(stream), udper.boundPort());
+    const QByteArray grouped = videoDatagram(Stream, 9, 3, 1, 2, 100);
+    const QByteArray alone = videoDatagram(Stream, 10, 1, 0, 1, 100);
+    const QByteArray stranger = videoDatagram(Stream + 1, 4, 1, 0, 1, 100);
+    const QByteArray audioPacket = QByteArray::fromHex("90620008" "00000e10" "00000051" "bede0001" "08"
+                                                       "0002" "0001" "00000708" "444563");
+    for (const QByteArray &d : {grouped, alone, stranger, audioPacket, grouped.left(40)})
+        sender.writeDatagram(d, QHostAddress(group), udper.boundPort());
 
-    QTRY_COMPARE(receiver.video.count(), 2);
-    QTRY_COMPARE(receiver.audio.count(), 1);
+    // Two picture packets and one sound packet of the stream, by their wire bytes; the counter is
+    // the pump's and is read once the pump has stopped.
+    QTRY_COMPARE(packer.receivedBytes(), qint64(grouped.size() + alone.size() + audioPacket.size()));
+    QTRY_COMPARE(hub.strayCount(), quint64(1));
     QTRY_COMPARE(udper.dropCount(TransUdper::DropMalformed), quint64(1));
-    std::unique_ptr<H264_Rtp_Data> first(receiver.video.pop());
-    QCOMPARE(first->bufferSize, 32 + RtpConst::PayloadSize);
-    QCOMPARE(first->wireLength(), grouped.size());
-    std::unique_ptr<H264_Rtp_Data> second(receiver.video.pop());
-    QCOMPARE(second->bufferSize, alone.size());
-    std::unique_ptr<Speex_Rtp_Data> sound(receiver.audio.pop());
-    QCOMPARE(sound->extension.length1, quint16(2));
+    QVERIFY(video.hasData());
+    QVERIFY(audio.hasData());
+
+    // The last stream leaving stops the hub and the transport's reception of both kinds.
+    QCOMPARE(hub.remove(Stream), &packer);
+    QVERIFY(!hub.isRunning());
+    QVERIFY(!udper.acceptVideo && !udper.acceptAudio);
+    QTRY_VERIFY(!udper.joinedGroups().contains(group));
+    QCOMPARE(counter.video().count, qint64(2));
+    QCOMPARE(counter.audio().count, qint64(1));
+    QCOMPARE(counter.video().highest, quint16(10));
+    QCOMPARE(counter.audio().highest, quint16(8));
 
     udper.stop();
-    udper.setRtpReceiver(nullptr);
 }
 
 QTEST_GUILESS_MAIN(tst_TransUdperRtp)

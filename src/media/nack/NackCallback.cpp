@@ -203,6 +203,32 @@ NackReplyAudioCommand *NackCallback::takeAudioReply()
     return reply;
 }
 
+bool NackCallback::hasRoom() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return canPost();
+}
+
+QVector<quint16> NackCallback::pendingVideoFrames() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    QVector<quint16> frames;
+    frames.reserve(m_videoByFrame.size());
+    for (const VideoNode *node = m_videoPending.head(); node; node = node->next())
+        frames.append(node->value()->frameNumber);
+    return frames;
+}
+
+QVector<quint16> NackCallback::pendingAudioNumbers() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    QVector<quint16> numbers;
+    numbers.reserve(m_audioByNumber.size());
+    for (const AudioNode *node = m_audioPending.head(); node; node = node->next())
+        numbers.append(node->value());
+    return numbers;
+}
+
 int NackCallback::pendingVideoCount() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

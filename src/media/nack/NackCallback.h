@@ -60,11 +60,16 @@ public:
     // A measured retransmission time-out, if one is waiting.
     bool takeTimeout(int &ms);
 
+    // True while a request or cancel would be taken: linked, with room on the outgoing ring.
+    bool hasRoom() const;
     int pendingVideoCount() const;
     int pendingAudioCount() const;
     // The oldest pending frame or sequence number; false when none is pending.
     bool oldestVideo(quint16 &frameNumber, quint16 *needed = nullptr) const;
     bool oldestAudio(quint16 &sequenceNumber) const;
+    // Everything pending, oldest first.
+    QVector<quint16> pendingVideoFrames() const;
+    QVector<quint16> pendingAudioNumbers() const;
 
     // Once the link is lost and every reply was taken: back to idle, handing what was pending back
     // (newest first) to be asked again. True when it reset.

@@ -34,6 +34,12 @@ constexpr int MaxParity = 255;
 // above any picture the encoders make, and keeps a forged header from sizing huge groups.
 constexpr int MaxGroupPackets = 4096;
 constexpr int MaxPayloadSize = 8192;
+// What a receiver accepts as a stream's payload size from a control command: a packet of it (with
+// its 32 header bytes) stays within one Ethernet frame, and one of these small sizes is the least a
+// picture stream can use. The stores add their own alignment rule.
+constexpr int MinStreamPayloadSize = 254;
+constexpr int MaxStreamPayloadSize = 1438;
+constexpr bool isStreamPayloadSize(int size) { return size >= MinStreamPayloadSize && size <= MaxStreamPayloadSize; }
 
 // Packet stores.
 constexpr int StockSlots = 25 * 15;

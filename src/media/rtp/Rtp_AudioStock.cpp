@@ -200,6 +200,16 @@ int Rtp_AudioStock::nackStep(quint16 &sequenceNumber)
     return result;
 }
 
+bool Rtp_AudioStock::isConsumed(quint16 sequenceNumber) const
+{
+    if (!m_started)
+        return false;
+    const int at = m_read.load();
+    if (at == m_write.load())
+        return false;
+    return !RtpSeq::after(sequenceNumber, m_slots[size_t(at)]->sequenceNumber);
+}
+
 int Rtp_AudioStock::slotOf(quint16 sequenceNumber) const
 {
     return slotFrom(m_expiry.load(), sequenceNumber);

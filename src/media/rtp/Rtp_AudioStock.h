@@ -50,6 +50,8 @@ public:
     // 1 a request for sequenceNumber is due, 0 moved without one, -1 could not move.
     int nackStep(quint16 &sequenceNumber);
     bool isMissing(quint16 sequenceNumber) const;
+    // True when the read cursor has passed (or stands on) the packet's number.
+    bool isConsumed(quint16 sequenceNumber) const;
     using Ring::setDelay;
 
     using Ring::openReader;

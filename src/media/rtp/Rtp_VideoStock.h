@@ -86,6 +86,8 @@ public:
     bool nackStep(quint16 &frameNumber, QVector<quint16> &packets, quint16 &needed);
     bool missingOf(quint16 frameNumber, QVector<quint16> &packets, quint16 &needed);
     bool isConsumed(quint16 frameNumber) const;
+    // True while the read cursor waits for a key frame (receive driver's thread).
+    bool expectsKeyFrame() const { return m_expectKey; }
     using Ring::setDelay;
     using Ring::delay;
 

@@ -1,0 +1,394 @@
+// The receive driver and its hub: packets offered in id order, frames handed to the player's ring
+// with parity repair on a stepped clock, reports on their schedule, a store that grows for a far
+// frame, repair over a real retransmission link to a sender's store, and the payload sizes a
+// receiver accepts from a command.
+#include "media/nack/RtpNackHostWorker.h"
+#include "media/nack/RtpNackLinkWorker.h"
+#include "media/receive/IStatisticsObserver.h"
+#include "media/receive/RtpPackManager.h"
+#include "media/receive/RtpPacker.h"
+#include "media/receive/RtpReceiveCounter.h"
+#include "media/receive/RtpStreamReceiver.h"
+#include "media/rtp/MediaFrame.h"
+#include "media/rtp/Rtp_AudioStock.h"
+#include "media/rtp/Rtp_VideoStock.h"
+
+#include "EncodedStream.h"
+#include "LogCapture.h"
+
+#include <QSemaphore>
+#include <QtTest>
+
+#include <atomic>
+#include <set>
+
+class tst_RtpPacker : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void packetOfferedInIdOrder();
+    void framesHandedOutWithParityRepair_data();
+    void framesHandedOutWithParityRepair();
+    void soundStepsLeaveThePictureStepAlone();
+    void storeGrowsForAFarFrame();
+    void lostPacketsAskedOfTheSender();
+    void payloadSizeFromCommand_data();
+    void payloadSizeFromCommand();
+};
+
+namespace {
+
+constexpr quint32 StreamId = 0x5EED;
+
+struct Clock
+{
+    std::atomic<qint64> ms{1000};
+    RtpStockClock fn() { return [this] { return ms.load(); }; }
+};
+
+struct Reports : IStatisticsObserver
+{
+    void statistics(int id, RtpReceiveCounter &counter) override
+    {
+        ids << id;
+        expected << counter.expectedCount();
+        received << counter.receivedCount();
+    }
+    QList<int> ids, expected, received;
+};
+
+// One receiving stream end on a stepped clock, stepped by the test's own calls.
+struct Receiver
+{
+    explicit Receiver(Clock &clock, quint32 id = StreamId)
+        : video(false, clock.fn())
+        , frames(200)
+        , counter(clock.fn())
+        , packer(id, QStringLiteral("239.1.2.3"), nullptr, &reports, &counter)
+    {
+        video.start(RtpConst::PayloadSize, RtpConst::StockPermits, 1, RtpConst::StockTimeout1,
+                    RtpConst::StockTimeout2, RtpConst::ReceiverDepth);
+        counter.reset(1);
+        counter.start();
+        packer.setStocks(&video, &frames, nullptr, nullptr);
+    }
+    ~Receiver() { video.release(); }
+
+    // Steps until the driver has nothing to do.
+    void settle(qint64 now)
+    {
+        std::unique_ptr<H264_Rtp_Data> none;
+        for (int i = 0; i < 10000 && packer.takeVideo(now, none) >= 0; ++i) {
+        }
+    }
+    QList<int> handedOut()
+    {
+        QList<int> numbers;
+        while (MediaFrame *f = frames.pop()) {
+            numbers << f->frameNumber;
+            delete f;
+        }
+        return numbers;
+    }
+
+    Reports reports;
+    Rtp_VideoStock video;
+    RingQueue<MediaFrame> frames;
+    RtpReceiveCounter counter;
+    RtpPacker packer;
+};
+
+// Groups the stream's packets by frame, in sending order.
+std::vector<std::vector<const H264_Rtp_Data *>> framesOf(const EncodedStream &s)
+{
+    std::vector<std::vector<const H264_Rtp_Data *>> frames;
+    for (const auto &p : s.video) {
+        if (frames.empty() || frames.back().front()->extension.frameCounter != p->extension.frameCounter)
+            frames.emplace_back();
+        frames.back().push_back(p.get());
+    }
+    return frames;
+}
+
+const EncodedStream &longStream()
+{
+    static const EncodedStream s = EncodedStream::make(30);
+    return s;
+}
+
+} // namespace
+
+void tst_RtpPacker::packetOfferedInIdOrder()
+{
+    Clock clock;
+    Receiver five(clock, 5);
+    Receiver nine(clock, 9);
+    const H264_Rtp_Data &first = *EncodedStream::get().video.front();
+
+    // Driver 5 steps without taking a packet of stream 9; driver 9 takes it.
+    std::unique_ptr<H264_Rtp_Data> packet(copyOf(first));
+    packet->header.ssrc = 9;
+    QVERIFY(five.packer.takeVideo(clock.ms, packet) != 0);
+    QVERIFY(packet);
+    QCOMPARE(nine.packer.takeVideo(clock.ms, packet), 0);
+    QVERIFY(!packet);
+    QCOMPARE(nine.counter.video().count, qint64(1));
+    QCOMPARE(five.counter.video().count, qint64(0));
+
+    // Through the hub: the packet reaches its own driver whichever order they were added in; a
+    // packet of no driver is left over.
+    RtpPackManager hub(clock.fn());
+    hub.add(&nine.packer);
+    hub.add(&five.packer);
+    for (quint32 ssrc : {5u, 9u, 7u}) {
+        std::unique_ptr<H264_Rtp_Data> p(copyOf(first));
+        p->header.ssrc = ssrc;
+        p->writePacket();
+        const QByteArray d = datagramOf(*p);
+        QCOMPARE(hub.takeVideo(reinterpret_cast<const uint8_t *>(d.constData()), d.size(), RtpConst::PayloadSize),
+                 IRtpReceiver::Queued);
+        hub.pumpOnce();
+    }
+    QCOMPARE(five.counter.video().count, qint64(1));
+    QCOMPARE(nine.counter.video().count, qint64(2));
+    QCOMPARE(hub.strayCount(), quint64(1));
+    QList<RtpPacker *> back;
+    QVERIFY(hub.takeAll(back));
+    QCOMPARE(back.size(), 2);
+    QCOMPARE(back.front(), &five.packer);
+}
+
+void tst_RtpPacker::framesHandedOutWithParityRepair_data()
+{
+    QTest::addColumn<int>("lose"); // 0 nothing, 1 the first data packet of every frame, 2 every parity packet
+    QTest::newRow("no loss") << 0;
+    QTest::newRow("first data packet of every frame") << 1;
+    QTest::newRow("every parity packet") << 2;
+    QTest::newRow("as many data packets as the frame has parity, spread") << 3;
+}
+
+void tst_RtpPacker::framesHandedOutWithParityRepair()
+{
+    QFETCH(int, lose);
+    Clock clock;
+    Receiver r(clock);
+    const auto frames = framesOf(longStream());
+    QVERIFY(frames.size() == 30);
+
+    int sent = 0;
+    QList<int> wanted;
+    for (const auto &frame : frames) {
+        wanted << frame.front()->extension.frameCounter;
+        for (const H264_Rtp_Data *p : frame) {
+            const bool parity = p->isParity();
+            const int number = p->extension.packetNumber;
+            const bool spread = !parity && number % 5 == 2 && (number - 2) / 5 < p->extension.m;
+            if ((lose == 1 && number == 1) || (lose == 2 && parity) || (lose == 3 && spread))
+                continue;
+            std::unique_ptr<H264_Rtp_Data> packet(copyOf(*p));
+            QCOMPARE(r.packer.takeVideo(clock.ms, packet), 0);
+            ++sent;
+        }
+        r.settle(clock.ms);
+        clock.ms += 40;
+        r.settle(clock.ms);
+    }
+    for (int i = 0; i < 100; ++i) {
+        clock.ms += 20;
+        r.settle(clock.ms);
+    }
+    QCOMPARE(r.handedOut(), wanted);
+    QCOMPARE(r.video.rebuiltCount() > 0, lose == 1 || lose == 3);
+    QCOMPARE(r.packer.droppedFrames(), 0);
+
+    // The first report came 300 ms after start and counted every packet that arrived.
+    QVERIFY(!r.reports.ids.isEmpty());
+    QCOMPARE(r.reports.ids.front(), int(StreamId));
+    QCOMPARE(r.counter.video().count, qint64(sent));
+}
+
+void tst_RtpPacker::soundStepsLeaveThePictureStepAlone()
+{
+    // A stream with sound: the hub steps the picture and then the sound of the driver every pass,
+    // a millisecond apart. The key frame lacks one packet that parity rebuilds; the picture store's
+    // cursors must reach it between packets, although the sound step finds nothing to do.
+    Clock clock;
+    Receiver r(clock);
+    Rtp_AudioStock audio(false, clock.fn());
+    audio.start(RtpConst::StockPermits, 1, RtpConst::StockTimeout1, RtpConst::StockTimeout2, RtpConst::ReceiverDepth);
+    RingQueue<Speex_Rtp_Data> sound(8);
+    r.packer.setStocks(&r.video, &r.frames, &audio, &sound);
+    const auto frames = framesOf(longStream());
+    for (const H264_Rtp_Data *p : frames.front()) {
+        if (p->extension.packetNumber == 2)
+            continue;
+        std::unique_ptr<H264_Rtp_Data> packet(copyOf(*p));
+        QCOMPARE(r.packer.takeVideo(clock.ms, packet), 0);
+    }
+    RtpPackManager hub(clock.fn());
+    hub.add(&r.packer);
+    for (int t = 0; t < 400; ++t) {
+        clock.ms += 1;
+        hub.pumpOnce();
+    }
+    QCOMPARE(r.handedOut(), QList<int>{frames.front().front()->extension.frameCounter});
+    QCOMPARE(r.video.rebuiltCount(), 1);
+    QList<RtpPacker *> back;
+    hub.takeAll(back);
+    audio.release();
+}
+
+void tst_RtpPacker::storeGrowsForAFarFrame()
+{
+    Clock clock;
+    Receiver r(clock);
+    const int before = r.video.tableSize();
+    const H264_Rtp_Data &first = *EncodedStream::get().video.front();
+    std::unique_ptr<H264_Rtp_Data> packet(copyOf(first));
+    QCOMPARE(r.packer.takeVideo(clock.ms, packet), 0);
+    // A frame further ahead than the table has slots.
+    packet.reset(copyOf(first));
+    packet->extension.frameCounter = quint16(first.extension.frameCounter + before + 30);
+    packet->header.sequenceNumber = quint16(first.header.sequenceNumber + 1);
+    packet->writePacket();
+    r.packer.startThreads();
+    QCOMPARE(r.packer.takeVideo(clock.ms, packet), 0);
+    r.packer.stopThreads();
+    QVERIFY(r.video.tableSize() > before);
+    QCOMPARE(r.video.pendingCount(), 2);
+}
+
+void tst_RtpPacker::lostPacketsAskedOfTheSender()
+{
+    // The sender's end: its stores hold the whole stream, its server answers on loopback.
+    const EncodedStream &s = longStream();
+    Rtp_VideoStock senderVideo;
+    Rtp_AudioStock senderAudio;
+    senderVideo.start(RtpConst::PayloadSize, RtpConst::StockPermits, 0, RtpConst::StockTimeout1,
+                      RtpConst::StockTimeout2, 0);
+    senderAudio.start(RtpConst::StockPermits, 0, RtpConst::StockTimeout1, RtpConst::StockTimeout2, 0);
+    for (const auto &p : s.video) {
+        H264_Rtp_Data *c = copyOf(*p);
+        if (senderVideo.write(c) != 0)
+            delete c;
+        while (senderVideo.decodeStep(true)) {
+        }
+    }
+    for (const auto &p : s.audio) {
+        Speex_Rtp_Data *c = copyOf(*p);
+        if (senderAudio.write(c) != 0)
+            delete c;
+        while (senderAudio.decodeStep(true)) {
+        }
+    }
+    QSemaphore permits(RtpConst::StockPermits);
+    RtpNackHostWorker server;
+    server.setSources(&senderVideo, &senderAudio, &permits);
+    server.start("127.0.0.1", 0, 1);
+    QTRY_VERIFY(server.port() != 0);
+
+    LogCapture log;
+    RtpPackManager hub;
+    RtpStreamReceiver receiver(&hub);
+    RtpStreamReceiver::Config config;
+    config.ssrc = StreamId;
+    config.group = QStringLiteral("239.1.2.3");
+    config.payloadSize = RtpConst::PayloadSize;
+    config.audio = true;
+    QVERIFY(receiver.start(config));
+    QVERIFY(receiver.connectTo("127.0.0.1", server.port()));
+    QTRY_VERIFY(receiver.link()->verifiedLinks() > 0);
+    QVERIFY(hub.start(true, true));
+
+    // One packet more than its parity can rebuild is lost in every third frame. Only every
+    // third sound packet is on the wire, as the sender sends them.
+    const auto frames = framesOf(s);
+    int lostPackets = 0;
+    for (size_t f = 0; f < frames.size(); ++f) {
+        for (const H264_Rtp_Data *p : frames[f]) {
+            if (f % 3 == 1 && p->extension.packetNumber <= p->extension.m + 1) {
+                ++lostPackets;
+                continue;
+            }
+            const QByteArray d = datagramOf(*p);
+            QCOMPARE(hub.takeVideo(reinterpret_cast<const uint8_t *>(d.constData()), d.size(), RtpConst::PayloadSize),
+                     IRtpReceiver::Queued);
+        }
+        if (f < s.audio.size() && f % 3 == 0) {
+            const QByteArray d = datagramOf(*s.audio[f]);
+            QCOMPARE(hub.takeAudio(reinterpret_cast<const uint8_t *>(d.constData()), d.size()), IRtpReceiver::Queued);
+        }
+        QTest::qWait(40);
+    }
+
+    QList<int> handedOut;
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+        while (MediaFrame *frame = receiver.videoFrames()->pop()) {
+            handedOut << frame->frameNumber;
+            delete frame;
+        }
+        return handedOut.size() == int(frames.size());
+    }()), 10000);
+    for (size_t f = 0; f < frames.size(); ++f)
+        QCOMPARE(handedOut[int(f)], int(frames[f].front()->extension.frameCounter));
+    // Complete frames, repaired by retransmission where parity fell short.
+    QVERIFY(log.count(QStringLiteral("nack video")) > 0);
+    QCOMPARE(log.count(QStringLiteral("frame broken")), 0);
+    QVERIFY(receiver.packer()->repairedBytes() > 0);
+    QTRY_COMPARE(receiver.book().pendingVideoCount(), 0);
+
+    // Sound: packets 0 and 3 came on the wire, 1 and 2 by request or from 3's redundant copy.
+    std::set<int> sound;
+    QTRY_VERIFY(([&] {
+        while (Speex_Rtp_Data *p = receiver.audioFrames()->pop()) {
+            sound.insert(p->header.sequenceNumber);
+            delete p;
+        }
+        return sound.size() == 4;
+    }()));
+    QCOMPARE(*sound.begin(), int(s.audio.front()->header.sequenceNumber));
+
+    hub.stop();
+    receiver.stop();
+    QCOMPARE(hub.count(), 0);
+    server.stop();
+    senderVideo.release();
+    senderAudio.release();
+    QVERIFY(lostPackets > 0);
+}
+
+void tst_RtpPacker::payloadSizeFromCommand_data()
+{
+    QTest::addColumn<int>("payloadSize");
+    QTest::addColumn<bool>("started");
+    QTest::newRow("1022, every stream's") << 1022 << true;
+    QTest::newRow("0") << 0 << false;
+    QTest::newRow("-1") << -1 << false;
+    QTest::newRow("62, too small") << 62 << false;
+    QTest::newRow("1438, largest in one frame") << 1438 << true;
+    QTest::newRow("1446, beyond one frame") << 1446 << false;
+    QTest::newRow("8190, far beyond") << 8190 << false;
+    QTest::newRow("65535") << 65535 << false;
+    QTest::newRow("1021, off the stores' alignment") << 1021 << false;
+}
+
+void tst_RtpPacker::payloadSizeFromCommand()
+{
+    QFETCH(int, payloadSize);
+    QFETCH(bool, started);
+    RtpPackManager hub;
+    RtpStreamReceiver receiver(&hub);
+    RtpStreamReceiver::Config config;
+    config.ssrc = StreamId;
+    config.group = QStringLiteral("239.1.2.3");
+    config.payloadSize = payloadSize;
+    QCOMPARE(receiver.start(config), started);
+    QCOMPARE(receiver.isStarted(), started);
+    QCOMPARE(hub.count(), started ? 1 : 0);
+    receiver.stop();
+    QCOMPARE(hub.count(), 0);
+}
+
+QTEST_GUILESS_MAIN(tst_RtpPacker)
+#include "tst_RtpPacker.moc"
