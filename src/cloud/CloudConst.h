@@ -7,13 +7,13 @@
 // The cloud account service's paths, reply codes and the client's time limits.
 namespace CloudConst {
 
-inline constexpr QLatin1String LoginPath("api/app/auth/login");
-inline constexpr QLatin1String TokenLoginPath("api/app/auth/loginByToken");
-inline constexpr QLatin1String LogoutPath("api/app/auth/logout");
-inline constexpr QLatin1String InfoPath("api/app/info/query");
-inline constexpr QLatin1String RegisterPage("register.html");
-inline constexpr QLatin1String FindPasswordPage("findPassword.html");
-inline constexpr QLatin1String AccountPage("account.html");
+inline const QLatin1String LoginPath("api/app/auth/login");
+inline const QLatin1String TokenLoginPath("api/app/auth/loginByToken");
+inline const QLatin1String LogoutPath("api/app/auth/logout");
+inline const QLatin1String InfoPath("api/app/info/query");
+inline const QLatin1String RegisterPage("register.html");
+inline const QLatin1String FindPasswordPage("findPassword.html");
+inline const QLatin1String AccountPage("account.html");
 
 // Reply codes.
 constexpr int CodeOk = 0;
