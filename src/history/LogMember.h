@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/BaseDBModel.h"
+#include "core/PropertyMacro.h"
 
 #include <QString>
 
@@ -8,36 +9,12 @@
 class LogMember : public BaseDBModel
 {
     Q_OBJECT
-    Q_PROPERTY(qlonglong identity READ identity WRITE setIdentity NOTIFY identityChanged)
-    Q_PROPERTY(qlonglong batch READ batch WRITE setBatch NOTIFY batchChanged)
-    Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
-    Q_PROPERTY(int row READ row WRITE setRow NOTIFY rowChanged)
-    Q_PROPERTY(int column READ column WRITE setColumn NOTIFY columnChanged)
+    KESTRANEL_PROPERTY(qlonglong, identity, setIdentity)
+    KESTRANEL_PROPERTY(qlonglong, batch, setBatch)
+    KESTRANEL_PROPERTY(QString, name, setName)
+    KESTRANEL_PROPERTY(int, row, setRow)
+    KESTRANEL_PROPERTY(int, column, setColumn)
+
 public:
     explicit LogMember(QObject *parent = nullptr);
-
-    qlonglong identity() const { return m_identity; }
-    void setIdentity(qlonglong identity);
-    qlonglong batch() const { return m_batch; }
-    void setBatch(qlonglong batch);
-    QString name() const { return m_name; }
-    void setName(const QString &name);
-    int row() const { return m_row; }
-    void setRow(int row);
-    int column() const { return m_column; }
-    void setColumn(int column);
-
-signals:
-    void identityChanged();
-    void batchChanged();
-    void nameChanged();
-    void rowChanged();
-    void columnChanged();
-
-private:
-    qlonglong m_identity = 0;
-    qlonglong m_batch = 0;
-    QString m_name;
-    int m_row = 0;
-    int m_column = 0;
 };

@@ -8,20 +8,10 @@
 // Camera monitoring (codes 172 and 175 to 178).
 
 // Code 172, central to seat: -1 stop; 0 with the stream id; > 0 with the bitrate factor.
-// 10 bytes for a negative state, 20 otherwise.
-class CameraStateCommand : public BasicCommand
+class CameraStateCommand : public StreamStateCommand
 {
-public:
-    static constexpr int StopFrameSize = 10;
-    static constexpr int FrameSize = 20;
-    bool write() override;
-    bool read() override;
-
-    qint16 state = -1;
-    quint16 port = 0;            // the stream's RTP payload size
-    quint32 groupAddress = 0;
-    float bitrateFactor = 1.0f;  // carried when state > 0
-    quint32 streamId = 0;        // carried when state = 0
+protected:
+    bool carriesBitrate() const override { return state > 0; }
 };
 
 // Code 175, seat to central: the seat's cameras, a name and a position byte each; the header's

@@ -40,6 +40,12 @@ void FlushGate::forget(SenderWake *waiter)
     ringNextLocked();
 }
 
+int FlushGate::waitingCount() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return int(waiters.size());
+}
+
 void FlushGate::ringNextLocked()
 {
     if (waiters.empty() || used.load() >= total)

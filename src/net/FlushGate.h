@@ -23,12 +23,14 @@ public:
     int tokens() const { return total; }
     int inUse() const { return used.load(); }
     int peak() const { return highest.load(); }
+    // The senders that found no token and wait for a ring.
+    int waitingCount() const;
 
 private:
     void ringNextLocked();
 
     const int total;
-    std::mutex mutex;  // guards the changes of used and highest, and waiters
+    mutable std::mutex mutex;  // guards the changes of used and highest, and waiters
     std::atomic<int> used{0};
     std::atomic<int> highest{0};
     std::deque<SenderWake *> waiters;

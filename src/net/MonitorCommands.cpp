@@ -2,38 +2,6 @@
 
 #include "net/WireCursor.h"
 
-bool MonitorStateCommand::write()
-{
-    if (!beginWrite(state < 0 ? StopFrameSize : FrameSize))
-        return false;
-    WireWriter w(data, length, 8);
-    w.u16(static_cast<quint16>(state));
-    if (state >= 0) {
-        w.u16(port);
-        w.u32(groupAddress);
-        if (state == 0)
-            w.f32(bitrateFactor);
-        else
-            w.u32(streamId);
-    }
-    return finishWrite(w);
-}
-
-bool MonitorStateCommand::read()
-{
-    if (!beginRead(StopFrameSize))
-        return false;
-    WireReader r(data, length, 8);
-    quint16 raw = 0;
-    r.u16(raw);
-    state = static_cast<qint16>(raw);
-    if (state < 0)
-        return true;
-    if (!r.u16(port) || !r.u32(groupAddress))
-        return false;
-    return state == 0 ? r.f32(bitrateFactor) : r.u32(streamId);
-}
-
 bool MonitorRequestCommand::write()
 {
     if (!beginWrite(FrameSize))

@@ -6,20 +6,11 @@
 // Desktop monitoring and remote input (codes 21, 121 to 125).
 
 // Code 21, central to seat: -1 stop, 0 sharing (with the bitrate factor), 1 request (with the
-// stream id). 10 bytes for a negative state, 20 otherwise.
-class MonitorStateCommand : public BasicCommand
+// stream id, as is any other state > 0).
+class MonitorStateCommand : public StreamStateCommand
 {
-public:
-    static constexpr int StopFrameSize = 10;
-    static constexpr int FrameSize = 20;
-    bool write() override;
-    bool read() override;
-
-    qint16 state = -1;
-    quint16 port = 0;            // the stream's RTP payload size
-    quint32 groupAddress = 0;    // multicast group, first octet in the high byte
-    float bitrateFactor = 1.0f;  // carried when state = 0
-    quint32 streamId = 0;        // carried when state is 1 (or any other non-zero state >= 0)
+protected:
+    bool carriesBitrate() const override { return state == 0; }
 };
 
 // Code 121, seat to central: the port of the seat's retransmission server.

@@ -21,6 +21,38 @@ bool StreamResponseCommand::read()
     return r.u32(streamId) && r.u16(port) && r.u32(groupAddress);
 }
 
+bool StreamStateCommand::write()
+{
+    if (!beginWrite(state < 0 ? StopFrameSize : FrameSize))
+        return false;
+    WireWriter w(data, length, 8);
+    w.u16(static_cast<quint16>(state));
+    if (state >= 0) {
+        w.u16(port);
+        w.u32(groupAddress);
+        if (carriesBitrate())
+            w.f32(bitrateFactor);
+        else
+            w.u32(streamId);
+    }
+    return finishWrite(w);
+}
+
+bool StreamStateCommand::read()
+{
+    if (!beginRead(StopFrameSize))
+        return false;
+    WireReader r(data, length, 8);
+    quint16 raw = 0;
+    r.u16(raw);
+    state = static_cast<qint16>(raw);
+    if (state < 0)
+        return true;
+    if (!r.u16(port) || !r.u32(groupAddress))
+        return false;
+    return carriesBitrate() ? r.f32(bitrateFactor) : r.u32(streamId);
+}
+
 bool ScreenShareCommand::write()
 {
     if (!beginWrite(FrameSize))

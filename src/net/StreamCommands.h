@@ -18,6 +18,29 @@ public:
     quint32 groupAddress = 0;
 };
 
+// The state command of a watched stream (desktop and camera): a negative state stops it in a
+// 10-byte frame; a state >= 0 carries the payload size and group in a 20-byte frame, ended by
+// either the bitrate factor or the stream id. Which of the two a state carries is the one thing
+// the two streams differ in (carriesBitrate).
+class StreamStateCommand : public BasicCommand
+{
+public:
+    static constexpr int StopFrameSize = 10;
+    static constexpr int FrameSize = 20;
+    bool write() override;
+    bool read() override;
+
+    qint16 state = -1;
+    quint16 port = 0;            // the stream's RTP payload size
+    quint32 groupAddress = 0;    // multicast group, first octet in the high byte
+    float bitrateFactor = 1.0f;  // carried when carriesBitrate()
+    quint32 streamId = 0;        // carried otherwise
+
+protected:
+    // Whether a state >= 0 ends with the bitrate factor rather than the stream id.
+    virtual bool carriesBitrate() const = 0;
+};
+
 // Code 72, central to seat: a screen share started.
 class ScreenShareCommand : public BasicCommand
 {

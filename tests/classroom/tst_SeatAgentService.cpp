@@ -174,6 +174,48 @@ private slots:
         QVERIFY(seat->monitor.calls.size() == 1);   // only the reset of the login
     }
 
+    // The teacher's keyboard and mouse reach the seat only while a monitor run is on, and only
+    // under that run's number: a stop closes the gate, a new run opens it for its own number.
+    // settle() is the marker that the link has handled every frame sent before it.
+    void monitorStopClosesRemoteInput()
+    {
+        seat->logIn();
+        auto move = [this](quint32 number, float x) {
+            seat->send<MonitorMouseMoveCommand>(WireConst::MonitorMouseMove, number, [x](MonitorMouseMoveCommand &c) {
+                c.xRate = x;
+                c.yRate = 0.5f;
+            });
+        };
+        auto monitor = [this](quint32 number, qint16 state) {
+            seat->send<MonitorStateCommand>(WireConst::MonitorState, number, [state](MonitorStateCommand &c) { c.state = state; });
+        };
+        move(12, 0.1f); // before any run
+        seat->settle();
+        QCOMPARE(seat->injector.calls().size(), 0);
+
+        monitor(12, 0);
+        QTRY_VERIFY(seat->monitor.started());
+        seat->settle();
+        move(12, 0.2f);
+        QTRY_COMPARE(seat->injector.calls().size(), 1);
+
+        monitor(12, -1);
+        seat->settle();
+        QVERIFY(!seat->monitor.started());
+        move(12, 0.3f);
+        seat->send<MonitorKeyboardCommand>(WireConst::MonitorKeyboard, 12, [](MonitorKeyboardCommand &c) { c.key = 0x41; });
+        seat->settle();
+        QCOMPARE(seat->injector.calls().size(), 1);
+
+        monitor(13, 0);
+        QTRY_VERIFY(seat->monitor.started());
+        seat->settle();
+        move(12, 0.4f); // the stopped run's number
+        move(13, 0.5f);
+        seat->settle();
+        QCOMPARE(seat->injector.calls(), QStringList({"move 0.2 0.5", "move 0.5 0.5"}));
+    }
+
     void announcementKeyMustBeAContentKey()
     {
         seat->logIn();

@@ -147,6 +147,41 @@ private slots:
         QCOMPARE(part->chartBitmap(), QByteArray(13, '\0'));
     }
 
+    // Non-square charts: the bitmap steps by the column count, and a seat name is taken up to the
+    // last column and the last row and refused one past either.
+    void nonSquareChart_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QByteArray>("bitmap");
+        QTest::addColumn<int>("seatsAfterNames");
+        // Every other seat: (1,1), (1,3), (2,2) on 2x3 (bits 1, 3, 5); (1,1), (2,2), (3,1) on 3x2
+        // (bits 1, 4, 5).
+        QTest::newRow("2x3") << 2 << 3 << QByteArray("a8000000000000000000000000") << 4;
+        QTest::newRow("3x2") << 3 << 2 << QByteArray("98000000000000000000000000") << 5;
+    }
+    void nonSquareChart()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, columns);
+        QFETCH(QByteArray, bitmap);
+        QFETCH(int, seatsAfterNames);
+        part->setRow(rows);
+        part->setColumn(columns);
+        part->loadSeatFile(env->storeChart(SeatTestEnv::chart(rows, columns, false)));
+        QCOMPARE(part->rowCount(), rows);
+        QCOMPARE(part->columnCount(), columns);
+        QCOMPARE(part->seatCount(), 3);
+        QCOMPARE(part->chartBitmap().toHex(), bitmap);
+
+        QVERIFY(part->onSeatName(SeatPosition(1, quint8(columns)), QStringLiteral("edge"), false));
+        QVERIFY(part->onSeatName(SeatPosition(quint8(rows), quint8(columns)), QStringLiteral("Me"), false));
+        QCOMPARE(part->name(), QStringLiteral("Me"));
+        QVERIFY(!part->onSeatName(SeatPosition(1, quint8(columns + 1)), QStringLiteral("wide"), false));
+        QVERIFY(!part->onSeatName(SeatPosition(quint8(rows + 1), 1), QStringLiteral("deep"), false));
+        QCOMPARE(part->seatCount(), seatsAfterNames);
+    }
+
     void occupancyOnlyForTheShownMatchingChart()
     {
         const QString key = env->storeChart(SeatTestEnv::chart(3, 3, false));

@@ -108,6 +108,14 @@ void tst_DnsAnnouncement::seatInfoRead_data()
     QTest::newRow("3x4, bits 1 and 12 occupied, 6 free")
         << seatInfoBytes("34", "8010" + QByteArray(22, '0'), "8410" + QByteArray(22, '0')) << 3 << 4
         << QList<SeatPosition>{SeatPosition(1, 1), SeatPosition(3, 4)} << QList<SeatPosition>{SeatPosition(2, 2)};
+    // Non-square grids: the bit of a seat steps by the column count, and bits past rows x columns
+    // (bit 7 here) give no seat.
+    QTest::newRow("2x3, (1,3) and (2,1) occupied, (2,3) free, bit 7 ignored")
+        << seatInfoBytes("23", "30" + QByteArray(24, '0'), "36" + QByteArray(24, '0')) << 2 << 3
+        << QList<SeatPosition>{SeatPosition(1, 3), SeatPosition(2, 1)} << QList<SeatPosition>{SeatPosition(2, 3)};
+    QTest::newRow("3x2, (1,2) and (2,1) occupied, (3,2) free, bit 7 ignored")
+        << seatInfoBytes("32", "60" + QByteArray(24, '0'), "66" + QByteArray(24, '0')) << 3 << 2
+        << QList<SeatPosition>{SeatPosition(1, 2), SeatPosition(2, 1)} << QList<SeatPosition>{SeatPosition(3, 2)};
     QTest::newRow("byte 50 zero: no seats whatever the bitmaps hold")
         << seatInfoBytes("00", full, full) << 0 << 0 << QList<SeatPosition>() << QList<SeatPosition>();
     QTest::newRow("11 rows: no session") << seatInfoBytes("b4", full, full) << 0 << 0

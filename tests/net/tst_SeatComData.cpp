@@ -13,6 +13,8 @@ private slots:
     void gridOutsideOneToTenIsRefused_data();
     void gridOutsideOneToTenIsRefused();
     void seatOutsideGridIsSkipped();
+    void seatBoundsOnNonSquareGrid_data();
+    void seatBoundsOnNonSquareGrid();
     void readStopsAtFirstBrokenSeat();
     void oversizedChartGivesNothing();
 };
@@ -117,6 +119,50 @@ void tst_SeatComData::seatOutsideGridIsSkipped()
     QCOMPARE(back.seats.size(), 1);
     QCOMPARE(back.seats[0].row, 2u);
     QCOMPARE(back.seats[0].name.toString(), QStringLiteral("y"));
+}
+
+void tst_SeatComData::seatBoundsOnNonSquareGrid_data()
+{
+    QTest::addColumn<quint32>("rows");
+    QTest::addColumn<quint32>("columns");
+    QTest::addColumn<quint32>("row");
+    QTest::addColumn<quint32>("column");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("2x3: (1,3) last column") << 2u << 3u << 1u << 3u << true;
+    QTest::newRow("2x3: (2,3) far corner") << 2u << 3u << 2u << 3u << true;
+    QTest::newRow("2x3: (1,4) past the columns") << 2u << 3u << 1u << 4u << false;
+    QTest::newRow("2x3: (3,1) past the rows") << 2u << 3u << 3u << 1u << false;
+    QTest::newRow("2x3: (3,2) past the rows, inside the column count") << 2u << 3u << 3u << 2u << false;
+    QTest::newRow("3x2: (3,1) last row") << 3u << 2u << 3u << 1u << true;
+    QTest::newRow("3x2: (3,2) far corner") << 3u << 2u << 3u << 2u << true;
+    QTest::newRow("3x2: (1,3) past the columns, inside the row count") << 3u << 2u << 1u << 3u << false;
+    QTest::newRow("3x2: (4,1) past the rows") << 3u << 2u << 4u << 1u << false;
+}
+
+// A seat's row is bounded by the row count and its column by the column count, on writing and
+// on reading alike.
+void tst_SeatComData::seatBoundsOnNonSquareGrid()
+{
+    QFETCH(quint32, rows);
+    QFETCH(quint32, columns);
+    QFETCH(quint32, row);
+    QFETCH(quint32, column);
+    QFETCH(bool, kept);
+    SeatComData chart;
+    chart.rowCount = rows;
+    chart.columnCount = columns;
+    chart.seats = {SeatData(row, column, "x")};
+    QCOMPARE(chart.seatFits(chart.seats[0]), kept);
+    const QByteArray written = write(chart);
+    QCOMPARE(written.mid(10, 2).toHex(), QByteArray(kept ? "0001" : "0000"));
+
+    const QByteArray wire = QByteArray::fromHex(QByteArray::number(rows, 16).rightJustified(8, '0')
+                                                + QByteArray::number(columns, 16).rightJustified(8, '0') + "0000" "0001"
+                                                + QByteArray::number(row, 16).rightJustified(8, '0')
+                                                + QByteArray::number(column, 16).rightJustified(8, '0') + "0001" "78" "0000");
+    SeatComData back;
+    QVERIFY(back.fromByteArray(wire));
+    QCOMPARE(back.seats.size(), kept ? 1 : 0);
 }
 
 void tst_SeatComData::readStopsAtFirstBrokenSeat()

@@ -4,6 +4,7 @@
 
 #include "net/ActivityCommands.h"
 #include "net/CameraCommands.h"
+#include "net/CameraReportContext.h"
 #include "net/FlushGate.h"
 #include "net/ISeatChannel.h"
 #include "net/SeatHost.h"
@@ -744,14 +745,17 @@ private slots:
         }
         QCOMPARE(keepAlive.toHex(), QByteArray("0000000000000000"));
 
-        // A seat that sends only keep-alives stays connected.
+        // A seat that sends only keep-alives stays connected. Each step moves the link clock past
+        // the central's own keep-alive time, so the central's next keep-alive shows that the link
+        // was checked at the new time and kept; four steps span far more than the 25 s of silence
+        // a link may have.
         BasicCommand ping;
         ping.head.type = KeepAlive;
-        for (int i = 1; i <= 8; ++i) {
+        const qint64 base = session.linkNow.load();
+        for (int i = 1; i <= 4; ++i) {
             QVERIFY(client.send(ping));
-            QTest::qWait(150);
-            session.linkNow = 12001 + i * 12000;
-            QVERIFY(client.staysOpen(150));
+            session.linkNow = base + i * 12001;
+            QVERIFY2(!client.waitFor(KeepAlive).isEmpty(), qPrintable(QStringLiteral("step %1").arg(i)));
         }
         SeatStub &seat = session.seat(1, 1);
         seat.drain();
@@ -825,9 +829,11 @@ private slots:
         }
         for (auto &c : clients)
             QVERIFY(resultOf(c->waitFor(LoginResult)).result > 0);
+        // Every sender reached the gate and waits at it; none wrote a name or its confirmation.
+        QTRY_COMPARE(gate->waitingCount(), 7);
         for (auto &c : clients) {
-            QVERIFY(c->waitFor(LoginConfirm, 100).isEmpty());
-            QVERIFY(c->waitFor(CoopName, 1).isEmpty());
+            QVERIFY(c->waitFor(LoginConfirm, 0).isEmpty());
+            QVERIFY(c->waitFor(CoopName, 0).isEmpty());
         }
         for (int i = 0; i < 5; ++i)
             gate->release();
@@ -842,6 +848,7 @@ private slots:
         }
         QVERIFY(gate->peak() <= 5);
         QCOMPARE(gate->inUse(), 0);
+        QCOMPARE(gate->waitingCount(), 0);
     }
 
     void logoutReachesSeat()
@@ -874,21 +881,32 @@ private slots:
         }
         BasicCommand pending;
         pending.head.type = CameraPending;
+        // A sign-in outside any round is answered at once on the same channel, after anything the
+        // frames before it brought: a seat that has that answer and no grant was not granted.
+        auto notGranted = [](SeatClient &c) {
+            BasicCommand signIn;
+            signIn.head.type = SignIn;
+            return c.send(signIn) && !c.waitFor(SignInReply).isEmpty() && c.waitFor(CameraReportGrant, 0).isEmpty();
+        };
+        CameraReportContext *turns = session.worker.cameraReports();
         // Five report at a time; the other two wait their turn, in the order they asked.
         for (int i = 0; i < 5; ++i) {
             QVERIFY(clients[size_t(i)]->send(pending));
             QVERIFY(!clients[size_t(i)]->waitFor(CameraReportGrant).isEmpty());
         }
         QVERIFY(clients[5]->send(pending));
-        QVERIFY(clients[5]->waitFor(CameraReportGrant, 200).isEmpty());
+        QVERIFY(notGranted(*clients[5]));
         QVERIFY(clients[6]->send(pending));
-        QVERIFY(clients[6]->waitFor(CameraReportGrant, 200).isEmpty());
+        QVERIFY(notGranted(*clients[6]));
+        QCOMPARE(turns->waitingCount(), 2);
         // A finished report hands the turn to the longest waiting seat...
         CameraReportCommand report;
         report.head.type = CameraReport;
         QVERIFY(clients[0]->send(report));
         QVERIFY(!clients[5]->waitFor(CameraReportGrant).isEmpty());
-        QVERIFY(clients[6]->waitFor(CameraReportGrant, 200).isEmpty());
+        QCOMPARE(turns->waitingCount(), 1);
+        QCOMPARE(turns->admittedCount(), 5);
+        QVERIFY(notGranted(*clients[6]));
         // ...and so does a seat that goes offline while reporting.
         clients[1]->socket.disconnectFromHost();
         QVERIFY(!clients[6]->waitFor(CameraReportGrant).isEmpty());

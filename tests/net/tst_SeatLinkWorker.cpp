@@ -118,6 +118,16 @@ class tst_SeatLinkWorker : public QObject
         QVERIFY(waitStatuses({2, 5, 1}));
     }
 
+    // After linkFinished the link is over for good: its thread is joined and its retry timer
+    // stopped, so every connection it ever opened has reached the central by now.
+    void expectNoFurtherConnection(int expected)
+    {
+        QVERIFY(!worker->isLinkRunning());
+        QVERIFY(!worker->isRunning());
+        QCoreApplication::processEvents();
+        QCOMPARE(central->connections, expected);
+    }
+
 private slots:
     void init()
     {
@@ -272,8 +282,7 @@ private slots:
         QVERIFY(waitStatuses({2, 5, status}));
         QTRY_COMPARE(finished.count(), 1);
         QCOMPARE(worker->loginStatus(), int(SeatLinkWorker::Refused));
-        QTest::qWait(100);
-        QCOMPARE(central->connections, 1);
+        expectNoFurtherConnection(1);
     }
 
     void keepAliveAfter12000msSilence()
@@ -320,8 +329,7 @@ private slots:
         central->send(logout);
         QVERIFY(waitStatuses({2, 5, 1, 4, 2, 5, 1, 7}));
         QTRY_COMPARE(finished.count(), 1);
-        QTest::qWait(400);
-        QCOMPARE(central->connections, 2);
+        expectNoFurtherConnection(2);
     }
 
     // After a logout the seat ignores the link: a login result right behind the logout, in the
@@ -355,8 +363,7 @@ private slots:
         QVERIFY(!codes.contains(WireConst::AllowExit));
         QCOMPARE(worker->loginStatus(), int(SeatLinkWorker::LoggedOut));
         QVERIFY(!worker->outbox().isOpen());
-        QTest::qWait(200);
-        QCOMPARE(central->connections, 1);
+        expectNoFurtherConnection(1);
     }
 
     void socketCloseDropsAtOnce()
