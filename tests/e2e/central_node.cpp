@@ -19,7 +19,14 @@
 //   vote counts <a> <b> <c> <d>         and the other results the views show
 //   lesson done
 // With --shots DIR the four result views are drawn in windows of their own and saved there.
+// With --announce TITLE the announcement page, before the session starts, saves two announcements
+// of that title and one text as the teacher does in its editor, and once a seat is online shows
+// the newest, printing
+//   announcement saved <key>            for each save, the key its row names
+//   announcements <n>                   the rows the page lists
+//   announcement shown <key> <title>    the one displayed during the session
 #include "app/AppComposition.h"
+#include "classroom/central/Announcement_SubPageVModel.h"
 #include "classroom/central/ResponderModule.h"
 #include "classroom/central/ResponseOfResponder_VModel.h"
 #include "classroom/central/ResponseOfSignIn_VModel.h"
@@ -39,6 +46,7 @@
 #include "classroom/central/SeatDispatchService.h"
 #include "files/link/DownloadResumeRecord.h"
 #include "files/link/FtpHostWorker.h"
+#include "history/HistoryDBModel.h"
 #include "net/SeatHostWorker.h"
 
 #include <QAbstractListModel>
@@ -205,7 +213,8 @@ int main(int argc, char **argv)
                        {QStringLiteral("announcement"), QStringLiteral("announcement key"), QStringLiteral("k")},
                        {QStringLiteral("logout-after"), QStringLiteral("log a seat out"), QStringLiteral("s"), QStringLiteral("0")},
                        {QStringLiteral("lesson"), QStringLiteral("run a lesson once this many seats are online"), QStringLiteral("n"), QStringLiteral("0")},
-                       {QStringLiteral("shots"), QStringLiteral("save the result views here"), QStringLiteral("dir")}});
+                       {QStringLiteral("shots"), QStringLiteral("save the result views here"), QStringLiteral("dir")},
+                       {QStringLiteral("announce"), QStringLiteral("save and show an announcement of this title"), QStringLiteral("title")}});
     parser.process(app);
     const QString address = parser.value(QStringLiteral("address"));
 
@@ -224,6 +233,28 @@ int main(int argc, char **argv)
     roster->configUserName(QStringLiteral("Teacher Han"));
     LinkLog linkLog(roster, parser.value(QStringLiteral("logout-after")).toInt());
     session->setLinkLogPage(&linkLog);
+
+    // The announcement page as its QML page drives it: the editor opened on a new entry, filled
+    // in and saved, twice with the same text.
+    Announcement_SubPageVModel announcements;
+    const bool announce = parser.isSet(QStringLiteral("announce"));
+    if (announce) {
+        announcements.setServices(session, roster);
+        announcements.setRootFolder(net->rootFolder());
+        announcements.setFileHost(composition.ftpHost());
+        announcements.componentLoad();
+        for (int i = 0; i < 2; ++i) {
+            announcements.editAnnouncement(0);
+            announcements.setEditAnnouncementTag(QStringLiteral("Week 3"));
+            announcements.setEditAnnouncementTitle(parser.value(QStringLiteral("announce")));
+            announcements.setEditAnnouncementContent(QStringLiteral("Bring the lab notebook on Friday."));
+            announcements.saveAnnouncement();
+            say(QStringLiteral("announcement saved %1")
+                    .arg(announcements.rows().isEmpty() ? QString() : announcements.rows().first()->content()));
+        }
+        say(QStringLiteral("announcements %1").arg(announcements.rows().size()));
+    }
+    bool announced = false;
 
     CentralTeamDBModel team;
     team.setId(1);
@@ -370,6 +401,16 @@ int main(int argc, char **argv)
             lessonStarted = true;
             // The seats' own pages settle first (names, chart, confirmation).
             QTimer::singleShot(1500, [&] { lesson.run([&] { QTimer::singleShot(3000, &app, &QCoreApplication::quit); }); });
+        }
+        if (announce && !announced && !onlineSeats().isEmpty()) {
+            announced = true;
+            // The seat settles its login first; then the teacher shows the newest announcement.
+            QTimer::singleShot(1000, [&] {
+                announcements.loadAnnouncement(0);
+                say(QStringLiteral("announcement shown %1 %2")
+                        .arg(announcements.rows().isEmpty() ? QString() : announcements.rows().first()->content(),
+                             announcements.displayedAnnouncementTitle()));
+            });
         }
         // The file host listens from start-up; the announcer publishes its port.
         if (!serving && composition.ftpHost()->port() != 0) {

@@ -7,6 +7,7 @@
 //   chart <team> seats=<n> key=<key>
 //   status <login status> attempt <n>
 //   announcement key=<key>
+//   announcement title <title>          read by the home page from the file the seat downloaded
 //   running <0|1>
 //   settings <path of the settings file>
 // and ends a few seconds after the session service stopped running.
@@ -24,6 +25,7 @@
 //   crafted sent
 //   seat_client --store DIR --password TEXT --seconds S [--handsup-after S] [--name-after S --name TEXT]
 //               [--answer --choice N --tf 0|1 --delay-ms D [--crafted]]
+#include "classroom/seat/CoopHome_PageVModel.h"
 #include "classroom/seat/DnsParsed_VModel.h"
 #include "classroom/seat/SeatAgentService.h"
 #include "classroom/seat/SeatDnsModule.h"
@@ -189,6 +191,14 @@ int main(int argc, char **argv)
     });
     QObject::connect(&loginPart, &SeatLoginPart::announcementKeyChanged,
                      [&] { say(QStringLiteral("announcement key=%1").arg(loginPart.announcementKey())); });
+    // The seat's home page, loaded as its QML page loads it, reads the announcement it shows.
+    CoopHome_PageVModel home;
+    home.setParts(&loginPart, &apply, &dns, &agent, nullptr);
+    QObject::connect(&home, &CoopHome_PageVModel::announcementTitleChanged, [&] {
+        if (!home.announcementTitle().isEmpty())
+            say(QStringLiteral("announcement title %1").arg(home.announcementTitle()));
+    });
+    home.componentLoad();
     QObject::connect(&agent, &SeatAgentService::isRunningChanged,
                      [&] { say(QStringLiteral("running %1").arg(agent.isRunning() ? 1 : 0)); });
 
