@@ -21,7 +21,8 @@ Item {
 
     Component.onCompleted: {
         vm.componentLoad()
-        picture.loadImageData(vm.imageData)
+        // The kept picture is the whole capture; the window shows the pasted part of it.
+        picture.loadImageData(vm.imageData, vm.pasteX, vm.pasteY, vm.pasteWidth, vm.pasteHeight)
         vm.winCompleted(true)
         page.forceActiveFocus()
     }
@@ -73,26 +74,13 @@ Item {
         }
     }
 
-    // Edge handles: the pointer in screen coordinates.
-    component Edge: MouseArea {
-        property int kind: 0 // 1 left, 2 right, 3 top, 4 bottom, 5 top-left, 6 bottom-right
-        property int count: 0
-        function send(mouse, c) {
-            const at = mapToGlobal(mouse.x, mouse.y)
-            if (kind === 1 || kind === 2) vm.resizeHorizontal(kind === 1, at.x, c)
-            else if (kind === 3 || kind === 4) vm.resizeVertical(kind === 3, at.y, c)
-            else vm.resizeDiag(kind === 5, kind === 5, at.x, at.y, c)
-        }
-        onPressed: { count = 0; send(mouse, 0) }
-        onPositionChanged: { count += 1; send(mouse, count) }
-        onReleased: send(mouse, -1)
-    }
-    Edge { kind: 1; x: 0; y: vm.topMargin; width: vm.leftMargin; height: pictureArea.height; cursorShape: Qt.SizeHorCursor }
-    Edge { kind: 2; x: page.width - vm.rightMargin; y: vm.topMargin; width: vm.rightMargin; height: pictureArea.height; cursorShape: Qt.SizeHorCursor }
-    Edge { kind: 3; x: vm.leftMargin; y: 0; width: pictureArea.width; height: vm.topMargin; cursorShape: Qt.SizeVerCursor }
-    Edge { kind: 4; x: vm.leftMargin; y: page.height - vm.bottomMargin; width: pictureArea.width; height: vm.bottomMargin; cursorShape: Qt.SizeVerCursor }
-    Edge { kind: 5; x: 0; y: 0; width: vm.leftMargin; height: vm.topMargin; cursorShape: Qt.SizeFDiagCursor }
-    Edge { kind: 6; x: page.width - vm.rightMargin; y: page.height - vm.bottomMargin; width: vm.rightMargin; height: vm.bottomMargin; cursorShape: Qt.SizeFDiagCursor }
+    // Edge handles.
+    PasteEdge { vm: vm; kind: 1; x: 0; y: vm.topMargin; width: vm.leftMargin; height: pictureArea.height; cursorShape: Qt.SizeHorCursor }
+    PasteEdge { vm: vm; kind: 2; x: page.width - vm.rightMargin; y: vm.topMargin; width: vm.rightMargin; height: pictureArea.height; cursorShape: Qt.SizeHorCursor }
+    PasteEdge { vm: vm; kind: 3; x: vm.leftMargin; y: 0; width: pictureArea.width; height: vm.topMargin; cursorShape: Qt.SizeVerCursor }
+    PasteEdge { vm: vm; kind: 4; x: vm.leftMargin; y: page.height - vm.bottomMargin; width: pictureArea.width; height: vm.bottomMargin; cursorShape: Qt.SizeVerCursor }
+    PasteEdge { vm: vm; kind: 5; x: 0; y: 0; width: vm.leftMargin; height: vm.topMargin; cursorShape: Qt.SizeFDiagCursor }
+    PasteEdge { vm: vm; kind: 6; x: page.width - vm.rightMargin; y: page.height - vm.bottomMargin; width: vm.rightMargin; height: vm.bottomMargin; cursorShape: Qt.SizeFDiagCursor }
 
     Rectangle {
         visible: vm.markMode === 1

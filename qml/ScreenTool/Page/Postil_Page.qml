@@ -161,10 +161,12 @@ Item {
                 width: disk.size; height: disk.size; radius: disk.size / 2
                 x: disk.width / 2 + disk.ring * Math.cos(angle) - width / 2
                 y: disk.height / 2 + disk.ring * Math.sin(angle) - height / 2
-                color: (tools.tool === modelData.name || (modelData.name === "pointer" && PostilModule.mousePicked)) ? "#2080f0" : "white"
+                readonly property bool on: tools.tool === modelData.name
+                                           || (modelData.name === "pointer" && PostilModule.mousePicked)
+                color: on ? "#2080f0" : "white"
                 border.color: "#2080f0"
                 Text { anchors.centerIn: parent; text: modelData.text; font.pixelSize: 12
-                       color: parent.color === "#2080f0" ? "white" : "#2080f0" }
+                       color: parent.on ? "white" : "#2080f0" }
                 MouseArea { anchors.fill: parent; onClicked: disk.press(modelData.name) }
             }
         }

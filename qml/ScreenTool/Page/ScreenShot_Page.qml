@@ -35,6 +35,7 @@ Item {
 
     Image {
         id: shot
+        objectName: "shot"
         x: 0; y: 0
         width: vm.shotWidth; height: vm.shotHeight
         source: vm.imageKey > 0 ? "image://screenshot/" + vm.imageKey : ""

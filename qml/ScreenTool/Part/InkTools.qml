@@ -30,7 +30,7 @@ Row {
 
     Rectangle {
         parent: root.parent
-        visible: root.tool === "pen" || root.tool === "shape" || root.tool === "eraser"
+        visible: root.visible && (root.tool === "pen" || root.tool === "shape" || root.tool === "eraser")
         x: root.x
         y: root.y + root.height + 4
         width: menuLoader.item ? menuLoader.item.implicitWidth : 0

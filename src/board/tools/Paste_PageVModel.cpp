@@ -25,6 +25,19 @@ using PasteKey = ConfigHelper::PasteInfoTypes;
 namespace {
 // The shadow margin on every side of the picture, in window pixels.
 constexpr double Margin = 15.0;
+
+// The whole pixels a length needs; the noise of decimal steps (200 x 1.1 = 220.00000000000003)
+// does not add a pixel.
+int wholePixels(double length)
+{
+    return int(std::ceil(length - 1e-6));
+}
+
+// The whole pixel a position starts in, with the same allowance.
+int pixelStart(double position)
+{
+    return int(std::floor(position + 1e-6));
+}
 }
 
 Paste_PageVModel::Paste_PageVModel(QObject *parent) : QObject(parent)
@@ -164,7 +177,9 @@ void Paste_PageVModel::keepMinimum(double *w, double *h)
     if (m_pasteWidth <= 0 || m_pasteHeight <= 0)
         return;
     if (*w < minSize() || *h < minSize()) {
-        const double percent = std::max(std::ceil(*w * 100.0 / m_pasteWidth), std::ceil(*h * 100.0 / m_pasteHeight));
+        // The smallest whole percent at which both sides reach the minimum.
+        const double percent = std::max(std::ceil(minSize() * 100.0 / m_pasteWidth),
+                                        std::ceil(minSize() * 100.0 / m_pasteHeight));
         m_scale = percent / 100.0;
         *w = m_pasteWidth * m_scale;
         *h = m_pasteHeight * m_scale;
@@ -196,13 +211,13 @@ void Paste_PageVModel::winScale(int zoom, double mouseX, double mouseY)
     double h = m_pasteHeight * m_scale;
     keepMinimum(&w, &h);
 
-    const int width = int(std::ceil(w + 2 * Margin));
-    const int height = int(std::ceil(h + 2 * Margin));
+    const int width = wholePixels(w + 2 * Margin);
+    const int height = wholePixels(h + 2 * Margin);
     // The point under the pointer keeps its place relative to the picture.
     const double left = m_window->x() + m_leftMargin + mouseX - (w0 > 0 ? mouseX * w / w0 : 0);
     const double top = m_window->y() + m_topMargin + mouseY - (h0 > 0 ? mouseY * h / h0 : 0);
-    const int x = int(std::floor(left - Margin));
-    const int y = int(std::floor(top - Margin));
+    const int x = pixelStart(left - Margin);
+    const int y = pixelStart(top - Margin);
     m_leftMargin = left - x;
     m_rightMargin = width - w - m_leftMargin;
     m_topMargin = top - y;
@@ -230,12 +245,12 @@ void Paste_PageVModel::resizeTo(double scale, bool moveX, bool keepRight, bool m
     double w = m_pasteWidth * m_scale;
     double h = m_pasteHeight * m_scale;
     keepMinimum(&w, &h);
-    const int width = int(std::ceil(w + 2 * Margin));
-    const int height = int(std::ceil(h + 2 * Margin));
+    const int width = wholePixels(w + 2 * Margin);
+    const int height = wholePixels(h + 2 * Margin);
     const double left = moveX && keepRight ? m_pictureRect.left() + m_pictureRect.width() - w : m_pictureRect.left();
     const double top = moveY && keepBottom ? m_pictureRect.top() + m_pictureRect.height() - h : m_pictureRect.top();
-    const int x = int(std::floor(left - Margin));
-    const int y = int(std::floor(top - Margin));
+    const int x = pixelStart(left - Margin);
+    const int y = pixelStart(top - Margin);
     m_leftMargin = left - x;
     m_rightMargin = width - w - m_leftMargin;
     m_topMargin = top - y;
@@ -313,12 +328,12 @@ void Paste_PageVModel::rotateImage(int value)
     const double vesselHeight = (odd ? w0 : h0) / m_scale;
     m_ink.turnNinety(delta, int(std::lround(vesselWidth)), int(std::lround(vesselHeight)));
     if (odd) {
-        const int width = int(std::ceil(h0 + 2 * Margin));
-        const int height = int(std::ceil(w0 + 2 * Margin));
+        const int width = wholePixels(h0 + 2 * Margin);
+        const int height = wholePixels(w0 + 2 * Margin);
         const double left = m_window->x() + m_leftMargin + w0 / 2 - h0 / 2;
         const double top = m_window->y() + m_topMargin + h0 / 2 - w0 / 2;
-        const int x = int(std::floor(left - Margin));
-        const int y = int(std::floor(top - Margin));
+        const int x = pixelStart(left - Margin);
+        const int y = pixelStart(top - Margin);
         m_leftMargin = left - x;
         m_rightMargin = width - h0 - m_leftMargin;
         m_topMargin = top - y;

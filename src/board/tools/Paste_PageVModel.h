@@ -148,7 +148,8 @@ private:
     QWindow *findWindow();
     void hideInkBarForGesture();
     int minSize() const;
-    // The minimum-size rule: a side below minSize raises the scale to whole percents.
+    // A side below minSize raises the scale to the smallest whole percent that gives both sides
+    // at least minSize.
     void keepMinimum(double *w, double *h);
     void emitMargins();
     void resizeStart(double mouseX, double mouseY);

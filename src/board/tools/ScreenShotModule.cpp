@@ -92,9 +92,15 @@ QImage ScreenShotModule::grabPrimaryScreen()
         const unsigned char *rows = grabber->grab(&stride);
         const QRect monitor = grabber->monitor();
         if (rows && !monitor.isEmpty()) {
-            // BGRA rows with an unused fourth byte are the RGB32 layout; copied before the close.
+            // BGRA rows are the RGB32 layout, except that the unused fourth byte must read 0xFF:
+            // copied before the close, with every pixel made opaque.
             QImage picture = QImage(rows, monitor.width(), monitor.height(), stride, QImage::Format_RGB32).copy();
             grabber->close();
+            for (int y = 0; y < picture.height(); ++y) {
+                auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+                for (int x = 0; x < picture.width(); ++x)
+                    line[x] |= 0xFF000000u;
+            }
             return picture;
         }
         grabber->close();
@@ -240,6 +246,9 @@ void ScreenShotModule::forget(QWindow *window)
         return;
     m_windows.remove(id);
     window->deleteLater();
+    // A paste window that closes before its page took the picture ends that paste too.
+    if (id != m_screenshotId && id == m_pastingId)
+        setPastingId(0);
     if (id != m_pastingId)
         m_provider->remove(id);
     if (id == m_screenshotId) {
