@@ -122,8 +122,12 @@ private slots:
         if (m_postil->postilWindow())
             m_postil->postilWindow()->close();
         QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_shot.reset();
         m_postil.reset();
+        delete m_engine;
+        m_engine = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         qApp->removeNativeEventFilter(m_hotkeys.get());
     }
 
