@@ -1,6 +1,7 @@
 #include "app/AppComposition.h"
 
 #include "app/DbCollectionInfo.h"
+#include "app/SessionPictureActivities.h"
 #include "board/ink/DragGraphicBar.h"
 #include "board/ink/DragLine.h"
 #include "board/ink/DragRectangle.h"
@@ -14,6 +15,9 @@
 #include "board/ink/MenuShape.h"
 #include "classroom/central/Announcement_SubPageVModel.h"
 #include "classroom/central/LinkLog_SubPageVModel.h"
+#include "board/tools/PostilModule.h"
+#include "board/tools/ScreenShotModule.h"
+#include "board/tools/ScreenToolQmlTypes.h"
 #include "classroom/central/CentralSeat_VModel.h"
 #include "classroom/central/DbCollectionDispatch.h"
 #include "classroom/central/Handsup_SubPageVModel.h"
@@ -198,6 +202,11 @@ struct AppComposition::Services
     NetHostPart *netHost = nullptr;
     MemberPart *memberPart = nullptr;
     std::unique_ptr<CentralModules> central;
+    std::unique_ptr<SessionPictureActivities> pictureActivities;
+    DictImageProvider *screenshotImages = nullptr; // owned by the engine
+    DictImageProvider *postilImages = nullptr;     // owned by the engine
+    PostilModule *postil = nullptr;
+    ScreenShotModule *screenShot = nullptr;
     AccountModule *account = nullptr;
     SeatDispatchService *dispatch = nullptr;
     std::unique_ptr<PowerControl> power;
@@ -230,11 +239,14 @@ void AppComposition::start()
         s.engine = std::make_unique<QQmlApplicationEngine>();
         s.engine->addImageProvider(QStringLiteral("fileIcon"), new FileIconProvider);
         s.engine->addImageProvider(QStringLiteral("base64Image"), new Base64ImageProvider);
-        s.engine->addImageProvider(QStringLiteral("screenshot"), new DictImageProvider);
-        s.engine->addImageProvider(QStringLiteral("postil"), new DictImageProvider);
+        s.screenshotImages = new DictImageProvider;
+        s.postilImages = new DictImageProvider;
+        s.engine->addImageProvider(QStringLiteral("screenshot"), s.screenshotImages);
+        s.engine->addImageProvider(QStringLiteral("postil"), s.postilImages);
         s.engine->addImageProvider(QStringLiteral("png"), new ExtImageProvider(QStringLiteral("png")));
     }
     buildCentral();
+    buildScreenTools();
     buildSeat();
     startDiscovery();
     if (m_options.withQml) {
@@ -304,6 +316,28 @@ void AppComposition::buildCentral()
     // Closing the console ends both roles' work: the class session and the seat login.
     s.consoleClosing = QObject::connect(s.menuTool, &MenuToolPart::consoleWindowChanged, s.menuTool,
                                         [this] { onConsoleWindowChanged(); });
+}
+
+void AppComposition::buildScreenTools()
+{
+    Services &s = *m_s;
+    CentralModules &m = *s.central;
+    s.pictureActivities = std::make_unique<SessionPictureActivities>(s.seatHost, &m.distribution, &m.responder,
+                                                                     &m.vote, &m.trueOrFalse);
+    // The screen tools live in windows of their own; without QML there are none.
+    if (!m_options.withQml)
+        return;
+    s.postil = new PostilModule(QStringLiteral("qrc:///ScreenTool/Win/PostilWin.qml"), s.postilImages);
+    s.postil->setEngine(s.engine.get());
+    s.postil->setNotice(s.noticeConsole);
+    s.postil->setActivities(s.pictureActivities.get());
+    s.screenShot = new ScreenShotModule(QStringLiteral("qrc:///ScreenTool/Win/ScreenshotWin.qml"),
+                                        QStringLiteral("qrc:///ScreenTool/Win/PasteWin.qml"), s.screenshotImages,
+                                        m_options.hotkeys);
+    s.screenShot->setEngine(s.engine.get());
+    s.screenShot->setNotice(s.noticeConsole);
+    s.screenShot->setActivities(s.pictureActivities.get());
+    s.screenShot->registerHotkeys();
 }
 
 void AppComposition::onConsoleWindowChanged()
@@ -385,6 +419,11 @@ void AppComposition::registerQmlTypes()
     qmlRegisterType<TrueOrFalseEdit_SubPageVModel>("TrueOrFalseEdit_SubPageVModel", 1, 0, "TrueOrFalseEdit_SubPageVModel");
     qmlRegisterType<VoteEdit_SubPageVModel>("VoteEdit_SubPageVModel", 1, 0, "VoteEdit_SubPageVModel");
 
+    registerScreenToolQmlTypes();
+    if (s.screenShot)
+        registerQmlSingleton("ScreenShotModule", s.screenShot);
+    if (s.postil)
+        registerQmlSingleton("PostilModule", s.postil);
     registerQmlSingleton("TransUdper", s.udper);
     registerQmlSingleton("SeatHostWorker", s.seatHost);
     registerQmlSingleton("CameraDevice_Provider", s.cameraDevices);
@@ -449,6 +488,15 @@ void AppComposition::teardown()
 
     s.account->stop();
     delete s.account;
+
+    // The screen tools close their windows before the engine and the session's modules go.
+    if (s.screenShot)
+        s.screenShot->closeAllWindows();
+    delete s.screenShot;
+    s.screenShot = nullptr;
+    delete s.postil;
+    s.postil = nullptr;
+    s.pictureActivities.reset();
 
     // The class session ends first: its stop clears the navigation's login flag.
     delete s.dispatch;
@@ -518,3 +566,5 @@ VoteModule *AppComposition::voteModule() const { return &m_s->central->vote; }
 TrueOrFalseModule *AppComposition::trueOrFalseModule() const { return &m_s->central->trueOrFalse; }
 ResponderModule *AppComposition::responderModule() const { return &m_s->central->responder; }
 SignInModule *AppComposition::signInModule() const { return &m_s->central->signIn; }
+ScreenShotModule *AppComposition::screenShot() const { return m_s->screenShot; }
+PostilModule *AppComposition::postil() const { return m_s->postil; }

@@ -18,7 +18,10 @@ class MonitorMasterModule;
 class NetHostPart;
 class Notice_Floating;
 class QQmlApplicationEngine;
+class PostilModule;
+class QHotkeyFilter;
 class ResponderModule;
+class ScreenShotModule;
 class SeatAgentService;
 class SeatDispatchService;
 class SeatDnsModule;
@@ -44,6 +47,8 @@ public:
     {
         // The engine, its image providers, the QML registration and the launcher window.
         bool withQml = true;
+        // The global hot keys of the snip-and-paste tool (main's filter; may stay null).
+        QHotkeyFilter *hotkeys = nullptr;
     };
 
     explicit AppComposition(const Options &options);
@@ -74,6 +79,9 @@ public:
     TrueOrFalseModule *trueOrFalseModule() const;
     ResponderModule *responderModule() const;
     SignInModule *signInModule() const;
+    // The screen tools; null without QML.
+    ScreenShotModule *screenShot() const;
+    PostilModule *postil() const;
 
 private:
     struct Services;
@@ -81,6 +89,7 @@ private:
     void buildCentral();
     void buildSeat();
     void startDiscovery();
+    void buildScreenTools();
     void registerQmlTypes();
     void onConsoleWindowChanged();
     void teardown();

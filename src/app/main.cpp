@@ -22,7 +22,9 @@ int main(int argc, char *argv[])
     QHotkeyFilter hotkeyFilter;
     app.installNativeEventFilter(&hotkeyFilter);
 
-    AppComposition composition(AppComposition::Options{});
+    AppComposition::Options options;
+    options.hotkeys = &hotkeyFilter;
+    AppComposition composition(options);
     composition.start();
     return app.exec();
 }

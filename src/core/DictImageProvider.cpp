@@ -42,3 +42,9 @@ void DictImageProvider::clear()
 {
     m_pixmaps.clear();
 }
+
+QPixmap *DictImageProvider::pixmap(int key) const
+{
+    const auto found = m_pixmaps.find(key);
+    return found == m_pixmaps.end() ? nullptr : found->second.get();
+}

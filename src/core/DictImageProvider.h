@@ -20,6 +20,8 @@ public:
     void insert(int key, const QPixmap &pixmap);
     void remove(int key);
     bool contains(int key) const;
+    // The stored pixmap, still owned by the provider; null when the key holds none.
+    QPixmap *pixmap(int key) const;
     void clear();
     int count() const { return static_cast<int>(m_pixmaps.size()); }
 

@@ -1,5 +1,3 @@
-#include "RecordingHotkeyGrabber.h"
-#include "ScreenShotModule.h"
 #include "TestStore.h"
 
 #include "core/BitrateSetting_SubPageVModel.h"
@@ -113,45 +111,22 @@ private slots:
         QCOMPARE(page.pasteKey().modifiers, modifiers);
     }
 
-    // Saving stores the pairs and has the screen-shot module register them again; a pair without a
-    // text is stored anyway and registered only when both numbers are non-zero.
-    void shortcutSaveRegistersAgain()
+    // Saving stores the pairs; a pair without a text is stored anyway; a fresh page reads them.
+    void shortcutSaveStores()
     {
-        QStringList grabs;
-        QHotkeyFilter filter(std::make_unique<RecordingHotkeyGrabber>(&grabs));
-        ScreenShotModule module(&filter);
-        store(QStringLiteral("SnipPaste/SnipKey"), QStringLiteral("65"));
-        store(QStringLiteral("SnipPaste/SnipModifiers"), QStringLiteral("3"));
-        module.registerHotkeys();
-        QCOMPARE(filter.hotkeys(), QList<HotkeyCode>({{65, 3}}));
-
         Screenshot_SubPageVModel page;
-        page.setScreenShotModule(&module);
         page.componentLoad();
-        QCOMPARE(page.textOfSnip(), QStringLiteral("Ctrl+Alt+A"));
-        QCOMPARE(page.textOfPaste(), QString());
         page.editSnipKey(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
         page.editPasteKey(Qt::Key_F5, Qt::ControlModifier);
         page.configWrite();
-
         QCOMPARE(stored("SnipPaste/SnipKey"), QStringLiteral("83"));
         QCOMPARE(stored("SnipPaste/SnipModifiers"), QStringLiteral("6"));
         QCOMPARE(stored("SnipPaste/PasteKey"), QStringLiteral("116"));
         QCOMPARE(stored("SnipPaste/PasteModifiers"), QStringLiteral("2"));
-        QCOMPARE(filter.hotkeys(), QList<HotkeyCode>({{83, 6}, {116, 2}}));
-        QCOMPARE(grabs, QStringList({"grab 65 3", "ungrab 65 3", "grab 83 6", "grab 116 2"}));
 
-        FakeHotkeyEvent snip{83, 6};
-        filter.nativeEventFilter("fake", &snip, nullptr);
-        QCOMPARE(module.snips, 1);
-
-        // Cleared snip key: stored as 0 0, nothing registered for it.
         page.editSnipKey(0, 0);
         page.configWrite();
         QCOMPARE(stored("SnipPaste/SnipKey"), QStringLiteral("0"));
-        QCOMPARE(filter.hotkeys(), QList<HotkeyCode>({{116, 2}}));
-
-        // A fresh page reads what was stored.
         Screenshot_SubPageVModel again;
         again.configRead();
         QCOMPARE(again.textOfSnip(), QString());

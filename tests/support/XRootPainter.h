@@ -6,6 +6,7 @@
 
 #include <xcb/xcb.h>
 
+#include <QColor>
 #include <QImage>
 #include <QPoint>
 
@@ -48,6 +49,16 @@ public:
             xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_screen->root, m_gc, uint16_t(image.width()),
                           uint16_t(rows), 0, int16_t(top), 0, m_screen->root_depth, uint32_t(band.size()), band.data());
         }
+        sync();
+    }
+
+    // The root window's own background colour, which the server paints back wherever a window
+    // that covered the root goes away (what `xsetroot -solid` does).
+    void setBackground(const QColor &color)
+    {
+        const uint32_t pixel = color.rgb() & 0xFFFFFFu;
+        xcb_change_window_attributes(m_connection, m_screen->root, XCB_CW_BACK_PIXEL, &pixel);
+        xcb_clear_area(m_connection, 0, m_screen->root, 0, 0, 0, 0);
         sync();
     }
 

@@ -11,4 +11,7 @@ class FileDistributeModule : public QObject, public CentralStandInCalls
 public:
     using QObject::QObject;
     void end() { note(QStringLiteral("end")); }
+    // Opening the activity and adding a file to it, as the screen tools hand pictures on.
+    void enter(bool checkToFinish) { note(QStringLiteral("enter %1").arg(checkToFinish)); }
+    void fileAppend(const QString &path) { note(QStringLiteral("fileAppend ") + path); }
 };

@@ -1,0 +1,28 @@
+#include "app/SessionPictureActivities.h"
+
+#include "classroom/central/standin/FileDistributeModule.h"
+#include "classroom/central/ResponderModule.h"
+#include "classroom/central/TrueOrFalseModule.h"
+#include "classroom/central/VoteModule.h"
+#include "net/SeatHostWorker.h"
+
+namespace {
+// The activity kind of a file distribution.
+constexpr int DistributionKind = 5;
+}
+
+SessionPictureActivities::SessionPictureActivities(SeatHostWorker *seatHost, FileDistributeModule *distribution,
+                                                   ResponderModule *responder, VoteModule *vote,
+                                                   TrueOrFalseModule *trueOrFalse)
+    : m_seatHost(seatHost), m_distribution(distribution), m_responder(responder), m_vote(vote),
+      m_trueOrFalse(trueOrFalse)
+{
+}
+
+bool SessionPictureActivities::isSessionRunning() const { return m_seatHost->isSessionRunning(); }
+bool SessionPictureActivities::isDistributionShown() const { return m_seatHost->vorelindKind() == DistributionKind; }
+void SessionPictureActivities::distributionEnter(bool checkToFinish) { m_distribution->enter(checkToFinish); }
+void SessionPictureActivities::distributionFileAppend(const QString &path) { m_distribution->fileAppend(path); }
+void SessionPictureActivities::responderStart(const QString &imagePath) { m_responder->start(imagePath); }
+void SessionPictureActivities::voteInit(const QString &imagePath) { m_vote->init(imagePath); }
+void SessionPictureActivities::trueOrFalseInit(const QString &imagePath) { m_trueOrFalse->init(imagePath); }
