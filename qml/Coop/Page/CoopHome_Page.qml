@@ -43,7 +43,7 @@ Rectangle {
         Action { text: "公告"; onClicked: vmodel.announcementDisplayed = true }
         Action { objectName: "handsUpButton"; text: "举手"; highlighted: ApplyModule.handsUp
                  enabled: SeatLoginPart.loginStatus === 1; onClicked: vmodel.handsup() }
-        Action { text: "文件上传"; enabled: false }
+        Action { text: "文件上传"; onClicked: uploads.open() }
         Action { text: "登出"; visible: SeatAgentService.isRunning; onClicked: logoutDialog.open() }
         Text {
             anchors.verticalCenter: parent.verticalCenter
@@ -178,6 +178,19 @@ Rectangle {
         title: "确定登出吗？"
         standardButtons: Dialog.Ok | Dialog.Cancel
         onAccepted: SeatAgentService.end()
+    }
+    Popup {
+        id: uploads
+        anchors.centerIn: parent
+        width: page.width - 80
+        height: page.height - 80
+        modal: true
+        padding: 0
+        Loader {
+            anchors.fill: parent
+            active: uploads.visible
+            source: "qrc:///Coop/CoopSection/FileUpload_View.qml"
+        }
     }
     Popup {
         id: announcement
