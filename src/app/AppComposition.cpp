@@ -12,6 +12,9 @@
 #include "board/ink/MenuEraser.h"
 #include "board/ink/MenuPen.h"
 #include "board/ink/MenuShape.h"
+#include "board/whiteboard/CanvasMenu_VModel.h"
+#include "board/whiteboard/Canvas_VModel.h"
+#include "board/whiteboard/Whiteboard_PageVModel.h"
 #include "classroom/central/Announcement_SubPageVModel.h"
 #include "classroom/central/LinkLog_SubPageVModel.h"
 #include "classroom/central/CentralSeat_VModel.h"
@@ -364,6 +367,9 @@ void AppComposition::registerQmlTypes()
     qmlRegisterType<MenuPen>("MenuPen", 1, 0, "MenuPen");
     qmlRegisterType<MenuEraser>("MenuEraser", 1, 0, "MenuEraser");
     qmlRegisterType<MenuShape>("MenuShape", 1, 0, "MenuShape");
+    qmlRegisterType<Whiteboard_PageVModel>("Whiteboard_PageVModel", 1, 0, "Whiteboard_PageVModel");
+    qmlRegisterType<Canvas_VModel>("Canvas_VModel", 1, 0, "Canvas_VModel");
+    qmlRegisterType<CanvasMenu_VModel>("CanvasMenu_VModel", 1, 0, "CanvasMenu_VModel");
     qmlRegisterType<FramelessWindow>("FramelessWindow", 1, 0, "FramelessWindow");
     qRegisterMetaType<QAbstractVideoSurface *>("QAbstractVideoSurface*");
     qmlRegisterType<YUV420_Render>("YUV420_Render", 1, 0, "YUV420_Render");
