@@ -3,6 +3,9 @@
 #include "board/whiteboard/InkDBModel.h"
 #include "board/whiteboard/InkOperationDBModel.h"
 #include "board/whiteboard/Whiteboard_PageVModel.h"
+#include "core/AesCrypto.h"
+#include "core/AppSettings.h"
+#include "core/ConfigHelper.h"
 #include "core/Notice_Floating.h"
 
 #include "SqliteCli.h"
@@ -97,6 +100,13 @@ private slots:
     void failedSaveKeepsPageEdited();
     void canvasIds_data();
     void canvasIds();
+    void editsDuringSaveStayEdited();
+    void unreadableRowIsSkipped_data();
+    void unreadableRowIsSkipped();
+    void deletingPages();
+    void pageLimits();
+    void playGapSetting_data();
+    void playGapSetting();
 
 private:
     std::unique_ptr<TestStore> m_store;
@@ -115,7 +125,10 @@ void tst_Whiteboard_PageVModel::emptyDatabaseGivesOnePage()
     play(*board, QStringLiteral("d"));
     QCOMPARE(board->canvasEditCount(), 1);
     QVERIFY(board->currentCanvas()->edit());
-    play(*board, QStringLiteral("s"));
+    // The save runs on the store's thread: the page counts as saved only once it committed.
+    board->savePage();
+    QVERIFY(board->currentCanvas()->edit());
+    QVERIFY(board->waitForStore(kWaitMs));
     QCOMPARE(board->canvasEditCount(), 0);
     QVERIFY(!board->currentCanvas()->edit());
     QCOMPARE(board->currentCanvas()->number().size(), 21);
@@ -297,6 +310,136 @@ void tst_Whiteboard_PageVModel::canvasIds()
     for (int i = 0; i < 10001; ++i)
         last = same.next();
     QCOMPARE(last, qlonglong(1001) << 14);
+}
+
+void tst_Whiteboard_PageVModel::editsDuringSaveStayEdited()
+{
+    auto board = openBoard();
+    play(*board, QStringLiteral("dd"));
+    board->savePage();
+    play(*board, QStringLiteral("d"));
+    QVERIFY(board->waitForStore(kWaitMs));
+    // The stroke drawn while the save ran is not stored: the page stays edited.
+    QCOMPARE(storedRows(), QStringLiteral("1|0 2|0"));
+    QVERIFY(board->currentCanvas()->edit());
+    QCOMPARE(board->canvasEditCount(), 1);
+
+    // A save asked while one runs follows it, planned from what the first stored and from the
+    // page as it is then.
+    board->savePage();
+    play(*board, QStringLiteral("du"));
+    board->savePage();
+    QVERIFY(board->waitForStore(kWaitMs));
+    QCOMPARE(storedRows(), QStringLiteral("1|0 2|0 3|0 4|1"));
+    QCOMPARE(board->canvasEditCount(), 0);
+}
+
+void tst_Whiteboard_PageVModel::unreadableRowIsSkipped_data()
+{
+    QTest::addColumn<QByteArray>("head");  // the 16-byte head of the row put in as record 2
+    QTest::newRow("unknown kind") << QByteArray::fromHex("00000009000000020000000000000001");
+    QTest::newRow("unknown edit subtype") << QByteArray::fromHex("00000002000000020000000000000009");
+    QTest::newRow("shorter than its head") << QByteArray::fromHex("0000000100000002");
+}
+
+void tst_Whiteboard_PageVModel::unreadableRowIsSkipped()
+{
+    QFETCH(QByteArray, head);
+    {
+        auto board = openBoard();
+        play(*board, QStringLiteral("ddds"));
+    }
+    QString data;
+    QVERIFY(AesCrypto().encrypt(QString::fromLatin1(head.toBase64()), data, AppSettings::inkKey()));
+    QVERIFY(sqliteRows(TestStore::databaseFile(),
+                       QStringLiteral("update InkOperation set data = '%1' where operationNumber = 2").arg(data))
+                .isEmpty());
+    auto board = openBoard();
+    QCOMPARE(layer(*board)->graphicCount(), 2);
+    QCOMPARE(layer(*board)->undoCount(), 2);
+    QCOMPARE(board->canvasEditCount(), 0);
+}
+
+void tst_Whiteboard_PageVModel::deletingPages()
+{
+    auto board = openBoard();
+    play(*board, QStringLiteral("dds"));
+    board->addPage();
+    play(*board, QStringLiteral("ddds"));
+    board->addPage();
+    play(*board, QStringLiteral("d"));
+    QCOMPARE(board->pageCount(), 3);
+    QCOMPARE(board->canvasEditCount(), 1);
+    const QString counts = QStringLiteral("select (select count(*) from Ink) || ' ' || (select count(*) from InkOperation)");
+
+    // A page never saved touches no rows; its unsaved edits leave the count.
+    board->deletePage();
+    QVERIFY(board->waitForStore(kWaitMs));
+    QCOMPARE(board->canvasEditCount(), 0);
+    QCOMPARE(board->pageNumber(), 2);
+    QCOMPARE(layer(*board)->graphicCount(), 3);
+    QCOMPARE(sqliteRows(TestStore::databaseFile(), counts), QStringList{"2 5"});
+
+    // A saved page takes its page row and all its records along.
+    board->deletePage();
+    QVERIFY(board->waitForStore(kWaitMs));
+    QCOMPARE(board->pageCount(), 1);
+    QCOMPARE(layer(*board)->graphicCount(), 2);
+    QCOMPARE(sqliteRows(TestStore::databaseFile(), counts), QStringList{"1 2"});
+
+    // The last page stays.
+    board->deletePage();
+    QCOMPARE(board->pageCount(), 1);
+}
+
+void tst_Whiteboard_PageVModel::pageLimits()
+{
+    auto board = openBoard();
+    for (int i = 0; i < 120; ++i)
+        board->addPage();
+    QVERIFY(board->waitForStore(kWaitMs));
+    QCOMPARE(board->pageCount(), board->maxPageCount());
+    QCOMPARE(board->pageNumber(), board->maxPageCount());
+    for (int n : {0, board->maxPageCount() + 1, board->pageNumber()}) {
+        board->skipPage(n);
+        QCOMPARE(board->pageNumber(), board->maxPageCount());
+    }
+    board->nextPage();
+    QCOMPARE(board->pageNumber(), board->maxPageCount());
+    // Pages that were never drawn on write nothing.
+    board->saveAll();
+    QVERIFY(board->waitForStore(kWaitMs));
+    QCOMPARE(sqliteRows(TestStore::databaseFile(), QStringLiteral("select count(*) from Ink")), QStringList{"0"});
+}
+
+void tst_Whiteboard_PageVModel::playGapSetting_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("interval");
+    QTest::newRow("499 applied") << "499" << 499;
+    QTest::newRow("500 is out of range") << "500" << int(InkPlayer::kDefaultInterval);
+    QTest::newRow("0 is out of range") << "0" << int(InkPlayer::kDefaultInterval);
+    QTest::newRow("not a number") << "fast" << int(InkPlayer::kDefaultInterval);
+}
+
+void tst_Whiteboard_PageVModel::playGapSetting()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, interval);
+    using Keys = ConfigHelper::WhiteboardInfoTypes;
+    QVERIFY(ConfigHelper::of<Keys>()->write(Keys::PlayGap, stored, true));
+    Whiteboard_PageVModel::resetRenumbering();
+    Whiteboard_PageVModel board;
+    board.setStore(TestStore::databaseFile());
+    board.componentLoad();
+    QVERIFY(board.waitForStore(kWaitMs));
+    QCOMPARE(board.ink()->inkPlayer()->playInterval(), interval);
+
+    // A run of changes writes the setting once, after the last.
+    board.editPlayGap(120);
+    board.editPlayGap(130);
+    QCOMPARE(ConfigHelper::of<Keys>()->read(Keys::PlayGap), stored);
+    QTRY_COMPARE(ConfigHelper::of<Keys>()->read(Keys::PlayGap), QStringLiteral("130"));
 }
 
 QTEST_MAIN(tst_Whiteboard_PageVModel)

@@ -19,6 +19,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QQuickItemGrabResult>
@@ -104,7 +105,10 @@ bool Whiteboard_PageVModel::waitForStore(int timeoutMs)
     while (m_pendingResults > 0 || m_loading) {
         if (timer.elapsed() > timeoutMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // Sleeps until the store's result arrives as an event, or a short while.
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
     }
     return true;
 }
