@@ -390,6 +390,16 @@ void tst_Whiteboard_PageVModel::deletingPages()
     // The last page stays.
     board->deletePage();
     QCOMPARE(board->pageCount(), 1);
+
+    // A page deleted while its first save runs leaves no rows behind.
+    board->addPage();
+    play(*board, QStringLiteral("d"));
+    board->savePage();
+    board->deletePage();
+    QVERIFY(board->waitForStore(kWaitMs));
+    QCOMPARE(board->pageCount(), 1);
+    QCOMPARE(board->canvasEditCount(), 0);
+    QCOMPARE(sqliteRows(TestStore::databaseFile(), counts), QStringList{"1 2"});
 }
 
 void tst_Whiteboard_PageVModel::pageLimits()

@@ -245,7 +245,9 @@ void Whiteboard_PageVModel::bindCurrent()
     const int inkCount = page->inkCount;
     QThread *gui = thread();
     QPointer<Whiteboard_PageVModel> self(this);
-    store().post([=](QSqlDatabase &db) {
+    // Only the GUI thread holds pages, so that the last one to let a page go never is this thread.
+    const std::weak_ptr<CanvasRecord> weakPage = page;
+    store().post([self, weakPage, canvasId, inkCount, key, gui](QSqlDatabase &db) {
         QElapsedTimer timer;
         timer.start();
         QVector<InkCanvasStore::StoredRow> rows;
@@ -260,11 +262,12 @@ void Whiteboard_PageVModel::bindCurrent()
         qDebug() << "loadInks ms:" << timer.elapsed();
         QMetaObject::invokeMethod(
             self.data(),
-            [self, page, loaded] {
+            [self, weakPage, loaded] {
                 if (!self)
                     return;
                 --self->m_pendingResults;
-                if (page->layers.isEmpty()) {
+                const PagePtr page = weakPage.lock();
+                if (page && page->layers.isEmpty()) {
                     for (size_t i = 0; i < loaded->layers.size(); ++i) {
                         InkItem *layer = loaded->layers[i].release();
                         page->layers.append(layer);
@@ -568,16 +571,17 @@ void Whiteboard_PageVModel::saveCanvas(int index)
     const QString key = AppSettings::inkKey();
     QPointer<Whiteboard_PageVModel> self(this);
     auto shared = std::make_shared<InkSavePlan>(std::move(plan));
-    store().post([self, page, shared, key](QSqlDatabase &db) {
+    const std::weak_ptr<CanvasRecord> weakPage = page;
+    store().post([self, weakPage, shared, key](QSqlDatabase &db) {
         QString error;
         const bool ok = db.isOpen() ? InkCanvasStore::save(db, *shared, key, &error) : false;
         if (!db.isOpen())
             error = db.lastError().text();
         QMetaObject::invokeMethod(
             self.data(),
-            [self, page, shared, ok, error] {
+            [self, weakPage, shared, ok, error] {
                 if (self)
-                    self->onSaved(page, *shared, ok, error);
+                    self->onSaved(weakPage.lock(), *shared, ok, error);
             },
             Qt::QueuedConnection);
     });
@@ -586,6 +590,12 @@ void Whiteboard_PageVModel::saveCanvas(int index)
 void Whiteboard_PageVModel::onSaved(const PagePtr &page, const InkSavePlan &plan, bool ok, const QString &error)
 {
     --m_pendingResults;
+    if (!page) {
+        // The page was deleted while its save ran; its rows go with the deletion that followed.
+        if (!ok)
+            notice(QStringLiteral("白板保存失败：") + error);
+        return;
+    }
     page->saving = false;
     page->pendingCanvasId = 0;
     const int index = indexOf(page.get());
