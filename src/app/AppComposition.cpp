@@ -1,6 +1,7 @@
 #include "app/AppComposition.h"
 
 #include "app/DbCollectionInfo.h"
+#include "app/WhiteboardActivities.h"
 #include "board/ink/DragGraphicBar.h"
 #include "board/ink/DragLine.h"
 #include "board/ink/DragRectangle.h"
@@ -201,6 +202,7 @@ struct AppComposition::Services
     NetHostPart *netHost = nullptr;
     MemberPart *memberPart = nullptr;
     std::unique_ptr<CentralModules> central;
+    std::unique_ptr<WhiteboardActivities> whiteboardActivities;
     AccountModule *account = nullptr;
     SeatDispatchService *dispatch = nullptr;
     std::unique_ptr<PowerControl> power;
@@ -294,6 +296,9 @@ void AppComposition::buildCentral()
     s.netHost = new NetHostPart(files, [files] { return files->port(); }, s.seatHost);
     s.memberPart = new MemberPart(s.seatHost);
     s.central = std::make_unique<CentralModules>(s.seatHost, s.memberPart, s.noticeConsole, s.ftpHost);
+    s.whiteboardActivities = std::make_unique<WhiteboardActivities>(s.seatHost, &s.central->responder, &s.central->vote,
+                                                                    &s.central->trueOrFalse);
+    Whiteboard_PageVModel::setHostActivities(s.whiteboardActivities.get());
 
     s.account = new AccountModule(s.noticeBoot, &AppGlobal::instance());
     s.account->autoLogin();
@@ -451,6 +456,8 @@ void AppComposition::teardown()
     if (!s.udper)
         return;
     QObject::disconnect(s.consoleClosing);
+    Whiteboard_PageVModel::setHostActivities(nullptr);
+    s.whiteboardActivities.reset();
     delete s.menuTool;
 
     s.account->stop();

@@ -7,10 +7,12 @@
 #include "board/whiteboard/InkOperationDBModel.h"
 #include "board/whiteboard/Whiteboard_PageVModel.h"
 
+#include "RecordingWhiteboardActivities.h"
 #include "SqliteCli.h"
 #include "TestStore.h"
 
 #include <QQuickItem>
+#include <QQuickItemGrabResult>
 #include <QQuickView>
 #include <QtTest>
 
@@ -123,6 +125,53 @@ private slots:
         board->ink()->redo();
         shot = grab(*view, "redone");
         QVERIFY(redPixels(shot, QRect(620, 200, 60, 60)) > 100);
+    }
+
+    // A cut of the page goes to a file and, while a session runs, opens a round or goes to the
+    // seats; with no session the rounds do nothing and the file is only saved.
+    void picturesHandedOver()
+    {
+        RecordingWhiteboardActivities activities;
+        Whiteboard_PageVModel::setHostActivities(&activities);
+        auto view = openPage();
+        Whiteboard_PageVModel::setHostActivities(nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        Whiteboard_PageVModel *board = model(*view);
+        QVERIFY(board->waitForStore(20000));
+        stroke(*view, {{100, 100}, {300, 100}});
+        auto *sheet = view->rootObject()->findChild<QQuickItem *>(QStringLiteral("sheet"));
+        QSharedPointer<QQuickItemGrabResult> grabbed = sheet->grabToImage();
+        QVERIFY(grabbed);
+        QSignalSpy ready(grabbed.data(), &QQuickItemGrabResult::ready);
+        QVERIFY(ready.wait(5000));
+
+        const QString file = store->home.filePath(QStringLiteral("cut.png"));
+        board->vote(grabbed.data(), 50, 350, 50, 150);
+        board->saveImage(grabbed.data(), 50, 350, 50, 150, QStringLiteral("file:///") + file, true);
+        QCOMPARE(activities.calls, QStringList());
+        QImage cut(file);
+        QCOMPARE(cut.size(), QSize(300, 100));
+        QVERIFY(redPixels(cut, cut.rect()) > 500);
+
+        activities.running = true;
+        board->saveImage(grabbed.data(), 50, 350, 50, 150, file, true);
+        board->responder(grabbed.data(), 0, 400, 0, 200);
+        board->vote(grabbed.data(), 0, 400, 0, 200);
+        board->trueOfFalse(grabbed.data(), 0, 400, 0, 200);
+        QCOMPARE(activities.calls.size(), 4);
+        QCOMPARE(activities.calls.at(0), QStringLiteral("distribute ") + file);
+        QStringList pictures;
+        for (int i = 1; i < 4; ++i) {
+            const QString path = activities.calls.at(i).section(QLatin1Char(' '), 1);
+            QVERIFY2(QFileInfo(path).fileName().startsWith(QStringLiteral("Whiteboard_")), qPrintable(path));
+            QVERIFY(path.endsWith(QStringLiteral(".jpg")));
+            QCOMPARE(QImage(path).size(), QSize(400, 200));
+            pictures << path;
+        }
+        QCOMPARE(activities.calls.at(1).section(QLatin1Char(' '), 0, 0), QStringLiteral("responder"));
+        // Each round gets a picture of its own.
+        pictures.removeDuplicates();
+        QCOMPARE(pictures.size(), 3);
     }
 };
 

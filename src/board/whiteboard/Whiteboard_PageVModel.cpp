@@ -34,6 +34,8 @@ using WhiteboardKeys = ConfigHelper::WhiteboardInfoTypes;
 namespace {
 
 std::atomic<bool> g_renumbered{false};
+// Set and read on the GUI thread only.
+IWhiteboardActivities *g_hostActivities = nullptr;
 
 QString stripFileScheme(QString path)
 {
@@ -49,7 +51,7 @@ CanvasRecord::~CanvasRecord()
     qDeleteAll(layers);
 }
 
-Whiteboard_PageVModel::Whiteboard_PageVModel(QObject *parent) : QObject(parent)
+Whiteboard_PageVModel::Whiteboard_PageVModel(QObject *parent) : QObject(parent), m_activities(g_hostActivities)
 {
     m_ink.menuPen()->setPenObserver(this);
     m_ink.dragGraphicBar()->setShapeObserver(this);
@@ -66,6 +68,11 @@ Whiteboard_PageVModel::~Whiteboard_PageVModel()
     m_ink.setInkObserver(nullptr);
     unbind();
     m_pages.clear();
+}
+
+void Whiteboard_PageVModel::setHostActivities(IWhiteboardActivities *activities)
+{
+    g_hostActivities = activities;
 }
 
 void Whiteboard_PageVModel::resetRenumbering()

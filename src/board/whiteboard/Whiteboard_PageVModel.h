@@ -75,6 +75,9 @@ public:
     void setStore(const QString &databaseFile, const QString &connectOptions = QString());
     void setNotice(Notice_Floating *notice) { m_notice = notice; }
     void setActivities(IWhiteboardActivities *activities) { m_activities = activities; }
+    // What pages made from now on hand their pictures to; the host sets it while its session
+    // modules live.
+    static void setHostActivities(IWhiteboardActivities *activities);
     void setCanvasIdClock(CanvasIdGenerator::Clock clock) { m_ids = CanvasIdGenerator(std::move(clock)); }
     // Blocks until every save, shift, deletion and load posted so far has run and its result was
     // taken in (runs the GUI thread's events); false when that took longer than timeoutMs.
