@@ -2,6 +2,7 @@
 
 #include "app/DbCollectionInfo.h"
 #include "app/SessionPictureActivities.h"
+#include "app/WhiteboardActivities.h"
 #include "board/ink/DragGraphicBar.h"
 #include "board/ink/DragLine.h"
 #include "board/ink/DragRectangle.h"
@@ -13,6 +14,9 @@
 #include "board/ink/MenuEraser.h"
 #include "board/ink/MenuPen.h"
 #include "board/ink/MenuShape.h"
+#include "board/whiteboard/CanvasMenu_VModel.h"
+#include "board/whiteboard/Canvas_VModel.h"
+#include "board/whiteboard/Whiteboard_PageVModel.h"
 #include "classroom/central/Announcement_SubPageVModel.h"
 #include "classroom/central/LinkLog_SubPageVModel.h"
 #include "board/tools/PostilModule.h"
@@ -207,6 +211,7 @@ struct AppComposition::Services
     DictImageProvider *postilImages = nullptr;     // owned by the engine
     PostilModule *postil = nullptr;
     ScreenShotModule *screenShot = nullptr;
+    std::unique_ptr<WhiteboardActivities> whiteboardActivities;
     AccountModule *account = nullptr;
     SeatDispatchService *dispatch = nullptr;
     std::unique_ptr<PowerControl> power;
@@ -303,6 +308,9 @@ void AppComposition::buildCentral()
     s.netHost = new NetHostPart(files, [files] { return files->port(); }, s.seatHost);
     s.memberPart = new MemberPart(s.seatHost);
     s.central = std::make_unique<CentralModules>(s.seatHost, s.memberPart, s.noticeConsole, s.ftpHost);
+    s.whiteboardActivities = std::make_unique<WhiteboardActivities>(s.seatHost, &s.central->responder, &s.central->vote,
+                                                                    &s.central->trueOrFalse);
+    Whiteboard_PageVModel::setHostActivities(s.whiteboardActivities.get());
 
     s.account = new AccountModule(s.noticeBoot, &AppGlobal::instance());
     s.account->autoLogin();
@@ -398,6 +406,9 @@ void AppComposition::registerQmlTypes()
     qmlRegisterType<MenuPen>("MenuPen", 1, 0, "MenuPen");
     qmlRegisterType<MenuEraser>("MenuEraser", 1, 0, "MenuEraser");
     qmlRegisterType<MenuShape>("MenuShape", 1, 0, "MenuShape");
+    qmlRegisterType<Whiteboard_PageVModel>("Whiteboard_PageVModel", 1, 0, "Whiteboard_PageVModel");
+    qmlRegisterType<Canvas_VModel>("Canvas_VModel", 1, 0, "Canvas_VModel");
+    qmlRegisterType<CanvasMenu_VModel>("CanvasMenu_VModel", 1, 0, "CanvasMenu_VModel");
     qmlRegisterType<FramelessWindow>("FramelessWindow", 1, 0, "FramelessWindow");
     qRegisterMetaType<QAbstractVideoSurface *>("QAbstractVideoSurface*");
     qmlRegisterType<YUV420_Render>("YUV420_Render", 1, 0, "YUV420_Render");
@@ -484,6 +495,8 @@ void AppComposition::teardown()
     if (!s.udper)
         return;
     QObject::disconnect(s.consoleClosing);
+    Whiteboard_PageVModel::setHostActivities(nullptr);
+    s.whiteboardActivities.reset();
     delete s.menuTool;
 
     s.account->stop();

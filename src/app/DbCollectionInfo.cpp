@@ -1,5 +1,7 @@
 #include "app/DbCollectionInfo.h"
 
+#include "board/whiteboard/InkDBModel.h"
+#include "board/whiteboard/InkOperationDBModel.h"
 #include "core/BaseDBModel.h"
 #include "core/ToolBoItemDBModel.h"
 #include "history/HistoryDBModel.h"
@@ -11,8 +13,7 @@ DbCollectionInfo::~DbCollectionInfo()
 
 void DbCollectionInfo::createModels()
 {
-    m_models << new HistoryDBModel << new ToolBoItemDBModel;
-    // The ink record classes join this list as their subsystem is built.
+    m_models << new HistoryDBModel << new ToolBoItemDBModel << new InkDBModel << new InkOperationDBModel;
 }
 
 void DbCollectionInfo::clearModels()

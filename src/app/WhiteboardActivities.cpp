@@ -1,0 +1,33 @@
+#include "app/WhiteboardActivities.h"
+
+#include "classroom/central/ResponderModule.h"
+#include "classroom/central/TrueOrFalseModule.h"
+#include "classroom/central/VoteModule.h"
+#include "net/SeatHostWorker.h"
+
+#include <QDebug>
+
+bool WhiteboardActivities::sessionRunning() const
+{
+    return m_seatHost && m_seatHost->isSessionRunning();
+}
+
+void WhiteboardActivities::startResponder(const QString &picturePath)
+{
+    m_responder->start(picturePath);
+}
+
+void WhiteboardActivities::startVote(const QString &picturePath)
+{
+    m_vote->init(picturePath);
+}
+
+void WhiteboardActivities::startTrueOrFalse(const QString &picturePath)
+{
+    m_trueOrFalse->init(picturePath);
+}
+
+void WhiteboardActivities::distribute(const QString &filePath)
+{
+    qWarning() << "Whiteboard: file distribution is not available; the picture stays saved at" << filePath;
+}
