@@ -2,6 +2,7 @@
 
 #include <memory>
 
+class ApplyModule;
 class CameraMasterModule;
 class DnsCaster;
 class DnsDiscovery;
@@ -17,8 +18,11 @@ class MenuToolPart;
 class MonitorMasterModule;
 class NetHostPart;
 class Notice_Floating;
+class PowerControl;
 class QQmlApplicationEngine;
+class RcmdModule;
 class ResponderModule;
+class ResponderResponseModule;
 class SeatAgentService;
 class SeatDispatchService;
 class SeatDnsModule;
@@ -28,10 +32,13 @@ class SeatLoginPart;
 class ShareCameraModule;
 class ShareDesktopModule;
 class SignInModule;
+class SignInResponseModule;
 class TransUdper;
 class TrueOrFalseModule;
+class TrueOrFalseResponseModule;
 class VideoLiveModule;
 class VoteModule;
+class VoteResponseModule;
 
 // The program's services, built once in start-up order, wired to each other and torn down in a
 // fixed order. The program and the multi-host test drivers run this same composition; a driver
@@ -74,6 +81,14 @@ public:
     TrueOrFalseModule *trueOrFalseModule() const;
     ResponderModule *responderModule() const;
     SignInModule *signInModule() const;
+    // The seat's request, power and answering modules and its power layer.
+    ApplyModule *applyModule() const;
+    RcmdModule *rcmdModule() const;
+    PowerControl *powerControl() const;
+    VoteResponseModule *voteResponseModule() const;
+    TrueOrFalseResponseModule *trueOrFalseResponseModule() const;
+    ResponderResponseModule *responderResponseModule() const;
+    SignInResponseModule *signInResponseModule() const;
 
 private:
     struct Services;
