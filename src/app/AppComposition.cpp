@@ -169,7 +169,11 @@ struct SeatModules
           trueOrFalse(link, &fileReceiver),
           vote(link, &fileReceiver)
     {
+        // The link logs in only once the file receiver names its compensation port; the
+        // stand-in binds nothing, so it names a fixed one until the real receiver binds its own.
+        fileReceiver.port = StandInCompensationPort;
     }
+    static constexpr quint16 StandInCompensationPort = 4321;
     FileReceiveHelper fileReceiver;
     ApplyModule apply;
     FileUploadModule upload;
@@ -581,3 +585,10 @@ ResponderModule *AppComposition::responderModule() const { return &m_s->central-
 SignInModule *AppComposition::signInModule() const { return &m_s->central->signIn; }
 ScreenShotModule *AppComposition::screenShot() const { return m_s->screenShot; }
 PostilModule *AppComposition::postil() const { return m_s->postil; }
+ApplyModule *AppComposition::applyModule() const { return &m_s->seat->apply; }
+RcmdModule *AppComposition::rcmdModule() const { return &m_s->seat->rcmd; }
+PowerControl *AppComposition::powerControl() const { return m_s->power.get(); }
+VoteResponseModule *AppComposition::voteResponseModule() const { return &m_s->seat->vote; }
+TrueOrFalseResponseModule *AppComposition::trueOrFalseResponseModule() const { return &m_s->seat->trueOrFalse; }
+ResponderResponseModule *AppComposition::responderResponseModule() const { return &m_s->seat->responder; }
+SignInResponseModule *AppComposition::signInResponseModule() const { return &m_s->seat->signIn; }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+class ApplyModule;
 class CameraMasterModule;
 class DnsCaster;
 class DnsDiscovery;
@@ -17,10 +18,13 @@ class MenuToolPart;
 class MonitorMasterModule;
 class NetHostPart;
 class Notice_Floating;
+class PowerControl;
 class QQmlApplicationEngine;
 class PostilModule;
 class QHotkeyFilter;
+class RcmdModule;
 class ResponderModule;
+class ResponderResponseModule;
 class ScreenShotModule;
 class SeatAgentService;
 class SeatDispatchService;
@@ -31,10 +35,13 @@ class SeatLoginPart;
 class ShareCameraModule;
 class ShareDesktopModule;
 class SignInModule;
+class SignInResponseModule;
 class TransUdper;
 class TrueOrFalseModule;
+class TrueOrFalseResponseModule;
 class VideoLiveModule;
 class VoteModule;
+class VoteResponseModule;
 
 // The program's services, built once in start-up order, wired to each other and torn down in a
 // fixed order. The program and the multi-host test drivers run this same composition; a driver
@@ -82,6 +89,14 @@ public:
     // The screen tools; null without QML.
     ScreenShotModule *screenShot() const;
     PostilModule *postil() const;
+    // The seat's request, power and answering modules and its power layer.
+    ApplyModule *applyModule() const;
+    RcmdModule *rcmdModule() const;
+    PowerControl *powerControl() const;
+    VoteResponseModule *voteResponseModule() const;
+    TrueOrFalseResponseModule *trueOrFalseResponseModule() const;
+    ResponderResponseModule *responderResponseModule() const;
+    SignInResponseModule *signInResponseModule() const;
 
 private:
     struct Services;

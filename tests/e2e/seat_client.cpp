@@ -1,9 +1,10 @@
-// The seat end of the seat test: the real host list, login part, link and session service with
-// the stand-ins of the modules not built yet. Picks the first central it hears, takes its seat
-// chart over the file link from the central's file host, types the
-// password and logs in to any free seat. Prints what the student would see:
+// The seat end of the multi-host tests: the program's own composition without its windows, driven
+// through the calls the seat's pages make. Picks the first central it hears, takes its seat chart
+// over the file link from the central's file host (the home page's query), types the password and
+// logs in to any free seat. Power requests are only ever recorded here. Prints what the student would see:
 //   listed <device> <address> <rows>x<columns> key=<chart key>
 //   seat port <port>, file port <port>   the ports the announcement carried
+//   chart download status <1|0>          whether the home page's query loaded the chart
 //   chart <team> seats=<n> key=<key>
 //   status <login status> attempt <n>
 //   announcement key=<key>
@@ -11,13 +12,14 @@
 //   running <0|1>
 //   settings <path of the settings file>
 // and ends a few seconds after the session service stopped running.
-// With --handsup-after, that long after its first login the seat raises its hand (code 31, the
-// request the seat's request module sends), printing "handsup sent". With --name-after and
+// With --handsup-after, that long after its first login the seat raises its hand (code 31, as the
+// home page's button does), printing "handsup sent". With --name-after and
 // --name, it asks for that name the same way ("name request sent") and prints the answer
 // ("name result <n>"), its seat's name and the key of the chart it rebuilt ("chart key <key>").
 // Power orders print as "received cc ..." when they arrive, "power state <n>" as the countdown
 // runs, and "power recorded <shutdown|restart>" once the power layer took the request.
-// With --answer the student answers every activity DELAY ms after it opens for answers: the
+// With --answer the student answers every activity DELAY ms after it opens for answers, through
+// the calls the activity views make: the
 // vote with option CHOICE, true/false with TF, the responder's button, the sign-in. With
 // --crafted the vote answer is first sent as a seat must not (option CHOICE three times and an
 // index past the question), and then properly. Prints
@@ -25,50 +27,29 @@
 //   crafted sent
 //   seat_client --store DIR --password TEXT --seconds S [--handsup-after S] [--name-after S --name TEXT]
 //               [--answer --choice N --tf 0|1 --delay-ms D [--crafted]]
+#include "app/AppComposition.h"
+#include "classroom/seat/ApplyModule.h"
 #include "classroom/seat/CoopHome_PageVModel.h"
 #include "classroom/seat/DnsParsed_VModel.h"
+#include "classroom/seat/RcmdModule.h"
+#include "classroom/seat/ResponderResponseModule.h"
 #include "classroom/seat/SeatAgentService.h"
 #include "classroom/seat/SeatDnsModule.h"
 #include "classroom/seat/SeatLoginPart.h"
-#include "classroom/seat/ApplyModule.h"
-#include "classroom/seat/standin/CameraSlaveModule.h"
-#include "classroom/seat/standin/FileReceiveHelper.h"
-#include "classroom/seat/standin/FileReceiveModule.h"
-#include "classroom/seat/FileUploadModule.h"
-#include "core/MenuArgPart.h"
-#include "core/MenuConsolePart.h"
-#include "classroom/seat/standin/MonitorSlaveModule.h"
-#include "classroom/seat/RcmdModule.h"
-#include "classroom/seat/ResponderResponseModule.h"
-#include "classroom/seat/standin/SharePresentModule.h"
 #include "classroom/seat/SignInResponseModule.h"
 #include "classroom/seat/TrueOrFalseResponseModule.h"
-#include "classroom/seat/standin/VideoLivePresentModule.h"
-#include "classroom/seat/standin/VideoSyncPresentModule.h"
 #include "classroom/seat/VoteResponseModule.h"
-#include "files/client/FtpDownloadWorker.h"
-#include "platform/PowerControl.h"
-#include "core/AppConst.h"
 #include "core/StorageGlobal.h"
-#include "history/DbCollectionLog.h"
-#include "history/HistoryDBModel.h"
-#include "history/LogGlobal.h"
 #include "net/ActivityCommands.h"
-#include "net/BasicCommand.h"
-#include "net/DnsDiscovery.h"
 #include "net/SeatLinkWorker.h"
-#include "net/TransUdper.h"
 #include "net/WireConst.h"
+#include "platform/PowerControl.h"
 
 #include <QCommandLineParser>
-#include <QDir>
-#include <QFile>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTimer>
-#include <QUuid>
 
 #include <cstdio>
-#include <memory>
 
 namespace {
 
@@ -91,7 +72,11 @@ void onMessage(QtMsgType, const QMessageLogContext &, const QString &text)
 int main(int argc, char **argv)
 {
     qInstallMessageHandler(onMessage);
-    QCoreApplication app(argc, argv);
+    // A test driver never powers a machine off, whatever the settings name.
+    qputenv("KESTRANEL_POWER_RECORD_ONLY", "1");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addOptions({{QStringLiteral("store"), QStringLiteral("unused: the chart comes over the file link"), QStringLiteral("dir")},
                        {QStringLiteral("password"), QStringLiteral("seat-login password"), QStringLiteral("text")},
@@ -106,45 +91,30 @@ int main(int argc, char **argv)
                        {QStringLiteral("crafted"), QStringLiteral("send a crafted vote answer first")}});
     parser.process(app);
 
-    DbCollectionLog collection;
-    collection.createModels();
-    HistoryDBModel history;
-    QList<BaseDBModel *> prototypes = collection.models();
-    prototypes << &history;
-    StorageGlobal::instance().open(AppConst::dataFolderName(), prototypes, false);
-    collection.clearModels();
-    LogGlobal::instance().setDatabase(StorageGlobal::instance().database());
+    AppComposition::Options options;
+    options.withQml = false;
+    AppComposition composition(options);
+    composition.start();
+    SeatLoginPart &loginPart = *composition.seatLogin();
+    SeatDnsModule &dns = *composition.seatDns();
+    SeatAgentService &agent = *composition.seatAgent();
+    ApplyModule &apply = *composition.applyModule();
+    RcmdModule &rcmd = *composition.rcmdModule();
+    PowerControl &power = *composition.powerControl();
+    VoteResponseModule &vote = *composition.voteResponseModule();
+    TrueOrFalseResponseModule &trueOrFalse = *composition.trueOrFalseResponseModule();
+    ResponderResponseModule &responder = *composition.responderResponseModule();
+    SignInResponseModule &signIn = *composition.signInResponseModule();
+    SeatLinkWorker &link = *composition.seatLink();
 
-    TransUdper udper(true);
-    udper.start(QString::fromLatin1(WireConst::DiscoveryGroup), QStringLiteral("0.0.0.0"), WireConst::DiscoveryPort, 0, true);
-
-    SeatLinkWorker link((1u << 16) | 6u, 2u << 16);
-    FileReceiveHelper fileReceiver;
-    fileReceiver.port = 4321;
-    SeatLoginPart loginPart;
-    MenuConsolePart console;
-    MenuArgPart arg(nullptr);
-    FileUploadModule upload(&loginPart, &LogGlobal::instance());
-    SeatDnsModule dns(&udper, &loginPart);
-    FileReceiveModule receive;
-    SignInResponseModule signIn(&link);
-    ApplyModule apply(&link);
-    ResponderResponseModule responder(&link, &fileReceiver, &loginPart);
-    VideoSyncPresentModule videoSync;
-    SharePresentModule share;
-    VoteResponseModule vote(&link, &fileReceiver);
-    TrueOrFalseResponseModule trueOrFalse(&link, &fileReceiver);
-    MonitorSlaveModule monitor;
-    PowerControl power; // records only
-    RcmdModule rcmd(&power);
-    VideoLivePresentModule videoLive;
-    CameraSlaveModule camera;
-    SeatAgentService agent(&link, &fileReceiver, &loginPart, &console, &arg, &upload, &dns, &receive, &signIn, &apply,
-                           &responder, &videoSync, &share, &vote, &trueOrFalse, &monitor, &rcmd, &videoLive, &camera);
-
-    DnsDiscovery discovery(QUuid::createUuid(), &udper);
-    discovery.addObserver(&dns);
-    discovery.start();
+    // The seat's home page as its view shows it.
+    CoopHome_PageVModel home;
+    home.setParts(&loginPart, &apply, &dns, &agent, nullptr);
+    QObject::connect(&home, &CoopHome_PageVModel::announcementTitleChanged, [&] {
+        if (!home.announcementTitle().isEmpty())
+            say(QStringLiteral("announcement title %1").arg(home.announcementTitle()));
+    });
+    home.componentLoad();
 
     const int handsUpAfter = parser.value(QStringLiteral("handsup-after")).toInt();
     const int nameAfter = parser.value(QStringLiteral("name-after")).toInt();
@@ -171,7 +141,7 @@ int main(int argc, char **argv)
             QTimer::singleShot(nameAfter * 1000, &app, [&] {
                 apply.setApplyNameEdit(true);
                 apply.setApplyNameContent(parser.value(QStringLiteral("name")));
-                apply.nameApply();
+                home.nameApply();
                 if (apply.applyName())
                     say(QStringLiteral("name request sent"));
             });
@@ -180,25 +150,13 @@ int main(int argc, char **argv)
             return;
         handRaised = true;
         QTimer::singleShot(handsUpAfter * 1000, &app, [&] {
-            auto *hand = new BasicCommand;
-            hand->head.type = WireConst::HandsUp;
-            hand->head.number = 1;
-            if (hand->write() && link.outbox().post(hand))
+            home.handsup();
+            if (apply.handsUp())
                 say(QStringLiteral("handsup sent"));
-            else
-                delete hand;
         });
     });
     QObject::connect(&loginPart, &SeatLoginPart::announcementKeyChanged,
                      [&] { say(QStringLiteral("announcement key=%1").arg(loginPart.announcementKey())); });
-    // The seat's home page, loaded as its QML page loads it, reads the announcement it shows.
-    CoopHome_PageVModel home;
-    home.setParts(&loginPart, &apply, &dns, &agent, nullptr);
-    QObject::connect(&home, &CoopHome_PageVModel::announcementTitleChanged, [&] {
-        if (!home.announcementTitle().isEmpty())
-            say(QStringLiteral("announcement title %1").arg(home.announcementTitle()));
-    });
-    home.componentLoad();
     QObject::connect(&agent, &SeatAgentService::isRunningChanged,
                      [&] { say(QStringLiteral("running %1").arg(agent.isRunning() ? 1 : 0)); });
 
@@ -212,6 +170,7 @@ int main(int argc, char **argv)
                 return;
             QTimer::singleShot(delay, &app, [&, choice, crafted] {
                 if (crafted) {
+                    // What no view can send: the same option three times and one past the question.
                     auto *bad = new VoteAnswerCommand;
                     bad->head.type = WireConst::VoteAnswer;
                     bad->head.number = vote.activityNumber();
@@ -263,43 +222,49 @@ int main(int argc, char **argv)
         });
     }
 
+    // The host list's "connect": the version check, the active host and the chart query; then
+    // the login button with the typed password, for any free seat.
+    bool listed = false;
+    bool querySent = false;
     bool chosen = false;
-    std::unique_ptr<FtpDownloadWorker> download;
     bool ended = false;
+    QString key;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (!chosen && dns.count() > 0) {
             DnsParsed_VModel *host = dns.dnsAt(0);
-            const QString key = host->seatFileName();
-            say(QStringLiteral("listed %1 %2 %3x%4 key=%5")
-                    .arg(host->deviceName(), host->serverIp())
-                    .arg(host->rowCount())
-                    .arg(host->columnCount())
-                    .arg(key));
-            say(QStringLiteral("seat port %1").arg(host->seatPort()));
-            say(QStringLiteral("file port %1").arg(host->ftpPort()));
-            // The chart comes over the file link from the central's file host.
-            if (!download) {
-                download = std::make_unique<FtpDownloadWorker>();
-                download->begin(host->serverIp(), host->ftpPort(), QStringLiteral("Team"), key, 0, 0,
-                                StorageGlobal::instance().receiveContent()->ftpClientDir(), QStringLiteral("Team"), key,
-                                30000, true);
+            if (!listed) {
+                listed = true;
+                key = host->seatFileName();
+                say(QStringLiteral("listed %1 %2 %3x%4 key=%5")
+                        .arg(host->deviceName(), host->serverIp())
+                        .arg(host->rowCount())
+                        .arg(host->columnCount())
+                        .arg(key));
+                say(QStringLiteral("seat port %1").arg(host->seatPort()));
+                say(QStringLiteral("file port %1").arg(host->ftpPort()));
+                if (!home.versionCheck(0))
+                    say(QStringLiteral("version differs"));
+            }
+            if (!querySent) {
+                querySent = true;
+                dns.dnsActive(0);
+                home.queryBegin();
                 return;
             }
-            if (download->started() || download->isRunning())
+            if (home.querying())
                 return;
-            say(QStringLiteral("chart download status %1").arg(download->status()));
-            if (download->status() != 1) {
-                download.reset();
+            const bool loaded = home.queryKey() == key && loginPart.showSeat();
+            say(QStringLiteral("chart download status %1").arg(loaded ? 1 : 0));
+            if (!loaded) {
+                querySent = false;
                 return;
             }
             chosen = true;
-            loginPart.loadSeatFile(key);
             say(QStringLiteral("chart %1 seats=%2 key=%3").arg(loginPart.teamName()).arg(loginPart.seatCount()).arg(loginPart.seatKey()));
-            dns.dnsActive(0);
-            loginPart.setShowSeat(true);
             loginPart.setPassword(parser.value(QStringLiteral("password")));
-            agent.begin(0, 0, true);
+            loginPart.setAnySeat(true);
+            agent.begin(loginPart.row(), loginPart.column(), loginPart.anySeat());
         }
         if (chosen && !ended && !agent.isRunning()) {
             ended = true;
@@ -311,9 +276,9 @@ int main(int argc, char **argv)
     QTimer::singleShot(parser.value(QStringLiteral("seconds")).toInt() * 1000, &app, &QCoreApplication::quit);
     const int rc = app.exec();
     poll.stop();
+    powerWatch.stop();
+    home.queryEnd();
     agent.end();
-    discovery.stop();
-    udper.stop();
     say(QStringLiteral("final running %1 attempts %2 status %3")
             .arg(agent.isRunning() ? 1 : 0)
             .arg(loginPart.loginCount())
