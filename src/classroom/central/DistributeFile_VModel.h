@@ -56,7 +56,8 @@ public:
     const std::array<unsigned char, Sha256Size> &sha256() const { return m_sha256; }
 
     // The file's place in the round; the multicast issue takes files in ascending order.
-    int order = 0;
+    int order() const { return m_order; }
+    void setOrder(int value) { m_order = value; }
     // The stretch of the latest ask for this file.
     quint32 askFirst = 0;
     quint32 askLast = 0;
@@ -112,6 +113,7 @@ private:
     // Both digests, stopping early when the running flag clears; true when both were computed.
     bool computeHashes();
 
+    int m_order = 0;
     uint m_identity = 0;
     const QString m_fileFullPath;
     QString m_fileName;
