@@ -1,13 +1,11 @@
 #include "classroom/central/FileDistributeHelper.h"
 
-#include "classroom/central/ICentralStocks.h"
-#include "classroom/central/IDistributeIssuer.h"
-#include "classroom/central/IPeerExchange.h"
+#include "classroom/central/CentralFileStocks.h"
+#include "classroom/central/ExDistributerIssuer.h"
+#include "classroom/central/P2PPeerExchange.h"
 
-// The process's driver. The multicast issuer, the peer exchange and the central compensation
-// service join here as they are built; without them every seat fetches nothing and the round
-// ends by its completion rules.
 FileDistributeHelper::FileDistributeHelper(SeatHostWorker *seatHost, QObject *parent)
-    : FileDistributeHelper(seatHost, nullptr, nullptr, nullptr, parent)
+    : FileDistributeHelper(seatHost, std::make_unique<ExDistributerIssuer>(), std::make_unique<P2PPeerExchange>(),
+                           std::make_unique<CentralFileStocks>(), parent)
 {
 }
