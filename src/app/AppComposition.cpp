@@ -140,6 +140,10 @@ struct CentralModules
         // distributed files for the whole life of the process.
         distributionSender.makeMulticastAddress();
         distributionSender.startCompensationHost();
+        // The question activities hand their pictures to the seats through the driver.
+        vote.setDistribution(&distributionSender, files);
+        responder.setDistribution(&distributionSender, files);
+        trueOrFalse.setDistribution(&distributionSender, files);
         // A history write that fails is rolled back and the teacher is told on the console.
         vote.runner().setNotice(notice);
         responder.runner().setNotice(notice);

@@ -72,6 +72,11 @@ struct CentralSession
         }
         service.setLinkLogPage(&linkLog);
         sender.makeMulticastAddress();
+        // The question activities hand their pictures to the seats through the session's driver.
+        FileDistributeHelper *pictures = driver ? driver : &sender;
+        vote.setDistribution(pictures, nullptr);
+        responder.setDistribution(pictures, nullptr);
+        trueOrFalse.setDistribution(pictures, nullptr);
         // The host clock runs from a session's begin on.
         env.log.beginSession(0, 0, 0);
     }
