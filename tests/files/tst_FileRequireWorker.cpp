@@ -254,6 +254,9 @@ void tst_FileRequireWorker::fetchPlan_data()
         << 6000 << 1280 << "odd" << "all" << 0 << 6 << "504/0/0" << 5 << true;
     QTest::newRow("runs of 3, 300 and 1 -> a point set, a section and a single")
         << 1000 << 700 << "except:10-12,500-799,1000" << "all" << 0 << 1 << "1/1/1" << 1 << true;
+    // Offsets are 16 bits: a run that reaches past base + 65534 goes on in the next request.
+    QTest::newRow("run longer than one request can name -> split at base + 65534")
+        << 70000 << 1280 << "except:1-1,3-70000" << "all" << 0 << 2 << "1/0/1" << 2 << true;
     QTest::newRow("peer holds none -> end commands only, file stays incomplete")
         << 40 << 1280 << "odd" << "none" << 0 << 1 << "20/0/0" << 1 << false;
 }
@@ -296,10 +299,13 @@ void tst_FileRequireWorker::fetchPlan()
         }
         ++fragmentsSeen;
         QCOMPARE(r.frameSize, 13 + 2 * r.singles + 2 + 3 * r.pointSets + 2 + 4 * r.sections);
-        // Closed as soon as it reaches 1024 bytes; only the request that ends the scan is shorter.
+        // Closed as soon as it reaches 1024 bytes, or when it names the last piece it can (base +
+        // 65534); only the request that ends the scan is shorter.
         QVERIFY2(r.frameSize < 1024 + 4, qPrintable(QString::number(r.frameSize)));
-        if (i + 1 < requests.size())
-            QVERIFY2(r.frameSize >= 1024, qPrintable(QString::number(r.frameSize)));
+        QVERIFY(!r.ranges.isEmpty() && r.ranges.first().first == r.base);
+        QVERIFY(r.ranges.last().second <= r.base + 65534);
+        if (i + 1 < requests.size() && r.frameSize < 1024)
+            QCOMPARE(r.ranges.last().second, r.base + 65534);
     }
     QCOMPARE(seriesSeen, series);
     QCOMPARE(fragmentsSeen, fragments);
