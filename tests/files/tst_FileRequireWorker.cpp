@@ -229,6 +229,7 @@ private slots:
     void failedFetchKeepsTask();
     void stalledPeerIsGivenUp_data();
     void stalledPeerIsGivenUp();
+    void stopDuringFetchThenBeginAgain();
     void tasksFromTheStore();
 };
 
@@ -553,6 +554,36 @@ void tst_FileRequireWorker::stalledPeerIsGivenUp()
     QCOMPARE(worker.pendingIdentities(), QList<uint>{Identity});
     QCOMPARE(worker.state(), int(FileRequireWorker::WaitingForPeer));
     QCOMPARE(peer.connections(), 1);
+}
+
+void tst_FileRequireWorker::stopDuringFetchThenBeginAgain()
+{
+    SeatFile seat(12 * Piece, QStringLiteral("head:2"));
+    FakeCompensationPeer::Options o = peerFor(seat, QStringLiteral("all"));
+    o.stall = FakeCompensationPeer::StallWithKeepAlives;
+    FakeCompensationPeer stalled(o);
+    RecordingObserver observer;
+    FileRequireWorker worker(&observer);
+    worker.loadTasks(&seat.stocks);
+    worker.begin();
+    worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), stalled.port(), true);
+    QVERIFY(QTest::qWaitFor([&] { return stalled.requests().size() == 1; }, 10000));
+
+    // The end of a round: the fetch is stopped and joined at once, however long the peer waits.
+    worker.stop();
+    QVERIFY(!worker.isWorking());
+    QVERIFY(!worker.isFetching());
+    QVERIFY(worker.isFinished());
+    QCOMPARE(seat.saved()->receivedBytes(), quint64(2 * Piece));
+    QTest::qWait(0); // the stopped fetch's finish arrives and changes nothing
+    QVERIFY(!worker.isWorking());
+
+    FakeCompensationPeer good(peerFor(seat, QStringLiteral("all")));
+    worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), good.port(), false);
+    QCOMPARE(worker.begin(), int(FileRequireWorker::Fetching));
+    QVERIFY(QTest::qWaitFor([&] { return worker.state() == FileRequireWorker::NoTask; }, 30000));
+    QCOMPARE(seat.onDisk(), seat.content);
+    QCOMPARE(worker.completed(), QList<uint>{Identity});
 }
 
 void tst_FileRequireWorker::tasksFromTheStore()
