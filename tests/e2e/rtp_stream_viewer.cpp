@@ -174,7 +174,7 @@ int main(int argc, char **argv)
     RtpPlayer player;
     ScreenSharePresenter presenter;
     if (usePlayer) {
-        QObject::connect(&player, &RtpPlayer::presented, &app, [&] {
+        QObject::connect(&player, &RtpPlayer::presented, &player, [&] {
             while (RawVideoFrame *p = player.takeFrame())
                 shower.take(p);
         }, Qt::QueuedConnection);
@@ -182,7 +182,7 @@ int main(int argc, char **argv)
                           1, 48000, 1);
         player.start(false);
     } else {
-        QObject::connect(&presenter, &ScreenSharePresenter::presented, &app, [&] {
+        QObject::connect(&presenter, &ScreenSharePresenter::presented, &presenter, [&] {
             while (DecodedFrame *d = presenter.takeFrame())
                 shower.take(d);
         }, Qt::QueuedConnection);

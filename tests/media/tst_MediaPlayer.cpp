@@ -136,7 +136,7 @@ private slots:
         shower.render = render;
         TimeLog log;
         MediaPlayer player;
-        connect(&player, &MediaPlayer::presented, this, [&] { shower.take(player); }, Qt::QueuedConnection);
+        connect(&player, &MediaPlayer::presented, &player, [&] { shower.take(player); }, Qt::QueuedConnection);
         log.watch(player);
         QSignalSpy finished(&player, &MediaPlayer::playFinished);
         openAndPlay(player);
@@ -240,7 +240,7 @@ private slots:
     {
         TimeLog log;
         MediaPlayer player;
-        connect(&player, &MediaPlayer::presented, this, [&] { delete player.takeFrame(); }, Qt::QueuedConnection);
+        connect(&player, &MediaPlayer::presented, &player, [&] { delete player.takeFrame(); }, Qt::QueuedConnection);
         log.watch(player);
         QSignalSpy finished(&player, &MediaPlayer::playFinished);
         openAndPlay(player);

@@ -87,6 +87,7 @@ void RtpPlayer::stop()
     m_started = false;
     emit startedChanged();
     wait();
+    m_endMark.joined();
     m_decodedVideo.reset();
     m_decodedAudio.reset();
     m_presentRing.reset();
@@ -182,6 +183,7 @@ void RtpPlayer::audioLoop()
 
 void RtpPlayer::run()
 {
+    const ThreadEndMark::Scope endScope(m_endMark);
     auto clock = std::make_unique<MediaClocker>();
     clock->init(m_sampleRate);
     int chunkSamples = std::max(1, m_sampleRate / 10);
