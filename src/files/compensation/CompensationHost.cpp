@@ -51,7 +51,9 @@ bool CompensationHost::evictOldestUnverified()
     for (;;) {
         auto oldest = m_workers.end();
         for (auto it = m_workers.begin(); it != m_workers.end(); ++it) {
-            if (!it->second->isVerified() && (oldest == m_workers.end() || it->second->serial() < oldest->second->serial()))
+            if (it->second->isVerified())
+                continue;
+            if (oldest == m_workers.end() || it->second->serial() < oldest->second->serial())
                 oldest = it;
         }
         if (oldest == m_workers.end())
@@ -82,7 +84,8 @@ void CompensationHost::incomingConnection(qintptr socketDescriptor)
     }
     const int number = takeChannelNumber();
     const quint64 serial = m_nextSerial++;
-    auto worker = std::make_unique<CompensationChannelWorker>(socketDescriptor, number, serial, m_setup.clock(), m_setup);
+    auto worker =
+        std::make_unique<CompensationChannelWorker>(socketDescriptor, number, serial, m_setup.clock(), m_setup);
     connect(worker.get(), &QThread::finished, this, [this, number, serial] { onFinished(number, serial); });
     CompensationChannelWorker *started = worker.get();
     m_workers.emplace(number, std::move(worker));
