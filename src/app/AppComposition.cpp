@@ -62,7 +62,8 @@
 #include "classroom/seat/VoteResponseModule.h"
 #include "classroom/seat/standin/CameraSlaveModule.h"
 #include "classroom/seat/standin/FileReceiveHelper.h"
-#include "classroom/seat/standin/FileReceiveModule.h"
+#include "classroom/seat/FileReceiveModule.h"
+#include "classroom/seat/FileRecieve_PageVModel.h"
 #include "classroom/seat/FileUploadModule.h"
 #include "classroom/seat/standin/MonitorSlaveModule.h"
 #include "classroom/seat/standin/SharePresentModule.h"
@@ -163,6 +164,7 @@ struct SeatModules
     SeatModules(SeatLinkWorker *link, SeatLoginPart *login, IPowerControl *power)
         : apply(link),
           upload(login, &LogGlobal::instance()),
+          receive(&fileReceiver),
           rcmd(power),
           responder(link, &fileReceiver, login),
           signIn(link),
@@ -381,6 +383,8 @@ void AppComposition::buildSeat()
                                        s.seatDns, &m.receive, &m.signIn, &m.apply, &m.responder, &m.videoSync,
                                        &m.sharePresent, &m.vote, &m.trueOrFalse, &m.monitor, &m.rcmd, &m.videoLive,
                                        &m.camera);
+    // The received-files list loads on its own thread; the seat counts as not ready until it has.
+    m.receive.initialize();
 }
 
 void AppComposition::startDiscovery()
@@ -475,6 +479,8 @@ void AppComposition::registerQmlTypes()
     registerQmlSingleton("ResponderResponseModule", &m.responder);
     registerQmlSingleton("SignInResponseModule", &m.signIn);
     registerQmlSingleton("FileUploadModule", &m.upload);
+    registerQmlSingleton("FileReceiveModule", &m.receive);
+    qmlRegisterType<FileRecieve_PageVModel>("FileRecieve_PageVModel", 1, 0, "FileRecieve_PageVModel");
     qmlRegisterType<FtpUploadWorker>("FtpUploadWorker", 1, 0, "FtpUploadWorker");
     qmlRegisterType<CoopHome_PageVModel>("CoopHome_PageVModel", 1, 0, "CoopHome_PageVModel");
     qmlRegisterType<CoopTop_PageVModel>("CoopTop_PageVModel", 1, 0, "CoopTop_PageVModel");
@@ -533,6 +539,7 @@ void AppComposition::teardown()
     s.discovery->removeObserver(s.seatDns);
     s.discovery.reset();
     delete s.seatDns;
+    s.seat->receive.release(true);
     s.seat.reset();
     delete s.seatLogin;
     delete s.seatLink;
