@@ -1,14 +1,13 @@
 #include "classroom/seat/FileReceiveModule.h"
 
 #include "classroom/seat/ReceivedFileName.h"
-#include "classroom/seat/standin/FileReceiveHelper.h"
 #include "core/DbSession.h"
 #include "core/FileUrl.h"
 #include "core/StorageGlobal.h"
+#include "files/stock/FileStock.h"
 
 #include <QDateTime>
 #include <QDebug>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -70,38 +69,16 @@ FileReceiveModule::~FileReceiveModule()
 
 // ---- services ----
 
-FileReceiveModule::Services FileReceiveModule::defaultServices(FileReceiveHelper *helper)
+FileReceiveModule::ReceivedStock FileReceiveModule::receivedStockOf(const FileStock &stock)
 {
-    Services s;
-    StorageGlobal &storage = StorageGlobal::instance();
-    s.database = storage.database();
-    s.databasePath = storage.databasePath();
-    s.receiveDir = storage.receiveContent()->fileReceiveDir();
-    s.contentDir = storage.receiveContent()->receiveContentDir();
-    s.findStock = [helper](uint identity) -> std::optional<ReceivedStock> {
-        if (!helper)
-            return std::nullopt;
-        std::optional<FileStockManager::Entry> entry = helper->receivingStock().find(identity);
-        if (!entry)
-            entry = helper->failedStock().find(identity);
-        if (!entry)
-            return std::nullopt;
-        ReceivedStock stock;
-        stock.name = QFileInfo(entry->path).fileName();
-        stock.receivedBytes = entry->currentSize;
-        stock.pieceCount = entry->pieceCount;
-        return stock;
-    };
-    s.stage = [] { return 0; };
-    s.setFolder = [helper](const QString &folder) {
-        if (helper)
-            helper->setFolder(folder);
-    };
-    s.clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
-    s.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
-    // The desktop has no share operation.
-    s.share = [](const QString &path, const QString &title) { qDebug() << "share" << title << path; };
-    return s;
+    ReceivedStock r;
+    r.md5 = QByteArray(reinterpret_cast<const char *>(stock.md5.data()), int(stock.md5.size()));
+    r.sha256 = QByteArray(reinterpret_cast<const char *>(stock.sha256.data()), int(stock.sha256.size()));
+    r.name = stock.receivedName;
+    r.size = qint64(stock.size());
+    r.receivedBytes = qint64(stock.receivedBytes());
+    r.pieceCount = stock.pieceCount();
+    return r;
 }
 
 void FileReceiveModule::setServices(const Services &services)
@@ -268,16 +245,6 @@ void FileReceiveModule::release(bool quiet)
 }
 
 // ---- the round ----
-
-void FileReceiveModule::connectHelper()
-{
-    disconnectHelper();
-    if (!m_helper)
-        return;
-    m_helperConnections << connect(m_helper, &FileReceiveHelper::staged, this, &FileReceiveModule::onStaged);
-    m_helperConnections << connect(m_helper, &FileReceiveHelper::fileProgress, this,
-                                   &FileReceiveModule::onFileProgressed);
-}
 
 void FileReceiveModule::disconnectHelper()
 {

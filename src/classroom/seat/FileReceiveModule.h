@@ -21,6 +21,7 @@
 #include <vector>
 
 class FileReceiveHelper;
+class FileStock;
 
 // The seat's received-files list: every file a distribution round delivered, newest round first,
 // kept in the table FileReceive. It loads the stored rows once on its own thread, follows the
@@ -67,6 +68,9 @@ public:
     };
 
     static constexpr int PieceSize = 1280;
+
+    // What the list keeps of a stock of the receiver's stores.
+    static ReceivedStock receivedStockOf(const FileStock &stock);
 
     explicit FileReceiveModule(FileReceiveHelper *helper, QObject *parent = nullptr);
     ~FileReceiveModule() override;

@@ -5,6 +5,8 @@
 #include "classroom/seat/FileReceiveDBModel.h"
 #include "classroom/seat/FileReceiveModule.h"
 #include "core/DbTableHelper.h"
+#include "files/stock/FileStock.h"
+#include "files/stock/FileStockManager.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -59,9 +61,10 @@ struct ReceiveFixture
         s.receiveDir = receiveDir();
         s.contentDir = contentDir;
         s.findStock = [this](uint identity) -> std::optional<FileReceiveModule::ReceivedStock> {
-            if (!stocks.contains(identity))
+            const FileStock *stock = stocks.find(identity);
+            if (!stock)
                 return std::nullopt;
-            return stocks.value(identity);
+            return FileReceiveModule::receivedStockOf(*stock);
         };
         s.stage = [this] { return stage; };
         s.setFolder = [this](const QString &folder) { folders << folder; };
@@ -116,14 +119,13 @@ struct ReceiveFixture
             data.write(f.bytes.left(int(held)));
             data.resize(f.bytes.size());
             data.close();
-            FileReceiveModule::ReceivedStock stock;
-            stock.md5 = QCryptographicHash::hash(f.bytes, QCryptographicHash::Md5);
-            stock.sha256 = QCryptographicHash::hash(f.bytes, QCryptographicHash::Sha256);
-            stock.name = f.name;
-            stock.size = f.bytes.size();
-            stock.receivedBytes = 0;
-            stock.pieceCount = quint32(pieces(f.bytes.size()));
-            stocks.insert(ids[size_t(i)], stock);
+            FileStock *stock = stocks.create(ids[size_t(i)], quint64(f.bytes.size()), nullptr);
+            QVERIFY(stock);
+            const QByteArray md5 = QCryptographicHash::hash(f.bytes, QCryptographicHash::Md5);
+            const QByteArray sha = QCryptographicHash::hash(f.bytes, QCryptographicHash::Sha256);
+            std::copy(md5.cbegin(), md5.cend(), stock->md5.begin());
+            std::copy(sha.cbegin(), sha.cend(), stock->sha256.begin());
+            stock->receivedName = f.name;
             list.onFileProgressed(ids[size_t(i)], 0, 0);
         }
         stage = 2;
@@ -147,7 +149,7 @@ struct ReceiveFixture
     QString connection;
     QSqlDatabase db;
     QString contentDir;
-    QMap<uint, FileReceiveModule::ReceivedStock> stocks;
+    FileStockManager stocks; // the receiver's receiving store
     int stage = 0;
     qint64 clock = 1715302800000;
     quint32 nextIdentity = 1;
