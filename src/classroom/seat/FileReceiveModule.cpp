@@ -4,10 +4,13 @@
 #include "core/DbSession.h"
 #include "core/FileUrl.h"
 #include "core/StorageGlobal.h"
+#include "files/receive/FileReceiveHelper.h"
 #include "files/stock/FileStock.h"
+#include "files/stock/FileStockManager.h"
 
 #include <QDateTime>
 #include <QDebug>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -79,6 +82,37 @@ FileReceiveModule::ReceivedStock FileReceiveModule::receivedStockOf(const FileSt
     r.receivedBytes = qint64(stock.receivedBytes());
     r.pieceCount = stock.pieceCount();
     return r;
+}
+
+FileReceiveModule::Services FileReceiveModule::defaultServices(FileReceiveHelper *helper)
+{
+    Services s;
+    StorageGlobal &storage = StorageGlobal::instance();
+    s.database = storage.database();
+    s.databasePath = storage.databasePath();
+    s.receiveDir = storage.receiveContent()->fileReceiveDir();
+    s.contentDir = storage.receiveContent()->receiveContentDir();
+    // The receiving store first, then the failed one (files this seat could not store).
+    s.findStock = [helper](uint identity) -> std::optional<ReceivedStock> {
+        if (!helper)
+            return std::nullopt;
+        const FileStock *stock = helper->receivingStock().find(identity);
+        if (!stock)
+            stock = helper->failedStock().find(identity);
+        if (!stock)
+            return std::nullopt;
+        return receivedStockOf(*stock);
+    };
+    s.stage = [helper] { return helper ? int(helper->stage()) : 0; };
+    s.setFolder = [helper](const QString &folder) {
+        if (helper)
+            helper->setFolder(folder);
+    };
+    s.clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    s.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    // The desktop has no share operation.
+    s.share = [](const QString &path, const QString &title) { qDebug() << "share" << title << path; };
+    return s;
 }
 
 void FileReceiveModule::setServices(const Services &services)
@@ -245,6 +279,16 @@ void FileReceiveModule::release(bool quiet)
 }
 
 // ---- the round ----
+
+void FileReceiveModule::connectHelper()
+{
+    disconnectHelper();
+    if (!m_helper)
+        return;
+    m_helperConnections << connect(m_helper, &FileReceiveHelper::staged, this, &FileReceiveModule::onStaged);
+    m_helperConnections << connect(m_helper, &FileReceiveHelper::fileProgress, this,
+                                   &FileReceiveModule::onFileProgressed);
+}
 
 void FileReceiveModule::disconnectHelper()
 {
