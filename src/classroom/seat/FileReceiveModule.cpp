@@ -84,14 +84,8 @@ FileReceiveModule::ReceivedStock FileReceiveModule::receivedStockOf(const FileSt
     return r;
 }
 
-FileReceiveModule::Services FileReceiveModule::defaultServices(FileReceiveHelper *helper)
+void FileReceiveModule::bindReceiver(Services &s, FileReceiveHelper *helper)
 {
-    Services s;
-    StorageGlobal &storage = StorageGlobal::instance();
-    s.database = storage.database();
-    s.databasePath = storage.databasePath();
-    s.receiveDir = storage.receiveContent()->fileReceiveDir();
-    s.contentDir = storage.receiveContent()->receiveContentDir();
     // The receiving store first, then the failed one (files this seat could not store).
     s.findStock = [helper](uint identity) -> std::optional<ReceivedStock> {
         if (!helper)
@@ -108,6 +102,17 @@ FileReceiveModule::Services FileReceiveModule::defaultServices(FileReceiveHelper
         if (helper)
             helper->setFolder(folder);
     };
+}
+
+FileReceiveModule::Services FileReceiveModule::defaultServices(FileReceiveHelper *helper)
+{
+    Services s;
+    StorageGlobal &storage = StorageGlobal::instance();
+    s.database = storage.database();
+    s.databasePath = storage.databasePath();
+    s.receiveDir = storage.receiveContent()->fileReceiveDir();
+    s.contentDir = storage.receiveContent()->receiveContentDir();
+    bindReceiver(s, helper);
     s.clock = [] { return QDateTime::currentMSecsSinceEpoch(); };
     s.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     // The desktop has no share operation.

@@ -71,6 +71,8 @@ public:
 
     // What the list keeps of a stock of the receiver's stores.
     static ReceivedStock receivedStockOf(const FileStock &stock);
+    // Points the receiver's parts of the services (stocks, stage, folder) at `helper`.
+    static void bindReceiver(Services &services, FileReceiveHelper *helper);
 
     explicit FileReceiveModule(FileReceiveHelper *helper, QObject *parent = nullptr);
     ~FileReceiveModule() override;

@@ -77,11 +77,14 @@ struct ReceiveFixture
         return s;
     }
 
-    // A list over the fixture, loaded.
-    std::unique_ptr<FileReceiveModule> makeList()
+    // A list over the fixture, loaded; with a receiver, it follows that receiver's round.
+    std::unique_ptr<FileReceiveModule> makeList(FileReceiveHelper *receiver = nullptr)
     {
-        auto list = std::make_unique<FileReceiveModule>(nullptr);
-        list->setServices(services());
+        auto list = std::make_unique<FileReceiveModule>(receiver);
+        FileReceiveModule::Services s = services();
+        if (receiver)
+            FileReceiveModule::bindReceiver(s, receiver);
+        list->setServices(s);
         list->initialize();
         if (!QTest::qWaitFor([&] { return !list->fileInitializing(); }, 10000))
             qWarning() << "list did not load";
