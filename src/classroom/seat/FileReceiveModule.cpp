@@ -306,6 +306,9 @@ void FileReceiveModule::Begin(const std::vector<quint32> &identities, quint32 ac
 {
     qDebug() << "FileReceiveModule Begin" << identities.size() << activityNumber;
     resolveServices();
+    // A round whose end never came (its end command was lost) ends before the next one begins.
+    if (!m_roundItems.isEmpty())
+        stopProcess(false);
     emit beginReceive();
     m_expectedCount = int(identities.size());
     // Identities of a round that ended before its rows existed do not count for this one.

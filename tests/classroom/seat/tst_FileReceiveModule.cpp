@@ -116,6 +116,22 @@ private slots:
         QVERIFY(filesIn(f.contentDir).isEmpty());
     }
 
+    // A round that opens while the rows of an earlier one still follow progress ends that one
+    // first, and gets rows of its own.
+    void newRoundEndsAnUnfinishedOne()
+    {
+        ReceiveFixture f;
+        auto list = f.makeList();
+        f.deliver(*list, {{"first.bin", content("1", 1280 * 8), 1280 * 2}}, false);
+        f.deliver(*list, {{"second.txt", content("2")}}, false);
+        QCOMPARE(namesOf(list->shownRows()), (QStringList{"second.txt", "first.bin"}));
+        QVERIFY(!list->allRows().at(1)->showProgress());
+        QVERIFY(list->allRows().at(0)->showProgress());
+        QVERIFY(list->allRows().at(0)->isComplete());
+        QCOMPARE(f.rows("select receivedName, receivedCount from FileReceive order by id"),
+                 (QStringList{"first.bin|2", "second.txt|3"}));
+    }
+
     // Saving the same name from several rounds (different content, earlier copies left in place)
     // takes the first free name.
     void savedCopiesAreNumbered_data()
