@@ -273,6 +273,8 @@ private slots:
     void stalledPeerIsGivenUp_data();
     void stalledPeerIsGivenUp();
     void stopDuringFetchThenBeginAgain();
+    void oddAnswersAreDropped_data();
+    void oddAnswersAreDropped();
     void againstTheService_data();
     void againstTheService();
     void tasksFromTheStore();
@@ -629,6 +631,67 @@ void tst_FileRequireWorker::stopDuringFetchThenBeginAgain()
     QVERIFY(QTest::qWaitFor([&] { return worker.state() == FileRequireWorker::NoTask; }, 30000));
     QCOMPARE(seat.onDisk(), seat.content);
     QCOMPARE(worker.completed(), QList<uint>{Identity});
+}
+
+void tst_FileRequireWorker::oddAnswersAreDropped_data()
+{
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QString>("seatHolds");
+    QTest::addColumn<int>("kept");
+
+    // The last piece comes first as the request's last data: the request ends there, the pieces
+    // that follow match no request and are dropped.
+    QTest::newRow("pieces in descending order -> only the last one kept")
+        << int(FakeCompensationPeer::Reversed) << "none" << 1;
+    QTest::newRow("every data frame twice -> the repeats dropped")
+        << int(FakeCompensationPeer::Twice) << "odd" << 24;
+    QTest::newRow("pieces 0 and N + 3 first -> dropped")
+        << int(FakeCompensationPeer::OutsideFirst) << "head:3" << 24;
+}
+
+void tst_FileRequireWorker::oddAnswersAreDropped()
+{
+    QFETCH(int, order);
+    QFETCH(QString, seatHolds);
+    QFETCH(int, kept);
+
+    SeatFile seat(24 * Piece - 300, seatHolds);
+    FakeCompensationPeer::Options o = peerFor(seat, QStringLiteral("all"));
+    o.order = FakeCompensationPeer::Order(order);
+    FakeCompensationPeer odd(o);
+    RecordingObserver observer;
+    FileRequireWorker worker(&observer);
+    worker.loadTasks(&seat.stocks);
+    worker.begin();
+    worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), odd.port(), true);
+    QVERIFY(fetchEnds(worker));
+
+    // Whatever came, the file holds only its own bytes where a piece is marked, and the count
+    // of bytes is the sum of the marked pieces.
+    const QByteArray onDisk = seat.onDisk();
+    QCOMPARE(onDisk.size(), seat.content.size());
+    quint64 marked = 0;
+    for (quint32 n = 1; n <= seat.pieceCount(); ++n) {
+        if (!seat.stock->testBit(n))
+            continue;
+        marked += quint64(pieceLength(seat.content.size(), n));
+        QCOMPARE(onDisk.mid(int(qint64(n - 1) * Piece), Piece), seat.content.mid(int(qint64(n - 1) * Piece), Piece));
+    }
+    QCOMPARE(seat.stock->receivedBytes(), marked);
+    QCOMPARE(int(seat.stock->presentCount()), kept);
+    const bool complete = kept == int(seat.pieceCount());
+    QCOMPARE(worker.state(), int(complete ? FileRequireWorker::NoTask : FileRequireWorker::WaitingForPeer));
+    if (complete)
+        return;
+
+    // The next fetch asks for exactly what is still missing.
+    const QVector<quint32> stillMissing = seat.missing();
+    FakeCompensationPeer good(peerFor(seat, QStringLiteral("all")));
+    worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), good.port(), true);
+    QVERIFY(fetchEnds(worker));
+    QCOMPARE(piecesOf(good.requests()), stillMissing);
+    QCOMPARE(seat.onDisk(), seat.content);
+    QCOMPARE(worker.state(), int(FileRequireWorker::NoTask));
 }
 
 void tst_FileRequireWorker::againstTheService_data()
