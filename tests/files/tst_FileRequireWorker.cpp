@@ -212,6 +212,9 @@ QVector<quint32> piecesOf(const QVector<FakeCompensationPeer::Request> &requests
 }
 
 // The other end for real: a compensation service over a store holding a copy of the seat's file.
+// Like the fetch workers, it lives on the heap in the tests: its thread's end is joined through
+// Qt's own wait, which ThreadSanitizer cannot see, and a later object on the same stack address
+// would look like a race with the ended thread.
 // "all" is a complete stock (the central's), "none" a stock without pieces (a seat that has none
 // yet), "absent" a store without the file; a corrupt piece makes the copy differ from its hashes.
 struct ServingPeer
@@ -325,7 +328,8 @@ void tst_FileRequireWorker::fetchPlan()
     const QVector<quint32> missingBefore = seat.missing();
     FakeCompensationPeer peer(peerFor(seat, peerHolds));
     RecordingObserver observer;
-    FileRequireWorker worker(&observer);
+    const auto owned = std::make_unique<FileRequireWorker>(&observer);
+    FileRequireWorker &worker = *owned;
     worker.loadTasks(&seat.stocks);
     QCOMPARE(worker.pendingIdentities(), QList<uint>{Identity});
     QCOMPARE(worker.begin(), int(FileRequireWorker::WaitingForPeer));
@@ -394,7 +398,8 @@ void tst_FileRequireWorker::progressEvery20000Pieces()
     SeatFile seat(qint64(pieces) * Piece - 5, QStringLiteral("none"));
     FakeCompensationPeer peer(peerFor(seat, QStringLiteral("all")));
     RecordingObserver observer;
-    FileRequireWorker worker(&observer);
+    const auto owned = std::make_unique<FileRequireWorker>(&observer);
+    FileRequireWorker &worker = *owned;
     worker.loadTasks(&seat.stocks);
     worker.begin();
     worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), peer.port(), true);
@@ -417,7 +422,8 @@ void tst_FileRequireWorker::secondBeginAndPeerAssignedDuringFetch()
     FakeCompensationPeer first(half);
     FakeCompensationPeer second(peerFor(seat, QStringLiteral("all")));
     RecordingObserver observer;
-    FileRequireWorker worker(&observer);
+    const auto owned = std::make_unique<FileRequireWorker>(&observer);
+    FileRequireWorker &worker = *owned;
     worker.loadTasks(&seat.stocks);
     QCOMPARE(worker.begin(), int(FileRequireWorker::WaitingForPeer));
     worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), first.port(), true);
@@ -449,7 +455,8 @@ void tst_FileRequireWorker::wrongLengthPieceIsNotStored()
     shortFive.shortPieces = {5};
     FakeCompensationPeer bad(shortFive);
     RecordingObserver observer;
-    FileRequireWorker worker(&observer);
+    const auto owned = std::make_unique<FileRequireWorker>(&observer);
+    FileRequireWorker &worker = *owned;
     worker.loadTasks(&seat.stocks);
     worker.begin();
     worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), bad.port(), true);
@@ -479,7 +486,8 @@ void tst_FileRequireWorker::hashMismatchClearsAndFetchesAgain()
     lying.wrongPieces = {7};
     FakeCompensationPeer bad(lying);
     RecordingObserver observer;
-    FileRequireWorker worker(&observer);
+    const auto owned = std::make_unique<FileRequireWorker>(&observer);
+    FileRequireWorker &worker = *owned;
     worker.loadTasks(&seat.stocks);
     worker.begin();
     worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), bad.port(), true);
@@ -536,7 +544,8 @@ void tst_FileRequireWorker::failedFetchKeepsTask()
     if (!listening)
         peer.reset();
     RecordingObserver observer;
-    FileRequireWorker worker(&observer);
+    const auto owned = std::make_unique<FileRequireWorker>(&observer);
+    FileRequireWorker &worker = *owned;
     worker.loadTasks(&seat.stocks);
     worker.begin();
     worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), port, true);
@@ -580,7 +589,8 @@ void tst_FileRequireWorker::stalledPeerIsGivenUp()
     FakeCompensationPeer peer(o);
     ManualClock clock;
     RecordingObserver observer;
-    FileRequireWorker worker(&observer, RequireLimits(), clock.link());
+    const auto owned = std::make_unique<FileRequireWorker>(&observer, RequireLimits(), clock.link());
+    FileRequireWorker &worker = *owned;
     worker.loadTasks(&seat.stocks);
     worker.begin();
     worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), peer.port(), true);
@@ -610,7 +620,8 @@ void tst_FileRequireWorker::stopDuringFetchThenBeginAgain()
     o.stall = FakeCompensationPeer::StallWithKeepAlives;
     FakeCompensationPeer stalled(o);
     RecordingObserver observer;
-    FileRequireWorker worker(&observer);
+    const auto owned = std::make_unique<FileRequireWorker>(&observer);
+    FileRequireWorker &worker = *owned;
     worker.loadTasks(&seat.stocks);
     worker.begin();
     worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), stalled.port(), true);
@@ -660,7 +671,8 @@ void tst_FileRequireWorker::oddAnswersAreDropped()
     o.order = FakeCompensationPeer::Order(order);
     FakeCompensationPeer odd(o);
     RecordingObserver observer;
-    FileRequireWorker worker(&observer);
+    const auto owned = std::make_unique<FileRequireWorker>(&observer);
+    FileRequireWorker &worker = *owned;
     worker.loadTasks(&seat.stocks);
     worker.begin();
     worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), odd.port(), true);
@@ -730,7 +742,8 @@ void tst_FileRequireWorker::againstTheService()
     const quint64 heldBefore = seat.stock->receivedBytes();
     auto peer = std::make_unique<ServingPeer>(seat.content, peerHolds, quint32(corruptPiece));
     RecordingObserver observer;
-    FileRequireWorker worker(&observer);
+    const auto owned = std::make_unique<FileRequireWorker>(&observer);
+    FileRequireWorker &worker = *owned;
     worker.loadTasks(&seat.stocks);
     worker.begin();
     worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), peer->service.port(), true);
@@ -767,8 +780,8 @@ void tst_FileRequireWorker::againstTheService()
     peer.reset();
 
     // The central's copy completes the file.
-    ServingPeer central(seat.content, QStringLiteral("all"));
-    worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), central.service.port(), true);
+    const auto central = std::make_unique<ServingPeer>(seat.content, QStringLiteral("all"));
+    worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), central->service.port(), true);
     QVERIFY(fetchEnds(worker));
     QCOMPARE(seat.onDisk(), seat.content);
     QCOMPARE(worker.completed(), QList<uint>{Identity});
@@ -791,7 +804,8 @@ void tst_FileRequireWorker::tasksFromTheStore()
     stocks.create(10, 3 * Piece, &c);
 
     RecordingObserver observer;
-    FileRequireWorker worker(&observer);
+    const auto owned = std::make_unique<FileRequireWorker>(&observer);
+    FileRequireWorker &worker = *owned;
     worker.loadTasks(&stocks);
     QCOMPARE(worker.pendingIdentities(), (QList<uint>{10, 20}));
     QCOMPARE(observer.calls, (QVector<Call>{{30, 2, qlonglong(2 * Piece)}}));
