@@ -381,8 +381,12 @@ private slots:
         QCOMPARE(uploads.activeCell(1, 1), FileLink::SeatPaused);
         QCOMPARE(uploads.activeCell(1, 2), FileLink::SeatPaused);
         QCOMPARE(uploads.activeCell(2, 1), quint8(0));
-        // From the compensation stage on the targets may upload again.
-        emit s->sender.compensationEntered();
+        // From the compensation stage on (here: the multicast stopped early once every file is
+        // hashed) the targets may upload again.
+        for (DistributeFile_VModel *file : module().fileList())
+            QTRY_VERIFY(file->hashFinished());
+        s->sender.finishIssue();
+        QCOMPARE(s->sender.stage(), 3);
         QCOMPARE(uploads.activeCell(1, 1), FileLink::SeatMayUpload);
         QCOMPARE(uploads.activeCell(1, 2), FileLink::SeatMayUpload);
 
