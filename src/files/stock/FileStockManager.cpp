@@ -84,6 +84,13 @@ QList<quint32> FileStockManager::identities() const
     return m_stocks.keys();
 }
 
+bool FileStockManager::hasOpenStock(quint32 identity) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const FileStock *stock = m_stocks.value(identity, nullptr);
+    return stock && !stock->isClosing();
+}
+
 bool FileStockManager::close(quint32 identity)
 {
     FileStock *freed = nullptr;

@@ -45,6 +45,8 @@ public:
     bool release(quint32 identity);
 
     QList<quint32> identities() const;
+    // True when the identity is held and its stock is not closing: a reader may yet get it.
+    bool hasOpenStock(quint32 identity) const;
 
     // End of a round: the stock is marked closing and freed at once when nobody reads it,
     // else at its last release. False when the identity is unknown.
