@@ -12,7 +12,9 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -112,6 +114,7 @@ private slots:
     void unreadableFileIsSkipped_data();
     void unreadableFileIsSkipped();
     void proceedWhilePassRuns();
+    void endStopsARunningPass();
     void secondRoundIssuesOnlyItsFiles();
     void refusesChangesWhileStarted();
     void noSenderEndsMulticast();
@@ -367,6 +370,45 @@ void tst_FileExDistributer::proceedWhilePassRuns()
     d.end();
     QVERIFY(!d.started());
     QVERIFY(!d.proceed());
+}
+
+void tst_FileExDistributer::endStopsARunningPass()
+{
+    auto rx = receiver(QStringLiteral("127.0.0.1"));
+    QVERIFY(rx);
+    Files files;
+    FileExDistributer d;
+    // The pass holds at its sixth clock reading (after piece 5) until `end` has cleared `started`.
+    auto entered = std::make_shared<QSemaphore>();
+    auto release = std::make_shared<QSemaphore>();
+    auto readings = std::make_shared<std::atomic<int>>(0);
+    d.setClock([entered, release, readings] {
+        if (readings->fetch_add(1) == 5) {
+            entered->release();
+            release->tryAcquire(1, 10000);
+        }
+        return qint64(0);
+    });
+    QVERIFY(d.addFile(files.add(5, 1000LL * PieceSize), 5));
+    QVERIFY(d.setup(QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1"), rx->localPort()));
+    d.begin();
+    QVERIFY(entered->tryAcquire(1, 10000));
+    std::thread letGo([&d, release] {
+        while (d.started())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        release->release();
+    });
+    d.end();
+    letGo.join();
+    QVERIFY(!d.isRunning());
+    QCOMPARE(d.entryCount(), 0);
+    int count = 0;
+    while (rx->hasPendingDatagrams()) {
+        rx->receiveDatagram();
+        ++count;
+    }
+    // Piece 5 was sent before the hold; nothing after it.
+    QCOMPARE(count, 5);
 }
 
 void tst_FileExDistributer::secondRoundIssuesOnlyItsFiles()

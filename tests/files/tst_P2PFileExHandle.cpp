@@ -198,6 +198,8 @@ private slots:
     void plans();
     void twoRequestsTwoIdentical56();
     void relayFailureGetsNewPeer();
+    void identitiesPastTwoToThe31_data();
+    void identitiesPastTwoToThe31();
     void runsOnItsThread();
     void refusesChangesWhileRunning();
 };
@@ -313,6 +315,52 @@ void tst_P2PFileExHandle::relayFailureGetsNewPeer()
     QCOMPARE(round.told(), QStringLiteral("1.2<3.2"));
     QCOMPARE(round.handle.entry(File, asking)->peer->seat, P2PFileExHandle::seatKey(1, 2));
     QVERIFY(round.handle.entry(File, relay)->served.empty());
+}
+
+void tst_P2PFileExHandle::identitiesPastTwoToThe31_data()
+{
+    QTest::addColumn<quint32>("identity");
+    QTest::newRow("2^31") << 0x80000000u;
+    QTest::newRow("2^32 - 1") << 0xFFFFFFFFu;
+    QTest::newRow("1") << 1u;
+}
+
+void tst_P2PFileExHandle::identitiesPastTwoToThe31()
+{
+    // Requests and completions keep their meaning over the whole identity range.
+    QFETCH(quint32, identity);
+    ContextChannel holder;
+    ContextChannel asker;
+    CallbackDirect holderDirect;
+    CallbackDirect askerDirect;
+    for (ContextChannel *c : {&holder, &asker}) {
+        c->beginDistribute(int(Activity), {{identity, Pieces}});
+        c->open(1);
+        c->localAddress = QStringLiteral("192.168.10.1");
+    }
+    holder.peerAddress = QStringLiteral("10.1.1.1");
+    holder.peerFilePort = 30101;
+    askerDirect.open(1);
+    P2PFileExHandle handle;
+    handle.setHost(Activity, CentralPort);
+    const quint16 holderSeat = P2PFileExHandle::seatKey(1, 1);
+    const quint16 askerSeat = P2PFileExHandle::seatKey(2, 1);
+    QVERIFY(handle.addSeat(holderSeat, &holder, &holderDirect));
+    QVERIFY(handle.addSeat(askerSeat, &asker, &askerDirect));
+
+    DistributeProgressCommand done;
+    done.head.number = Activity;
+    done.fileId = identity;
+    done.progress = Pieces;
+    holder.recordProgress(done);
+    asker.recordFiles(Activity, {identity});
+    QVERIFY(handle.pass());
+    QVERIFY(handle.isProvider(identity, holderSeat));
+    QVERIFY(handle.entry(identity, askerSeat));
+    std::unique_ptr<BasicCommand> told(askerDirect.take());
+    auto *peer = dynamic_cast<DistributePeerCommand *>(told.get());
+    QVERIFY(peer);
+    QCOMPARE(peer->identity, identity);
 }
 
 void tst_P2PFileExHandle::runsOnItsThread()

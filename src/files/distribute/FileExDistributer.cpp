@@ -176,7 +176,7 @@ void FileExDistributer::issuePass()
 {
     const qint64 passStart = now();
     qint64 lastProgress = passStart;
-    std::vector<uint8_t> buffer(size_t(PieceHeader::MaxDatagram));
+    std::vector<uint8_t> buffer(static_cast<size_t>(PieceHeader::MaxDatagram));
     m_rangeFirst = m_rangeLast = -1;
     while (m_started.load() && !m_stop.load() && m_resumeIndex != -1) {
         FileEntry *entry = nullptr;
