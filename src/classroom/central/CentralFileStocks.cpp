@@ -1,22 +1,33 @@
 #include "classroom/central/CentralFileStocks.h"
 
+#include "files/compensation/FileCompensationHostWorker.h"
 #include "files/stock/FileStock.h"
 #include "files/stock/FileStockManager.h"
 
 #include <algorithm>
 
 CentralFileStocks::CentralFileStocks(QObject *parent)
-    : QObject(parent), m_manager(std::make_unique<FileStockManager>())
+    : QObject(parent),
+      m_manager(std::make_unique<FileStockManager>()),
+      m_host(std::make_unique<FileCompensationHostWorker>(QStringLiteral("0.0.0.0"), 0, m_manager.get()))
 {
+    connect(m_host.get(), &FileCompensationHostWorker::fileError, this, &CentralFileStocks::fileError);
 }
 
-CentralFileStocks::~CentralFileStocks() = default;
+CentralFileStocks::~CentralFileStocks()
+{
+    m_host->stopHost();
+    m_host.reset();
+}
 
-void CentralFileStocks::startHost() {}
+void CentralFileStocks::startHost()
+{
+    m_host->startHost(0);
+}
 
 quint16 CentralFileStocks::port() const
 {
-    return 0;
+    return m_host->port();
 }
 
 bool CentralFileStocks::createComplete(quint32 identity, quint64 size, QFile *file)
