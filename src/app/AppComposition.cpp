@@ -120,6 +120,8 @@
 #include "platform/WmicQuery.h"
 #include "platform/XTestInputInjector.h"
 
+#include <QDebug>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QQmlApplicationEngine>
 #include <QUuid>
@@ -251,7 +253,11 @@ AppComposition::~AppComposition()
 
 void AppComposition::start()
 {
+    // How long each stage takes goes to the log: a slow start shows where it spent its time.
+    QElapsedTimer stage;
+    stage.start();
     openStore();
+    const qint64 storeMs = stage.restart();
     Services &s = *m_s;
     // The device fingerprint is computed in the background from the start.
     s.wmic = std::make_unique<WmicQuery>();
@@ -270,10 +276,15 @@ void AppComposition::start()
     buildScreenTools();
     buildSeat();
     startDiscovery();
+    const qint64 servicesMs = stage.restart();
     if (m_options.withQml) {
         registerQmlTypes();
         s.menuTool->toBoot();
     }
+    qDebug().noquote() << QStringLiteral("startup: store %1 ms, services %2 ms, launcher %3 ms")
+                              .arg(storeMs)
+                              .arg(servicesMs)
+                              .arg(stage.elapsed());
 }
 
 void AppComposition::openStore()
