@@ -517,12 +517,15 @@ void tst_CompensationService::closingStockStopsServing()
 
 void tst_CompensationService::twoWorkersReportTheirRun()
 {
+    // The owner hears launched in its own thread (queued), as the seat receiver does.
+    QList<QPair<int, ushort>> launched;
     FileCompensationHostWorker a(QStringLiteral("127.0.0.1"), 0, m_stocks.get());
-    QSignalSpy launched(&a, &FileCompensationHostWorker::launched);
+    connect(&a, &FileCompensationHostWorker::launched, this,
+            [&launched](int run, ushort port) { launched.append({run, port}); });
     a.startHost(5);
-    QTRY_COMPARE_WITH_TIMEOUT(launched.count(), 1, WaitMs);
-    QCOMPARE(launched.at(0).at(0).toInt(), 5);
-    QCOMPARE(launched.at(0).at(1).value<ushort>(), ushort(a.port()));
+    QTRY_COMPARE_WITH_TIMEOUT(launched.size(), 1, WaitMs);
+    QCOMPARE(launched.at(0).first, 5);
+    QCOMPARE(launched.at(0).second, ushort(a.port()));
     a.startHost(6); // running: nothing
     a.stopHost();
     QCOMPARE(a.port(), quint16(0));
@@ -530,12 +533,16 @@ void tst_CompensationService::twoWorkersReportTheirRun()
     // A port in use: listening fails and nothing is launched.
     QTcpServer taken;
     QVERIFY(taken.listen(QHostAddress::LocalHost, 0));
+    QList<QPair<int, ushort>> bLaunched;
     FileCompensationHostWorker b(QStringLiteral("127.0.0.1"), taken.serverPort(), m_stocks.get());
-    QSignalSpy bLaunched(&b, &FileCompensationHostWorker::launched);
+    connect(&b, &FileCompensationHostWorker::launched, this,
+            [&bLaunched](int run, ushort port) { bLaunched.append({run, port}); });
     b.startHost(1);
     QTRY_VERIFY(b.isRunning());
     b.stopHost();
-    QCOMPARE(bLaunched.count(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(bLaunched.size(), 0);
+    QCOMPARE(b.port(), quint16(0));
 }
 
 QTEST_GUILESS_MAIN(tst_CompensationService)

@@ -229,6 +229,7 @@ private slots:
     void failedFetchKeepsTask();
     void stalledPeerIsGivenUp_data();
     void stalledPeerIsGivenUp();
+    void stopDuringFetchThenBeginAgain();
     void tasksFromTheStore();
 };
 
@@ -254,6 +255,9 @@ void tst_FileRequireWorker::fetchPlan_data()
         << 6000 << 1280 << "odd" << "all" << 0 << 6 << "504/0/0" << 5 << true;
     QTest::newRow("runs of 3, 300 and 1 -> a point set, a section and a single")
         << 1000 << 700 << "except:10-12,500-799,1000" << "all" << 0 << 1 << "1/1/1" << 1 << true;
+    // Offsets are 16 bits: a run that reaches past base + 65534 goes on in the next request.
+    QTest::newRow("run longer than one request can name -> split at base + 65534")
+        << 70000 << 1280 << "except:1-1,3-70000" << "all" << 0 << 2 << "1/0/1" << 2 << true;
     QTest::newRow("peer holds none -> end commands only, file stays incomplete")
         << 40 << 1280 << "odd" << "none" << 0 << 1 << "20/0/0" << 1 << false;
 }
@@ -296,10 +300,13 @@ void tst_FileRequireWorker::fetchPlan()
         }
         ++fragmentsSeen;
         QCOMPARE(r.frameSize, 13 + 2 * r.singles + 2 + 3 * r.pointSets + 2 + 4 * r.sections);
-        // Closed as soon as it reaches 1024 bytes; only the request that ends the scan is shorter.
+        // Closed as soon as it reaches 1024 bytes, or when it names the last piece it can (base +
+        // 65534); only the request that ends the scan is shorter.
         QVERIFY2(r.frameSize < 1024 + 4, qPrintable(QString::number(r.frameSize)));
-        if (i + 1 < requests.size())
-            QVERIFY2(r.frameSize >= 1024, qPrintable(QString::number(r.frameSize)));
+        QVERIFY(!r.ranges.isEmpty() && r.ranges.first().first == r.base);
+        QVERIFY(r.ranges.last().second <= r.base + 65534);
+        if (i + 1 < requests.size() && r.frameSize < 1024)
+            QCOMPARE(r.ranges.last().second, r.base + 65534);
     }
     QCOMPARE(seriesSeen, series);
     QCOMPARE(fragmentsSeen, fragments);
@@ -547,6 +554,36 @@ void tst_FileRequireWorker::stalledPeerIsGivenUp()
     QCOMPARE(worker.pendingIdentities(), QList<uint>{Identity});
     QCOMPARE(worker.state(), int(FileRequireWorker::WaitingForPeer));
     QCOMPARE(peer.connections(), 1);
+}
+
+void tst_FileRequireWorker::stopDuringFetchThenBeginAgain()
+{
+    SeatFile seat(12 * Piece, QStringLiteral("head:2"));
+    FakeCompensationPeer::Options o = peerFor(seat, QStringLiteral("all"));
+    o.stall = FakeCompensationPeer::StallWithKeepAlives;
+    FakeCompensationPeer stalled(o);
+    RecordingObserver observer;
+    FileRequireWorker worker(&observer);
+    worker.loadTasks(&seat.stocks);
+    worker.begin();
+    worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), stalled.port(), true);
+    QVERIFY(QTest::qWaitFor([&] { return stalled.requests().size() == 1; }, 10000));
+
+    // The end of a round: the fetch is stopped and joined at once, however long the peer waits.
+    worker.stop();
+    QVERIFY(!worker.isWorking());
+    QVERIFY(!worker.isFetching());
+    QVERIFY(worker.isFinished());
+    QCOMPARE(seat.saved()->receivedBytes(), quint64(2 * Piece));
+    QTest::qWait(0); // the stopped fetch's finish arrives and changes nothing
+    QVERIFY(!worker.isWorking());
+
+    FakeCompensationPeer good(peerFor(seat, QStringLiteral("all")));
+    worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), good.port(), false);
+    QCOMPARE(worker.begin(), int(FileRequireWorker::Fetching));
+    QVERIFY(QTest::qWaitFor([&] { return worker.state() == FileRequireWorker::NoTask; }, 30000));
+    QCOMPARE(seat.onDisk(), seat.content);
+    QCOMPARE(worker.completed(), QList<uint>{Identity});
 }
 
 void tst_FileRequireWorker::tasksFromTheStore()

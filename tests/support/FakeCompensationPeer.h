@@ -5,8 +5,6 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QHostAddress>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -15,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <deque>
+#include <mutex>
 #include <thread>
 
 // A compensation service on 127.0.0.1 that speaks the link's bytes by hand (its own framing,
@@ -75,7 +74,7 @@ public:
     int dataFrames() const { return m_dataFrames.load(); }
     QVector<Request> requests() const
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         return m_requests;
     }
     int maxWaiting() const
@@ -164,7 +163,7 @@ private:
                     Request r = decode(type, b, length);
                     r.waitingOnArrival = int(waiting.size()) + 1;
                     {
-                        QMutexLocker lock(&m_mutex);
+                        std::lock_guard<std::mutex> lock(m_mutex);
                         m_requests.append(r);
                     }
                     waiting.push_back(r);
@@ -274,6 +273,6 @@ private:
     std::atomic<quint16> m_port{0};
     std::atomic<int> m_connections{0};
     std::atomic<int> m_dataFrames{0};
-    mutable QMutex m_mutex; // guards m_requests
+    mutable std::mutex m_mutex; // guards m_requests (a std::mutex, so that ThreadSanitizer sees it)
     QVector<Request> m_requests;
 };
