@@ -143,6 +143,7 @@ void FileRecorder::stop(bool drain)
     m_started.store(false);
     quit();
     wait();
+    m_endMark.joined();
     discardQueued();
     m_flushPending = false;
 }
@@ -177,6 +178,7 @@ void FileRecorder::onFlushEnd()
 
 void FileRecorder::run()
 {
+    const ThreadEndMark::Scope endScope(m_endMark);
     RingQueue<PieceItem> *queue = m_udper ? &m_udper->pieceQueue() : nullptr;
     CurrentFile current;
     quint32 lowest = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/ThreadEndMark.h"
+
 #include <QHostAddress>
 #include <QString>
 #include <QThread>
@@ -71,4 +73,5 @@ private:
     // GUI thread: a flush was asked for and not yet reported.
     bool m_flushPending = false;
     QTimer m_flushTimer;
+    ThreadEndMark m_endMark;
 };
