@@ -556,8 +556,11 @@ void tst_FileReceiveHelper::reportsWaitForRoomInTheOutbox()
 
     SeatOutbox &box = m_link->outbox();
     int filled = 0;
-    while (box.post(new DistributeFileCommand))
+    for (auto filler = std::make_unique<DistributeFileCommand>(); box.post(filler.get());
+         filler = std::make_unique<DistributeFileCommand>()) {
+        filler.release();
         ++filled;
+    }
     QVERIFY(filled > 0);
     if (!open)
         box.close();
