@@ -89,7 +89,8 @@ void ContextChannel::recordFiles(quint32 number, const std::vector<quint32> &fil
         if (d == 0)
             seatProgress.push(0, 0);
         else
-            seatProgress.push(-static_cast<qint32>(d), -1);
+            // -d in 32 bits (wrapping): the second value marks it as a request for any identity.
+            seatProgress.push(static_cast<qint32>(0u - d), -1);
     }
 }
 
