@@ -44,11 +44,12 @@
 #include "classroom/central/FileCollectionModule.h"
 #include "classroom/central/FileCollection_PageVModel.h"
 #include "classroom/central/FileDistributeHelper.h"
-#include "classroom/central/standin/FileDistributeModule.h"
+#include "classroom/central/FileDistributeModule.h"
 #include "classroom/central/standin/MonitorMasterModule.h"
 #include "classroom/central/standin/ShareCameraModule.h"
 #include "classroom/central/standin/ShareDesktopModule.h"
 #include "classroom/central/standin/VideoLiveModule.h"
+#include "classroom/central/standin/VideoSyncPart.h"
 #include "classroom/seat/ApplyModule.h"
 #include "classroom/seat/CoopHome_PageVModel.h"
 #include "classroom/seat/CoopTop_PageVModel.h"
@@ -61,8 +62,9 @@
 #include "classroom/seat/TrueOrFalseResponseModule.h"
 #include "classroom/seat/VoteResponseModule.h"
 #include "classroom/seat/standin/CameraSlaveModule.h"
-#include "classroom/seat/standin/FileReceiveHelper.h"
-#include "classroom/seat/standin/FileReceiveModule.h"
+#include "files/receive/FileReceiveHelper.h"
+#include "classroom/seat/FileReceiveModule.h"
+#include "classroom/seat/FileRecieve_PageVModel.h"
 #include "classroom/seat/FileUploadModule.h"
 #include "classroom/seat/standin/MonitorSlaveModule.h"
 #include "classroom/seat/standin/SharePresentModule.h"
@@ -136,7 +138,9 @@ quint32 versionLow(const AppVersion &v) { return (quint32(v.patch) << 16) | v.bu
 struct CentralModules
 {
     CentralModules(SeatHostWorker *seatHost, MemberPart *roster, Notice_Floating *notice, FtpHostWorker *files)
-        : distributionSender(seatHost), collection(files), vote(seatHost, roster), responder(seatHost, roster), trueOrFalse(seatHost, roster), signIn(seatHost, roster)
+        : distributionSender(seatHost), collection(files), vote(seatHost, roster), videoSync(seatHost),
+          distribution(seatHost, files, &distributionSender, roster, &videoSync), responder(seatHost, roster),
+          trueOrFalse(seatHost, roster), signIn(seatHost, roster)
     {
         // The process's distribution group is drawn once; the compensation service serves the
         // distributed files for the whole life of the process.
@@ -154,6 +158,7 @@ struct CentralModules
     }
     FileDistributeHelper distributionSender;
     VoteModule vote;
+    VideoSyncPart videoSync;
     FileDistributeModule distribution;
     ResponderModule responder;
     TrueOrFalseModule trueOrFalse;
@@ -170,20 +175,19 @@ struct CentralModules
 // stand-ins of the classes their own subsystems will provide.
 struct SeatModules
 {
-    SeatModules(SeatLinkWorker *link, SeatLoginPart *login, IPowerControl *power)
-        : apply(link),
+    SeatModules(SeatLinkWorker *link, SeatLoginPart *login, IPowerControl *power, TransUdper *udper)
+        : fileReceiver(link, udper, StorageGlobal::instance().receiveContent()->fileReceiveDir(),
+                       AppConst::fileMetaDirName()),
+          apply(link),
           upload(login, &LogGlobal::instance()),
+          receive(&fileReceiver),
           rcmd(power),
           responder(link, &fileReceiver, login),
           signIn(link),
           trueOrFalse(link, &fileReceiver),
           vote(link, &fileReceiver)
     {
-        // The link logs in only once the file receiver names its compensation port; the
-        // stand-in binds nothing, so it names a fixed one until the real receiver binds its own.
-        fileReceiver.port = StandInCompensationPort;
     }
-    static constexpr quint16 StandInCompensationPort = 4321;
     FileReceiveHelper fileReceiver;
     ApplyModule apply;
     FileUploadModule upload;
@@ -332,7 +336,7 @@ void AppComposition::buildCentral()
     s.memberPart = new MemberPart(s.seatHost);
     s.central = std::make_unique<CentralModules>(s.seatHost, s.memberPart, s.noticeConsole, s.ftpHost);
     s.whiteboardActivities = std::make_unique<WhiteboardActivities>(s.seatHost, &s.central->responder, &s.central->vote,
-                                                                    &s.central->trueOrFalse);
+                                                                    &s.central->trueOrFalse, &s.central->distribution);
     Whiteboard_PageVModel::setHostActivities(s.whiteboardActivities.get());
 
     s.account = new AccountModule(s.noticeBoot, &AppGlobal::instance());
@@ -390,7 +394,9 @@ void AppComposition::buildSeat()
     s.seatLink = new SeatLinkWorker(versionHigh(version), versionLow(version));
     s.seatLink->setInputInjector(s.remoteInput.get());
     s.seatLogin = new SeatLoginPart;
-    s.seat = std::make_unique<SeatModules>(s.seatLink, s.seatLogin, s.power.get());
+    s.seat = std::make_unique<SeatModules>(s.seatLink, s.seatLogin, s.power.get(), s.udper);
+    // The seat link logs in only once this service listens and names its port.
+    s.seat->fileReceiver.startCompensationHost();
     s.seatDns = new SeatDnsModule(s.udper, s.seatLogin);
     SeatModules &m = *s.seat;
     // The seat's synchronised-video and live-video players follow the sound output list.
@@ -400,6 +406,8 @@ void AppComposition::buildSeat()
                                        s.seatDns, &m.receive, &m.signIn, &m.apply, &m.responder, &m.videoSync,
                                        &m.sharePresent, &m.vote, &m.trueOrFalse, &m.monitor, &m.rcmd, &m.videoLive,
                                        &m.camera);
+    // The received-files list loads on its own thread; the seat counts as not ready until it has.
+    m.receive.initialize();
 }
 
 void AppComposition::startDiscovery()
@@ -479,6 +487,7 @@ void AppComposition::registerQmlTypes()
     registerQmlSingleton("TrueOrFalseModule", &c.trueOrFalse);
     registerQmlSingleton("ResponderModule", &c.responder);
     registerQmlSingleton("SignInModule", &c.signIn);
+    registerQmlSingleton("FileDistributeModule", &c.distribution);
     registerQmlSingleton("FileCollectionModule", &s.central->collection);
     qmlRegisterType<FileCollection_PageVModel>("FileCollection_PageVModel", 1, 0, "FileCollection_PageVModel");
     registerQmlSingleton("SeatLoginPart", s.seatLogin);
@@ -494,6 +503,8 @@ void AppComposition::registerQmlTypes()
     registerQmlSingleton("ResponderResponseModule", &m.responder);
     registerQmlSingleton("SignInResponseModule", &m.signIn);
     registerQmlSingleton("FileUploadModule", &m.upload);
+    registerQmlSingleton("FileReceiveModule", &m.receive);
+    qmlRegisterType<FileRecieve_PageVModel>("FileRecieve_PageVModel", 1, 0, "FileRecieve_PageVModel");
     qmlRegisterType<FtpUploadWorker>("FtpUploadWorker", 1, 0, "FtpUploadWorker");
     qmlRegisterType<CoopHome_PageVModel>("CoopHome_PageVModel", 1, 0, "CoopHome_PageVModel");
     qmlRegisterType<CoopTop_PageVModel>("CoopTop_PageVModel", 1, 0, "CoopTop_PageVModel");
@@ -552,6 +563,8 @@ void AppComposition::teardown()
     s.discovery->removeObserver(s.seatDns);
     s.discovery.reset();
     delete s.seatDns;
+    s.seat->receive.release(true);
+    s.seat->fileReceiver.stopCompensationHost();
     s.seat.reset();
     delete s.seatLogin;
     delete s.seatLink;

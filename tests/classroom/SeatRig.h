@@ -16,8 +16,8 @@
 #include "classroom/seat/TrueOrFalseResponseModule.h"
 #include "classroom/seat/VoteResponseModule.h"
 #include "classroom/seat/standin/CameraSlaveModule.h"
-#include "classroom/seat/standin/FileReceiveHelper.h"
-#include "classroom/seat/standin/FileReceiveModule.h"
+#include "files/receive/FileReceiveHelper.h"
+#include "classroom/seat/FileReceiveModule.h"
 #include "classroom/seat/FileUploadModule.h"
 #include "classroom/seat/standin/MonitorSlaveModule.h"
 #include "classroom/seat/standin/SharePresentModule.h"
@@ -29,6 +29,7 @@
 #include "net/ActivityCommands.h"
 #include "net/DnsAnnouncement.h"
 #include "net/SeatLinkWorker.h"
+#include "net/TransUdper.h"
 #include "platform/PowerControl.h"
 
 #include <QtTest>
@@ -52,13 +53,16 @@ struct Seat
 {
     SeatTestEnv env;
     SeatLinkWorker link{(1u << 16) | 4u, 0};
-    FileReceiveHelper fileReceiver;
+    // The seat's UDP receiver, started only by tests that send it file pieces.
+    TransUdper udper{true};
+    FileReceiveHelper fileReceiver{&link, &udper, env.database.dir.filePath(QStringLiteral("FileReceive")),
+                                   QStringLiteral("FileMeta")};
     SeatLoginPart loginPart;
     MenuConsolePart console;
     MenuArgPart arg {nullptr};
     FileUploadModule upload{&loginPart, &env.log};
     SeatDnsModule dns{nullptr, &loginPart};
-    FileReceiveModule receive;
+    FileReceiveModule receive{&fileReceiver};
     SignInResponseModule signIn{&link};
     ApplyModule apply{&link};
     ResponderResponseModule responder{&link, &fileReceiver, &loginPart};
@@ -90,7 +94,9 @@ struct Seat
         link.setTiming(timing);
         link.setInputInjector(&injector);
         dns.setClock([this] { return clock; });
-        fileReceiver.port = 4321;
+        udper.setWatchAdapters(false);
+        // The link logs in once the seat's compensation service listens.
+        fileReceiver.startCompensationHost();
         agent = std::make_unique<SeatAgentService>(&link, &fileReceiver, &loginPart, &console, &arg, &upload, &dns,
                                                    &receive, &signIn, &apply, &responder, &videoSync, &share, &vote,
                                                    &trueOrFalse, &monitor, &rcmd, &videoLive, &camera);

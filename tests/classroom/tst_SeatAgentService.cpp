@@ -1,8 +1,10 @@
 #include "SeatRig.h"
+#include "LogCapture.h"
 
 #include "classroom/seat/standin/ReportPowerHelper.h"
 #include "classroom/seat/standin/ReportScreenHelper.h"
 #include "net/CameraCommands.h"
+#include "net/DistributeCommands.h"
 #include "net/MonitorCommands.h"
 
 #include <QGuiApplication>
@@ -149,6 +151,7 @@ private slots:
     void finishKindsAndStreamStates()
     {
         seat->logIn();
+        LogCapture log;
         using W = WireConst::CommandCode;
         auto kind = [](int k) { return [k](BasicIntCommand &c) { c.value = k; }; };
         seat->send<BasicIntCommand>(W::VorelindFinish, 0, kind(4));
@@ -168,7 +171,7 @@ private slots:
             c.streamId = 78;
         });
         seat->settle();
-        QCOMPARE(seat->receive.calls, QStringList({"End"}));
+        QCOMPARE(log.count(QStringLiteral("FileReceiveModule End")), 1);
         QCOMPARE(seat->agent->screenReporter()->calls, QStringList({"resume", "pause", "pause"}));
         QCOMPARE(seat->share.calls, QStringList({"start 5 77 1022 4009820675 50", "start 6 78 0 0 50"}));
         QVERIFY(seat->monitor.calls.size() == 1);   // only the reset of the login
@@ -277,8 +280,10 @@ private slots:
         seat->send<SignInCommand>(WireConst::SignInStart, 5, [](SignInCommand &c) { c.round = 1; });
         seat->send<BasicIntCommand>(WireConst::BlackScreen, 0, [](BasicIntCommand &c) { c.value = 1; });
         seat->send<BasicIntCommand>(WireConst::AllowExit, 0, [](BasicIntCommand &c) { c.value = 1; });
+        seat->send<DistributeStageCommand>(WireConst::DistributeStage, 6, [](DistributeStageCommand &c) { c.stage = 1; });
         seat->send<MonitorStateCommand>(WireConst::MonitorState, 12, [](MonitorStateCommand &c) { c.state = 0; });
         QTRY_VERIFY(seat->monitor.started());
+        QCOMPARE(seat->fileReceiver.stage(), quint16(1));
         MonitorMouseMoveCommand move;
         move.head.type = WireConst::MonitorMouseMove;
         move.head.number = 12;
@@ -297,7 +302,7 @@ private slots:
         QVERIFY(!seat->responder.started());
         QVERIFY(!seat->vote.started());
         QVERIFY(!seat->signIn.started());
-        QCOMPARE(seat->fileReceiver.calls, QStringList({"ChangeStage 0 0 0"}));
+        QCOMPARE(seat->fileReceiver.stage(), quint16(0));
         QVERIFY(!seat->upload.allowUpload());
         QVERIFY(seat->camera.calls.endsWith("stop"));
         QVERIFY(!seat->monitor.started());

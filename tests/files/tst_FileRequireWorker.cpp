@@ -3,6 +3,7 @@
 
 #include "FakeCompensationPeer.h"
 
+#include "files/compensation/FileCompensationHostWorker.h"
 #include "files/compensation/FileRequireWorker.h"
 #include "files/compensation/IRequireObserver.h"
 #include "files/stock/FileStock.h"
@@ -210,6 +211,51 @@ QVector<quint32> piecesOf(const QVector<FakeCompensationPeer::Request> &requests
     return out;
 }
 
+// The other end for real: a compensation service over a store holding a copy of the seat's file.
+// Like the fetch workers, it lives on the heap in the tests: its thread's end is joined through
+// Qt's own wait, which ThreadSanitizer cannot see, and a later object on the same stack address
+// would look like a race with the ended thread.
+// "all" is a complete stock (the central's), "none" a stock without pieces (a seat that has none
+// yet), "absent" a store without the file; a corrupt piece makes the copy differ from its hashes.
+struct ServingPeer
+{
+    ServingPeer(const QByteArray &content, const QString &holds, quint32 corruptPiece = 0)
+    {
+        if (holds == QLatin1String("absent")) {
+            start();
+            return;
+        }
+        QByteArray bytes = content;
+        if (corruptPiece) {
+            for (qint64 i = qint64(corruptPiece - 1) * Piece; i < std::min<qint64>(bytes.size(), qint64(corruptPiece) * Piece); ++i)
+                bytes[int(i)] = char(~bytes[int(i)]);
+        }
+        file.setFileName(dir.filePath(QStringLiteral("peer.bin")));
+        file.open(QIODevice::ReadWrite);
+        file.write(bytes);
+        file.flush();
+        stock = stocks.create(Identity, quint64(content.size()), &file);
+        stock->folder = dir.path();
+        stock->progressFolderName = QStringLiteral("FileMeta");
+        if (holds == QLatin1String("all"))
+            stock->markComplete();
+        start();
+    }
+    ~ServingPeer() { service.stopHost(); }
+
+    void start()
+    {
+        service.startHost(1);
+        QTest::qWaitFor([this] { return service.port() != 0; }, 10000);
+    }
+
+    QTemporaryDir dir;
+    QFile file;
+    FileStockManager stocks;
+    FileStock *stock = nullptr;
+    FileCompensationHostWorker service{QStringLiteral("127.0.0.1"), 0, &stocks};
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(FakeCompensationPeer::VerifyAnswer)
@@ -230,6 +276,10 @@ private slots:
     void stalledPeerIsGivenUp_data();
     void stalledPeerIsGivenUp();
     void stopDuringFetchThenBeginAgain();
+    void oddAnswersAreDropped_data();
+    void oddAnswersAreDropped();
+    void againstTheService_data();
+    void againstTheService();
     void tasksFromTheStore();
 };
 
@@ -278,7 +328,8 @@ void tst_FileRequireWorker::fetchPlan()
     const QVector<quint32> missingBefore = seat.missing();
     FakeCompensationPeer peer(peerFor(seat, peerHolds));
     RecordingObserver observer;
-    FileRequireWorker worker(&observer);
+    const auto owned = std::make_unique<FileRequireWorker>(&observer);
+    FileRequireWorker &worker = *owned;
     worker.loadTasks(&seat.stocks);
     QCOMPARE(worker.pendingIdentities(), QList<uint>{Identity});
     QCOMPARE(worker.begin(), int(FileRequireWorker::WaitingForPeer));
@@ -347,7 +398,8 @@ void tst_FileRequireWorker::progressEvery20000Pieces()
     SeatFile seat(qint64(pieces) * Piece - 5, QStringLiteral("none"));
     FakeCompensationPeer peer(peerFor(seat, QStringLiteral("all")));
     RecordingObserver observer;
-    FileRequireWorker worker(&observer);
+    const auto owned = std::make_unique<FileRequireWorker>(&observer);
+    FileRequireWorker &worker = *owned;
     worker.loadTasks(&seat.stocks);
     worker.begin();
     worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), peer.port(), true);
@@ -370,7 +422,8 @@ void tst_FileRequireWorker::secondBeginAndPeerAssignedDuringFetch()
     FakeCompensationPeer first(half);
     FakeCompensationPeer second(peerFor(seat, QStringLiteral("all")));
     RecordingObserver observer;
-    FileRequireWorker worker(&observer);
+    const auto owned = std::make_unique<FileRequireWorker>(&observer);
+    FileRequireWorker &worker = *owned;
     worker.loadTasks(&seat.stocks);
     QCOMPARE(worker.begin(), int(FileRequireWorker::WaitingForPeer));
     worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), first.port(), true);
@@ -402,7 +455,8 @@ void tst_FileRequireWorker::wrongLengthPieceIsNotStored()
     shortFive.shortPieces = {5};
     FakeCompensationPeer bad(shortFive);
     RecordingObserver observer;
-    FileRequireWorker worker(&observer);
+    const auto owned = std::make_unique<FileRequireWorker>(&observer);
+    FileRequireWorker &worker = *owned;
     worker.loadTasks(&seat.stocks);
     worker.begin();
     worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), bad.port(), true);
@@ -432,7 +486,8 @@ void tst_FileRequireWorker::hashMismatchClearsAndFetchesAgain()
     lying.wrongPieces = {7};
     FakeCompensationPeer bad(lying);
     RecordingObserver observer;
-    FileRequireWorker worker(&observer);
+    const auto owned = std::make_unique<FileRequireWorker>(&observer);
+    FileRequireWorker &worker = *owned;
     worker.loadTasks(&seat.stocks);
     worker.begin();
     worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), bad.port(), true);
@@ -489,7 +544,8 @@ void tst_FileRequireWorker::failedFetchKeepsTask()
     if (!listening)
         peer.reset();
     RecordingObserver observer;
-    FileRequireWorker worker(&observer);
+    const auto owned = std::make_unique<FileRequireWorker>(&observer);
+    FileRequireWorker &worker = *owned;
     worker.loadTasks(&seat.stocks);
     worker.begin();
     worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), port, true);
@@ -533,7 +589,8 @@ void tst_FileRequireWorker::stalledPeerIsGivenUp()
     FakeCompensationPeer peer(o);
     ManualClock clock;
     RecordingObserver observer;
-    FileRequireWorker worker(&observer, RequireLimits(), clock.link());
+    const auto owned = std::make_unique<FileRequireWorker>(&observer, RequireLimits(), clock.link());
+    FileRequireWorker &worker = *owned;
     worker.loadTasks(&seat.stocks);
     worker.begin();
     worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), peer.port(), true);
@@ -563,7 +620,8 @@ void tst_FileRequireWorker::stopDuringFetchThenBeginAgain()
     o.stall = FakeCompensationPeer::StallWithKeepAlives;
     FakeCompensationPeer stalled(o);
     RecordingObserver observer;
-    FileRequireWorker worker(&observer);
+    const auto owned = std::make_unique<FileRequireWorker>(&observer);
+    FileRequireWorker &worker = *owned;
     worker.loadTasks(&seat.stocks);
     worker.begin();
     worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), stalled.port(), true);
@@ -586,6 +644,150 @@ void tst_FileRequireWorker::stopDuringFetchThenBeginAgain()
     QCOMPARE(worker.completed(), QList<uint>{Identity});
 }
 
+void tst_FileRequireWorker::oddAnswersAreDropped_data()
+{
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QString>("seatHolds");
+    QTest::addColumn<int>("kept");
+
+    // The last piece comes first as the request's last data: the request ends there, the pieces
+    // that follow match no request and are dropped.
+    QTest::newRow("pieces in descending order -> only the last one kept")
+        << int(FakeCompensationPeer::Reversed) << "none" << 1;
+    QTest::newRow("every data frame twice -> the repeats dropped")
+        << int(FakeCompensationPeer::Twice) << "odd" << 24;
+    QTest::newRow("pieces 0 and N + 3 first -> dropped")
+        << int(FakeCompensationPeer::OutsideFirst) << "head:3" << 24;
+}
+
+void tst_FileRequireWorker::oddAnswersAreDropped()
+{
+    QFETCH(int, order);
+    QFETCH(QString, seatHolds);
+    QFETCH(int, kept);
+
+    SeatFile seat(24 * Piece - 300, seatHolds);
+    FakeCompensationPeer::Options o = peerFor(seat, QStringLiteral("all"));
+    o.order = FakeCompensationPeer::Order(order);
+    FakeCompensationPeer odd(o);
+    RecordingObserver observer;
+    const auto owned = std::make_unique<FileRequireWorker>(&observer);
+    FileRequireWorker &worker = *owned;
+    worker.loadTasks(&seat.stocks);
+    worker.begin();
+    worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), odd.port(), true);
+    QVERIFY(fetchEnds(worker));
+
+    // Whatever came, the file holds only its own bytes where a piece is marked, and the count
+    // of bytes is the sum of the marked pieces.
+    const QByteArray onDisk = seat.onDisk();
+    QCOMPARE(onDisk.size(), seat.content.size());
+    quint64 marked = 0;
+    for (quint32 n = 1; n <= seat.pieceCount(); ++n) {
+        if (!seat.stock->testBit(n))
+            continue;
+        marked += quint64(pieceLength(seat.content.size(), n));
+        QCOMPARE(onDisk.mid(int(qint64(n - 1) * Piece), Piece), seat.content.mid(int(qint64(n - 1) * Piece), Piece));
+    }
+    QCOMPARE(seat.stock->receivedBytes(), marked);
+    QCOMPARE(int(seat.stock->presentCount()), kept);
+    const bool complete = kept == int(seat.pieceCount());
+    QCOMPARE(worker.state(), int(complete ? FileRequireWorker::NoTask : FileRequireWorker::WaitingForPeer));
+    if (complete)
+        return;
+
+    // The next fetch asks for exactly what is still missing.
+    const QVector<quint32> stillMissing = seat.missing();
+    FakeCompensationPeer good(peerFor(seat, QStringLiteral("all")));
+    worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), good.port(), true);
+    QVERIFY(fetchEnds(worker));
+    QCOMPARE(piecesOf(good.requests()), stillMissing);
+    QCOMPARE(seat.onDisk(), seat.content);
+    QCOMPARE(worker.state(), int(FileRequireWorker::NoTask));
+}
+
+void tst_FileRequireWorker::againstTheService_data()
+{
+    QTest::addColumn<int>("pieces");
+    QTest::addColumn<QString>("seatHolds");
+    QTest::addColumn<QString>("peerHolds");
+    QTest::addColumn<int>("corruptPiece");
+    QTest::addColumn<QString>("interrupt"); // "", "stop" (the service ends), "close" (its round ends)
+    QTest::addColumn<bool>("complete");
+
+    QTest::newRow("central copy, every other piece missing -> complete")
+        << 3000 << "odd" << "all" << 0 << "" << true;
+    QTest::newRow("peer holds none -> end commands only, task stays")
+        << 40 << "odd" << "none" << 0 << "" << false;
+    QTest::newRow("peer does not have the file -> ended at once, task stays")
+        << 40 << "odd" << "absent" << 0 << "" << false;
+    QTest::newRow("peer's copy differs from the hashes -> emptied, fetched again")
+        << 30 << "head:10" << "all" << 25 << "" << false;
+    QTest::newRow("peer's service stops mid-fetch -> fetch ends, task stays")
+        << 40000 << "none" << "all" << 0 << "stop" << false;
+    QTest::newRow("peer's round ends mid-fetch -> fetch ends, task stays")
+        << 40000 << "none" << "all" << 0 << "close" << false;
+}
+
+void tst_FileRequireWorker::againstTheService()
+{
+    QFETCH(int, pieces);
+    QFETCH(QString, seatHolds);
+    QFETCH(QString, peerHolds);
+    QFETCH(int, corruptPiece);
+    QFETCH(QString, interrupt);
+    QFETCH(bool, complete);
+
+    SeatFile seat(qint64(pieces) * Piece - 11, seatHolds);
+    const quint64 heldBefore = seat.stock->receivedBytes();
+    auto peer = std::make_unique<ServingPeer>(seat.content, peerHolds, quint32(corruptPiece));
+    RecordingObserver observer;
+    const auto owned = std::make_unique<FileRequireWorker>(&observer);
+    FileRequireWorker &worker = *owned;
+    worker.loadTasks(&seat.stocks);
+    worker.begin();
+    worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), peer->service.port(), true);
+    if (interrupt == QLatin1String("stop")) {
+        QVERIFY(QTest::qWaitFor([&] { return seat.stock->receivedBytes() > heldBefore; }, 30000));
+        peer->service.stopHost();
+    } else if (interrupt == QLatin1String("close")) {
+        QVERIFY(QTest::qWaitFor([&] { return seat.stock->receivedBytes() > heldBefore; }, 30000));
+        peer->stocks.close(Identity);
+    }
+    QVERIFY(fetchEnds(worker));
+
+    if (complete) {
+        QCOMPARE(seat.onDisk(), seat.content);
+        QCOMPARE(worker.completed(), QList<uint>{Identity});
+        QCOMPARE(worker.state(), int(FileRequireWorker::NoTask));
+        QCOMPARE(observer.calls.last(), (Call{Identity, seat.pieceCount(), qlonglong(seat.content.size())}));
+        return;
+    }
+    QVERIFY(seat.stock->receivedBytes() < quint64(seat.content.size()));
+    QCOMPARE(worker.pendingIdentities(), QList<uint>{Identity});
+    QCOMPARE(worker.state(), int(FileRequireWorker::WaitingForPeer));
+    // What was stored is whole pieces of the file, and the progress file says so.
+    const quint64 held = seat.stock->receivedBytes();
+    QCOMPARE(quint64(seat.stock->presentCount()) * Piece, held);
+    QCOMPARE(seat.saved()->receivedBytes(), held);
+    const QByteArray onDisk = seat.onDisk();
+    for (quint32 n = 1; n <= seat.pieceCount(); ++n) {
+        if (seat.stock->testBit(n))
+            QCOMPARE(onDisk.mid(int(qint64(n - 1) * Piece), Piece), seat.content.mid(int(qint64(n - 1) * Piece), Piece));
+    }
+    if (corruptPiece)
+        QCOMPARE(observer.calls.last(), (Call{Identity, 0, 0}));
+    peer.reset();
+
+    // The central's copy completes the file.
+    const auto central = std::make_unique<ServingPeer>(seat.content, QStringLiteral("all"));
+    worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), central->service.port(), true);
+    QVERIFY(fetchEnds(worker));
+    QCOMPARE(seat.onDisk(), seat.content);
+    QCOMPARE(worker.completed(), QList<uint>{Identity});
+    QCOMPARE(worker.state(), int(FileRequireWorker::NoTask));
+}
+
 void tst_FileRequireWorker::tasksFromTheStore()
 {
     // Complete stocks are reported at once; the others become tasks in identity order.
@@ -602,7 +804,8 @@ void tst_FileRequireWorker::tasksFromTheStore()
     stocks.create(10, 3 * Piece, &c);
 
     RecordingObserver observer;
-    FileRequireWorker worker(&observer);
+    const auto owned = std::make_unique<FileRequireWorker>(&observer);
+    FileRequireWorker &worker = *owned;
     worker.loadTasks(&stocks);
     QCOMPARE(worker.pendingIdentities(), (QList<uint>{10, 20}));
     QCOMPARE(observer.calls, (QVector<Call>{{30, 2, qlonglong(2 * Piece)}}));
