@@ -42,12 +42,15 @@ void CompensationChannelWorker::stop()
 {
     m_running = false;
     quit();
-    if (isRunning() && !wait(StopWaitMs))
+    if (wait(StopWaitMs))
+        m_endMark.joined();
+    else
         qWarning() << "CompensationChannelWorker stop timeout" << m_number;
 }
 
 void CompensationChannelWorker::run()
 {
+    ThreadEndMark::Scope endMark(m_endMark);
     auto channel = std::make_unique<CompensationChannel>(m_number, m_setup, &m_admission, m_acceptedAt);
     if (QTcpSocket *socket = channel->attach(m_descriptor)) {
         QEventLoop loop;

@@ -2,6 +2,7 @@
 
 #include "files/compensation/CompensationConst.h"
 #include "files/compensation/CompensationHost.h"
+#include "net/ThreadEndMark.h"
 
 #include <QThread>
 
@@ -40,4 +41,5 @@ private:
     const CompensationChannelSetup m_setup;
     std::atomic<bool> m_running{false};
     std::atomic<Compensation::Admission> m_admission{Compensation::Admission::Waiting};
+    ThreadEndMark m_endMark;
 };

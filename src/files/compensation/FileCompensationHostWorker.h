@@ -2,6 +2,7 @@
 
 #include "files/compensation/ICompensationTrigger.h"
 #include "net/LinkClock.h"
+#include "net/ThreadEndMark.h"
 #include "net/TransVerify.h"
 
 #include <QString>
@@ -56,4 +57,5 @@ private:
     std::atomic<bool> m_running{false};
     int m_runNumber = 0;    // written before the thread starts
     int m_channelLimit = 0; // 0: the host's own cap
+    ThreadEndMark m_endMark;
 };
