@@ -15,6 +15,29 @@ function(kestranel_rerun_moc_on_new_files name sources)
     file(CONFIGURE OUTPUT ${list_file} CONTENT "${content}" @ONLY)
 endfunction()
 
+# kestranel_use_pch(TARGET [TEST])
+# Compiles TARGET with the precompiled header of the tree (cmake/pch/kestranel_pch.h, or
+# kestranel_pch_test.h for a TEST): the common Qt headers are then parsed once per tree rather than
+# once per source file. Every target of a tree has the same compiler options, so the header built
+# for the donor target fits them all. gcc checks that (-Winvalid-pch) and, where it does not fit,
+# parses the header itself, for which the target gets the donor's Qt include folders too.
+function(kestranel_use_pch target)
+    set(donor kestranel_pch)
+    set(modules ${KESTRANEL_PCH_MODULES})
+    if(ARGV1 STREQUAL "TEST")
+        set(donor kestranel_pch_test)
+        list(APPEND modules Qt5::Test)
+    endif()
+    if(NOT TARGET ${donor})
+        return()
+    endif()
+    target_precompile_headers(${target} REUSE_FROM ${donor})
+    foreach(module IN LISTS modules)
+        target_include_directories(${target} SYSTEM PRIVATE
+            $<TARGET_PROPERTY:${module},INTERFACE_INCLUDE_DIRECTORIES>)
+    endforeach()
+endfunction()
+
 # kestranel_library(NAME [DEPS lib...])
 # One static library from every .cpp/.h below the calling folder (or FOLDERS given).
 function(kestranel_library name)
@@ -38,6 +61,7 @@ function(kestranel_library name)
     kestranel_rerun_moc_on_new_files(${name} "${sources}")
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    kestranel_use_pch(${name})
 endfunction()
 
 # kestranel_qml_resources(TARGET)
@@ -69,6 +93,7 @@ function(kestranel_test name)
     target_compile_definitions(${name} PRIVATE
         KESTRANEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         KESTRANEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    kestranel_use_pch(${name} TEST)
     if(ARG_QML)
         kestranel_qml_resources(${name})
     endif()

@@ -1,0 +1,1 @@
+// Builds the shared precompiled header (kestranel_pch.h); nothing else.

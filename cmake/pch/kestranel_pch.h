@@ -1,0 +1,59 @@
+// Precompiled once per build tree and reused by every library and bench (KESTRANEL_PCH); the tests
+// use kestranel_pch_test.h, which adds QtTest. Only headers that read no per-target macro belong
+// here: the QT_<MODULE>_LIB definitions differ between targets, and a header that tests one of them
+// would make the compiler refuse the precompiled file for some targets.
+#pragma once
+#ifdef __cplusplus
+#include <QtGlobal>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QByteArray>
+#include <QList>
+#include <QVector>
+#include <QMap>
+#include <QHash>
+#include <QSet>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QPointer>
+#include <QSharedPointer>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QMutex>
+#include <QTimer>
+#include <QElapsedTimer>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QCoreApplication>
+#include <QProcess>
+#include <QUrl>
+#include <QUuid>
+#include <QRandomGenerator>
+#include <QCryptographicHash>
+#include <QJsonObject>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QGuiApplication>
+#include <QTcpSocket>
+#include <QTcpServer>
+#include <QUdpSocket>
+#include <QHostAddress>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlError>
+#include <QQmlEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#endif
