@@ -94,6 +94,10 @@ function(kestranel_test name)
         KESTRANEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         KESTRANEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
     kestranel_use_pch(${name} TEST)
+    # A test includes its own moc output, so its moc compilation unit is empty: loading the
+    # precompiled header would be all the work of compiling it.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     if(ARG_QML)
         kestranel_qml_resources(${name})
     endif()
