@@ -152,7 +152,9 @@ private slots:
         FileStockManager centralStocks;
         FileStock *centralStock = centralStocks.create(identity, quint64(content.size()), &centralFile);
         centralStock->markComplete();
-        FileCompensationHostWorker centralService(QStringLiteral("0.0.0.0"), 0, &centralStocks);
+        const auto ownedCentralService
+            = std::make_unique<FileCompensationHostWorker>(QStringLiteral("0.0.0.0"), 0, &centralStocks);
+        FileCompensationHostWorker &centralService = *ownedCentralService;
         centralService.startHost(0);
         QTRY_VERIFY(centralService.port() != 0);
         seat->send<DistributePeerCommand>(WireConst::DistributePeer, round, [&](DistributePeerCommand &c) {

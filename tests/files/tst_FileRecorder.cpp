@@ -158,7 +158,8 @@ void tst_FileRecorder::acceptsOnlyExactPiecesOfTheCentral()
     StoredFile marker(*m_store, m_dir->path(), 2, 100);
     m_udper->start(QStringLiteral("236.18.17.16"), QStringLiteral("0.0.0.0"), 0, 0, false);
     QTRY_VERIFY(m_udper->boundPort() != 0);
-    FileRecorder recorder(m_udper.get());
+    const auto ownedRecorder = std::make_unique<FileRecorder>(m_udper.get());
+    FileRecorder &recorder = *ownedRecorder;
     recorder.start(m_store.get(), Group, Central);
     QTRY_VERIFY(m_udper->joinedGroups().contains(Group));
 
@@ -207,7 +208,8 @@ void tst_FileRecorder::piecesInAnyOrderAndRepeatedAreWrittenOnce()
 
     m_udper->start(QStringLiteral("236.18.17.16"), QStringLiteral("0.0.0.0"), 0, 0, false);
     QTRY_VERIFY(m_udper->boundPort() != 0);
-    FileRecorder recorder(m_udper.get());
+    const auto ownedRecorder = std::make_unique<FileRecorder>(m_udper.get());
+    FileRecorder &recorder = *ownedRecorder;
     recorder.start(m_store.get(), Group, Central);
     for (quint32 n : order) {
         const QByteArray data = n == 7 ? QByteArray(1280, 'x') : pieceData(size, n);
@@ -223,7 +225,8 @@ void tst_FileRecorder::flushReportsAfterWriting()
 {
     const quint64 size = 5 * 1280;
     StoredFile target(*m_store, m_dir->path(), 3, size);
-    FileRecorder recorder(m_udper.get());
+    const auto ownedRecorder = std::make_unique<FileRecorder>(m_udper.get());
+    FileRecorder &recorder = *ownedRecorder;
     QSignalSpy completed(&recorder, &FileRecorder::flushCompleted);
     recorder.start(m_store.get(), Group, Central);
     for (quint32 n = 1; n <= 5; ++n) {
@@ -244,7 +247,8 @@ void tst_FileRecorder::stopWithDrainWritesWhatIsQueued()
 {
     const quint64 size = 40 * 1280;
     StoredFile target(*m_store, m_dir->path(), 4, size);
-    FileRecorder recorder(m_udper.get());
+    const auto ownedRecorder = std::make_unique<FileRecorder>(m_udper.get());
+    FileRecorder &recorder = *ownedRecorder;
     recorder.start(m_store.get(), Group, Central);
     for (quint32 n = 1; n <= 40; ++n) {
         const QByteArray bytes = datagram(4, n, pieceData(size, n));
@@ -265,7 +269,8 @@ void tst_FileRecorder::startDropsWhatAnEarlierRoundLeft()
     auto *block = static_cast<uint8_t *>(std::malloc(size_t(bytes.size())));
     std::memcpy(block, bytes.constData(), size_t(bytes.size()));
     QVERIFY(m_udper->pieceQueue().push(new PieceItem(block, bytes.size(), Central)));
-    FileRecorder recorder(m_udper.get());
+    const auto ownedRecorder = std::make_unique<FileRecorder>(m_udper.get());
+    FileRecorder &recorder = *ownedRecorder;
     recorder.start(m_store.get(), Group, Central);
     recorder.stop(true);
     QVERIFY(!target.stock->testBit(1));
