@@ -7,9 +7,11 @@
 #include <mutex>
 #include <optional>
 
-// Stand-in for the file subsystem's store of files in a distribution until it is built: the same
-// find, over entries that the stand-in receiver is handed.
-class FileStockManager
+// Stand-in for the file subsystem's store of files in a distribution until the seat receiver
+// uses the real one: the same find, over entries that the stand-in receiver is handed. It has a
+// name of its own so that its inline members never stand for those of the real class
+// (files/stock/FileStockManager.h) in a program that links both.
+class FileStockStandIn
 {
 public:
     struct Entry
@@ -37,3 +39,5 @@ private:
     mutable std::mutex mutex; // guards entries
     QMap<uint, Entry> entries;
 };
+
+using FileStockManager = FileStockStandIn;

@@ -1,0 +1,296 @@
+#include "files/compensation/FileRequireWorker.h"
+
+#include "files/compensation/IRequireObserver.h"
+#include "files/compensation/RequireLink.h"
+#include "files/stock/FileStock.h"
+#include "files/stock/FileStockManager.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QEventLoop>
+#include <QFile>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr qint64 HashBlock = 1024 * 1024;
+
+} // namespace
+
+FileRequireWorker::FileRequireWorker(IRequireObserver *observer, QObject *parent)
+    : FileRequireWorker(observer, RequireLimits(), LinkClock(), parent)
+{
+}
+
+FileRequireWorker::FileRequireWorker(IRequireObserver *observer, const RequireLimits &limits, LinkClock clock,
+                                     QObject *parent)
+    : QThread(parent), m_observer(observer), m_limits(limits),
+      m_clock(clock ? std::move(clock) : monotonicLinkClock())
+{
+    connect(this, &QThread::finished, this, &FileRequireWorker::onFinished);
+}
+
+FileRequireWorker::~FileRequireWorker()
+{
+    stop();
+    m_going = false;
+    quit();
+    wait();
+}
+
+void FileRequireWorker::loadTasks(FileStockManager *stocks)
+{
+    if (m_running)
+        return;
+    m_stocks = stocks;
+    m_peers.clear();
+    m_tasks.clear();
+    m_index = 0;
+    if (!stocks)
+        return;
+    QList<quint32> identities = stocks->identities();
+    std::sort(identities.begin(), identities.end());
+    for (quint32 identity : identities) {
+        FileStock *stock = stocks->find(identity);
+        if (!stock)
+            continue;
+        if (stock->isComplete()) {
+            if (m_observer)
+                m_observer->requireProgress(identity, stock->pieceCount(), qlonglong(stock->receivedBytes()));
+        } else {
+            m_tasks.append(identity);
+        }
+    }
+}
+
+int FileRequireWorker::begin()
+{
+    if (!m_running) {
+        m_running = true;
+        m_completed.clear();
+        tryRun();
+    }
+    return m_state;
+}
+
+void FileRequireWorker::assignPeer(uint identity, const QString &address, quint16 port, bool tryNow)
+{
+    m_peers.insert(identity, Peer{identity, address, port, false});
+    if (tryNow)
+        tryRun();
+}
+
+void FileRequireWorker::stop()
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    m_going = false;
+    quit();
+    wait();
+    // Its finish is still on its way to onFinished, which must not take it for a new fetch's.
+    if (m_fetching) {
+        m_fetching = false;
+        ++m_staleFinishes;
+    }
+}
+
+QList<uint> FileRequireWorker::takeCompleted()
+{
+    QList<uint> taken;
+    taken.swap(m_completed);
+    return taken;
+}
+
+void FileRequireWorker::tryRun()
+{
+    if (!m_running || m_fetching)
+        return;
+    if (m_tasks.isEmpty()) {
+        m_state = NoTask;
+        return;
+    }
+    const int count = m_tasks.size();
+    qDebug() << "taskCount" << count;
+    for (int looked = 0; looked < count; ++looked) {
+        if (m_index < 0 || m_index >= count)
+            m_index = 0;
+        const uint identity = m_tasks.at(m_index);
+        qDebug() << "taskCount identity" << identity << "Peers.size" << m_peers.size();
+        auto peer = m_peers.find(identity);
+        if (peer != m_peers.end()) {
+            peer->tried = true;
+            m_fetchIdentity = identity;
+            m_fetchAddress = peer->address;
+            m_fetchPort = peer->port;
+            m_state = Fetching;
+            m_fetching = true;
+            m_going = true;
+            qDebug() << "tryRun";
+            start(QThread::InheritPriority);
+            return;
+        }
+        m_index = (m_index + 1) % count;
+    }
+    m_state = WaitingForPeer;
+    qDebug() << "not Run";
+}
+
+void FileRequireWorker::onFinished()
+{
+    qDebug() << "FileRequireWorker::onFinished 1";
+    if (m_staleFinishes > 0) {
+        --m_staleFinishes;
+        return;
+    }
+    // The thread emits finished just before it ends; a new fetch can start only once it has.
+    wait();
+    m_fetching = false;
+    if (!m_running)
+        return;
+    const uint identity = m_fetchIdentity;
+    const int at = m_tasks.indexOf(identity);
+    if (at >= 0) {
+        m_index = at;
+        FileStock *stock = m_stocks ? m_stocks->find(identity) : nullptr;
+        if (stock)
+            qDebug() << "FileRequireWorker::onFinished == " << stock->receivedBytes() << stock->size();
+        if (stock && stock->isComplete() && m_outcome == Verified) {
+            m_tasks.removeAt(at);
+            m_peers.remove(identity);
+            m_completed.append(identity);
+            if (m_observer)
+                m_observer->requireProgress(identity, stock->pieceCount(), qlonglong(stock->size()));
+        } else {
+            if (stock && m_outcome == HashMismatch && m_observer)
+                m_observer->requireProgress(identity, 0, 0);
+            auto peer = m_peers.find(identity);
+            if (peer != m_peers.end() && peer->tried && peer->address == m_fetchAddress
+                && peer->port == m_fetchPort)
+                m_peers.erase(peer);
+            m_index = at + 1;
+        }
+    }
+    if (m_index >= m_tasks.size())
+        m_index = 0;
+    tryRun();
+    qDebug() << "FileRequireWorker::onFinished 2";
+}
+
+void FileRequireWorker::onProgress(uint identity, uint packetCount, qlonglong currentSize)
+{
+    if (m_running && m_observer)
+        m_observer->requireProgress(identity, packetCount, currentSize);
+}
+
+void FileRequireWorker::run()
+{
+    m_outcome = Incomplete;
+    m_quitRequested = false;
+    FileStock *stock = m_stocks ? m_stocks->find(m_fetchIdentity) : nullptr;
+    if (!stock) {
+        qDebug() << "FileRequireWorker no stock" << m_fetchIdentity;
+        return;
+    }
+    if (!stock->isComplete()) {
+        RequireLink link(m_parser, m_limits, m_clock);
+        connect(&link, &RequireLink::progress, this, &FileRequireWorker::onProgress, Qt::QueuedConnection);
+        QEventLoop loop;
+        QTimer slice;
+        slice.setSingleShot(true);
+        connect(&slice, &QTimer::timeout, &loop, &QEventLoop::quit);
+        auto waitSlice = [&] {
+            slice.start(m_limits.sliceMs);
+            loop.exec();
+        };
+
+        QTcpSocket *socket = link.connectTo(m_fetchAddress, m_fetchPort, stock);
+        connect(socket, &QTcpSocket::connected, &loop, &QEventLoop::quit);
+        connect(socket, &QTcpSocket::disconnected, &loop, [&] {
+            m_quitRequested = true;
+            loop.quit();
+        });
+        // A refused or unreachable peer never connects, so it never disconnects either.
+        connect(socket, &QAbstractSocket::errorOccurred, &loop, [&] {
+            if (socket->state() == QAbstractSocket::UnconnectedState) {
+                m_quitRequested = true;
+                loop.quit();
+            }
+        });
+
+        const qint64 since = m_clock();
+        while (m_going && !m_quitRequested && !link.isConnected() && m_clock() - since < m_limits.connectWaitMs)
+            waitSlice();
+
+        if (m_going && !m_quitRequested && link.isConnected()) {
+            connect(&link, &QThread::started, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+            connect(&link, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+            bool verified = false;
+            if (link.sendVerify()) {
+                while (m_going && link.keepAlive()) {
+                    if (link.isVerified()) {
+                        verified = true;
+                        break;
+                    }
+                    if (link.isRefused()) {
+                        qDebug() << "FileRequireWorker refused" << m_fetchPort;
+                        break;
+                    }
+                    waitSlice();
+                }
+            }
+            while (verified && m_going && link.keepAlive() && !link.isFinished())
+                waitSlice();
+        } else {
+            qDebug() << "FileRequireWorker not connected" << m_fetchPort;
+        }
+        link.stop();
+    }
+    if (m_going && stock->isComplete())
+        m_outcome = checkComplete(*stock);
+}
+
+int FileRequireWorker::checkComplete(FileStock &stock)
+{
+    QFile file(stock.filePath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        qDebug() << "FileRequireWorker file not readable" << stock.identity();
+        return Incomplete;
+    }
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    QCryptographicHash sha256(QCryptographicHash::Sha256);
+    QByteArray block;
+    qint64 total = 0;
+    while (total < qint64(stock.size())) {
+        if (!m_going)
+            return Incomplete;
+        block = file.read(HashBlock);
+        if (block.isEmpty())
+            break;
+        md5.addData(block);
+        sha256.addData(block);
+        total += block.size();
+    }
+    if (total != qint64(stock.size()) || file.error() != QFile::NoError) {
+        qDebug() << "FileRequireWorker file not read whole" << stock.identity() << total << stock.size();
+        return Incomplete;
+    }
+    const QByteArray m = md5.result();
+    const QByteArray s = sha256.result();
+    if (std::memcmp(m.constData(), stock.md5.data(), stock.md5.size()) == 0
+        && std::memcmp(s.constData(), stock.sha256.data(), stock.sha256.size()) == 0)
+        return Verified;
+    // Some piece was wrong: every piece is fetched again.
+    qDebug() << "FileRequireWorker hash mismatch" << stock.identity();
+    stock.clearBits();
+    stock.setReceivedBytes(0);
+    stock.setFirstMissing(1);
+    stock.setEndMarker(stock.pieceCount());
+    if (!stock.saveProgress())
+        qDebug() << "FileRequireWorker progress not saved" << stock.identity();
+    return HashMismatch;
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "files/compensation/RequireLimits.h"
+#include "net/LinkClock.h"
+#include "net/ParseRawData.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+
+class FileStock;
+class FileStockManager;
+class IRequireObserver;
+
+// The seat's fetch of the pieces it still misses after the multicast passes: the files still to
+// complete (tasks), the peer the central named for each, and one fetch at a time (one
+// RequireLink in this thread). A file counts as complete only once its MD5 and SHA-256 match
+// what was announced; a file that fails the check is emptied and fetched again.
+//
+// Threads: the public operations, onFinished and onProgress run in the thread that owns the
+// object (the receiver's); run() is the fetch. Everything run() reads of the object is set before
+// the thread starts (the fetched identity, address and port) or atomic.
+class FileRequireWorker : public QThread
+{
+    Q_OBJECT
+public:
+    // State values returned by begin and state().
+    enum State { WaitingForPeer = -1, NoTask = 0, Fetching = 1 };
+
+    explicit FileRequireWorker(IRequireObserver *observer, QObject *parent = nullptr);
+    FileRequireWorker(IRequireObserver *observer, const RequireLimits &limits, LinkClock clock,
+                      QObject *parent = nullptr);
+    ~FileRequireWorker() override;
+
+    // Only while not running: the incomplete stocks of the manager become the tasks (in identity
+    // order), the complete ones are reported to the observer at once; every peer is forgotten.
+    void loadTasks(FileStockManager *stocks);
+    // Starts working through the tasks unless running already; returns the state.
+    int begin();
+    // The peer for one file, replacing the one before (not tried yet); with tryNow the worker
+    // starts a fetch when none runs.
+    void assignPeer(uint identity, const QString &address, quint16 port, bool tryNow);
+    // The files still to complete (the receiver asks the central for peers for them).
+    QList<uint> pendingIdentities() const { return m_tasks; }
+    // Ends the work: a running fetch is stopped (its progress saved) and joined.
+    void stop();
+
+    int state() const { return m_state; }
+    bool isWorking() const { return m_running; }
+    // A fetch was started and its end has not been taken in yet (by onFinished).
+    bool isFetching() const { return m_fetching; }
+    // The files completed since the last begin; the receiver takes them whenever the thread
+    // finishes.
+    QList<uint> takeCompleted();
+    const QList<uint> &completed() const { return m_completed; }
+
+public slots:
+    void onFinished();
+    void onProgress(uint identity, uint packetCount, qlonglong currentSize);
+
+protected:
+    void run() override;
+
+private:
+    struct Peer
+    {
+        uint identity = 0;
+        QString address;
+        quint16 port = 0;
+        bool tried = false;
+    };
+
+    // How the last fetch left its file (written by run, read by onFinished).
+    enum Outcome { Incomplete = 0, Verified = 1, HashMismatch = 2 };
+
+    void tryRun();
+    // Worker thread: the checked end of a fetch that completed the file.
+    int checkComplete(FileStock &stock);
+
+    IRequireObserver *const m_observer;
+    const RequireLimits m_limits;
+    const LinkClock m_clock;
+    const ParseRawData m_parser;
+
+    // Owner's thread.
+    FileStockManager *m_stocks = nullptr; // not owned
+    QList<uint> m_completed;
+    QMap<uint, Peer> m_peers;
+    QList<uint> m_tasks;
+    int m_index = 0;
+    int m_state = NoTask;
+    bool m_running = false;
+    bool m_fetching = false; // a fetch was started and its onFinished has not run yet
+    int m_staleFinishes = 0; // finishes of fetches that stop() already ended
+
+    // Set by the owner before the thread starts; read by run().
+    uint m_fetchIdentity = 0;
+    QString m_fetchAddress;
+    quint16 m_fetchPort = 0;
+
+    std::atomic<bool> m_going{false}; // run() keeps fetching while set
+    std::atomic<bool> m_quitRequested{false};
+    std::atomic<int> m_outcome{Incomplete};
+};
