@@ -20,7 +20,7 @@
 #include "classroom/central/VoteModule.h"
 #include "classroom/central/standin/CameraMasterModule.h"
 #include "classroom/central/FileCollectionModule.h"
-#include "classroom/central/standin/FileDistributeHelper.h"
+#include "classroom/central/FileDistributeHelper.h"
 #include "classroom/central/standin/FileDistributeModule.h"
 #include "classroom/central/standin/MonitorMasterModule.h"
 #include "classroom/central/standin/ShareCameraModule.h"
@@ -109,7 +109,7 @@ int runCentral(int rows, int columns)
     netHost.setRootFolder(dir.filePath(QStringLiteral("FtpServer")));
     MemberPart roster(&seatHost);
     roster.setLog(&log);
-    FileDistributeHelper sender;
+    FileDistributeHelper sender(&seatHost);
     VideoLiveModule videoLive;
     ShareCameraModule shareCamera;
     ShareDesktopModule shareDesktop;

@@ -43,7 +43,7 @@
 #include "classroom/central/standin/CameraMasterModule.h"
 #include "classroom/central/FileCollectionModule.h"
 #include "classroom/central/FileCollection_PageVModel.h"
-#include "classroom/central/standin/FileDistributeHelper.h"
+#include "classroom/central/FileDistributeHelper.h"
 #include "classroom/central/standin/FileDistributeModule.h"
 #include "classroom/central/standin/MonitorMasterModule.h"
 #include "classroom/central/standin/ShareCameraModule.h"
@@ -134,8 +134,16 @@ quint32 versionLow(const AppVersion &v) { return (quint32(v.patch) << 16) | v.bu
 struct CentralModules
 {
     CentralModules(SeatHostWorker *seatHost, MemberPart *roster, Notice_Floating *notice, FtpHostWorker *files)
-        : collection(files), vote(seatHost, roster), responder(seatHost, roster), trueOrFalse(seatHost, roster), signIn(seatHost, roster)
+        : distributionSender(seatHost), collection(files), vote(seatHost, roster), responder(seatHost, roster), trueOrFalse(seatHost, roster), signIn(seatHost, roster)
     {
+        // The process's distribution group is drawn once; the compensation service serves the
+        // distributed files for the whole life of the process.
+        distributionSender.makeMulticastAddress();
+        distributionSender.startCompensationHost();
+        // The question activities hand their pictures to the seats through the driver.
+        vote.setDistribution(&distributionSender, files);
+        responder.setDistribution(&distributionSender, files);
+        trueOrFalse.setDistribution(&distributionSender, files);
         // A history write that fails is rolled back and the teacher is told on the console.
         vote.runner().setNotice(notice);
         responder.runner().setNotice(notice);

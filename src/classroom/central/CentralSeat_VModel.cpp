@@ -1,5 +1,6 @@
 #include "classroom/central/CentralSeat_VModel.h"
 
+#include "classroom/central/DistributeItem_VModel.h"
 #include "classroom/central/InfoHandsUp_VModel.h"
 #include "classroom/central/InfoNameEdit_VModel.h"
 #include "classroom/central/MonitorCamera_VModel.h"
@@ -9,6 +10,9 @@
 #include "platform/VirtualKeys.h"
 
 #include <QDebug>
+
+#include <algorithm>
+#include <vector>
 
 CentralSeat_VModel::CentralSeat_VModel(QObject *parent)
     : CentralSeatDBModel(parent), m_monitor(new Monitor_VModel(this)), m_monitorCamera(new MonitorCamera_VModel(this))
@@ -27,6 +31,41 @@ CentralSeat_VModel::~CentralSeat_VModel()
 {
     qDeleteAll(m_handsUpLog);
     qDeleteAll(m_nameEditLog);
+    clearDistributeItems();
+}
+
+QVariantList CentralSeat_VModel::distributeItems() const
+{
+    std::vector<DistributeItem_VModel *> rows;
+    for (const auto &entry : m_distributeItems)
+        rows.push_back(entry.second);
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const DistributeItem_VModel *a, const DistributeItem_VModel *b) { return a->order() < b->order(); });
+    QVariantList list;
+    for (DistributeItem_VModel *row : rows)
+        list << QVariant::fromValue(row);
+    return list;
+}
+
+DistributeItem_VModel *CentralSeat_VModel::distributeItem(quint32 identity) const
+{
+    const auto found = m_distributeItems.find(identity);
+    return found == m_distributeItems.end() ? nullptr : found->second;
+}
+
+void CentralSeat_VModel::insertDistributeItem(quint32 identity, DistributeItem_VModel *item)
+{
+    DistributeItem_VModel *&slot = m_distributeItems[identity];
+    if (slot != item)
+        delete slot;
+    slot = item;
+}
+
+void CentralSeat_VModel::clearDistributeItems()
+{
+    for (auto &entry : m_distributeItems)
+        delete entry.second;
+    m_distributeItems.clear();
 }
 
 void CentralSeat_VModel::setMacBind(const QString &value)

@@ -16,8 +16,11 @@
 #include <QTimer>
 #include <QVariantList>
 
+#include <map>
+
 #include <mutex>
 
+class DistributeItem_VModel;
 class InfoHandsUp_VModel;
 class BasicCommand;
 class InfoNameEdit_VModel;
@@ -28,8 +31,8 @@ class Monitor_VModel;
 // reports, its open requests, its answers in the running activity and its per-seat queues. The
 // session tick writes the link and request state; the link threads read the login bindings
 // through ISeatLimit. It turns the teacher's remote-input gestures into commands for the seat and
-// mirrors the seat's three-second delay before a shutdown or restart. The per-file distribution
-// items join with file distribution.
+// mirrors the seat's three-second delay before a shutdown or restart. It keeps the seat's
+// per-file rows of the latest file distribution, which the distribution driver writes.
 class CentralSeat_VModel : public CentralSeatDBModel, public ISeatLimit
 {
     Q_OBJECT
@@ -58,6 +61,7 @@ class CentralSeat_VModel : public CentralSeatDBModel, public ISeatLimit
     KESTRANEL_PROPERTY(qlonglong, trueOfFalseTime, setTrueOfFalseTime)
     KESTRANEL_PROPERTY(qlonglong, distributeReceivedCount, setDistributeReceivedCount)
     KESTRANEL_PROPERTY(qlonglong, distributeTotalCount, setDistributeTotalCount)
+    Q_PROPERTY(QVariantList distributeItems READ distributeItems NOTIFY distributeItemsChanged)
     Q_PROPERTY(Monitor_VModel *monitor READ monitor CONSTANT)
     Q_PROPERTY(MonitorCamera_VModel *monitorCamera READ monitorCamera CONSTANT)
     KESTRANEL_PROPERTY(int, systemType, setSystemType)
@@ -115,6 +119,20 @@ public:
     InfoHandsUp_VModel *openHandsUp() const;
     InfoNameEdit_VModel *openNameEdit() const;
 
+    // The distribution rows of the latest round, one per file, sorted by their order.
+    QVariantList distributeItems() const;
+    // The row of a file, null when the round has none for it.
+    DistributeItem_VModel *distributeItem(quint32 identity) const;
+    const std::map<quint32, DistributeItem_VModel *> &distributeItemMap() const { return m_distributeItems; }
+    // Takes the row; one that the file already had is deleted. No signal.
+    void insertDistributeItem(quint32 identity, DistributeItem_VModel *item);
+    // Deletes every row. No signal.
+    void clearDistributeItems();
+    // Written by the distribution driver for its current ask: the link the ask went out on and
+    // how many asked files the seat has still to cover.
+    int askLinkNumber = 0;
+    int askOutstanding = 0;
+
     Monitor_VModel *monitor() const { return m_monitor; }
     MonitorCamera_VModel *monitorCamera() const { return m_monitorCamera; }
 
@@ -150,6 +168,7 @@ signals:
     void powerRemainsChanged();
     void logHandsUpChanged();
     void logNameEditChanged();
+    void distributeItemsChanged();
     void screenReportedChanged();
     void screenUrlChanged();
     void batteryReportedChanged();
@@ -170,6 +189,7 @@ private:
     CallbackSignIn m_signIn;
     QList<InfoHandsUp_VModel *> m_handsUpLog;
     QList<InfoNameEdit_VModel *> m_nameEditLog;
+    std::map<quint32, DistributeItem_VModel *> m_distributeItems;
     Monitor_VModel *m_monitor;
     MonitorCamera_VModel *m_monitorCamera;
     QTimer m_powerTimer;

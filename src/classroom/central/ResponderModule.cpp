@@ -19,6 +19,9 @@ ResponderModule::ResponderModule(SeatHostWorker *seatHost, MemberPart *roster, Q
       m_runner(seatHost, roster),
       m_model(std::make_unique<GeneralListModel<ResponseOfResponder_VModel>>(&m_responses, "ResponderResponseType"))
 {
+    connect(&m_picture, &QuestionPicture::fileChanged, this, &ResponderModule::distributeFileChanged);
+    connect(&m_picture, &QuestionPicture::countChanged, this, &ResponderModule::distributeCountChanged);
+    connect(&m_picture, &QuestionPicture::completedCountChanged, this, &ResponderModule::distributeCompletedCountChanged);
 }
 
 ResponderModule::~ResponderModule()
@@ -92,12 +95,14 @@ void ResponderModule::attachPicture(const QString &path)
         return;
     m_picturePath = usable;
     emit picturePathChanged();
+    m_picture.attach(usable, m_runner.seats().size());
 }
 
 void ResponderModule::dropPicture()
 {
     if (m_picturePath.isEmpty())
         return;
+    m_picture.drop();
     m_picturePath.clear();
     emit picturePathChanged();
 }
@@ -115,10 +120,12 @@ void ResponderModule::openRound()
         auto *c = new AnswerGeneralCommand;
         c->head.type = WireConst::ResponderOpen;
         c->recordNumber = entryNumber;
-        c->pictureId = 0;
+        c->pictureId = m_picture.identity();
         c->round = round;
         return c;
     });
+    m_picture.openRound(m_runner.seats(), uint(host->vorelindNumber()));
+
     m_activityRecord = std::make_unique<LogResponderActivity>();
     m_activityRecord->setRound(m_round);
     m_activityRecord->setRandom(m_isRandom ? 1 : 0);
@@ -165,6 +172,7 @@ void ResponderModule::activate(bool isRandom)
         c->value = value;
         return c;
     });
+    m_picture.finishIssue(m_runner.seats());
 }
 
 bool ResponderModule::onSeatRank(CentralSeat_VModel *seat, BasicIntCommand *notice)
@@ -219,6 +227,7 @@ void ResponderModule::nextRound()
     m_activateTime = 0;
     emit activateTimeChanged();
     openRound();
+    m_picture.finishIssue(m_runner.seats());
     sendContent();
 }
 
@@ -243,6 +252,7 @@ void ResponderModule::clearResponses()
 void ResponderModule::finishRound()
 {
     m_runner.seatHost()->endVorelind();
+    m_picture.finishRound();
     m_runner.postToAll([] {
         auto *c = new BasicIntCommand;
         c->head.type = WireConst::VorelindFinish;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "classroom/central/ActivityRunner.h"
+#include "classroom/central/DistributeFile_VModel.h"
+#include "classroom/central/QuestionPicture.h"
 
 #include <QList>
 #include <QObject>
@@ -9,6 +11,8 @@
 
 #include <memory>
 
+class FileDistributeHelper;
+class FtpHostWorker;
 class BasicCommand;
 class BasicIntCommand;
 class CentralSeat_VModel;
@@ -32,6 +36,9 @@ class ResponderModule : public QObject
     Q_PROPERTY(bool isRandom READ isRandom NOTIFY isRandomChanged)
     Q_PROPERTY(QVariant responderResponse READ responderResponse CONSTANT)
     Q_PROPERTY(QString picturePath READ picturePath NOTIFY picturePathChanged)
+    Q_PROPERTY(DistributeFile_VModel *distributeFile READ distributeFile NOTIFY distributeFileChanged)
+    Q_PROPERTY(int distributeCount READ distributeCount NOTIFY distributeCountChanged)
+    Q_PROPERTY(int distributeCompletedCount READ distributeCompletedCount NOTIFY distributeCompletedCountChanged)
 public:
     // Only this many responders are listed.
     static constexpr int ListedRanks = 3;
@@ -49,6 +56,12 @@ public:
     QVariant responderResponse() const;
     const QList<ResponseOfResponder_VModel *> &responses() const { return m_responses; }
     QString picturePath() const { return m_picturePath; }
+    DistributeFile_VModel *distributeFile() const { return m_picture.file(); }
+    int distributeCount() const { return m_picture.count(); }
+    int distributeCompletedCount() const { return m_picture.completedCount(); }
+    // The driver that distributes a question's picture and the file host whose uploads wait while
+    // it is multicast; neither owned. Without a driver pictures stay on the central.
+    void setDistribution(FileDistributeHelper *driver, FtpHostWorker *files) { m_picture.setDistribution(driver, files); }
 
     Q_INVOKABLE void loadTemplate(qlonglong templateId);
     Q_INVOKABLE void start(const QString &imagePath);
@@ -70,6 +83,9 @@ signals:
     void activateTimeChanged();
     void isRandomChanged();
     void picturePathChanged();
+    void distributeFileChanged();
+    void distributeCountChanged();
+    void distributeCompletedCountChanged();
 
 private:
     bool linkStarted() const;
@@ -91,5 +107,6 @@ private:
     qint64 m_activateTime = 0;
     bool m_isRandom = false;
     QString m_picturePath;
+    QuestionPicture m_picture;
     std::unique_ptr<LogResponderActivity> m_activityRecord;
 };

@@ -16,7 +16,7 @@
 #include "classroom/central/VoteModule.h"
 #include "classroom/central/standin/CameraMasterModule.h"
 #include "classroom/central/FileCollectionModule.h"
-#include "classroom/central/standin/FileDistributeHelper.h"
+#include "classroom/central/FileDistributeHelper.h"
 #include "classroom/central/standin/FileDistributeModule.h"
 #include "classroom/central/standin/MonitorMasterModule.h"
 #include "classroom/central/standin/ShareCameraModule.h"
@@ -207,6 +207,9 @@ void SeatDispatchService::stop()
     m_camera->stop();
     qDebug() << "SeatDispatchService stop a";
     m_distribution->end();
+    // The question activities ended their picture rounds above; a round still running would keep
+    // tiles that the roster is about to let go.
+    m_distributionSender->end();
     qDebug() << "SeatDispatchService stop b";
     m_signIn->stop();
     m_signIn->reset();
@@ -239,6 +242,7 @@ void SeatDispatchService::instruct()
 void SeatDispatchService::onDispathTick()
 {
     m_instructPending = false;
+    ++m_ticks;
     bool progressSeen = false;
     bool newlyReported = false;
     const QList<CentralSeat_VModel *> seats = m_roster->seatList();

@@ -73,6 +73,9 @@ public:
     static constexpr int RequestedNameLimit = 20;
     static QString requestedName(const QString &text);
 
+    // Ticks run since construction.
+    quint64 tickCount() const { return m_ticks; }
+
     void dispatch() override;
     void instruct() override;
 
@@ -123,5 +126,6 @@ private:
     MenuArgPart *m_menuArg;
     LogGlobal *m_log;
     bool m_started = false;
+    quint64 m_ticks = 0;
     int m_refusedScreenReports = 0;
 };

@@ -24,6 +24,9 @@ TrueOrFalseModule::TrueOrFalseModule(SeatHostWorker *seatHost, MemberPart *roste
       m_voteTimer(m_clock->createTimer(TickMs, false, this)),
       m_answerTimer(m_clock->createTimer(AnswerDelayMs, true, this))
 {
+    connect(&m_picture, &QuestionPicture::fileChanged, this, &TrueOrFalseModule::distributeFileChanged);
+    connect(&m_picture, &QuestionPicture::countChanged, this, &TrueOrFalseModule::distributeCountChanged);
+    connect(&m_picture, &QuestionPicture::completedCountChanged, this, &TrueOrFalseModule::distributeCompletedCountChanged);
     connect(m_voteTimer, &ActivityTimer::timeout, this, &TrueOrFalseModule::onTimeout);
     connect(m_answerTimer, &ActivityTimer::timeout, this, &TrueOrFalseModule::onAnswerTimeout);
 }
@@ -127,12 +130,14 @@ void TrueOrFalseModule::attachPicture(const QString &path)
         return;
     m_picturePath = usable;
     emit picturePathChanged();
+    m_picture.attach(usable, m_runner.seats().size());
 }
 
 void TrueOrFalseModule::dropPicture()
 {
     if (m_picturePath.isEmpty())
         return;
+    m_picture.drop();
     m_picturePath.clear();
     emit picturePathChanged();
 }
@@ -152,10 +157,12 @@ void TrueOrFalseModule::openRound()
         auto *c = new AnswerGeneralCommand;
         c->head.type = WireConst::TrueOrFalseOpen;
         c->recordNumber = entryNumber;
-        c->pictureId = 0;
+        c->pictureId = m_picture.identity();
         c->round = round;
         return c;
     });
+
+    m_picture.openRound(m_runner.seats(), uint(host->vorelindNumber()));
 
     m_activityRecord = std::make_unique<LogTrueOrFalseActivity>();
     m_activityRecord->setRound(m_round);
@@ -242,6 +249,7 @@ void TrueOrFalseModule::begin()
         c->hostClock = clock;
         return c;
     });
+    m_picture.finishIssue(m_runner.seats());
 }
 
 void TrueOrFalseModule::onTimeout()
@@ -392,6 +400,7 @@ void TrueOrFalseModule::nextRound()
     setState(Configuring);
     finishRound();
     openRound();
+    m_picture.finishIssue(m_runner.seats());
     sendContent();
 }
 
@@ -412,6 +421,7 @@ void TrueOrFalseModule::finishRound()
     m_answerTimer->stop();
     m_answerPending = false;
     m_runner.seatHost()->endVorelind();
+    m_picture.finishRound();
     m_runner.postToAll([] {
         auto *c = new BasicIntCommand;
         c->head.type = WireConst::VorelindFinish;

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "classroom/central/ActivityRunner.h"
+#include "classroom/central/DistributeFile_VModel.h"
+#include "classroom/central/QuestionPicture.h"
 
 #include <QObject>
 #include <QString>
 
 #include <memory>
 
+class FileDistributeHelper;
+class FtpHostWorker;
 class ActivityClock;
 class ActivityTimer;
 class BasicCommand;
@@ -37,6 +41,9 @@ class TrueOrFalseModule : public QObject
     Q_PROPERTY(int resultOfAnswer READ resultOfAnswer NOTIFY resultOfAnswerChanged)
     Q_PROPERTY(int resultMaxCount READ resultMaxCount NOTIFY resultMaxCountChanged)
     Q_PROPERTY(QString picturePath READ picturePath NOTIFY picturePathChanged)
+    Q_PROPERTY(DistributeFile_VModel *distributeFile READ distributeFile NOTIFY distributeFileChanged)
+    Q_PROPERTY(int distributeCount READ distributeCount NOTIFY distributeCountChanged)
+    Q_PROPERTY(int distributeCompletedCount READ distributeCompletedCount NOTIFY distributeCompletedCountChanged)
 public:
     static constexpr int TickMs = 200;
     static constexpr int AnswerDelayMs = 200;
@@ -65,6 +72,12 @@ public:
     int resultOfAnswer() const { return m_resultOfAnswer; }
     int resultMaxCount() const { return m_resultMaxCount; }
     QString picturePath() const { return m_picturePath; }
+    DistributeFile_VModel *distributeFile() const { return m_picture.file(); }
+    int distributeCount() const { return m_picture.count(); }
+    int distributeCompletedCount() const { return m_picture.completedCount(); }
+    // The driver that distributes a question's picture and the file host whose uploads wait while
+    // it is multicast; neither owned. Without a driver pictures stay on the central.
+    void setDistribution(FileDistributeHelper *driver, FtpHostWorker *files) { m_picture.setDistribution(driver, files); }
     qint64 activateTime() const { return m_activateTime; }
     int limitSeconds() const { return m_configMinutes * 60 + m_configSeconds; }
 
@@ -105,6 +118,9 @@ signals:
     void resultOfAnswerChanged();
     void resultMaxCountChanged();
     void picturePathChanged();
+    void distributeFileChanged();
+    void distributeCountChanged();
+    void distributeCompletedCountChanged();
 
 protected slots:
     void onTimeout();
@@ -147,6 +163,7 @@ private:
     ActivityTimer *m_answerTimer;
     bool m_answerPending = false;
     QString m_picturePath;
+    QuestionPicture m_picture;
     qint64 m_activateTime = 0;
     std::unique_ptr<LogTrueOrFalseActivity> m_activityRecord;
 };

@@ -51,6 +51,9 @@ VoteModule::VoteModule(SeatHostWorker *seatHost, MemberPart *roster, ActivityClo
       m_voteTimer(m_clock->createTimer(TickMs, false, this)),
       m_answerTimer(m_clock->createTimer(AnswerDelayMs, true, this))
 {
+    connect(&m_picture, &QuestionPicture::fileChanged, this, &VoteModule::distributeFileChanged);
+    connect(&m_picture, &QuestionPicture::countChanged, this, &VoteModule::distributeCountChanged);
+    connect(&m_picture, &QuestionPicture::completedCountChanged, this, &VoteModule::distributeCompletedCountChanged);
     connect(m_voteTimer, &ActivityTimer::timeout, this, &VoteModule::onVoteTimeout);
     connect(m_answerTimer, &ActivityTimer::timeout, this, &VoteModule::onAnswerTimeout);
 }
@@ -274,12 +277,14 @@ void VoteModule::attachPicture(const QString &path)
         return;
     m_picturePath = usable;
     emit picturePathChanged();
+    m_picture.attach(usable, m_runner.seats().size());
 }
 
 void VoteModule::dropPicture()
 {
     if (m_picturePath.isEmpty())
         return;
+    m_picture.drop();
     m_picturePath.clear();
     emit picturePathChanged();
 }
@@ -302,10 +307,12 @@ void VoteModule::openRound()
         auto *c = new AnswerGeneralCommand;
         c->head.type = WireConst::VoteOpen;
         c->recordNumber = entryNumber;
-        c->pictureId = 0;
+        c->pictureId = m_picture.identity();
         c->round = round;
         return c;
     });
+
+    m_picture.openRound(m_runner.seats(), uint(host->vorelindNumber()));
 
     m_activityRecord = std::make_unique<LogVoteActivity>();
     m_activityRecord->setRound(m_round);
@@ -482,6 +489,7 @@ void VoteModule::begin()
         c->value = clock;
         return c;
     });
+    m_picture.finishIssue(m_runner.seats());
 }
 
 void VoteModule::onVoteTimeout()
@@ -683,6 +691,7 @@ void VoteModule::nextRound()
     finishRound();
     setConfigDisplayed(true);
     openRound();
+    m_picture.finishIssue(m_runner.seats());
     sendContent();
 }
 
@@ -705,6 +714,7 @@ void VoteModule::finishRound()
     m_answerTimer->stop();
     m_answerPending = false;
     host->endVorelind();
+    m_picture.finishRound();
     m_runner.postToAll([] {
         auto *c = new BasicIntCommand;
         c->head.type = WireConst::VorelindFinish;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "classroom/central/ActivityRunner.h"
+#include "classroom/central/DistributeFile_VModel.h"
+#include "classroom/central/QuestionPicture.h"
 
 #include <QList>
 #include <QObject>
@@ -9,6 +11,8 @@
 
 #include <memory>
 
+class FileDistributeHelper;
+class FtpHostWorker;
 class ActivityClock;
 class ActivityTimer;
 class BasicCommand;
@@ -48,6 +52,9 @@ class VoteModule : public QObject
     Q_PROPERTY(QVariantList resultOptions READ resultOptions NOTIFY resultOptionsChanged)
     Q_PROPERTY(int resultMaxCount READ resultMaxCount NOTIFY resultMaxCountChanged)
     Q_PROPERTY(QString picturePath READ picturePath NOTIFY picturePathChanged)
+    Q_PROPERTY(DistributeFile_VModel *distributeFile READ distributeFile NOTIFY distributeFileChanged)
+    Q_PROPERTY(int distributeCount READ distributeCount NOTIFY distributeCountChanged)
+    Q_PROPERTY(int distributeCompletedCount READ distributeCompletedCount NOTIFY distributeCompletedCountChanged)
 public:
     static constexpr int TickMs = 200;
     static constexpr int AnswerDelayMs = 200;
@@ -84,6 +91,12 @@ public:
     const QList<VoteOption_VModel *> &resultOptionList() const { return m_resultOptions; }
     int resultMaxCount() const { return m_resultMaxCount; }
     QString picturePath() const { return m_picturePath; }
+    DistributeFile_VModel *distributeFile() const { return m_picture.file(); }
+    int distributeCount() const { return m_picture.count(); }
+    int distributeCompletedCount() const { return m_picture.completedCount(); }
+    // The driver that distributes a question's picture and the file host whose uploads wait while
+    // it is multicast; neither owned. Without a driver pictures stay on the central.
+    void setDistribution(FileDistributeHelper *driver, FtpHostWorker *files) { m_picture.setDistribution(driver, files); }
     qint64 activateTime() const { return m_activateTime; }
 
     // The answer limits as sent and stored: 1 and 1 with single choice.
@@ -140,6 +153,9 @@ signals:
     void resultOptionsChanged();
     void resultMaxCountChanged();
     void picturePathChanged();
+    void distributeFileChanged();
+    void distributeCountChanged();
+    void distributeCompletedCountChanged();
 
 protected slots:
     void onVoteTimeout();
@@ -197,5 +213,6 @@ private:
     bool m_begun = false;
     int m_resultMaxCount = 0;
     QString m_picturePath;
+    QuestionPicture m_picture;
     std::unique_ptr<LogVoteActivity> m_activityRecord;
 };

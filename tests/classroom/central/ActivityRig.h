@@ -23,6 +23,7 @@ struct Sent
     QStringList optionTexts;          // 92
     quint32 recordNumber = 0;         // 81, 91, 111, 191
     quint32 round = 0;                // 81, 91, 111, 191
+    quint32 pictureId = 0;            // 81, 91, 111
     quint32 minCount = 0, maxCount = 0, seconds = 0;
 };
 
@@ -76,6 +77,7 @@ struct ActivityRig
             if (auto *g = dynamic_cast<AnswerGeneralCommand *>(c)) {
                 s.recordNumber = g->recordNumber;
                 s.round = g->round;
+                s.pictureId = g->pictureId;
             }
             if (auto *g = dynamic_cast<SignInCommand *>(c)) {
                 s.recordNumber = g->recordNumber;

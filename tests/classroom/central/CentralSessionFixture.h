@@ -14,7 +14,7 @@
 #include "classroom/central/VoteModule.h"
 #include "classroom/central/standin/CameraMasterModule.h"
 #include "classroom/central/FileCollectionModule.h"
-#include "classroom/central/standin/FileDistributeHelper.h"
+#include "classroom/central/FileDistributeHelper.h"
 #include "classroom/central/standin/FileDistributeModule.h"
 #include "classroom/central/standin/MonitorMasterModule.h"
 #include "classroom/central/standin/ShareCameraModule.h"
@@ -42,10 +42,12 @@ struct RecordingLinkLog : ILinkLogPage
 };
 
 // The central session with its real roster, network part, link worker, tiles and activity
-// modules, the modules that are not built yet as stand-ins, on a test database and a hand-moved host clock.
+// modules and distribution driver, the modules that are not built yet as stand-ins, on a test database and a hand-moved host clock.
 struct CentralSession
 {
-    CentralSession()
+    // The session drives the given distribution driver, or its own one without issuer, peer
+    // exchange or compensation service.
+    explicit CentralSession(FileDistributeHelper *driver = nullptr)
         : seatHost((1u << 16) | 6u, 2u << 16),
           menuArg(nullptr),
           netHost(nullptr, [] { return quint16(4321); }, &seatHost),
@@ -55,7 +57,8 @@ struct CentralSession
           responder(&seatHost, &roster),
           vote(&seatHost, &roster, &clock),
           trueOrFalse(&seatHost, &roster, &clock),
-          service(&sender, &roster, &netHost, &menuArg, &seatHost, &videoLive, &shareCamera, &shareDesktop, &signIn,
+          sender(&seatHost),
+          service(driver ? driver : &sender, &roster, &netHost, &menuArg, &seatHost, &videoLive, &shareCamera, &shareDesktop, &signIn,
                   &responder, &distribution, &vote, &trueOrFalse, &monitor, &collection, &camera)
     {
         netHost.setRootFolder(env.ftpServer);
@@ -68,6 +71,12 @@ struct CentralSession
             runner->setTemplateDatabase(env.database.db);
         }
         service.setLinkLogPage(&linkLog);
+        sender.makeMulticastAddress();
+        // The question activities hand their pictures to the seats through the session's driver.
+        FileDistributeHelper *pictures = driver ? driver : &sender;
+        vote.setDistribution(pictures, nullptr);
+        responder.setDistribution(pictures, nullptr);
+        trueOrFalse.setDistribution(pictures, nullptr);
         // The host clock runs from a session's begin on.
         env.log.beginSession(0, 0, 0);
     }

@@ -204,7 +204,6 @@ private slots:
         if (script.contains(QLatin1Char('o'))) {
             QVERIFY(!t->online());
             QCOMPARE(s->linkLog.lines.last(), QStringLiteral("offline 1 2 99"));
-            QCOMPARE(s->sender.calls.last(), QStringLiteral("seatOffline 1 2"));
         }
         if (script.contains(QLatin1Char('n')))
             QCOMPARE(t->nameEditContent(), QStringLiteral("Lin"));
@@ -312,7 +311,8 @@ private slots:
         QTest::addColumn<quint32>("code");
         QTest::addColumn<QString>("module");
         QTest::addColumn<QString>("call");
-        QTest::newRow("54 distribution report") << 54u << "sender" << "handleReport 2 1";
+        // Without a running round the driver leaves a report alone (its own tests route one).
+        QTest::newRow("54 distribution report") << 54u << "" << "";
         QTest::newRow("121 monitor request") << 121u << "monitor" << "toRequest 2 1 121";
         QTest::newRow("176 camera request") << 176u << "camera" << "toRequest 2 1 176";
         // Activity codes without their body (not what the link queues) are dropped unread; the
@@ -334,12 +334,11 @@ private slots:
         s->seat({{1, 1}, {2, 1}});
         push(s->roster.seatAt(2, 1), header(code));
         s->service.dispatch();
-        const QMap<QString, QStringList> calls{{"sender", s->sender.calls},
-                                               {"monitor", s->monitor.calls},
+        const QMap<QString, QStringList> calls{{"monitor", s->monitor.calls},
                                                {"camera", s->camera.calls}};
         for (auto it = calls.begin(); it != calls.end(); ++it)
             QCOMPARE(it.value(), it.key() == module ? QStringList{call} : QStringList());
-        QCOMPARE(s->sender.checks, 1);
+        QCOMPARE(int(s->service.tickCount()), 1);
         QVERIFY(s->roster.seatAt(2, 1)->context().inbound().pop() == nullptr);
     }
 
@@ -355,10 +354,10 @@ private slots:
         link.join();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
-        QCOMPARE(s->sender.checks, 1);
+        QCOMPARE(int(s->service.tickCount()), 1);
         s->service.instruct();
         QCoreApplication::processEvents();
-        QCOMPARE(s->sender.checks, 2);
+        QCOMPARE(int(s->service.tickCount()), 2);
     }
 
     // Start is refused while a seat login or session holds the instance and without a chosen card.
@@ -416,7 +415,7 @@ private slots:
         QVERIFY(s->netHost.dnsPasswordRequired());
         QCOMPARE(s->collection.status(), 1);
         QCOMPARE(s->collection.identity(), s->env.log.identity());
-        QCOMPARE(s->sender.calls.first(), QStringLiteral("setLocalAddress 10.44.0.1"));
+        QCOMPARE(s->sender.localAddress(), QStringLiteral("10.44.0.1"));
         // Names go to the name box; the switches and the camera query wait in the state box.
         QCOMPARE(stateCodes(tiles.first()),
                  (QList<quint32>{WireConst::AnnouncementKey, WireConst::AllowExit, WireConst::FilePort,
@@ -426,10 +425,10 @@ private slots:
         QPointer<CentralSeat_VModel> second = tiles.at(1);
         push(tiles.at(1), header(WireConst::HandsUp, 3));
         push(tiles.at(1), header(WireConst::VoteAnswer));
-        const int ticks = s->sender.checks;
+        const int ticks = int(s->service.tickCount());
         s->service.stop();
         // One last tick drained the rings before the roster let the tiles go.
-        QCOMPARE(s->sender.checks, ticks + 1);
+        QCOMPARE(int(s->service.tickCount()), ticks + 1);
         QVERIFY(!s->service.started());
         QVERIFY(!s->menuArg.logining());
         QVERIFY(!s->seatHost.isSessionRunning());

@@ -352,10 +352,25 @@ private slots:
         vote()->changeMultiChoice(true);
         vote()->begin();
         const QList<Sent> sent = ActivityRig::drain(r->tiles.at(0));
-        QCOMPARE(sent.at(1).minCount, 2u);
-        QCOMPARE(sent.at(1).maxCount, 3u);
+        const QList<quint32> codes = ActivityRig::codes(sent);
+        // The picture goes with the round: the opening names it, the distribution announces it
+        // (stage 1 and its attributes) and moves on to compensation once the vote begins.
+        QVERIFY(vote()->distributeFile());
+        QCOMPARE(sent.at(0).pictureId, vote()->distributeFile()->identity());
+        QVERIFY(sent.at(0).pictureId != 0);
+        QCOMPARE(codes, (QList<quint32>{WireConst::VoteOpen, WireConst::DistributeStage, WireConst::DistributeAttribute,
+                                        WireConst::VoteContent, WireConst::VoteBegin, WireConst::DistributeStage}));
+        QCOMPARE(r->s.sender.stage(), 3);
+        QCOMPARE(vote()->distributeCount(), 1);
+        const Sent &content = sent.at(codes.indexOf(WireConst::VoteContent));
+        QCOMPARE(content.minCount, 2u);
+        QCOMPARE(content.maxCount, 3u);
         vote()->release();
         QVERIFY(vote()->picturePath().isEmpty());
+        QVERIFY(!vote()->distributeFile());
+        QCOMPARE(r->s.sender.stage(), 0);
+        QCOMPARE(ActivityRig::codes(ActivityRig::drain(r->tiles.at(0))),
+                 (QList<quint32>{WireConst::DistributeStage, WireConst::VorelindFinish}));
 
         // The picture cannot be copied (the pictures folder is a file): the vote runs without it.
         const QString blocked = folders.filePath(QStringLiteral("blocked"));
