@@ -61,7 +61,7 @@
 #include "classroom/seat/TrueOrFalseResponseModule.h"
 #include "classroom/seat/VoteResponseModule.h"
 #include "classroom/seat/standin/CameraSlaveModule.h"
-#include "classroom/seat/standin/FileReceiveHelper.h"
+#include "files/receive/FileReceiveHelper.h"
 #include "classroom/seat/standin/FileReceiveModule.h"
 #include "classroom/seat/FileUploadModule.h"
 #include "classroom/seat/standin/MonitorSlaveModule.h"
@@ -168,8 +168,10 @@ struct CentralModules
 // stand-ins of the classes their own subsystems will provide.
 struct SeatModules
 {
-    SeatModules(SeatLinkWorker *link, SeatLoginPart *login, IPowerControl *power)
-        : apply(link),
+    SeatModules(SeatLinkWorker *link, SeatLoginPart *login, IPowerControl *power, TransUdper *udper)
+        : fileReceiver(link, udper, StorageGlobal::instance().receiveContent()->fileReceiveDir(),
+                       AppConst::fileMetaDirName()),
+          apply(link),
           upload(login, &LogGlobal::instance()),
           rcmd(power),
           responder(link, &fileReceiver, login),
@@ -177,11 +179,7 @@ struct SeatModules
           trueOrFalse(link, &fileReceiver),
           vote(link, &fileReceiver)
     {
-        // The link logs in only once the file receiver names its compensation port; the
-        // stand-in binds nothing, so it names a fixed one until the real receiver binds its own.
-        fileReceiver.port = StandInCompensationPort;
     }
-    static constexpr quint16 StandInCompensationPort = 4321;
     FileReceiveHelper fileReceiver;
     ApplyModule apply;
     FileUploadModule upload;
@@ -379,7 +377,9 @@ void AppComposition::buildSeat()
     s.seatLink = new SeatLinkWorker(versionHigh(version), versionLow(version));
     s.seatLink->setInputInjector(s.remoteInput.get());
     s.seatLogin = new SeatLoginPart;
-    s.seat = std::make_unique<SeatModules>(s.seatLink, s.seatLogin, s.power.get());
+    s.seat = std::make_unique<SeatModules>(s.seatLink, s.seatLogin, s.power.get(), s.udper);
+    // The seat link logs in only once this service listens and names its port.
+    s.seat->fileReceiver.startCompensationHost();
     s.seatDns = new SeatDnsModule(s.udper, s.seatLogin);
     SeatModules &m = *s.seat;
     // The seat's synchronised-video and live-video players follow the sound output list.
@@ -541,6 +541,7 @@ void AppComposition::teardown()
     s.discovery->removeObserver(s.seatDns);
     s.discovery.reset();
     delete s.seatDns;
+    s.seat->fileReceiver.stopCompensationHost();
     s.seat.reset();
     delete s.seatLogin;
     delete s.seatLink;

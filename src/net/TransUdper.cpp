@@ -183,7 +183,7 @@ void TransUdper::onDatagram(IUdper *, uint8_t *&data, int length, const QString 
         takeAnnouncement(data, length, senderAddress);
         return;
     case DatagramFilePiece:
-        takePiece(data, length);
+        takePiece(data, length, senderAddress);
         return;
     case DatagramRtp:
         takeRtp(data, length);
@@ -216,7 +216,7 @@ void TransUdper::takeAnnouncement(uint8_t *&data, int length, const QString &sen
     }
 }
 
-void TransUdper::takePiece(uint8_t *&data, int length)
+void TransUdper::takePiece(uint8_t *&data, int length, const QString &senderAddress)
 {
     if (!acceptPieces.load()) {
         drop(DropNotAccepted);
@@ -226,7 +226,7 @@ void TransUdper::takePiece(uint8_t *&data, int length)
         drop(DropMalformed);
         return;
     }
-    auto *piece = new PieceItem(data, length);
+    auto *piece = new PieceItem(data, length, senderAddress);
     data = nullptr;
     if (!m_pieces.push(piece)) {
         delete piece;

@@ -110,7 +110,7 @@ private:
     };
 
     void takeAnnouncement(uint8_t *&data, int length, const QString &senderAddress);
-    void takePiece(uint8_t *&data, int length);
+    void takePiece(uint8_t *&data, int length, const QString &senderAddress);
     void takeRtp(const uint8_t *data, int length);
     void serveRequests(Udper &socket);
     void rejoinAfterSilence(Udper &socket);

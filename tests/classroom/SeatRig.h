@@ -16,7 +16,7 @@
 #include "classroom/seat/TrueOrFalseResponseModule.h"
 #include "classroom/seat/VoteResponseModule.h"
 #include "classroom/seat/standin/CameraSlaveModule.h"
-#include "classroom/seat/standin/FileReceiveHelper.h"
+#include "files/receive/FileReceiveHelper.h"
 #include "classroom/seat/standin/FileReceiveModule.h"
 #include "classroom/seat/FileUploadModule.h"
 #include "classroom/seat/standin/MonitorSlaveModule.h"
@@ -29,6 +29,7 @@
 #include "net/ActivityCommands.h"
 #include "net/DnsAnnouncement.h"
 #include "net/SeatLinkWorker.h"
+#include "net/TransUdper.h"
 #include "platform/PowerControl.h"
 
 #include <QtTest>
@@ -52,7 +53,10 @@ struct Seat
 {
     SeatTestEnv env;
     SeatLinkWorker link{(1u << 16) | 4u, 0};
-    FileReceiveHelper fileReceiver;
+    // The seat's UDP receiver, started only by tests that send it file pieces.
+    TransUdper udper{true};
+    FileReceiveHelper fileReceiver{&link, &udper, env.database.dir.filePath(QStringLiteral("FileReceive")),
+                                   QStringLiteral("FileMeta")};
     SeatLoginPart loginPart;
     MenuConsolePart console;
     MenuArgPart arg {nullptr};
@@ -90,7 +94,9 @@ struct Seat
         link.setTiming(timing);
         link.setInputInjector(&injector);
         dns.setClock([this] { return clock; });
-        fileReceiver.port = 4321;
+        udper.setWatchAdapters(false);
+        // The link logs in once the seat's compensation service listens.
+        fileReceiver.startCompensationHost();
         agent = std::make_unique<SeatAgentService>(&link, &fileReceiver, &loginPart, &console, &arg, &upload, &dns,
                                                    &receive, &signIn, &apply, &responder, &videoSync, &share, &vote,
                                                    &trueOrFalse, &monitor, &rcmd, &videoLive, &camera);

@@ -3,6 +3,7 @@
 #include "classroom/seat/standin/ReportPowerHelper.h"
 #include "classroom/seat/standin/ReportScreenHelper.h"
 #include "net/CameraCommands.h"
+#include "net/DistributeCommands.h"
 #include "net/MonitorCommands.h"
 
 #include <QGuiApplication>
@@ -277,8 +278,10 @@ private slots:
         seat->send<SignInCommand>(WireConst::SignInStart, 5, [](SignInCommand &c) { c.round = 1; });
         seat->send<BasicIntCommand>(WireConst::BlackScreen, 0, [](BasicIntCommand &c) { c.value = 1; });
         seat->send<BasicIntCommand>(WireConst::AllowExit, 0, [](BasicIntCommand &c) { c.value = 1; });
+        seat->send<DistributeStageCommand>(WireConst::DistributeStage, 6, [](DistributeStageCommand &c) { c.stage = 1; });
         seat->send<MonitorStateCommand>(WireConst::MonitorState, 12, [](MonitorStateCommand &c) { c.state = 0; });
         QTRY_VERIFY(seat->monitor.started());
+        QCOMPARE(seat->fileReceiver.stage(), quint16(1));
         MonitorMouseMoveCommand move;
         move.head.type = WireConst::MonitorMouseMove;
         move.head.number = 12;
@@ -297,7 +300,7 @@ private slots:
         QVERIFY(!seat->responder.started());
         QVERIFY(!seat->vote.started());
         QVERIFY(!seat->signIn.started());
-        QCOMPARE(seat->fileReceiver.calls, QStringList({"ChangeStage 0 0 0"}));
+        QCOMPARE(seat->fileReceiver.stage(), quint16(0));
         QVERIFY(!seat->upload.allowUpload());
         QVERIFY(seat->camera.calls.endsWith("stop"));
         QVERIFY(!seat->monitor.started());

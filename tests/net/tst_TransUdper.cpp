@@ -165,6 +165,7 @@ void tst_TransUdper::demultiplex()
     if (pieces) {
         std::unique_ptr<PieceItem> p(udper.pieceQueue().pop());
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(p->block), p->length), datagram);
+        QCOMPARE(p->senderAddress, QStringLiteral("127.0.0.1"));
     }
 }
 
@@ -229,6 +230,13 @@ void tst_TransUdper::receivesAndFollowsGroups()
     const QString stream = QStringLiteral("239.44.5.6");
     udper.joinGroup(stream);
     QTRY_VERIFY(udper.joinedGroups().contains(stream));
+    send(piece, stream, udper.boundPort());
+    QTRY_COMPARE(udper.pieceQueue().count(), 1);
+    // The piece names the address it came from, which the distribution receiver checks.
+    {
+        std::unique_ptr<PieceItem> received(udper.pieceQueue().pop());
+        QCOMPARE(received->senderAddress, QStringLiteral("127.0.0.1"));
+    }
     send(piece, stream, udper.boundPort());
     QTRY_COMPARE(udper.pieceQueue().count(), 1);
 

@@ -1,6 +1,7 @@
 #include "classroom/seat/PictureRoundModule.h"
 
-#include "classroom/seat/standin/FileReceiveHelper.h"
+#include "files/receive/FileReceiveHelper.h"
+#include "files/stock/FileStock.h"
 #include "history/LogItem.h"
 
 #include <QFileInfo>
@@ -74,14 +75,15 @@ void PictureRoundModule::onFileProgressed(uint identity, uint packetCount, qlong
         return;
     // One distribution runs at a time, so the round's reports are those of its picture.
     if (m_imageStockCount == 0) {
-        auto entry = m_fileReceiver->receivingStock().find(identity);
-        if (!entry)
-            entry = m_fileReceiver->failedStock().find(identity);
-        if (!entry)
+        FileStock *stock = m_fileReceiver->receivingStock().find(identity);
+        if (!stock)
+            stock = m_fileReceiver->failedStock().find(identity);
+        if (!stock)
             return;
-        setImagePath(entry->path);
-        setImageStockCount(int(entry->pieceCount));
-        setImageReceivedCount(int((entry->currentSize + PieceSize - 1) / PieceSize));
+        setImagePath(stock->filePath());
+        setImageStockCount(int(stock->pieceCount()));
+        // The receiver's reports count a whole file only once its content was checked.
+        setImageReceivedCount(0);
     }
     if (int(packetCount) > m_imageReceivedCount)
         setImageReceivedCount(int(packetCount));

@@ -5,7 +5,7 @@
 #include "classroom/seat/SeatLoginPart.h"
 #include "classroom/seat/ApplyModule.h"
 #include "classroom/seat/standin/CameraSlaveModule.h"
-#include "classroom/seat/standin/FileReceiveHelper.h"
+#include "files/receive/FileReceiveHelper.h"
 #include "classroom/seat/standin/FileReceiveModule.h"
 #include "classroom/seat/FileUploadModule.h"
 #include "core/MenuArgPart.h"
@@ -333,9 +333,9 @@ void SeatAgentService::handle(BasicCommand *command)
     }
     case DistributeAttribute: {
         auto *file = static_cast<DistributeAttributeCommand *>(command);
-        m_fileReceiver->AppendFile(number, file->fileId, file->size,
-                                   QByteArray(reinterpret_cast<const char *>(file->hashes.data()), int(file->hashes.size())),
-                                   file->fileName.toString());
+        const auto *hashes = reinterpret_cast<const char *>(file->hashes.data());
+        m_fileReceiver->AppendFile(file->fileId, file->size, QByteArray(hashes, Md5Size),
+                                   QByteArray(hashes + Md5Size, Sha256Size), file->fileName.toString(), number);
         m_videoSync->onFileAppended(number, file->fileId);
         break;
     }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+
+// Hashes one received file on a thread of its own, through a read handle of its own, and says
+// whether its MD5 and SHA-256 are the ones the central announced. A file counts as received only
+// when they are.
+class FileContentCheck : public QThread
+{
+    Q_OBJECT
+public:
+    static constexpr int ChunkSize = 1 << 20;
+
+    FileContentCheck(quint32 identity, const QString &path, const QByteArray &md5, const QByteArray &sha256,
+                     QObject *parent = nullptr);
+    ~FileContentCheck() override;
+
+    quint32 identity() const { return m_identity; }
+    // After `finished`: the file could be read whole and both digests match.
+    bool matches() const { return m_matches.load(); }
+    // Ends the hashing early (the result is then a mismatch) and waits for the thread.
+    void cancel();
+
+protected:
+    void run() override;
+
+private:
+    const quint32 m_identity;
+    const QString m_path;
+    const QByteArray m_md5;
+    const QByteArray m_sha256;
+    std::atomic<bool> m_running{true};
+    std::atomic<bool> m_matches{false};
+};

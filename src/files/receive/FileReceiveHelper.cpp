@@ -1,0 +1,543 @@
+#include "files/receive/FileReceiveHelper.h"
+
+#include "files/compensation/FileCompensationHostWorker.h"
+#include "files/compensation/FileRequireWorker.h"
+#include "files/distribute/PieceHeader.h"
+#include "files/receive/FileContentCheck.h"
+#include "files/receive/FileRecorder.h"
+#include "files/stock/FileStock.h"
+#include "net/DistributeCommands.h"
+#include "net/SeatLinkWorker.h"
+#include "net/TransUdper.h"
+#include "net/WireConst.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <algorithm>
+
+namespace {
+
+quint32 packetsOf(quint64 bytes)
+{
+    return quint32((bytes + PieceHeader::PieceSize - 1) / PieceHeader::PieceSize);
+}
+
+QByteArray bytesOf(const uint8_t *data, int size)
+{
+    return QByteArray(reinterpret_cast<const char *>(data), size);
+}
+
+// A stock with nothing received: every bit clear, no bytes, the search stretch the whole file.
+void emptyStock(FileStock &stock)
+{
+    stock.clearBits();
+    stock.setReceivedBytes(0);
+    stock.setFirstMissing(1);
+    stock.setEndMarker(stock.pieceCount());
+}
+
+} // namespace
+
+const QStringList &FileReceiveHelper::folderNames()
+{
+    static const QStringList names{QStringLiteral("Default"), QStringLiteral("Responder"), QStringLiteral("Vote"),
+                                   QStringLiteral("TrueOrFalse")};
+    return names;
+}
+
+FileReceiveHelper::FileReceiveHelper(SeatLinkWorker *linkWorker, TransUdper *udper, const QString &rootFolder,
+                                     const QString &progressFolderName, QObject *parent)
+    : QObject(parent),
+      m_linkWorker(linkWorker),
+      m_udper(udper),
+      m_rootFolder(rootFolder),
+      m_progressFolderName(progressFolderName),
+      m_folder(folderNames().first())
+{
+}
+
+FileReceiveHelper::~FileReceiveHelper()
+{
+    stopCompensationHost();
+    toEnd();
+}
+
+void FileReceiveHelper::setMulticastAddress(const QString &group)
+{
+    m_group = group;
+}
+
+void FileReceiveHelper::setFolder(const QString &name)
+{
+    // The folder becomes part of a path: only the fixed names are taken.
+    if (folderNames().contains(name))
+        m_folder = name;
+    else
+        qWarning() << "FileReceiveHelper setFolder refused" << name.left(64);
+}
+
+QString FileReceiveHelper::filePath(const QByteArray &md5, const QByteArray &sha256) const
+{
+    const QString name = QString::fromLatin1(md5.toHex() + sha256.toHex());
+    return QDir::cleanPath(m_rootFolder + QDir::separator() + m_folder + QDir::separator() + name);
+}
+
+void FileReceiveHelper::startCompensationHost()
+{
+    if (m_compensationHost)
+        return;
+    ++m_runCounter;
+    m_compensationHost =
+        std::make_unique<FileCompensationHostWorker>(QStringLiteral("0.0.0.0"), quint16(0), &m_receiving);
+    connect(m_compensationHost.get(), &FileCompensationHostWorker::launched, this, &FileReceiveHelper::onLaunched,
+            Qt::QueuedConnection);
+    m_compensationHost->startHost(m_runCounter);
+}
+
+void FileReceiveHelper::stopCompensationHost()
+{
+    if (!m_compensationHost)
+        return;
+    disconnect(m_compensationHost.get(), nullptr, this, nullptr);
+    m_compensationHost->stopHost();
+    m_compensationHost.reset();
+    m_compensationPort.store(0);
+}
+
+void FileReceiveHelper::onLaunched(int runNumber, ushort port)
+{
+    if (runNumber == m_runCounter && m_compensationHost)
+        m_compensationPort.store(port);
+}
+
+void FileReceiveHelper::ChangeStage(quint16 stage, quint32 activityNumber, quint16 readyCount)
+{
+    qDebug() << "FileReceiveHelper ChangeStage header " << stage;
+    if (stage != m_stage) {
+        m_readyCount = readyCount;
+        m_activityNumber = activityNumber;
+        const quint16 from = m_stage;
+        if (from == 1) {
+            if (stage == 2) {
+                startRecorder();
+            } else if (stage == 3) {
+                saveAllProgress();
+                executeCompensation();
+            } else {
+                toEnd();
+            }
+        } else if (from == 2) {
+            // What arrived is written before anything else happens.
+            stopRecorder(true);
+            saveAllProgress();
+            if (stage == 3)
+                executeCompensation();
+            else
+                toEnd();
+        } else if (from == 3) {
+            toEnd();
+        }
+        m_stage = stage;
+        emit staged();
+    }
+    qDebug() << "ChangeStage 2";
+}
+
+void FileReceiveHelper::AppendFile(quint32 identity, quint64 size, const QByteArray &md5, const QByteArray &sha256,
+                                   const QString &name, quint32 activityNumber)
+{
+    qDebug() << "FileReceiveHelper AppendFile";
+    if (m_stage == 0 || activityNumber != m_activityNumber || m_receiving.find(identity) || m_failed.find(identity))
+        return;
+    if (identity == 0 || md5.size() != WireConst::Md5Size || sha256.size() != WireConst::Sha256Size)
+        return;
+
+    const QString path = filePath(md5, sha256);
+    const QString folder = QDir::cleanPath(m_rootFolder + QDir::separator() + m_folder);
+    QDir().mkpath(folder);
+    auto file = std::make_unique<QFile>(path);
+    quint8 status = StatusNormal;
+    bool earlier = false;
+    if (file->exists()) {
+        // An earlier round of the same content left it; a copy of another size is no copy of it.
+        earlier = file->open(QIODevice::ReadWrite);
+        if (!earlier)
+            status = StatusCreateFailed;
+        else if (quint64(file->size()) != size) {
+            earlier = false;
+            if (!file->resize(qint64(size))) {
+                status = StatusResizeFailed;
+                file->close();
+            }
+        }
+    } else if (!file->open(QIODevice::ReadWrite)) {
+        status = StatusCreateFailed;
+    } else if (!file->resize(qint64(size))) {
+        status = StatusResizeFailed;
+        file->close();
+        file->remove();
+    }
+
+    const bool stored = status == StatusNormal;
+    FileStockManager &store = stored ? m_receiving : m_failed;
+    FileStock *stock = store.create(identity, size, file.get());
+    if (!stock)
+        return;
+    stock->folder = folder;
+    stock->progressFolderName = m_progressFolderName;
+    stock->receivedName = name;
+    std::copy(md5.cbegin(), md5.cend(), stock->md5.begin());
+    std::copy(sha256.cbegin(), sha256.cend(), stock->sha256.begin());
+    m_openFiles[identity] = std::move(file);
+
+    if (stored) {
+        if (!earlier) {
+            emptyStock(*stock);
+            qDebug() << "new fileStock";
+            stock->saveProgress();
+        } else {
+            // Without its progress file nothing of the earlier copy is known to be there.
+            if (!stock->loadProgress() || stock->receivedBytes() > size) {
+                emptyStock(*stock);
+                stock->saveProgress();
+            }
+        }
+    }
+    const quint64 received = stored ? stock->receivedBytes() : 0;
+    if (stored && received == size) {
+        // Reused only once its content is checked; the report follows the check.
+        confirmComplete(identity);
+    } else {
+        const quint32 packets = packetsOf(received);
+        qDebug() << "init receivedPacketCount" << packets;
+        emit fileProgress(identity, packets, qlonglong(received));
+        sendProgress(identity, packets, status);
+    }
+
+    if (m_openFiles.size() == size_t(m_readyCount)) {
+        if (m_stage == 2 && !m_recorder)
+            startRecorder();
+        else if (m_stage == 3 && !m_requireWorker)
+            executeCompensation();
+    }
+}
+
+void FileReceiveHelper::AnswerAsk(const DistributeAskCommand *ask)
+{
+    m_pendingAsk.clear();
+    if (!ask)
+        return;
+    const size_t n = std::min({ask->identities.size(), ask->firstPieces.size(), ask->lastPieces.size()});
+    for (size_t i = 0; i < n; ++i) {
+        const PendingAsk entry{ask->identities[i], ask->firstPieces[i], ask->lastPieces[i]};
+        if (entry.first == 0 || entry.last < entry.first)
+            continue;
+        if (m_failed.find(entry.identity))
+            reportFailedStretch(entry.identity, entry.first, entry.last);
+        else
+            m_pendingAsk.append(entry);
+    }
+    if (m_pendingAsk.isEmpty())
+        return;
+    if (m_recorder)
+        m_recorder->tryFlush(100);
+    else
+        onFlushCompleted();
+}
+
+void FileReceiveHelper::onFlushCompleted()
+{
+    const QList<PendingAsk> asked = m_pendingAsk;
+    m_pendingAsk.clear();
+    for (const PendingAsk &entry : asked) {
+        FileStock *stock = m_receiving.find(entry.identity);
+        if (!stock)
+            continue;
+        reportStretch(*stock, entry.first, entry.last);
+        const quint64 received = stock->receivedBytes();
+        const quint32 packets = packetsOf(received);
+        if (received == stock->size())
+            confirmComplete(entry.identity);
+        else
+            emit fileProgress(entry.identity, packets, qlonglong(received));
+        qDebug() << "onReport" << entry.first << entry.last << "receivedPacketCount" << packets << entry.identity
+                 << received;
+    }
+}
+
+void FileReceiveHelper::reportFailedStretch(quint32 identity, quint32 first, quint32 last)
+{
+    FileStock *stock = m_failed.find(identity);
+    const quint32 pieces = stock ? stock->pieceCount() : 0;
+    last = qMin(last, qMax(pieces, first));
+    for (quint64 run = first; run <= last; run += WireConst::MaxReportPieces) {
+        auto *report = new DistributeReportCommand;
+        report->head.type = WireConst::DistributeReport;
+        report->head.number = m_activityNumber;
+        report->fileId = identity;
+        report->firstPiece = quint32(run);
+        report->pieceCount = quint16(qMin<quint64>(WireConst::MaxReportPieces, quint64(last) - run + 1));
+        report->bitmap.setBytes(QByteArray());
+        send(report);
+    }
+}
+
+void FileReceiveHelper::reportStretch(FileStock &stock, quint32 first, quint32 last)
+{
+    // Nothing lies past the file's last piece: an ask beyond it is answered up to it.
+    last = qMin(last, qMax(stock.pieceCount(), first));
+    for (quint64 run = first; run <= last; run += WireConst::MaxReportPieces) {
+        const int count = int(qMin<quint64>(WireConst::MaxReportPieces, quint64(last) - run + 1));
+        QByteArray bits((count + 7) / 8, '\0');
+        for (int k = 0; k < count; ++k) {
+            if (stock.testBit(quint32(run + quint64(k))))
+                bits[k / 8] = char(quint8(bits[k / 8]) | (0x80 >> (k % 8)));
+        }
+        auto *report = new DistributeReportCommand;
+        report->head.type = WireConst::DistributeReport;
+        report->head.number = m_activityNumber;
+        report->fileId = stock.identity();
+        report->firstPiece = quint32(run);
+        report->pieceCount = quint16(count);
+        report->bitmap.setBytes(bits);
+        send(report);
+    }
+}
+
+void FileReceiveHelper::sendProgress(quint32 identity, quint32 packetCount, quint8 status)
+{
+    auto *progress = new DistributeProgressCommand;
+    progress->head.type = WireConst::DistributeProgress;
+    progress->head.number = m_activityNumber;
+    progress->fileId = identity;
+    progress->progress = packetCount;
+    progress->state = status;
+    send(progress);
+}
+
+bool FileReceiveHelper::send(BasicCommand *command)
+{
+    std::unique_ptr<BasicCommand> owned(command);
+    if (!m_linkWorker || !command->write())
+        return false;
+    SeatOutbox &box = m_linkWorker->outbox();
+    QElapsedTimer waited;
+    waited.start();
+    while (!box.post(command)) {
+        // The link's sender thread empties a full box; a closed box means no central to tell.
+        if (!box.isOpen() || waited.elapsed() > OutboxWaitMs)
+            return false;
+        QThread::msleep(1);
+    }
+    owned.release();
+    return true;
+}
+
+void FileReceiveHelper::startRecorder()
+{
+    if (m_recorder)
+        return;
+    m_recorder = std::make_unique<FileRecorder>(m_udper);
+    connect(m_recorder.get(), &FileRecorder::flushCompleted, this, &FileReceiveHelper::onFlushCompleted);
+    m_recorder->start(&m_receiving, m_group, m_linkWorker ? m_linkWorker->remoteIp() : QString());
+}
+
+void FileReceiveHelper::stopRecorder(bool drain)
+{
+    if (!m_recorder)
+        return;
+    disconnect(m_recorder.get(), nullptr, this, nullptr);
+    m_recorder->stop(drain);
+    m_recorder.reset();
+}
+
+void FileReceiveHelper::executeCompensation()
+{
+    qDebug() << "executeCompensation";
+    m_restartCompensation = false;
+    m_requireWorker = std::make_unique<FileRequireWorker>(this);
+    m_requireWorker->loadTasks(&m_receiving);
+    connect(m_requireWorker.get(), &QThread::finished, this, &FileReceiveHelper::onRequireFinished);
+    const int state = m_requireWorker->begin();
+    if (state == -1) {
+        qDebug() << "requirePeer";
+        requirePeer();
+    } else if (state == 0) {
+        endCompensation();
+    }
+}
+
+void FileReceiveHelper::endCompensation()
+{
+    if (!m_requireWorker)
+        return;
+    disconnect(m_requireWorker.get(), nullptr, this, nullptr);
+    m_requireWorker->stop();
+    m_requireWorker.reset();
+}
+
+void FileReceiveHelper::requirePeer()
+{
+    if (!m_requireWorker)
+        return;
+    auto *need = new DistributeFileCommand;
+    need->head.type = WireConst::DistributeNeed;
+    need->head.number = m_activityNumber;
+    for (quint32 identity : m_requireWorker->pendingIdentities()) {
+        qDebug() << "requirePeer append" << identity;
+        need->fileIds.push_back(identity);
+    }
+    send(need);
+}
+
+void FileReceiveHelper::AssignPeer(quint32 identity, const QString &address, quint16 port)
+{
+    qDebug() << "AssignPeer" << port;
+    if (port == 0 || m_failed.find(identity) || !m_requireWorker)
+        return;
+    m_requireWorker->assignPeer(identity, address, port, true);
+}
+
+void FileReceiveHelper::onRequireFinished()
+{
+    if (!m_requireWorker)
+        return;
+    for (uint identity : m_requireWorker->takeCompleted())
+        m_complete.insert(identity);
+    if (m_restartCompensation) {
+        endCompensation();
+        executeCompensation();
+        return;
+    }
+    const int state = m_requireWorker->state();
+    if (state == -1)
+        requirePeer();
+    else if (state == 0)
+        endCompensation();
+}
+
+void FileReceiveHelper::requireProgress(uint identity, uint packetCount, qlonglong currentSize)
+{
+    FileStock *stock = m_receiving.find(identity);
+    if (stock && currentSize >= 0 && quint64(currentSize) == stock->size()) {
+        // A fetch that completes a file has checked its digests already; a stock that was
+        // whole before compensation began is checked here.
+        if (m_requireWorker && m_requireWorker->completed().contains(identity)) {
+            m_complete.insert(identity);
+            reportComplete(*stock);
+        } else {
+            confirmComplete(identity);
+        }
+        return;
+    }
+    emit fileProgress(identity, packetCount, currentSize);
+    sendProgress(identity, packetCount, StatusNormal);
+}
+
+void FileReceiveHelper::confirmComplete(quint32 identity)
+{
+    FileStock *stock = m_receiving.find(identity);
+    if (!stock)
+        return;
+    if (m_complete.contains(identity)) {
+        reportComplete(*stock);
+        return;
+    }
+    if (m_checks.count(identity))
+        return;
+    auto check = std::make_unique<FileContentCheck>(identity, stock->filePath(), bytesOf(stock->md5.data(), 16),
+                                                    bytesOf(stock->sha256.data(), 32));
+    connect(check.get(), &QThread::finished, this, &FileReceiveHelper::onContentChecked);
+    check->start(QThread::LowPriority);
+    m_checks[identity] = std::move(check);
+}
+
+void FileReceiveHelper::onContentChecked()
+{
+    auto *done = qobject_cast<FileContentCheck *>(sender());
+    if (!done)
+        return;
+    const auto it = m_checks.find(done->identity());
+    if (it == m_checks.end() || it->second.get() != done)
+        return;
+    std::unique_ptr<FileContentCheck> check = std::move(it->second);
+    m_checks.erase(it);
+    check->wait();
+    FileStock *stock = m_receiving.find(check->identity());
+    if (!stock)
+        return;
+    if (check->matches()) {
+        m_complete.insert(stock->identity());
+        stock->saveProgress();
+        reportComplete(*stock);
+        return;
+    }
+    qWarning() << "FileReceiveHelper content mismatch" << stock->identity();
+    clearStock(*stock);
+    emit fileProgress(stock->identity(), 0, 0);
+    sendProgress(stock->identity(), 0, StatusNormal);
+    // Fetched again: the multicast stage records it anew, compensation asks for peers anew.
+    if (m_stage == 3) {
+        if (m_requireWorker && m_requireWorker->isFetching()) {
+            m_restartCompensation = true;
+        } else {
+            endCompensation();
+            executeCompensation();
+        }
+    }
+}
+
+void FileReceiveHelper::reportComplete(FileStock &stock)
+{
+    emit fileProgress(stock.identity(), stock.pieceCount(), qlonglong(stock.size()));
+    sendProgress(stock.identity(), stock.pieceCount(), StatusNormal);
+}
+
+void FileReceiveHelper::clearStock(FileStock &stock)
+{
+    emptyStock(stock);
+    stock.saveProgress();
+}
+
+void FileReceiveHelper::cancelChecks()
+{
+    for (auto &entry : m_checks) {
+        disconnect(entry.second.get(), nullptr, this, nullptr);
+        entry.second->cancel();
+    }
+    m_checks.clear();
+}
+
+void FileReceiveHelper::saveAllProgress()
+{
+    for (quint32 identity : m_receiving.identities()) {
+        if (FileStock *stock = m_receiving.find(identity))
+            stock->saveProgress();
+    }
+}
+
+void FileReceiveHelper::toEnd()
+{
+    qDebug() << "toEnd";
+    stopRecorder(false);
+    endCompensation();
+    cancelChecks();
+    saveAllProgress();
+    m_complete.clear();
+    m_pendingAsk.clear();
+    m_restartCompensation = false;
+    m_receiving.closeAll();
+    m_failed.closeAll();
+    for (auto &entry : m_openFiles) {
+        entry.second->close();
+        // A stock that another seat is still reading outlives the round until it is released,
+        // and names its file through this handle until then.
+        if (m_receiving.find(entry.first) || m_failed.find(entry.first))
+            m_retiredFiles.push_back(std::move(entry.second));
+    }
+    m_openFiles.clear();
+}

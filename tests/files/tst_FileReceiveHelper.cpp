@@ -1,0 +1,544 @@
+// The seat's end of a distribution round, driven as the seat tick drives it. What it sends to the
+// central is taken from the seat link's outbox, as the link's sender thread would.
+
+#include "files/compensation/FileRequireWorker.h"
+#include "files/distribute/PieceHeader.h"
+#include "files/receive/FileReceiveHelper.h"
+#include "files/receive/FileRecorder.h"
+#include "files/stock/FileStock.h"
+#include "net/DistributeCommands.h"
+#include "net/ISeatAgent.h"
+#include "net/PieceItem.h"
+#include "net/SeatLinkWorker.h"
+#include "net/TransUdper.h"
+#include "net/WireConst.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QString Central = QStringLiteral("127.0.0.1");
+
+// Keeps the seat link from ever connecting: the test plays its sender thread.
+class IdleAgent : public ISeatAgent
+{
+public:
+    int refreshSeatKey() override { return 0; }
+    quint16 fileReceivePort() override { return 0; }
+    bool ready() override { return false; }
+};
+
+QByteArray contentOf(quint64 size, int seed = 0)
+{
+    QByteArray bytes(int(size), '\0');
+    for (quint64 i = 0; i < size; ++i)
+        bytes[int(i)] = char((i * 13 + quint64(seed)) % 251);
+    return bytes;
+}
+
+QByteArray md5Of(const QByteArray &bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Md5); }
+QByteArray sha256Of(const QByteArray &bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256); }
+
+PieceItem *pieceItem(quint32 identity, quint32 piece, const QByteArray &data)
+{
+    QByteArray bytes(PieceHeader::HeaderSize, '\0');
+    PieceHeader header;
+    header.identity = identity;
+    header.piece = piece;
+    header.write(reinterpret_cast<uint8_t *>(bytes.data()), bytes.size());
+    bytes += data;
+    auto *block = static_cast<uint8_t *>(std::malloc(size_t(bytes.size())));
+    std::memcpy(block, bytes.constData(), size_t(bytes.size()));
+    return new PieceItem(block, bytes.size(), Central);
+}
+
+// One command the seat sent, as the central would read it.
+struct Sent
+{
+    quint32 type = 0;
+    quint32 number = 0;
+    quint32 identity = 0;
+    quint32 value = 0;        // 57: pieces held; 54: first piece
+    quint32 extra = 0;        // 57: status; 54: piece count
+    QByteArray bitmap;        // 54
+    std::vector<quint32> ids; // 55
+};
+
+} // namespace
+
+class tst_FileReceiveHelper : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void announcedFileIsCreatedUnderItsDigestName_data();
+    void announcedFileIsCreatedUnderItsDigestName();
+    void announcementsThatAreIgnored_data();
+    void announcementsThatAreIgnored();
+    void onlyFixedFoldersAreTaken_data();
+    void onlyFixedFoldersAreTaken();
+    void earlierContentIsReusedOnlyWhenItsDigestsMatch_data();
+    void earlierContentIsReusedOnlyWhenItsDigestsMatch();
+    void askIsAnsweredAfterTheRecorderWrote();
+    void askForAFileThatCannotBeStoredIsAnsweredAtOnce();
+    void seatJoiningARunningRoundStartsWithTheLastFile_data();
+    void seatJoiningARunningRoundStartsWithTheLastFile();
+    void leavingTheMulticastStageWritesAndSavesWhatArrived_data();
+    void leavingTheMulticastStageWritesAndSavesWhatArrived();
+    void compensationServiceNamesItsPort();
+
+private:
+    std::vector<Sent> takeSent();
+    QString dataPath(const QString &folder, const QByteArray &content) const;
+    QString progressPath(const QString &folder, const QByteArray &content) const;
+    void announce(quint32 identity, const QByteArray &content, quint32 number = 7);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    IdleAgent m_agent;
+    std::unique_ptr<SeatLinkWorker> m_link;
+    std::unique_ptr<TransUdper> m_udper;
+    std::unique_ptr<FileReceiveHelper> m_helper;
+};
+
+void tst_FileReceiveHelper::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_link = std::make_unique<SeatLinkWorker>(1u << 16, 0);
+    m_link->begin(&m_agent, Central, 1, 1, 1, false, QString());
+    m_link->outbox().open();
+    m_udper = std::make_unique<TransUdper>(true);
+    m_udper->setWatchAdapters(false);
+    m_helper = std::make_unique<FileReceiveHelper>(m_link.get(), m_udper.get(), m_dir->path(),
+                                                   QStringLiteral("FileMeta"));
+}
+
+void tst_FileReceiveHelper::cleanup()
+{
+    m_helper.reset();
+    m_udper.reset();
+    m_link->end();
+    m_link.reset();
+    m_dir.reset();
+}
+
+std::vector<Sent> tst_FileReceiveHelper::takeSent()
+{
+    std::vector<Sent> sent;
+    while (BasicCommand *raw = m_link->outbox().take()) {
+        std::unique_ptr<BasicCommand> command(raw);
+        Sent s;
+        s.type = command->head.type;
+        s.number = command->head.number;
+        if (s.type == WireConst::DistributeProgress) {
+            auto *p = static_cast<DistributeProgressCommand *>(raw);
+            s.identity = p->fileId;
+            s.value = p->progress;
+            s.extra = p->state;
+        } else if (s.type == WireConst::DistributeReport) {
+            auto *r = static_cast<DistributeReportCommand *>(raw);
+            s.identity = r->fileId;
+            s.value = r->firstPiece;
+            s.extra = r->pieceCount;
+            s.bitmap = r->bitmap.bytes();
+        } else if (s.type == WireConst::DistributeNeed) {
+            s.ids = static_cast<DistributeFileCommand *>(raw)->fileIds;
+        }
+        sent.push_back(s);
+    }
+    return sent;
+}
+
+QString tst_FileReceiveHelper::dataPath(const QString &folder, const QByteArray &content) const
+{
+    return m_dir->path() + QLatin1Char('/') + folder + QLatin1Char('/')
+           + QString::fromLatin1(md5Of(content).toHex() + sha256Of(content).toHex());
+}
+
+QString tst_FileReceiveHelper::progressPath(const QString &folder, const QByteArray &content) const
+{
+    return m_dir->path() + QLatin1Char('/') + folder + QStringLiteral("/FileMeta/")
+           + QString::fromLatin1(md5Of(content).toHex() + sha256Of(content).toHex());
+}
+
+void tst_FileReceiveHelper::announce(quint32 identity, const QByteArray &content, quint32 number)
+{
+    m_helper->AppendFile(identity, quint64(content.size()), md5Of(content), sha256Of(content),
+                         QStringLiteral("notes %1.txt").arg(identity), number);
+}
+
+void tst_FileReceiveHelper::announcedFileIsCreatedUnderItsDigestName_data()
+{
+    QTest::addColumn<quint64>("size");
+    QTest::addColumn<quint32>("pieces");
+    QTest::addColumn<int>("bitmapBytes");
+
+    QTest::newRow("1281 bytes -> 2 pieces, 1 bitmap byte") << quint64(1281) << 2u << 1;
+    QTest::newRow("1280 bytes -> 1 piece") << quint64(1280) << 1u << 1;
+    QTest::newRow("8 x 1280 + 1 bytes -> 9 pieces, 2 bitmap bytes") << quint64(8 * 1280 + 1) << 9u << 2;
+}
+
+void tst_FileReceiveHelper::announcedFileIsCreatedUnderItsDigestName()
+{
+    QFETCH(quint64, size);
+    QFETCH(quint32, pieces);
+    QFETCH(int, bitmapBytes);
+
+    QSignalSpy progress(m_helper.get(), &FileReceiveHelper::fileProgress);
+    m_helper->ChangeStage(1, 7, 0);
+    const QByteArray content = contentOf(size);
+    announce(4, content);
+
+    FileStock *stock = m_helper->receivingStock().find(4);
+    QVERIFY(stock);
+    QCOMPARE(stock->pieceCount(), pieces);
+    QCOMPARE(stock->bitmapSize(), bitmapBytes);
+    QCOMPARE(stock->receivedName, QStringLiteral("notes 4.txt"));
+    QCOMPARE(stock->filePath(), dataPath(QStringLiteral("Default"), content));
+    QCOMPARE(QFileInfo(dataPath(QStringLiteral("Default"), content)).size(), qint64(size));
+    QCOMPARE(QFileInfo(progressPath(QStringLiteral("Default"), content)).size(), qint64(24 + bitmapBytes));
+
+    const std::vector<Sent> sent = takeSent();
+    QCOMPARE(int(sent.size()), 1);
+    QCOMPARE(sent[0].type, quint32(WireConst::DistributeProgress));
+    QCOMPARE(sent[0].number, 7u);
+    QCOMPARE(sent[0].identity, 4u);
+    QCOMPARE(sent[0].value, 0u);
+    QCOMPARE(sent[0].extra, 0u);
+    QCOMPARE(progress.count(), 1);
+    QCOMPARE(progress[0][0].toUInt(), 4u);
+    QCOMPARE(progress[0][1].toUInt(), 0u);
+}
+
+void tst_FileReceiveHelper::announcementsThatAreIgnored_data()
+{
+    QTest::addColumn<quint16>("stage");
+    QTest::addColumn<quint32>("number");
+    QTest::addColumn<int>("md5Bytes");
+    QTest::addColumn<bool>("twice");
+
+    QTest::newRow("no round running") << quint16(0) << 7u << 16 << false;
+    QTest::newRow("another activity") << quint16(1) << 8u << 16 << false;
+    QTest::newRow("a digest of the wrong length") << quint16(1) << 7u << 15 << false;
+    QTest::newRow("an identity held already") << quint16(1) << 7u << 16 << true;
+}
+
+void tst_FileReceiveHelper::announcementsThatAreIgnored()
+{
+    QFETCH(quint16, stage);
+    QFETCH(quint32, number);
+    QFETCH(int, md5Bytes);
+    QFETCH(bool, twice);
+
+    m_helper->ChangeStage(stage, 7, 0);
+    const QByteArray content = contentOf(3000);
+    if (twice) {
+        announce(4, content);
+        takeSent();
+    }
+    const QByteArray other = contentOf(5000, 1);
+    m_helper->AppendFile(4, quint64(other.size()), md5Of(other).left(md5Bytes), sha256Of(other), QStringLiteral("x"),
+                         number);
+    QVERIFY(takeSent().empty());
+    QVERIFY(!QFile::exists(dataPath(QStringLiteral("Default"), other)));
+    FileStock *stock = m_helper->receivingStock().find(4);
+    QCOMPARE(stock != nullptr, twice);
+    if (stock)
+        QCOMPARE(stock->size(), quint64(3000));
+}
+
+void tst_FileReceiveHelper::onlyFixedFoldersAreTaken_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("Vote") << QStringLiteral("Vote") << QStringLiteral("Vote");
+    QTest::newRow("TrueOrFalse") << QStringLiteral("TrueOrFalse") << QStringLiteral("TrueOrFalse");
+    QTest::newRow("a way out of the folder") << QStringLiteral("../../x") << QStringLiteral("Default");
+    QTest::newRow("an absolute path") << QStringLiteral("/tmp") << QStringLiteral("Default");
+    QTest::newRow("the progress folder") << QStringLiteral("FileMeta") << QStringLiteral("Default");
+}
+
+void tst_FileReceiveHelper::onlyFixedFoldersAreTaken()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, expected);
+
+    m_helper->setFolder(folder);
+    QCOMPARE(m_helper->folder(), expected);
+    m_helper->ChangeStage(1, 7, 0);
+    const QByteArray content = contentOf(100);
+    announce(2, content);
+    QVERIFY(QFile::exists(dataPath(expected, content)));
+}
+
+void tst_FileReceiveHelper::earlierContentIsReusedOnlyWhenItsDigestsMatch_data()
+{
+    QTest::addColumn<quint16>("stage");
+    QTest::addColumn<bool>("intact");
+
+    QTest::newRow("prepare, intact") << quint16(1) << true;
+    QTest::newRow("prepare, one byte changed") << quint16(1) << false;
+    QTest::newRow("compensation, intact") << quint16(3) << true;
+    QTest::newRow("compensation, one byte changed") << quint16(3) << false;
+}
+
+void tst_FileReceiveHelper::earlierContentIsReusedOnlyWhenItsDigestsMatch()
+{
+    QFETCH(quint16, stage);
+    QFETCH(bool, intact);
+
+    // An earlier round left the whole file and a progress file that says so.
+    const QByteArray content = contentOf(3 * 1280 + 17);
+    m_helper->ChangeStage(1, 6, 0);
+    announce(9, content, 6);
+    {
+        FileStock *stock = m_helper->receivingStock().find(9);
+        QFile file(stock->filePath());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray stored = content;
+        if (!intact)
+            stored[1500] = char(stored[1500] ^ 0x40);
+        file.write(stored);
+        file.close();
+        for (quint32 n = 1; n <= stock->pieceCount(); ++n)
+            stock->setBit(n);
+        stock->setReceivedBytes(quint64(content.size()));
+    }
+    m_helper->ChangeStage(0, 0, 0);
+    takeSent();
+
+    // The next round announces the same content under another identity.
+    QSignalSpy progress(m_helper.get(), &FileReceiveHelper::fileProgress);
+    m_helper->ChangeStage(stage, 7, 1);
+    announce(3, content);
+    // Nothing is claimed before the content was checked.
+    for (const Sent &s : takeSent())
+        QVERIFY2(s.type != WireConst::DistributeProgress || s.value == 0, "reported before the check");
+
+    std::vector<Sent> sent;
+    QTRY_VERIFY([&] {
+        for (const Sent &s : takeSent())
+            sent.push_back(s);
+        for (const Sent &s : sent)
+            if (s.type == WireConst::DistributeProgress && s.identity == 3)
+                return true;
+        return false;
+    }());
+    const Sent *report = nullptr;
+    for (const Sent &s : sent)
+        if (s.type == WireConst::DistributeProgress)
+            report = &s;
+    QVERIFY(report);
+    QCOMPARE(report->value, intact ? 4u : 0u);
+    QCOMPARE(m_helper->isComplete(3), intact);
+    QCOMPARE(progress.last()[1].toUInt(), intact ? 4u : 0u);
+    FileStock *stock = m_helper->receivingStock().find(3);
+    QCOMPARE(stock->receivedBytes(), intact ? quint64(content.size()) : quint64(0));
+    QCOMPARE(stock->testBit(1), intact);
+    // The emptied state is on disk too, so a later round does not reuse the file either.
+    FileStock reread(3, quint64(content.size()), nullptr);
+    reread.folder = stock->folder;
+    reread.progressFolderName = stock->progressFolderName;
+    reread.md5 = stock->md5;
+    reread.sha256 = stock->sha256;
+    QVERIFY(reread.loadProgress());
+    QCOMPARE(reread.receivedBytes(), stock->receivedBytes());
+
+    // In compensation an emptied file is asked for again.
+    if (stage == 3 && !intact) {
+        QTRY_VERIFY([&] {
+            for (const Sent &s : takeSent())
+                sent.push_back(s);
+            for (const Sent &s : sent)
+                if (s.type == WireConst::DistributeNeed)
+                    return true;
+            return false;
+        }());
+        for (const Sent &s : sent)
+            if (s.type == WireConst::DistributeNeed)
+                QCOMPARE(s.ids, std::vector<quint32>{3});
+    } else {
+        for (const Sent &s : sent)
+            QVERIFY(s.type != WireConst::DistributeNeed);
+    }
+}
+
+void tst_FileReceiveHelper::askIsAnsweredAfterTheRecorderWrote()
+{
+    const quint64 size = 2500ull * 1280;
+    const QByteArray content = contentOf(size);
+    m_helper->setMulticastAddress(QStringLiteral("239.1.2.3"));
+    m_helper->ChangeStage(1, 7, 0);
+    announce(5, content);
+    takeSent();
+    m_helper->ChangeStage(2, 7, 1);
+    QVERIFY(m_helper->recorder());
+    QVERIFY(m_helper->recorder()->isStarted());
+    FileStock *stock = m_helper->receivingStock().find(5);
+    stock->setBit(9);
+    stock->setBit(1001);
+    // Pieces still on their way through the recorder when the ask comes.
+    for (quint32 n : {1u, 2000u, 2500u})
+        QVERIFY(m_udper->pieceQueue().push(pieceItem(5, n, content.mid(int((n - 1) * 1280), 1280))));
+
+    DistributeAskCommand ask;
+    ask.identities = {5};
+    ask.firstPieces = {1};
+    ask.lastPieces = {2500};
+    m_helper->AnswerAsk(&ask);
+
+    std::vector<Sent> sent;
+    QTRY_COMPARE([&] {
+        for (const Sent &s : takeSent())
+            sent.push_back(s);
+        return int(sent.size());
+    }(), 3);
+    const quint32 firsts[] = {1, 1001, 2001};
+    const quint32 counts[] = {1000, 1000, 500};
+    const int bytes[] = {125, 125, 63};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(sent[size_t(i)].type, quint32(WireConst::DistributeReport));
+        QCOMPARE(sent[size_t(i)].number, 7u);
+        QCOMPARE(sent[size_t(i)].identity, 5u);
+        QCOMPARE(sent[size_t(i)].value, firsts[i]);
+        QCOMPARE(sent[size_t(i)].extra, counts[i]);
+        QCOMPARE(sent[size_t(i)].bitmap.size(), bytes[i]);
+    }
+    // Piece 1 and 9 in the first run, 1001 and 2000 in the second, 2500 (its 500th) in the last.
+    QByteArray first(125, '\0');
+    first[0] = char(0x80);
+    first[1] = char(0x80);
+    QCOMPARE(sent[0].bitmap, first);
+    QByteArray second(125, '\0');
+    second[0] = char(0x80);
+    second[124] = char(0x01);
+    QCOMPARE(sent[1].bitmap, second);
+    QByteArray third(63, '\0');
+    third[62] = char(0x10);
+    QCOMPARE(sent[2].bitmap, third);
+    QCOMPARE(stock->receivedBytes(), 3ull * 1280);
+}
+
+void tst_FileReceiveHelper::askForAFileThatCannotBeStoredIsAnsweredAtOnce()
+{
+    const QByteArray content = contentOf(2500ull * 1280);
+    // A folder where the file should be: the seat cannot create it.
+    QVERIFY(QDir().mkpath(dataPath(QStringLiteral("Default"), content)));
+    m_helper->setMulticastAddress(QStringLiteral("239.1.2.3"));
+    m_helper->ChangeStage(1, 7, 0);
+    announce(6, content);
+    QVERIFY(m_helper->failedStock().find(6));
+    QVERIFY(!m_helper->receivingStock().find(6));
+    std::vector<Sent> sent = takeSent();
+    QCOMPARE(int(sent.size()), 1);
+    QCOMPARE(sent[0].extra, quint32(FileReceiveHelper::StatusCreateFailed));
+
+    m_helper->ChangeStage(2, 7, 1);
+    DistributeAskCommand ask;
+    ask.identities = {6};
+    ask.firstPieces = {1};
+    ask.lastPieces = {2500};
+    m_helper->AnswerAsk(&ask);
+    // Without waiting for the recorder.
+    sent = takeSent();
+    QCOMPARE(int(sent.size()), 3);
+    const quint32 firsts[] = {1, 1001, 2001};
+    const quint32 counts[] = {1000, 1000, 500};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(sent[size_t(i)].type, quint32(WireConst::DistributeReport));
+        QCOMPARE(sent[size_t(i)].value, firsts[i]);
+        QCOMPARE(sent[size_t(i)].extra, counts[i]);
+        QVERIFY(sent[size_t(i)].bitmap.isEmpty());
+    }
+}
+
+void tst_FileReceiveHelper::seatJoiningARunningRoundStartsWithTheLastFile_data()
+{
+    QTest::addColumn<quint16>("stage");
+    QTest::newRow("multicast stage: the recorder") << quint16(2);
+    QTest::newRow("compensation: peers asked for") << quint16(3);
+}
+
+void tst_FileReceiveHelper::seatJoiningARunningRoundStartsWithTheLastFile()
+{
+    QFETCH(quint16, stage);
+
+    m_helper->setMulticastAddress(QStringLiteral("239.1.2.3"));
+    m_helper->ChangeStage(stage, 7, 2);
+    announce(1, contentOf(3000));
+    QVERIFY(!m_helper->recorder());
+    QVERIFY(!m_helper->requireWorker());
+    announce(2, contentOf(4000, 1));
+    if (stage == 2) {
+        QVERIFY(m_helper->recorder());
+        QVERIFY(m_helper->recorder()->isStarted());
+        QVERIFY(m_udper->acceptPieces.load());
+    } else {
+        QVERIFY(m_helper->requireWorker());
+        std::vector<quint32> asked;
+        for (const Sent &s : takeSent())
+            if (s.type == WireConst::DistributeNeed)
+                asked = s.ids;
+        QCOMPARE(asked, (std::vector<quint32>{1, 2}));
+    }
+    m_helper->ChangeStage(0, 0, 0);
+    QVERIFY(!m_helper->recorder());
+    QVERIFY(!m_helper->requireWorker());
+    QVERIFY(!m_udper->acceptPieces.load());
+    QVERIFY(m_helper->receivingStock().identities().isEmpty());
+}
+
+void tst_FileReceiveHelper::leavingTheMulticastStageWritesAndSavesWhatArrived_data()
+{
+    QTest::addColumn<quint16>("next");
+    QTest::newRow("2 -> 0, the round ends") << quint16(0);
+    QTest::newRow("2 -> 3, compensation") << quint16(3);
+}
+
+void tst_FileReceiveHelper::leavingTheMulticastStageWritesAndSavesWhatArrived()
+{
+    QFETCH(quint16, next);
+
+    const quint64 size = 30 * 1280;
+    const QByteArray content = contentOf(size);
+    m_helper->setMulticastAddress(QStringLiteral("239.1.2.3"));
+    m_helper->ChangeStage(1, 7, 0);
+    announce(8, content);
+    m_helper->ChangeStage(2, 7, 1);
+    for (quint32 n = 1; n <= 12; ++n)
+        QVERIFY(m_udper->pieceQueue().push(pieceItem(8, n, content.mid(int((n - 1) * 1280), 1280))));
+    m_helper->ChangeStage(next, 7, 1);
+
+    QFile file(dataPath(QStringLiteral("Default"), content));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(12 * 1280), content.left(12 * 1280));
+    QFile progress(progressPath(QStringLiteral("Default"), content));
+    QVERIFY(progress.open(QIODevice::ReadOnly));
+    const QByteArray saved = progress.readAll();
+    QCOMPARE(saved.size(), 24 + 4);
+    QCOMPARE(saved.left(8), QByteArray::fromHex("000000000000" "3c00"));
+    QCOMPARE(saved.mid(24), QByteArray::fromHex("fff00000"));
+}
+
+void tst_FileReceiveHelper::compensationServiceNamesItsPort()
+{
+    QCOMPARE(m_helper->compensationPort(), quint16(0));
+    m_helper->startCompensationHost();
+    QTRY_VERIFY(m_helper->compensationPort() != 0);
+    m_helper->stopCompensationHost();
+    QCOMPARE(m_helper->compensationPort(), quint16(0));
+}
+
+QTEST_GUILESS_MAIN(tst_FileReceiveHelper)
+#include "tst_FileReceiveHelper.moc"

@@ -1,0 +1,276 @@
+// The seat's recorder of multicast pieces, fed through a real UDP receiver on loopback (the suite
+// runs inside a private network namespace) or straight through its piece queue.
+
+#include "files/distribute/PieceHeader.h"
+#include "files/receive/FileRecorder.h"
+#include "files/stock/FileStock.h"
+#include "files/stock/FileStockManager.h"
+#include "net/PieceItem.h"
+#include "net/TransUdper.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+#include <QtTest>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <random>
+
+namespace {
+
+const QString Central = QStringLiteral("127.0.0.1");
+const QString Stranger = QStringLiteral("127.0.0.2");
+const QString Group = QStringLiteral("239.7.7.7");
+
+// Byte i of a test file.
+char contentByte(quint64 i)
+{
+    return char((i * 7 + 3) % 251);
+}
+
+QByteArray contentOf(quint64 size)
+{
+    QByteArray bytes(int(size), '\0');
+    for (quint64 i = 0; i < size; ++i)
+        bytes[int(i)] = contentByte(i);
+    return bytes;
+}
+
+QByteArray datagram(quint32 identity, quint32 piece, const QByteArray &data)
+{
+    QByteArray bytes(PieceHeader::HeaderSize, '\0');
+    PieceHeader header;
+    header.identity = identity;
+    header.piece = piece;
+    header.write(reinterpret_cast<uint8_t *>(bytes.data()), bytes.size());
+    return bytes + data;
+}
+
+// Piece n of a file of `size` bytes of test content.
+QByteArray pieceData(quint64 size, quint32 piece)
+{
+    const quint64 offset = PieceHeader::pieceOffset(piece);
+    const int length = PieceHeader::pieceLength(size, piece);
+    return contentOf(size).mid(int(offset), length);
+}
+
+// One file of the receiving store: a zero-filled file of its size and its stock.
+struct StoredFile
+{
+    StoredFile(FileStockManager &store, const QString &folder, quint32 identity, quint64 size)
+        : file(folder + QStringLiteral("/file%1").arg(identity))
+    {
+        file.open(QIODevice::ReadWrite);
+        file.resize(qint64(size));
+        stock = store.create(identity, size, &file);
+    }
+    QByteArray bytes()
+    {
+        QFile reader(file.fileName());
+        reader.open(QIODevice::ReadOnly);
+        return reader.readAll();
+    }
+    QFile file;
+    FileStock *stock = nullptr;
+};
+
+} // namespace
+
+class tst_FileRecorder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void acceptsOnlyExactPiecesOfTheCentral_data();
+    void acceptsOnlyExactPiecesOfTheCentral();
+    void piecesInAnyOrderAndRepeatedAreWrittenOnce();
+    void flushReportsAfterWriting();
+    void stopWithDrainWritesWhatIsQueued();
+    void startDropsWhatAnEarlierRoundLeft();
+
+private:
+    void sendFrom(const QString &sender, const QByteArray &bytes);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TransUdper> m_udper;
+    std::unique_ptr<FileStockManager> m_store;
+};
+
+void tst_FileRecorder::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_udper = std::make_unique<TransUdper>(true);
+    m_udper->setWatchAdapters(false);
+    m_store = std::make_unique<FileStockManager>();
+}
+
+void tst_FileRecorder::cleanup()
+{
+    m_udper->stop();
+    m_udper.reset();
+    m_store.reset();
+    m_dir.reset();
+}
+
+void tst_FileRecorder::sendFrom(const QString &sender, const QByteArray &bytes)
+{
+    QUdpSocket socket;
+    QVERIFY(socket.bind(QHostAddress(sender), 0));
+    QCOMPARE(socket.writeDatagram(bytes, QHostAddress(Central), m_udper->boundPort()), qint64(bytes.size()));
+}
+
+void tst_FileRecorder::acceptsOnlyExactPiecesOfTheCentral_data()
+{
+    // A file of 3000 bytes: pieces 1 and 2 of 1280 bytes, piece 3 of 440.
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<quint32>("identity");
+    QTest::addColumn<quint32>("piece");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("piece 1 from the central") << Central << 1u << 1u << 1280 << true;
+    QTest::newRow("last piece of its 440 bytes") << Central << 1u << 3u << 440 << true;
+    QTest::newRow("piece 1 from another address") << Stranger << 1u << 1u << 1280 << false;
+    QTest::newRow("piece 0") << Central << 1u << 0u << 1280 << false;
+    QTest::newRow("piece N + 1") << Central << 1u << 4u << 1280 << false;
+    QTest::newRow("piece 1 a byte short") << Central << 1u << 1u << 1279 << false;
+    QTest::newRow("last piece a byte long") << Central << 1u << 3u << 441 << false;
+    QTest::newRow("last piece a byte short") << Central << 1u << 3u << 439 << false;
+    QTest::newRow("a file the seat does not hold") << Central << 9u << 1u << 1280 << false;
+}
+
+void tst_FileRecorder::acceptsOnlyExactPiecesOfTheCentral()
+{
+    QFETCH(QString, sender);
+    QFETCH(quint32, identity);
+    QFETCH(quint32, piece);
+    QFETCH(int, length);
+    QFETCH(bool, written);
+
+    const quint64 size = 3000;
+    StoredFile target(*m_store, m_dir->path(), 1, size);
+    // A second file whose piece, sent last, shows that everything before it was taken.
+    StoredFile marker(*m_store, m_dir->path(), 2, 100);
+    m_udper->start(QStringLiteral("236.18.17.16"), QStringLiteral("0.0.0.0"), 0, 0, false);
+    QTRY_VERIFY(m_udper->boundPort() != 0);
+    FileRecorder recorder(m_udper.get());
+    recorder.start(m_store.get(), Group, Central);
+    QTRY_VERIFY(m_udper->joinedGroups().contains(Group));
+
+    QByteArray data(length, 'z');
+    if (piece >= 1 && piece <= 3)
+        data = pieceData(size, piece).leftJustified(length, 'z', true);
+    sendFrom(sender, datagram(identity, piece, data));
+    sendFrom(Central, datagram(2, 1, QByteArray(100, 'm')));
+    QTRY_VERIFY(marker.stock->testBit(1));
+
+    const quint32 valid = (piece >= 1 && piece <= 3) ? piece : 1;
+    QCOMPARE(target.stock->testBit(valid), written);
+    QCOMPARE(target.stock->receivedBytes(), written ? quint64(length) : quint64(0));
+    QByteArray expected(int(size), '\0');
+    if (written)
+        expected.replace(int(PieceHeader::pieceOffset(piece)), length, data);
+    QCOMPARE(target.bytes(), expected);
+    const quint64 dropped = sender == Stranger ? recorder.foreignCount() : recorder.malformedCount();
+    QCOMPARE(dropped, quint64((written || identity == 9) ? 0 : 1));
+    recorder.stop(false);
+    QVERIFY(!m_udper->acceptPieces.load());
+    QTRY_VERIFY(!m_udper->joinedGroups().contains(Group));
+}
+
+void tst_FileRecorder::piecesInAnyOrderAndRepeatedAreWrittenOnce()
+{
+    // 25 pieces, the last of 1 byte, shuffled, a third of them sent twice, and piece 7 already
+    // held (its bytes on disk must stay the seat's own).
+    const quint64 size = 24 * 1280 + 1;
+    StoredFile target(*m_store, m_dir->path(), 5, size);
+    target.stock->setBit(7);
+    target.stock->addReceivedBytes(1280);
+    {
+        QFile writer(target.file.fileName());
+        QVERIFY(writer.open(QIODevice::ReadWrite));
+        writer.seek(qint64(PieceHeader::pieceOffset(7)));
+        writer.write(pieceData(size, 7));
+    }
+    QVector<quint32> order;
+    for (quint32 n = 1; n <= 25; ++n)
+        order << n;
+    std::mt19937 random(11);
+    std::shuffle(order.begin(), order.end(), random);
+    for (int i = 0; i < 8; ++i)
+        order.insert(int(random() % quint32(order.size())), order[i]);
+
+    m_udper->start(QStringLiteral("236.18.17.16"), QStringLiteral("0.0.0.0"), 0, 0, false);
+    QTRY_VERIFY(m_udper->boundPort() != 0);
+    FileRecorder recorder(m_udper.get());
+    recorder.start(m_store.get(), Group, Central);
+    for (quint32 n : order) {
+        const QByteArray data = n == 7 ? QByteArray(1280, 'x') : pieceData(size, n);
+        sendFrom(Central, datagram(5, n, data));
+    }
+    QTRY_COMPARE(target.stock->receivedBytes(), size);
+    QCOMPARE(target.stock->presentCount(), 25u);
+    QCOMPARE(target.bytes(), contentOf(size));
+    recorder.stop(false);
+}
+
+void tst_FileRecorder::flushReportsAfterWriting()
+{
+    const quint64 size = 5 * 1280;
+    StoredFile target(*m_store, m_dir->path(), 3, size);
+    FileRecorder recorder(m_udper.get());
+    QSignalSpy completed(&recorder, &FileRecorder::flushCompleted);
+    recorder.start(m_store.get(), Group, Central);
+    for (quint32 n = 1; n <= 5; ++n) {
+        const QByteArray bytes = datagram(3, n, pieceData(size, n));
+        auto *block = static_cast<uint8_t *>(std::malloc(size_t(bytes.size())));
+        std::memcpy(block, bytes.constData(), size_t(bytes.size()));
+        QVERIFY(m_udper->pieceQueue().push(new PieceItem(block, bytes.size(), Central)));
+    }
+    // A long time limit: the report comes from the recorder, after its writes.
+    recorder.tryFlush(60000);
+    QTRY_COMPARE(completed.count(), 1);
+    QCOMPARE(target.stock->receivedBytes(), size);
+    QCOMPARE(target.bytes(), contentOf(size));
+    recorder.stop(false);
+}
+
+void tst_FileRecorder::stopWithDrainWritesWhatIsQueued()
+{
+    const quint64 size = 40 * 1280;
+    StoredFile target(*m_store, m_dir->path(), 4, size);
+    FileRecorder recorder(m_udper.get());
+    recorder.start(m_store.get(), Group, Central);
+    for (quint32 n = 1; n <= 40; ++n) {
+        const QByteArray bytes = datagram(4, n, pieceData(size, n));
+        auto *block = static_cast<uint8_t *>(std::malloc(size_t(bytes.size())));
+        std::memcpy(block, bytes.constData(), size_t(bytes.size()));
+        QVERIFY(m_udper->pieceQueue().push(new PieceItem(block, bytes.size(), Central)));
+    }
+    recorder.stop(true);
+    QCOMPARE(target.stock->receivedBytes(), size);
+    QCOMPARE(target.bytes(), contentOf(size));
+    QCOMPARE(m_udper->pieceQueue().count(), 0);
+}
+
+void tst_FileRecorder::startDropsWhatAnEarlierRoundLeft()
+{
+    StoredFile target(*m_store, m_dir->path(), 6, 1280);
+    const QByteArray bytes = datagram(6, 1, QByteArray(1280, 'o'));
+    auto *block = static_cast<uint8_t *>(std::malloc(size_t(bytes.size())));
+    std::memcpy(block, bytes.constData(), size_t(bytes.size()));
+    QVERIFY(m_udper->pieceQueue().push(new PieceItem(block, bytes.size(), Central)));
+    FileRecorder recorder(m_udper.get());
+    recorder.start(m_store.get(), Group, Central);
+    recorder.stop(true);
+    QVERIFY(!target.stock->testBit(1));
+    QCOMPARE(target.stock->receivedBytes(), quint64(0));
+}
+
+QTEST_GUILESS_MAIN(tst_FileRecorder)
+#include "tst_FileRecorder.moc"
