@@ -44,11 +44,12 @@
 #include "classroom/central/FileCollectionModule.h"
 #include "classroom/central/FileCollection_PageVModel.h"
 #include "classroom/central/FileDistributeHelper.h"
-#include "classroom/central/standin/FileDistributeModule.h"
+#include "classroom/central/FileDistributeModule.h"
 #include "classroom/central/standin/MonitorMasterModule.h"
 #include "classroom/central/standin/ShareCameraModule.h"
 #include "classroom/central/standin/ShareDesktopModule.h"
 #include "classroom/central/standin/VideoLiveModule.h"
+#include "classroom/central/standin/VideoSyncPart.h"
 #include "classroom/seat/ApplyModule.h"
 #include "classroom/seat/CoopHome_PageVModel.h"
 #include "classroom/seat/CoopTop_PageVModel.h"
@@ -134,7 +135,9 @@ quint32 versionLow(const AppVersion &v) { return (quint32(v.patch) << 16) | v.bu
 struct CentralModules
 {
     CentralModules(SeatHostWorker *seatHost, MemberPart *roster, Notice_Floating *notice, FtpHostWorker *files)
-        : distributionSender(seatHost), collection(files), vote(seatHost, roster), responder(seatHost, roster), trueOrFalse(seatHost, roster), signIn(seatHost, roster)
+        : distributionSender(seatHost), collection(files), vote(seatHost, roster), videoSync(seatHost),
+          distribution(seatHost, files, &distributionSender, roster, &videoSync), responder(seatHost, roster),
+          trueOrFalse(seatHost, roster), signIn(seatHost, roster)
     {
         // The process's distribution group is drawn once; the compensation service serves the
         // distributed files for the whole life of the process.
@@ -152,6 +155,7 @@ struct CentralModules
     }
     FileDistributeHelper distributionSender;
     VoteModule vote;
+    VideoSyncPart videoSync;
     FileDistributeModule distribution;
     ResponderModule responder;
     TrueOrFalseModule trueOrFalse;
@@ -319,7 +323,7 @@ void AppComposition::buildCentral()
     s.memberPart = new MemberPart(s.seatHost);
     s.central = std::make_unique<CentralModules>(s.seatHost, s.memberPart, s.noticeConsole, s.ftpHost);
     s.whiteboardActivities = std::make_unique<WhiteboardActivities>(s.seatHost, &s.central->responder, &s.central->vote,
-                                                                    &s.central->trueOrFalse);
+                                                                    &s.central->trueOrFalse, &s.central->distribution);
     Whiteboard_PageVModel::setHostActivities(s.whiteboardActivities.get());
 
     s.account = new AccountModule(s.noticeBoot, &AppGlobal::instance());
@@ -468,6 +472,7 @@ void AppComposition::registerQmlTypes()
     registerQmlSingleton("TrueOrFalseModule", &c.trueOrFalse);
     registerQmlSingleton("ResponderModule", &c.responder);
     registerQmlSingleton("SignInModule", &c.signIn);
+    registerQmlSingleton("FileDistributeModule", &c.distribution);
     registerQmlSingleton("FileCollectionModule", &s.central->collection);
     qmlRegisterType<FileCollection_PageVModel>("FileCollection_PageVModel", 1, 0, "FileCollection_PageVModel");
     registerQmlSingleton("SeatLoginPart", s.seatLogin);

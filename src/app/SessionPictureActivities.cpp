@@ -1,15 +1,10 @@
 #include "app/SessionPictureActivities.h"
 
-#include "classroom/central/standin/FileDistributeModule.h"
+#include "classroom/central/FileDistributeModule.h"
 #include "classroom/central/ResponderModule.h"
 #include "classroom/central/TrueOrFalseModule.h"
 #include "classroom/central/VoteModule.h"
 #include "net/SeatHostWorker.h"
-
-namespace {
-// The activity kind of a file distribution.
-constexpr int DistributionKind = 5;
-}
 
 SessionPictureActivities::SessionPictureActivities(SeatHostWorker *seatHost, FileDistributeModule *distribution,
                                                    ResponderModule *responder, VoteModule *vote,
@@ -20,7 +15,7 @@ SessionPictureActivities::SessionPictureActivities(SeatHostWorker *seatHost, Fil
 }
 
 bool SessionPictureActivities::isSessionRunning() const { return m_seatHost->isSessionRunning(); }
-bool SessionPictureActivities::isDistributionShown() const { return m_seatHost->vorelindKind() == DistributionKind; }
+bool SessionPictureActivities::isDistributionShown() const { return m_distribution->displayed(); }
 void SessionPictureActivities::distributionEnter(bool checkToFinish) { m_distribution->enter(checkToFinish); }
 void SessionPictureActivities::distributionFileAppend(const QString &path) { m_distribution->fileAppend(path); }
 void SessionPictureActivities::responderStart(const QString &imagePath) { m_responder->start(imagePath); }

@@ -1,11 +1,10 @@
 #include "app/WhiteboardActivities.h"
 
+#include "classroom/central/FileDistributeModule.h"
 #include "classroom/central/ResponderModule.h"
 #include "classroom/central/TrueOrFalseModule.h"
 #include "classroom/central/VoteModule.h"
 #include "net/SeatHostWorker.h"
-
-#include <QDebug>
 
 bool WhiteboardActivities::sessionRunning() const
 {
@@ -29,5 +28,7 @@ void WhiteboardActivities::startTrueOrFalse(const QString &picturePath)
 
 void WhiteboardActivities::distribute(const QString &filePath)
 {
-    qWarning() << "Whiteboard: file distribution is not available; the picture stays saved at" << filePath;
+    if (!m_distribution->displayed())
+        m_distribution->enter(true);
+    m_distribution->fileAppend(filePath);
 }

@@ -2,20 +2,22 @@
 
 #include "board/whiteboard/IWhiteboardActivities.h"
 
+class FileDistributeModule;
 class ResponderModule;
 class SeatHostWorker;
 class TrueOrFalseModule;
 class VoteModule;
 
 // The whiteboard's pictures handed to the central session: the rounds open with the picture through
-// the activity modules. File distribution is not built yet: a picture meant for the seats is only
-// saved, with one log line.
+// the activity modules; a picture meant for the seats joins the file distribution, which is shown
+// first when it is not on screen yet.
 class WhiteboardActivities : public IWhiteboardActivities
 {
 public:
     WhiteboardActivities(SeatHostWorker *seatHost, ResponderModule *responder, VoteModule *vote,
-                         TrueOrFalseModule *trueOrFalse)
-        : m_seatHost(seatHost), m_responder(responder), m_vote(vote), m_trueOrFalse(trueOrFalse)
+                         TrueOrFalseModule *trueOrFalse, FileDistributeModule *distribution)
+        : m_seatHost(seatHost), m_responder(responder), m_vote(vote), m_trueOrFalse(trueOrFalse),
+          m_distribution(distribution)
     {
     }
 
@@ -30,4 +32,5 @@ private:
     ResponderModule *m_responder;
     VoteModule *m_vote;
     TrueOrFalseModule *m_trueOrFalse;
+    FileDistributeModule *m_distribution;
 };

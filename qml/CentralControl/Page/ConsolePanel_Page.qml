@@ -169,7 +169,7 @@ Item {
                 onClicked: {
                     if (page.distributeOn) {
                         fileDistribute.instance.leave()
-                        fileDistribute.instance.clearFiles()
+                        fileDistribute.instance.fileClear()
                     } else {
                         fileDistribute.instance.enter(true)
                     }

@@ -17,7 +17,7 @@
 #include "classroom/central/standin/CameraMasterModule.h"
 #include "classroom/central/FileCollectionModule.h"
 #include "classroom/central/FileDistributeHelper.h"
-#include "classroom/central/standin/FileDistributeModule.h"
+#include "classroom/central/FileDistributeModule.h"
 #include "classroom/central/standin/MonitorMasterModule.h"
 #include "classroom/central/standin/ShareCameraModule.h"
 #include "classroom/central/standin/ShareDesktopModule.h"

@@ -15,12 +15,14 @@
 #include "classroom/central/standin/CameraMasterModule.h"
 #include "classroom/central/FileCollectionModule.h"
 #include "classroom/central/FileDistributeHelper.h"
-#include "classroom/central/standin/FileDistributeModule.h"
+#include "classroom/central/FileDistributeModule.h"
 #include "classroom/central/standin/MonitorMasterModule.h"
 #include "classroom/central/standin/ShareCameraModule.h"
 #include "classroom/central/standin/ShareDesktopModule.h"
 #include "classroom/central/standin/VideoLiveModule.h"
+#include "classroom/central/standin/VideoSyncPart.h"
 #include "core/MenuArgPart.h"
+#include "files/link/FtpHostWorker.h"
 #include "net/SeatHostWorker.h"
 #include "PrivateNetns.h"
 
@@ -53,11 +55,13 @@ struct CentralSession
           netHost(nullptr, [] { return quint16(4321); }, &seatHost),
           roster(&seatHost),
           clock(&env.now),
+          sender(&seatHost),
           signIn(&seatHost, &roster),
           responder(&seatHost, &roster),
+          files(QStringLiteral("127.0.0.1"), 0, env.ftpServer, env.ftpServer, QStringLiteral("Seat_%1_%2"), &seatHost),
+          distribution(&seatHost, &files, &sender, &roster, &videoSync),
           vote(&seatHost, &roster, &clock),
           trueOrFalse(&seatHost, &roster, &clock),
-          sender(&seatHost),
           service(driver ? driver : &sender, &roster, &netHost, &menuArg, &seatHost, &videoLive, &shareCamera, &shareDesktop, &signIn,
                   &responder, &distribution, &vote, &trueOrFalse, &monitor, &collection, &camera)
     {
@@ -124,6 +128,9 @@ struct CentralSession
     ShareDesktopModule shareDesktop;
     SignInModule signIn;
     ResponderModule responder;
+    VideoSyncPart videoSync;
+    // The file host's seat tables (the host itself is not started).
+    FtpHostWorker files;
     FileDistributeModule distribution;
     VoteModule vote;
     TrueOrFalseModule trueOrFalse;
