@@ -1,5 +1,6 @@
 #include "classroom/central/CentralFileStocks.h"
 
+#include "files/compensation/FileCompensationHostWorker.h"
 #include "files/stock/FileStock.h"
 #include "files/stock/FileStockManager.h"
 
@@ -10,13 +11,28 @@ CentralFileStocks::CentralFileStocks(QObject *parent)
 {
 }
 
-CentralFileStocks::~CentralFileStocks() = default;
+CentralFileStocks::~CentralFileStocks()
+{
+    if (m_host) {
+        m_host->disconnect(this);
+        m_host->stopHost();
+        m_host.reset();
+    }
+}
 
-void CentralFileStocks::startHost() {}
+void CentralFileStocks::startHost()
+{
+    if (m_host)
+        return;
+    m_host = std::make_unique<FileCompensationHostWorker>(QStringLiteral("0.0.0.0"), 0, m_manager.get());
+    connect(m_host.get(), &FileCompensationHostWorker::fileError, this, &CentralFileStocks::fileError,
+            Qt::QueuedConnection);
+    m_host->startHost(1);
+}
 
 quint16 CentralFileStocks::port() const
 {
-    return 0;
+    return m_host ? m_host->port() : 0;
 }
 
 bool CentralFileStocks::createComplete(quint32 identity, quint64 size, QFile *file)

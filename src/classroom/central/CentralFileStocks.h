@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class FileCompensationHostWorker;
 class FileStockManager;
 
 // The central's complete stocks of the distributed files and the compensation service that
@@ -32,4 +33,6 @@ signals:
 
 private:
     std::unique_ptr<FileStockManager> m_manager;
+    // Declared after the manager it serves, so that it stops first.
+    std::unique_ptr<FileCompensationHostWorker> m_host;
 };

@@ -3,7 +3,7 @@
 #include "classroom/central/CentralSeat_VModel.h"
 #include "classroom/central/DistributeFile_VModel.h"
 #include "classroom/central/MemberPart.h"
-#include "classroom/central/standin/FileDistributeHelper.h"
+#include "classroom/central/FileDistributeHelper.h"
 #include "classroom/central/standin/VideoSyncPart.h"
 #include "core/StorageGlobal.h"
 #include "files/link/FtpHostWorker.h"
