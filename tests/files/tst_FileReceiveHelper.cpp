@@ -22,6 +22,7 @@
 
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -97,6 +98,8 @@ private slots:
     void leavingTheMulticastStageWritesAndSavesWhatArrived_data();
     void leavingTheMulticastStageWritesAndSavesWhatArrived();
     void compensationServiceNamesItsPort();
+    void reportsWaitForRoomInTheOutbox_data();
+    void reportsWaitForRoomInTheOutbox();
 
 private:
     std::vector<Sent> takeSent();
@@ -538,6 +541,44 @@ void tst_FileReceiveHelper::compensationServiceNamesItsPort()
     QTRY_VERIFY(m_helper->compensationPort() != 0);
     m_helper->stopCompensationHost();
     QCOMPARE(m_helper->compensationPort(), quint16(0));
+}
+
+void tst_FileReceiveHelper::reportsWaitForRoomInTheOutbox_data()
+{
+    QTest::addColumn<bool>("open");
+    QTest::newRow("full outbox: waits until the link takes one") << true;
+    QTest::newRow("closed outbox (not logged in): dropped") << false;
+}
+
+void tst_FileReceiveHelper::reportsWaitForRoomInTheOutbox()
+{
+    QFETCH(bool, open);
+
+    SeatOutbox &box = m_link->outbox();
+    int filled = 0;
+    for (auto filler = std::make_unique<DistributeFileCommand>(); box.post(filler.get());
+         filler = std::make_unique<DistributeFileCommand>()) {
+        filler.release();
+        ++filled;
+    }
+    QVERIFY(filled > 0);
+    if (!open)
+        box.close();
+    // The link's sender thread takes the first command a moment later.
+    std::thread sender([&box] {
+        QThread::msleep(50);
+        delete box.take();
+    });
+    m_helper->ChangeStage(1, 7, 0);
+    announce(4, contentOf(100));
+    sender.join();
+    int progress = 0;
+    while (BasicCommand *command = box.take()) {
+        if (command->head.type == WireConst::DistributeProgress)
+            ++progress;
+        delete command;
+    }
+    QCOMPARE(progress, open ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(tst_FileReceiveHelper)

@@ -17,11 +17,18 @@ FileContentCheck::~FileContentCheck()
 void FileContentCheck::cancel()
 {
     m_running.store(false);
+    join();
+}
+
+void FileContentCheck::join()
+{
     wait();
+    m_endMark.joined();
 }
 
 void FileContentCheck::run()
 {
+    const ThreadEndMark::Scope endScope(m_endMark);
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
         return;

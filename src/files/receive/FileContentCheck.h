@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/ThreadEndMark.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QThread>
@@ -24,6 +26,8 @@ public:
     bool matches() const { return m_matches.load(); }
     // Ends the hashing early (the result is then a mismatch) and waits for the thread.
     void cancel();
+    // Waits for the thread to end.
+    void join();
 
 protected:
     void run() override;
@@ -35,4 +39,5 @@ private:
     const QByteArray m_sha256;
     std::atomic<bool> m_running{true};
     std::atomic<bool> m_matches{false};
+    ThreadEndMark m_endMark;
 };

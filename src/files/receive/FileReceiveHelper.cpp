@@ -466,7 +466,7 @@ void FileReceiveHelper::onContentChecked()
         return;
     std::unique_ptr<FileContentCheck> check = std::move(it->second);
     m_checks.erase(it);
-    check->wait();
+    check->join();
     FileStock *stock = m_receiving.find(check->identity());
     if (!stock)
         return;

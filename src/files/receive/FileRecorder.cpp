@@ -98,7 +98,11 @@ FileRecorder::FileRecorder(TransUdper *udper, QObject *parent) : QThread(parent)
 {
     m_flushTimer.setSingleShot(true);
     connect(&m_flushTimer, &QTimer::timeout, this, &FileRecorder::onFlushEnd);
-    connect(this, &FileRecorder::flushed, this, &FileRecorder::onFlushEnd, Qt::QueuedConnection);
+    // A report that comes late, for a flush the time limit already ended, does not end the next.
+    connect(this, &FileRecorder::flushed, this, [this] {
+        if (m_flushServed.load() == m_flushAsked.load())
+            onFlushEnd();
+    }, Qt::QueuedConnection);
 }
 
 FileRecorder::~FileRecorder()
@@ -111,7 +115,7 @@ void FileRecorder::start(FileStockManager *store, const QString &group, const QS
     if (m_started.load() || isRunning())
         return;
     m_drain.store(false);
-    m_flushRequested.store(false);
+    m_flushServed.store(m_flushAsked.load());
     m_flushPending = false;
     m_store = store;
     m_group = group;
@@ -139,6 +143,7 @@ void FileRecorder::stop(bool drain)
     m_started.store(false);
     quit();
     wait();
+    m_endMark.joined();
     discardQueued();
     m_flushPending = false;
 }
@@ -155,7 +160,7 @@ void FileRecorder::tryFlush(int waitMilliseconds)
 {
     m_flushPending = true;
     m_flushTimer.setInterval(waitMilliseconds);
-    m_flushRequested.store(true);
+    m_flushAsked.fetch_add(1);
     m_flushTimer.start();
 }
 
@@ -173,6 +178,7 @@ void FileRecorder::onFlushEnd()
 
 void FileRecorder::run()
 {
+    const ThreadEndMark::Scope endScope(m_endMark);
     RingQueue<PieceItem> *queue = m_udper ? &m_udper->pieceQueue() : nullptr;
     CurrentFile current;
     quint32 lowest = 0;
@@ -216,7 +222,8 @@ void FileRecorder::run()
             continue;
         }
 
-        const bool flushAsked = m_flushRequested.load();
+        const quint64 asked = m_flushAsked.load();
+        const bool flushAsked = asked != m_flushServed.load();
         const bool draining = !m_started.load() && m_drain.load();
         if (sinceLast.elapsed() <= IdleWriteMs && !flushAsked && !draining) {
             QThread::msleep(1);
@@ -230,7 +237,7 @@ void FileRecorder::run()
         bool reported = false;
         if (flushAsked) {
             qDebug() << "try reportFlush";
-            m_flushRequested.store(false);
+            m_flushServed.store(asked);
             emit flushed();
             reported = true;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/ThreadEndMark.h"
+
 #include <QHostAddress>
 #include <QString>
 #include <QThread>
@@ -63,10 +65,13 @@ private:
     QHostAddress m_central;
     std::atomic<bool> m_started{false};
     std::atomic<bool> m_drain{false};
-    std::atomic<bool> m_flushRequested{false};
+    // Flush requests asked for (GUI thread) and the last one the recorder served.
+    std::atomic<quint64> m_flushAsked{0};
+    std::atomic<quint64> m_flushServed{0};
     std::atomic<quint64> m_foreign{0};
     std::atomic<quint64> m_malformed{0};
     // GUI thread: a flush was asked for and not yet reported.
     bool m_flushPending = false;
     QTimer m_flushTimer;
+    ThreadEndMark m_endMark;
 };
