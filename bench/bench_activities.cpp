@@ -21,7 +21,8 @@
 #include "classroom/central/standin/CameraMasterModule.h"
 #include "classroom/central/FileCollectionModule.h"
 #include "classroom/central/FileDistributeHelper.h"
-#include "classroom/central/standin/FileDistributeModule.h"
+#include "classroom/central/FileDistributeModule.h"
+#include "classroom/central/standin/VideoSyncPart.h"
 #include "classroom/central/standin/MonitorMasterModule.h"
 #include "classroom/central/standin/ShareCameraModule.h"
 #include "classroom/central/standin/ShareDesktopModule.h"
@@ -115,7 +116,8 @@ int runCentral(int rows, int columns)
     ShareDesktopModule shareDesktop;
     SignInModule signIn(&seatHost, &roster);
     ResponderModule responder(&seatHost, &roster);
-    FileDistributeModule distribution;
+    VideoSyncPart videoSync;
+    FileDistributeModule distribution(&seatHost, nullptr, &sender, &roster, &videoSync);
     VoteModule vote(&seatHost, &roster);
     TrueOrFalseModule trueOrFalse(&seatHost, &roster);
     MonitorMasterModule monitor;

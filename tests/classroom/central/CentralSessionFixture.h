@@ -59,7 +59,7 @@ struct CentralSession
           signIn(&seatHost, &roster),
           responder(&seatHost, &roster),
           files(QStringLiteral("127.0.0.1"), 0, env.ftpServer, env.ftpServer, QStringLiteral("Seat_%1_%2"), &seatHost),
-          distribution(&seatHost, &files, &sender, &roster, &videoSync),
+          distribution(&seatHost, &files, driver ? driver : &sender, &roster, &videoSync),
           vote(&seatHost, &roster, &clock),
           trueOrFalse(&seatHost, &roster, &clock),
           service(driver ? driver : &sender, &roster, &netHost, &menuArg, &seatHost, &videoLive, &shareCamera, &shareDesktop, &signIn,

@@ -7,6 +7,7 @@
 #include "app/WhiteboardActivities.h"
 #include "board/tools/ScreenToolPictures.h"
 #include "classroom/central/DistributeFile_VModel.h"
+#include "classroom/central/DistributeItem_VModel.h"
 #include "classroom/central/FileDistributeModule.h"
 #include "files/link/FileLinkConst.h"
 #include "net/DistributeCommands.h"
@@ -35,7 +36,7 @@ struct Sent
 {
     quint32 code = 0;
     quint32 number = 0;
-    qint32 value = 0;
+    qint32 value = 0;           // the value of 70, the stage of 51
     QList<quint32> fileIds;
 };
 
@@ -48,6 +49,8 @@ QList<Sent> drain(CentralSeat_VModel *tile)
         s.number = c->head.number;
         if (auto *i = dynamic_cast<BasicIntCommand *>(c))
             s.value = i->value;
+        if (auto *st = dynamic_cast<DistributeStageCommand *>(c))
+            s.value = st->stage;
         if (auto *f = dynamic_cast<DistributeFileCommand *>(c)) {
             for (quint32 id : f->fileIds)
                 s.fileIds << id;
@@ -65,6 +68,14 @@ QList<Sent> only(const QList<Sent> &sent, quint32 code)
         if (s.code == code)
             out << s;
     }
+    return out;
+}
+
+QList<quint32> codes(const QList<Sent> &sent)
+{
+    QList<quint32> out;
+    for (const Sent &s : sent)
+        out << s.code;
     return out;
 }
 
@@ -303,8 +314,11 @@ private slots:
         QFETCH(QStringList, selected);
         QFETCH(QStringList, expected);
         seat({{2, 2}, {1, 3}, {3, 1}, {1, 1}, {2, 1}});
-        for (CentralSeat_VModel *tile : qAsConst(tiles))
+        // Every seat still shows its row of an earlier round.
+        for (CentralSeat_VModel *tile : qAsConst(tiles)) {
             tile->setSelected(selected.contains(place(tile)));
+            tile->insertDistributeItem(9, new DistributeItem_VModel);
+        }
         QSignalSpy seatsChanged(&module(), &FileDistributeModule::distributeSeatsChanged);
         module().enter(true);
         QCOMPARE(targetPlaces(), expected);
@@ -312,7 +326,9 @@ private slots:
         QCOMPARE(module().distributeSeats().size(), expected.size());
         QCOMPARE(module().completedCount(), 0);
         QCOMPARE(seatsChanged.count(), 1);
-        QVERIFY(s->sender.calls.contains(QStringLiteral("clearSeatItems %1").arg(expected.size())));
+        // The targets' old rows are gone; the other seats keep theirs.
+        for (CentralSeat_VModel *tile : qAsConst(tiles))
+            QCOMPARE(tile->distributeItems().size(), expected.contains(place(tile)) ? 0 : 1);
 
         // A new choice counts at the next refresh, and not while a round runs.
         for (CentralSeat_VModel *tile : qAsConst(tiles))
@@ -343,24 +359,34 @@ private slots:
             identities << file->identity();
         std::sort(identities.begin(), identities.end());
 
+        // The file list goes first, then the driver's opening of the round (51, stage 1), all
+        // under the activity's number; the driver keeps a row per file on every target.
         for (int i = 0; i < 2; ++i) {
-            const QList<Sent> sent = only(drain(tiles.at(i)), WireConst::DistributeFiles);
-            QCOMPARE(sent.size(), 1);
-            QCOMPARE(sent.first().number, first);
-            QCOMPARE(sent.first().fileIds, identities);
+            const QList<Sent> sent = drain(tiles.at(i));
+            QVERIFY(codes(sent).size() >= 2);
+            QCOMPARE(codes(sent).mid(0, 2), (QList<quint32>{WireConst::DistributeFiles, WireConst::DistributeStage}));
+            QCOMPARE(sent.at(0).number, first);
+            QCOMPARE(sent.at(0).fileIds, identities);
+            QCOMPARE(sent.at(1).value, 1);
+            QCOMPARE(sent.at(1).number, first);
+            QCOMPARE(tiles.at(i)->distributeItems().size(), 2);
         }
         QVERIFY(drain(tiles.at(2)).isEmpty());
-        QCOMPARE(s->sender.calls.mid(s->sender.calls.indexOf(QStringLiteral("appendFile"))),
-                 (QStringList{"appendFile", "appendFile", "appendSeat 1 1", "appendSeat 1 2",
-                              QStringLiteral("setSessionId %1").arg(first), "begin"}));
+        QVERIFY(tiles.at(2)->distributeItems().isEmpty());
+        QCOMPARE(s->sender.sessionId(), first);
+        QVERIFY(s->sender.stage() != 0);
 
         HostUploadContext &uploads = s->files.uploadContext();
         QVERIFY(uploads.isRestricted());
         QCOMPARE(uploads.activeCell(1, 1), FileLink::SeatPaused);
         QCOMPARE(uploads.activeCell(1, 2), FileLink::SeatPaused);
         QCOMPARE(uploads.activeCell(2, 1), quint8(0));
-        // From the compensation stage on the targets may upload again.
-        emit s->sender.compensationEntered();
+        // From the compensation stage on (here: the multicast stopped early once every file is
+        // hashed) the targets may upload again.
+        for (DistributeFile_VModel *file : module().fileList())
+            QTRY_VERIFY(file->hashFinished());
+        s->sender.finishIssue();
+        QCOMPARE(s->sender.stage(), 3);
         QCOMPARE(uploads.activeCell(1, 1), FileLink::SeatMayUpload);
         QCOMPARE(uploads.activeCell(1, 2), FileLink::SeatMayUpload);
 
@@ -369,13 +395,18 @@ private slots:
         QVERIFY(module().displayed());
         QCOMPARE(s->seatHost.vorelindKind(), int(WireConst::KindFileDistribute));
         QVERIFY(!uploads.isRestricted());
+        // The driver's end of the round (51, stage 0), then the activity's 70 with kind 5.
         for (int i = 0; i < 2; ++i) {
-            const QList<Sent> finish = only(drain(tiles.at(i)), WireConst::VorelindFinish);
-            QCOMPARE(finish.size(), 1);
-            QCOMPARE(finish.first().value, int(WireConst::KindFileDistribute));
-            QCOMPARE(finish.first().number, first);
+            const QList<Sent> sent = drain(tiles.at(i));
+            QVERIFY(sent.size() >= 2);
+            QCOMPARE(sent.last().code, quint32(WireConst::VorelindFinish));
+            QCOMPARE(sent.last().value, int(WireConst::KindFileDistribute));
+            QCOMPARE(sent.last().number, first);
+            QCOMPARE(sent.at(sent.size() - 2).code, quint32(WireConst::DistributeStage));
+            QCOMPARE(sent.at(sent.size() - 2).value, 0);
+            QCOMPARE(only(sent, WireConst::VorelindFinish).size(), 1);
         }
-        QCOMPARE(s->sender.calls.last(), QStringLiteral("end"));
+        QCOMPARE(s->sender.stage(), 0);
         QCOMPARE(s->videoSync.calls.last(), QStringLiteral("stop"));
 
         module().begin();
@@ -387,7 +418,7 @@ private slots:
             QCOMPARE(sent.first().number, second);
             QCOMPARE(sent.first().fileIds, identities);
         }
-        QVERIFY(s->sender.calls.contains(QStringLiteral("setSessionId %1").arg(second)));
+        QCOMPARE(s->sender.sessionId(), second);
         module().end();
     }
 
@@ -442,10 +473,10 @@ private slots:
         module().leave();
         for (CentralSeat_VModel *tile : qAsConst(tiles)) {
             const QList<Sent> sent = drain(tile);
-            QCOMPARE(sent.size(), 1);
-            QCOMPARE(sent.first().code, quint32(WireConst::VorelindFinish));
-            QCOMPARE(sent.first().value, int(WireConst::KindFileDistribute));
-            QCOMPARE(sent.first().number, number);
+            QCOMPARE(codes(sent), (QList<quint32>{WireConst::DistributeStage, WireConst::VorelindFinish}));
+            QCOMPARE(sent.first().value, 0);
+            QCOMPARE(sent.last().value, int(WireConst::KindFileDistribute));
+            QCOMPARE(sent.last().number, number);
         }
         QVERIFY(!module().started());
         QVERIFY(!module().displayed());
@@ -454,7 +485,7 @@ private slots:
         QCOMPARE(module().fileCount(), 0);
         QVERIFY(module().distributeSeats().isEmpty());
         QVERIFY(!s->files.uploadContext().isRestricted());
-        QVERIFY(s->sender.calls.contains(QStringLiteral("end")));
+        QCOMPARE(s->sender.stage(), 0);
     }
 
     // The driver ending the round by itself ends the activity's round; its count of complete
@@ -537,7 +568,7 @@ private slots:
 
         s->service.stop();
         QVERIFY(!module().started());
-        QVERIFY(s->sender.calls.contains(QStringLiteral("end")));
+        QCOMPARE(s->sender.stage(), 0);
         QVERIFY(!s->files.uploadContext().isRestricted());
         QVERIFY(module().distributeSeats().isEmpty());
         QVERIFY(module().seatList().isEmpty());

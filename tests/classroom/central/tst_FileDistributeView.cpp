@@ -91,7 +91,7 @@ class tst_FileDistributeView : public QObject
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QTest::qWait(300);
         const QImage shot = view.grabWindow();
-        QCOMPARE(shot.size(), QSize(760, 640));
+        QCOMPARE(shot.size(), view.size());
         QVERIFY(shot.save(m_outDir + QLatin1Char('/') + name));
     }
     void click(QQuickView &view, const QString &name)
@@ -190,6 +190,12 @@ private slots:
         for (const char *word : {"组播 1200/2032", "补发中", "文件异常", "已完成", "50%", "接收失败", "下发成员 1/5"})
             QVERIFY2(showsText(root, QString::fromUtf8(word)), word);
         shoot(*view, QStringLiteral("file-distribute-round.png"));
+        // The console's launcher tab shows the view in a narrow column.
+        view->resize(355, 572);
+        QTRY_COMPARE(root->width(), 355.0);
+        shoot(*view, QStringLiteral("file-distribute-narrow.png"));
+        view->resize(760, 640);
+        QTRY_COMPARE(root->width(), 760.0);
 
         // "停止" ends the round; "退出" leaves the activity and empties the view.
         click(*view, QStringLiteral("endButton"));
