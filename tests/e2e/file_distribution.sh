@@ -7,9 +7,9 @@
 #      itself, every seat gets command 70 with kind 5, every received file passes sha256sum;
 #   2. nine selected seats and a new file: nothing is multicast (1 straight to 3), the seats get
 #      the file by compensation;
-#   3. every seat and that file again: the nine hold it already, the three others fetch it from
-#      the central and from seats; the first seat seen serving another is killed, and its clients
-#      are sent to other peers and still complete.
+#   3. every seat and a new file: multicast, then compensation; the central serves ten seats at
+#      a time, so the last seats to ask are served by the first seat that completes; that seat is
+#      killed while it serves, and its clients are sent to other peers and still complete.
 #   usage: tests/e2e/file_distribution.sh PATH/TO/central_node PATH/TO/seat_client [BIG_MB]
 set -euo pipefail
 central=$(readlink -f "$1")
@@ -41,6 +41,7 @@ run_lan() {
     head -c $((big_mb * 1024 * 1024)) /dev/urandom > "$work/src/big.bin"
     head -c 1281 /dev/urandom > "$work/src/odd.bin"
     head -c $((24 * 1024 * 1024)) /dev/urandom > "$work/src/repair.bin"
+    head -c $((24 * 1024 * 1024)) /dev/urandom > "$work/src/kill.bin"
     : > "$work/commands"
     for i in $(seq 2 $((seats + 1))); do
         in_host "$i" sh -c "nft add table inet t && nft add chain inet t in '{ type filter hook input priority 0; }' \
@@ -91,26 +92,19 @@ run_lan() {
     [ "$ends" -ge 2 ] || { echo "FAIL the nine-seat round did not end"; return 1; }
     echo "phase2 $(( $(now_ms) - t0 )) ms" >> "$work/times"
 
-    # 3. Every seat, the same file: the three others fetch it; a seat serving one of them is killed.
+    # 3. Every seat, a new file; the first seat seen serving another is killed.
     echo "select" >> "$work/commands"
     wait_for "$work/central.out" "^selected 0$" 10 || return 1
-    local others="" h row col
-    for h in $(seq 2 $((seats + 1))); do
-        row=$(sed -n "s/^login \([0-9]*\) \([0-9]*\) from $HOST_SUBNET.$h$/\1/p" "$work/central.out" | head -1)
-        col=$(sed -n "s/^login \([0-9]*\) \([0-9]*\) from $HOST_SUBNET.$h$/\2/p" "$work/central.out" | head -1)
-        [ "$row" = 3 ] && [ "$col" -ge 2 ] && others="$others $h"
-    done
-    echo "others$others" >> "$work/times"
     t0=$(now_ms)
-    echo "round $work/src/repair.bin" >> "$work/commands"
-    local killed="" client="" line peer_ip
-    for i in $(seq 3000); do
-        for h in $others; do
+    echo "round $work/src/kill.bin" >> "$work/commands"
+    local killed="" client="" line peer_ip h p port
+    for i in $(seq 6000); do
+        for h in $(seq 2 $((seats + 1))); do
             # An established connection from this seat to another seat's compensation port.
             while read -r line; do
                 peer_ip=${line%:*}
                 [ "$peer_ip" = "$HOST_SUBNET.1" ] && continue
-                local p=${peer_ip##*.} port=${line##*:}
+                p=${peer_ip##*.} port=${line##*:}
                 grep -qE "^compensation port $port$" "$work/seat$p.out" 2>/dev/null || continue
                 killed=$p client=$h
                 break
@@ -119,7 +113,6 @@ run_lan() {
         done
         [ -n "$killed" ] && break
         [ "$(count_of "$work/central.out" "^round end ")" -ge 3 ] && break
-        sleep 0.01
     done
     if [ -n "$killed" ]; then
         echo "killed $killed serving $client peers-before $(count_of "$work/seat$client.out" "^peer ")" >> "$work/times"
@@ -202,23 +195,22 @@ for h in $(seq 2 $((seats + 1))); do
 done
 check "nine seats hold the round-2 file (sha256), got $nine" '[ $nine -ge 9 ]'
 # 3.
-rep3=$(ident_of 3 "$work/src/repair.bin")
+kil=$(ident_of 3 "$work/src/kill.bin")
 killed=$(sed -n 's/^killed \([0-9]*\) serving \([0-9]*\) .*/\1/p' "$work/times")
 client=$(sed -n 's/^killed \([0-9]*\) serving \([0-9]*\) .*/\2/p' "$work/times")
-check "round 3 had twelve targets, nothing multicast" \
-    'block 3 | grep -q "^round begin targets 12 files 1 " && [ "$(block 3 | sed -n "s/^stage \([0-9]\) .*/\1/p" | tr -d "\n")" = "130" ]'
+check "round 3 had twelve targets and went through stages 1, 2, 3, 0" \
+    'block 3 | grep -q "^round begin targets 12 files 1 " && [ "$(block 3 | sed -n "s/^stage \([0-9]\) .*/\1/p" | tr -d "\n")" = "1230" ]'
 check "a seat was seen serving another and killed" '[ -n "$killed" ] && [ -n "$client" ]'
 if [ -n "$killed" ]; then
     at=$(sed -n "s/^login \([0-9]*\) \([0-9]*\) from $subnet.$killed$/\1 \2/p" "$work/central.out" | head -1)
     check "the central saw the killed seat go offline in round 3" 'block 3 | grep -q "^offline $at$"'
-fi
-check "round 3 ended by itself with the killed seat counted offline" 'block 3 | grep -qE "^round end [0-9]+ completed 1[12]/12$"'
-if [ -n "$client" ]; then
     before=$(sed -n 's/.* peers-before \([0-9]*\)$/\1/p' "$work/times")
     check "the killed seat's client was named another peer" '[ "$(count_of "$work/seat$client.out" "^peer ")" -gt "$before" ]'
 fi
-for h in $(sed -n 's/^others//p' "$work/times"); do
-    check "seat h$h fetched the round-3 file (sha256)" 'seat_file_ok $h "$rep3" "$work/src/repair.bin"'
+check "round 3 ended by itself with the killed seat counted offline" 'block 3 | grep -qE "^round end [0-9]+ completed 1[12]/12$"'
+for h in $(seq 2 $((seats + 1))); do
+    [ "$h" = "$killed" ] && continue
+    check "seat h$h holds the round-3 file (sha256)" 'seat_file_ok $h "$kil" "$work/src/kill.bin"'
 done
 check "the central did not crash" '! grep -qE "ERROR: AddressSanitizer|runtime error" "$work/central.err"'
 for h in $(seq 2 $((seats + 1))); do
@@ -239,5 +231,5 @@ if [ $status != 0 ]; then
         grep -E "^(stage|file|peer|finish|status)" "$work/seat$h.out" 2>/dev/null || true
     done
 fi
-[ $status = 0 ] && echo "file distribution: twelve seats at 2 % loss, three files multicast and repaired, nine seats by compensation only, a killed provider's clients moved to other peers"
+[ $status = 0 ] && echo "file distribution: twelve seats at 2 % loss, three files multicast and repaired, nine seats by compensation only, a seat killed while serving and its clients moved to other peers"
 exit $status
