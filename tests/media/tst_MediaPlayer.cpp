@@ -5,9 +5,10 @@
 #include "media/player/MediaPlayer.h"
 #include "media/render/YUV420_Render.h"
 
+#include "SinkRecorder.h"
+
 #include <QGuiApplication>
 #include <QImage>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QQmlContext>
@@ -118,12 +119,8 @@ private slots:
 
     void playsSoundAndPictures()
     {
-        const QString wav = m_dir.filePath("sink.wav");
-        QProcess recorder;
-        recorder.start("parecord", {"--device=sinkTwo.monitor", "--rate=48000", "--channels=1", "--format=s16le",
-                                    "--file-format=wav", wav});
-        QVERIFY(recorder.waitForStarted(5000));
-        QTest::qWait(300);
+        SinkRecorder recorder(m_dir.filePath("sink.wav"));
+        QVERIFY(recorder.start());
 
         QQuickView view;
         view.setResizeMode(QQuickView::SizeRootObjectToView);
@@ -139,7 +136,7 @@ private slots:
         shower.render = render;
         TimeLog log;
         MediaPlayer player;
-        connect(&player, &MediaPlayer::presented, this, [&] { shower.take(player); }, Qt::QueuedConnection);
+        connect(&player, &MediaPlayer::presented, &player, [&] { shower.take(player); }, Qt::QueuedConnection);
         log.watch(player);
         QSignalSpy finished(&player, &MediaPlayer::playFinished);
         openAndPlay(player);
@@ -174,15 +171,67 @@ private slots:
         player.close();
 
         QTest::qWait(300);
-        recorder.terminate();
-        QVERIFY(recorder.waitForFinished(5000));
-        QProcess python;
-        python.start("python3", {QStringLiteral(KESTRANEL_SOURCE_DIR "/tests/support/tone_summary.py"), wav});
-        QVERIFY(python.waitForFinished(30000));
-        const QJsonObject summary = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+        const QJsonObject summary = recorder.finish();
         qInfo() << "recorded" << summary;
-        QVERIFY2(qAbs(summary["seconds"].toDouble() - 10.0) < 0.6, qPrintable(QString::number(summary["seconds"].toDouble())));
+        QVERIFY2(qAbs(summary["seconds"].toDouble() - 10.0) < 0.25, qPrintable(QString::number(summary["seconds"].toDouble())));
         QVERIFY2(qAbs(summary["hertz"].toDouble() - 1000.0) < 15, qPrintable(QString::number(summary["hertz"].toDouble())));
+        // No dropout inside it.
+        QVERIFY2(summary["gapMs"].toDouble() < 5, qPrintable(QString::number(summary["gapMs"].toDouble())));
+    }
+
+    // Sound-only files, among them one whose decoded frames are longer than the 100 ms device
+    // buffer: each is heard whole at its pitch, and the run ends once with playFinished.
+    void playsSoundOnlyFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("encoding");
+        QTest::newRow("48 kHz AAC, 21 ms frames") << "tone.m4a" << QStringList{"-ar", "48000", "-c:a", "aac"};
+        QTest::newRow("8 kHz PCM WAV, 256 ms frames") << "tone.wav" << QStringList{"-ar", "8000", "-c:a", "pcm_s16le"};
+    }
+
+    void playsSoundOnlyFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, encoding);
+        constexpr double Seconds = 3.0;
+        const QString file = m_dir.filePath(name);
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", QStringList{"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=48000",
+                                           "-t", QString::number(Seconds)}
+                                   + encoding + QStringList{file});
+        QVERIFY(ffmpeg.waitForFinished(60000));
+        QCOMPARE(ffmpeg.exitCode(), 0);
+
+        SinkRecorder recorder(m_dir.filePath(name + ".sink.wav"));
+        QVERIFY(recorder.start());
+        MediaPlayer player;
+        QSignalSpy opened(&player, &MediaPlayer::openFinished);
+        QSignalSpy finished(&player, &MediaPlayer::playFinished);
+        QVERIFY(openSpeaker(player));
+        AudioSpeaker *s = player.audioSpeaker();
+        player.open(file, 0, true, s->channelCount(), s->sampleRate(), s->sampleFormatIsFloat() ? 3 : 1, true, false, 0,
+                    0, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 10000);
+        QVERIFY(player.opened());
+        QVERIFY(qAbs(player.totalTime() - Seconds * 1000) < 100);
+        player.play();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, int(Seconds * 1000) + 5000);
+        QVERIFY(!player.isPlaying());
+        QCOMPARE(player.currentTime(), 0);
+        QCOMPARE(player.videoWidth(), 0u);
+        QCOMPARE(player.videoHeight(), 0u);
+        QCOMPARE(player.takeFrame(), nullptr);
+        player.close();
+
+        QTest::qWait(300);
+        QCOMPARE(finished.count(), 1);
+        const QJsonObject summary = recorder.finish();
+        qInfo() << "recorded" << summary;
+        QVERIFY2(qAbs(summary["seconds"].toDouble() - Seconds) < 0.25,
+                 qPrintable(QString::number(summary["seconds"].toDouble())));
+        QVERIFY2(qAbs(summary["hertz"].toDouble() - 1000.0) < 15, qPrintable(QString::number(summary["hertz"].toDouble())));
+        // No dropout inside it.
+        QVERIFY2(summary["gapMs"].toDouble() < 5, qPrintable(QString::number(summary["gapMs"].toDouble())));
     }
 
     // Pause freezes the time, seek moves it and the run goes on from there, the natural end
@@ -191,7 +240,7 @@ private slots:
     {
         TimeLog log;
         MediaPlayer player;
-        connect(&player, &MediaPlayer::presented, this, [&] { delete player.takeFrame(); }, Qt::QueuedConnection);
+        connect(&player, &MediaPlayer::presented, &player, [&] { delete player.takeFrame(); }, Qt::QueuedConnection);
         log.watch(player);
         QSignalSpy finished(&player, &MediaPlayer::playFinished);
         openAndPlay(player);

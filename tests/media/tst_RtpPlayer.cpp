@@ -7,9 +7,9 @@
 #include "media/rtp/Speex_Rtp_Data.h"
 #include "media/stream/RtpPlayer.h"
 
-#include <QJsonDocument>
+#include "SinkRecorder.h"
+
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -22,7 +22,9 @@ namespace {
 constexpr int ToneMs = 2000;
 
 // Speex packets of a 1 kHz tone, as the sender makes them: 48 kHz mono chunks of 100 ms through the
-// audio encoder, starting at firstMs.
+// audio encoder, starting at firstMs. The tone wavers by 50 Hz five times a second: the speech
+// codec's variable rate steps a perfectly steady tone down to its lowest rate after about a second,
+// which no longer carries the pitch, while a wavering one keeps a rate that does.
 std::vector<std::unique_ptr<Speex_Rtp_Data>> tonePackets(double firstMs)
 {
     RingQueue<PcmChunk> input(64);
@@ -40,8 +42,10 @@ std::vector<std::unique_ptr<Speex_Rtp_Data>> tonePackets(double firstMs)
         chunk->duration = 100;
         chunk->samples = ChunkSamples;
         auto *samples = reinterpret_cast<qint16 *>(chunk->data);
-        for (int i = 0; i < ChunkSamples; ++i)
-            samples[i] = qint16(12000 * std::sin(2 * M_PI * 1000.0 * (c * ChunkSamples + i) / 48000.0));
+        for (int i = 0; i < ChunkSamples; ++i) {
+            const double t = (c * ChunkSamples + i) / 48000.0;
+            samples[i] = qint16(12000 * std::sin(2 * M_PI * 1000.0 * t + 10.0 * std::sin(2 * M_PI * 5.0 * t)));
+        }
         input.push(chunk);
         while (encoder.encodeStep()) {
         }
@@ -128,13 +132,8 @@ private slots:
         }
         QCOMPARE(handedOut, int(sent.size()));
 
-        const QString wav = m_dir.filePath(QString("rtp-%1-%2.wav").arg(rate).arg(channels));
-        QProcess recorder;
-        recorder.start("parecord", {"--device=sinkTwo.monitor", "--rate=48000", "--channels=1", "--format=s16le",
-                                    "--file-format=wav", wav});
-        QVERIFY(recorder.waitForStarted(5000));
-        // Recording has begun once the file holds more than its header.
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(wav).size() > 4096, 10000);
+        SinkRecorder recorder(m_dir.filePath(QString("rtp-%1-%2.wav").arg(rate).arg(channels)));
+        QVERIFY(recorder.start());
 
         RtpPlayer player;
         AudioSpeaker *speaker = player.audioSpeaker();
@@ -150,20 +149,15 @@ private slots:
         QVERIFY(!player.started());
 
         QTest::qWait(300);
-        recorder.terminate();
-        QVERIFY(recorder.waitForFinished(5000));
-        QProcess python;
-        python.start("python3", {QStringLiteral(KESTRANEL_SOURCE_DIR "/tests/support/tone_summary.py"), wav});
-        QVERIFY(python.waitForFinished(30000));
-        const QJsonObject summary = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+        const QJsonObject summary = recorder.finish();
         qInfo() << "recorded" << summary;
         QVERIFY2(summary["peak"].toInt() > 3000, qPrintable(QString::number(summary["peak"].toInt())));
-        // Known fault: the first sound is heard about 1.8 s after start and stop cuts the rest, so
-        // only about half of the tone is played. Remove this mark once the player starts promptly.
-        QEXPECT_FAIL("", "sound starts about 1.8 s late and the end is cut by stop", Continue);
+        // All of the tone is heard, at its pitch.
         QVERIFY2(qAbs(summary["seconds"].toDouble() - ToneMs / 1000.0) < 0.25,
                  qPrintable(QString::number(summary["seconds"].toDouble())));
         QVERIFY2(qAbs(summary["hertz"].toDouble() - 1000.0) < 15, qPrintable(QString::number(summary["hertz"].toDouble())));
+        // No dropout inside it.
+        QVERIFY2(summary["gapMs"].toDouble() < 5, qPrintable(QString::number(summary["gapMs"].toDouble())));
     }
 };
 

@@ -164,7 +164,7 @@ private slots:
             sources.emplace_back(picture(i));
         int index = 0;
         double worst = 0;
-        connect(&presenter, &ScreenSharePresenter::presented, this, [&] {
+        connect(&presenter, &ScreenSharePresenter::presented, &presenter, [&] {
             while (DecodedFrame *frame = presenter.takeFrame()) {
                 RawVideoFrame *p = frame->picture.get();
                 // The picture is shown from its own buffer; it stays alive until the next was shown.
@@ -199,7 +199,7 @@ private slots:
         fill(ring);
         ScreenSharePresenter presenter;
         int count = 0;
-        connect(&presenter, &ScreenSharePresenter::presented, this, [&] {
+        connect(&presenter, &ScreenSharePresenter::presented, &presenter, [&] {
             while (DecodedFrame *frame = presenter.takeFrame()) {
                 ++count;
                 delete frame;
@@ -221,7 +221,7 @@ private slots:
         QList<double> times;
         QElapsedTimer wall;
         std::unique_ptr<RawVideoFrame> shown;
-        connect(&player, &RtpPlayer::presented, this, [&] {
+        connect(&player, &RtpPlayer::presented, &player, [&] {
             while (RawVideoFrame *frame = player.takeFrame()) {
                 times.append(frame->pts);
                 shown.reset(frame);

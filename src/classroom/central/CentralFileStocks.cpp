@@ -7,32 +7,27 @@
 #include <algorithm>
 
 CentralFileStocks::CentralFileStocks(QObject *parent)
-    : QObject(parent), m_manager(std::make_unique<FileStockManager>())
+    : QObject(parent),
+      m_manager(std::make_unique<FileStockManager>()),
+      m_host(std::make_unique<FileCompensationHostWorker>(QStringLiteral("0.0.0.0"), 0, m_manager.get()))
 {
+    connect(m_host.get(), &FileCompensationHostWorker::fileError, this, &CentralFileStocks::fileError);
 }
 
 CentralFileStocks::~CentralFileStocks()
 {
-    if (m_host) {
-        m_host->disconnect(this);
-        m_host->stopHost();
-        m_host.reset();
-    }
+    m_host->stopHost();
+    m_host.reset();
 }
 
 void CentralFileStocks::startHost()
 {
-    if (m_host)
-        return;
-    m_host = std::make_unique<FileCompensationHostWorker>(QStringLiteral("0.0.0.0"), 0, m_manager.get());
-    connect(m_host.get(), &FileCompensationHostWorker::fileError, this, &CentralFileStocks::fileError,
-            Qt::QueuedConnection);
-    m_host->startHost(1);
+    m_host->startHost(0);
 }
 
 quint16 CentralFileStocks::port() const
 {
-    return m_host ? m_host->port() : 0;
+    return m_host->port();
 }
 
 bool CentralFileStocks::createComplete(quint32 identity, quint64 size, QFile *file)

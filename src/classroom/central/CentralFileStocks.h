@@ -10,7 +10,8 @@ class FileCompensationHostWorker;
 class FileStockManager;
 
 // The central's complete stocks of the distributed files and the compensation service that
-// serves them. The service's fileError is passed on as this object's own.
+// serves them to the seats (on all addresses, a port the system chooses) from start-up to
+// teardown. The service's fileError is passed on as this object's own.
 class CentralFileStocks : public QObject, public ICentralStocks
 {
     Q_OBJECT
@@ -33,6 +34,6 @@ signals:
 
 private:
     std::unique_ptr<FileStockManager> m_manager;
-    // Declared after the manager it serves, so that it stops first.
+    // Serves m_manager's stocks; stopped and deleted before the manager goes.
     std::unique_ptr<FileCompensationHostWorker> m_host;
 };

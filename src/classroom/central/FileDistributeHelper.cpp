@@ -66,6 +66,11 @@ void FileDistributeHelper::startCompensationHost()
         m_stocks->startHost();
 }
 
+quint16 FileDistributeHelper::compensationPort() const
+{
+    return m_stocks ? m_stocks->port() : 0;
+}
+
 uint FileDistributeHelper::nextIdentity()
 {
     QRandomGenerator *random = QRandomGenerator::global();

@@ -55,6 +55,8 @@ public:
     void makeMulticastAddress();
     QString multicastGroup() const { return m_group; }
     void startCompensationHost();
+    // The central compensation service's port, 0 until it listens.
+    quint16 compensationPort() const;
 
     uint nextIdentity();
 

@@ -6,6 +6,8 @@
 #include <QAudioOutput>
 #include <QDebug>
 
+#include <algorithm>
+
 AudioSpeaker::AudioSpeaker(QObject *parent) : QObject(parent) {}
 
 AudioSpeaker::~AudioSpeaker()
@@ -133,6 +135,14 @@ int AudioSpeaker::write(const unsigned char *data, int length)
 int AudioSpeaker::bytesFree() const
 {
     return m_started.load() && m_output ? m_output->bytesFree() : 0;
+}
+
+int AudioSpeaker::sliceFrames(int maxFrames) const
+{
+    const int frameBytes = m_format.sampleSize() * m_format.channelCount() / 8;
+    if (!m_started.load() || !m_output || frameBytes <= 0)
+        return maxFrames;
+    return std::clamp(m_output->bufferSize() / 10 / frameBytes, 1, std::max(1, maxFrames));
 }
 
 qint64 AudioSpeaker::processedUSecs() const

@@ -57,6 +57,12 @@ public:
     // 1 when all length bytes were written, -1 (nothing written) when not started or they do not fit.
     int write(const unsigned char *data, int length);
     int bytesFree() const;
+    // The most frames one write should carry, at most maxFrames: a tenth of the device buffer. The
+    // players write a slice only while more than it is free, so they fill the buffer to within one
+    // slice of the top; the sound server starts a stream only once it holds most of its buffer
+    // (PulseAudio: all but its 20 ms request size), and a longer slice would leave the stream
+    // waiting for ever, a slice as long as the buffer never being written at all.
+    int sliceFrames(int maxFrames) const;
     qint64 processedUSecs() const;
     qint64 bufferedUSecs() const;
     bool isActive() const { return m_started.load() && m_output != nullptr; }

@@ -53,11 +53,13 @@ void RtpNackHostWorker::stop()
     m_running = false;
     quit();
     wait();
+    m_endMark.joined();
     m_port = 0;
 }
 
 void RtpNackHostWorker::run()
 {
+    const ThreadEndMark::Scope endScope(m_endMark);
     NackSources sources;
     sources.video = m_video;
     sources.audio = m_audio;

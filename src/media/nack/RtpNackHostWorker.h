@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/LinkClock.h"
+#include "net/ThreadEndMark.h"
 
 #include <QString>
 #include <QThread>
@@ -48,6 +49,7 @@ private:
     std::atomic<quint16> m_port{0};
     std::atomic<bool> m_running{false};
     std::atomic<int> m_channels{0};
+    ThreadEndMark m_endMark; // the end of run(), seen by stop() before the owner frees the worker
     Rtp_VideoStock *m_video = nullptr;
     Rtp_AudioStock *m_audio = nullptr;
     QSemaphore *m_semaphore = nullptr;

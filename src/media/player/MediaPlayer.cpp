@@ -417,7 +417,8 @@ void MediaPlayer::playRun()
     if (audioOn) {
         m_audioSpeaker->setChunkMs(100);
         m_audioSpeaker->setStarted(true);
-        m_audioSpeaker->openOutput();
+        if (m_audioSpeaker->openOutput())
+            s.chunkSamples = m_audioSpeaker->sliceFrames(s.chunkSamples);
     }
     {
         std::lock_guard<std::mutex> lock(m_readyMutex);

@@ -87,6 +87,7 @@ void RtpPlayer::stop()
     m_started = false;
     emit startedChanged();
     wait();
+    m_endMark.joined();
     m_decodedVideo.reset();
     m_decodedAudio.reset();
     m_presentRing.reset();
@@ -182,12 +183,14 @@ void RtpPlayer::audioLoop()
 
 void RtpPlayer::run()
 {
+    const ThreadEndMark::Scope endScope(m_endMark);
     auto clock = std::make_unique<MediaClocker>();
     clock->init(m_sampleRate);
-    const int chunkSamples = std::max(1, m_sampleRate / 10);
+    int chunkSamples = std::max(1, m_sampleRate / 10);
     m_audioSpeaker->setChunkMs(100);
     m_audioSpeaker->setStarted(true);
-    m_audioSpeaker->openOutput();
+    if (m_audioSpeaker->openOutput())
+        chunkSamples = m_audioSpeaker->sliceFrames(chunkSamples);
     if (m_videoRing)
         m_videoThread = std::thread([this] { videoLoop(); });
     if (m_audioRing)
@@ -279,12 +282,21 @@ void RtpPlayer::run()
             }
             if (wrote)
                 continue;
-            // Sleep until the pending picture or sound may be due, at most 10 ms.
+            // Sleep until the pending picture or sound may be due, or the device has played enough
+            // to take the pending sound; at most 10 ms, so that stop and new input are seen.
             double waitMs = 10.0;
             if (video && m_presentRing->hasRoom())
                 waitMs = std::min(waitMs, video->pts - now);
-            if (audio && blockBuilt)
-                waitMs = std::min(waitMs, m_audioSpeaker->bytesFree() > block.bytes ? block.pts - now : 2.0);
+            if (audio && blockBuilt) {
+                const int freeBytes = m_audioSpeaker->bytesFree();
+                const int frameBytes = channels * bytesPerSample;
+                if (freeBytes <= block.bytes) {
+                    const double missing = double(block.bytes - freeBytes + frameBytes) / frameBytes;
+                    waitMs = std::min(waitMs, missing * 1000.0 / std::max(1, m_sampleRate));
+                } else {
+                    waitMs = std::min(waitMs, block.pts - now);
+                }
+            }
             if (!video && !audio)
                 waitMs = std::min(waitMs, 2.0);
             std::this_thread::sleep_for(std::chrono::microseconds(qint64(std::clamp(waitMs, 0.5, 10.0) * 1000)));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/RingQueue.h"
+#include "net/ThreadEndMark.h"
 
 #include <QThread>
 
@@ -78,4 +79,5 @@ private:
     std::unique_ptr<AudioResample> m_resample;
     std::thread m_videoThread;
     std::thread m_audioThread;
+    ThreadEndMark m_endMark; // the end of run(), seen by stop() before it frees what run() used
 };

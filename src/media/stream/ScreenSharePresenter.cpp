@@ -40,6 +40,7 @@ void ScreenSharePresenter::stop()
     if (m_decodeThread.joinable())
         m_decodeThread.join();
     wait();
+    m_endMark.joined();
     if (m_decoder)
         m_decoder->release();
     m_decoder.reset();
@@ -81,6 +82,7 @@ void ScreenSharePresenter::decodeLoop()
 
 void ScreenSharePresenter::run()
 {
+    const ThreadEndMark::Scope endScope(m_endMark);
     while (m_started.load()) {
         if (m_presentRing.hasRoom() && !m_decodedRing.isEmpty()) {
             if (DecodedFrame *frame = m_decodedRing.pop()) {

@@ -2,6 +2,7 @@
 
 #include "media/stream/DecodedFrame.h"
 #include "net/RingQueue.h"
+#include "net/ThreadEndMark.h"
 
 #include <QThread>
 
@@ -55,6 +56,7 @@ private:
     RingQueue<MediaFrame> *m_input = nullptr;
     std::unique_ptr<H264Decoder> m_decoder;
     std::thread m_decodeThread;
+    ThreadEndMark m_endMark; // the end of run(), seen by stop() before it empties the rings
     RingQueue<DecodedFrame> m_decodedRing;
     RingQueue<DecodedFrame> m_presentRing;
 };

@@ -2,10 +2,15 @@
 #include "classroom/central/DistributeFile_VModel.h"
 #include "classroom/central/DistributeItem_VModel.h"
 #include "classroom/central/FileDistributeHelper.h"
+#include "files/compensation/FileRequireWorker.h"
+#include "files/compensation/IRequireObserver.h"
+#include "files/stock/FileStock.h"
+#include "files/stock/FileStockManager.h"
 #include "net/DistributeCommands.h"
 #include "net/SeatHostWorker.h"
 #include "net/WireConst.h"
 
+#include <QCryptographicHash>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QSignalSpy>
@@ -14,13 +19,33 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
+namespace {
+
+// What the seat's receiver hears from its compensation fetch.
+struct LastProgress : IRequireObserver
+{
+    void requireProgress(uint identity, uint packetCount, qlonglong currentSize) override
+    {
+        this->identity = identity;
+        pieces = packetCount;
+        bytes = currentSize;
+    }
+    uint identity = 0;
+    uint pieces = 0;
+    qlonglong bytes = 0;
+};
+
+} // namespace
+
 // A whole round of the process's driver over its real issuer, peer exchange and central stocks,
 // on loopback: the pieces are multicast to the process's group, the linked seats are asked after
-// the pass, answer, are sent to the compensation stage, one is named the central as its peer,
-// and the round ends once every seat holds the file. The seats are their link contexts and
+// the pass, answer, are sent to the compensation stage, one is named the central as its peer
+// and fetches the file from the central's compensation service, and the round ends once every
+// seat holds the file. The seats are their link contexts and
 // queues, driven as the control link's receive step would.
 class tst_DistributionRound : public QObject
 {
@@ -94,6 +119,7 @@ private slots:
         driver.startCompensationHost();
         driver.setLocalAddress(QStringLiteral("127.0.0.1"));
         driver.setCheckToFinish(true);
+        QTRY_VERIFY(driver.compensationPort() != 0);
         file.setIdentity(driver.nextIdentity());
         file.startHash();
 
@@ -179,7 +205,31 @@ private slots:
         }());
         QCOMPARE(peer->identity, file.identity());
         QCOMPARE(peer->address.toString(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(peer->port, driver.compensationPort());
         QCOMPARE(peer->head.number, number);
+
+        // The seat fetches the whole file from the named service into a stock of its own.
+        QFile seatFile(dir.filePath(QStringLiteral("seat.pdf")));
+        QVERIFY(seatFile.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        QVERIFY(seatFile.resize(content.size()));
+        FileStockManager seatStocks;
+        FileStock *stock = seatStocks.create(file.identity(), quint64(content.size()), &seatFile);
+        QVERIFY(stock);
+        std::memcpy(stock->md5.data(), file.md5().data(), 16);
+        std::memcpy(stock->sha256.data(), file.sha256().data(), 32);
+        stock->folder = dir.path();
+        stock->progressFolderName = QStringLiteral("FileMeta");
+        LastProgress fetched;
+        FileRequireWorker fetcher(&fetched);
+        fetcher.loadTasks(&seatStocks);
+        QCOMPARE(fetcher.begin(), int(FileRequireWorker::WaitingForPeer));
+        fetcher.assignPeer(peer->identity, peer->address.toString(), peer->port, true);
+        QTRY_VERIFY_WITH_TIMEOUT(!fetcher.isFetching(), 20000);
+        QCOMPARE(fetched.identity, file.identity());
+        QCOMPARE(fetched.bytes, qlonglong(content.size()));
+        fetcher.stop();
+        seatFile.seek(0);
+        QCOMPARE(seatFile.readAll(), content);
 
         // Every seat reports the whole file: the round ends by itself.
         QSignalSpy finished(&driver, &FileDistributeHelper::checkToFinished);
