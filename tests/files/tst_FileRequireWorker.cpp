@@ -3,6 +3,7 @@
 
 #include "FakeCompensationPeer.h"
 
+#include "files/compensation/FileCompensationHostWorker.h"
 #include "files/compensation/FileRequireWorker.h"
 #include "files/compensation/IRequireObserver.h"
 #include "files/stock/FileStock.h"
@@ -210,6 +211,48 @@ QVector<quint32> piecesOf(const QVector<FakeCompensationPeer::Request> &requests
     return out;
 }
 
+// The other end for real: a compensation service over a store holding a copy of the seat's file.
+// "all" is a complete stock (the central's), "none" a stock without pieces (a seat that has none
+// yet), "absent" a store without the file; a corrupt piece makes the copy differ from its hashes.
+struct ServingPeer
+{
+    ServingPeer(const QByteArray &content, const QString &holds, quint32 corruptPiece = 0)
+    {
+        if (holds == QLatin1String("absent")) {
+            start();
+            return;
+        }
+        QByteArray bytes = content;
+        if (corruptPiece) {
+            for (qint64 i = qint64(corruptPiece - 1) * Piece; i < std::min<qint64>(bytes.size(), qint64(corruptPiece) * Piece); ++i)
+                bytes[int(i)] = char(~bytes[int(i)]);
+        }
+        file.setFileName(dir.filePath(QStringLiteral("peer.bin")));
+        file.open(QIODevice::ReadWrite);
+        file.write(bytes);
+        file.flush();
+        stock = stocks.create(Identity, quint64(content.size()), &file);
+        stock->folder = dir.path();
+        stock->progressFolderName = QStringLiteral("FileMeta");
+        if (holds == QLatin1String("all"))
+            stock->markComplete();
+        start();
+    }
+    ~ServingPeer() { service.stopHost(); }
+
+    void start()
+    {
+        service.startHost(1);
+        QTest::qWaitFor([this] { return service.port() != 0; }, 10000);
+    }
+
+    QTemporaryDir dir;
+    QFile file;
+    FileStockManager stocks;
+    FileStock *stock = nullptr;
+    FileCompensationHostWorker service{QStringLiteral("127.0.0.1"), 0, &stocks};
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(FakeCompensationPeer::VerifyAnswer)
@@ -230,6 +273,8 @@ private slots:
     void stalledPeerIsGivenUp_data();
     void stalledPeerIsGivenUp();
     void stopDuringFetchThenBeginAgain();
+    void againstTheService_data();
+    void againstTheService();
     void tasksFromTheStore();
 };
 
@@ -584,6 +629,87 @@ void tst_FileRequireWorker::stopDuringFetchThenBeginAgain()
     QVERIFY(QTest::qWaitFor([&] { return worker.state() == FileRequireWorker::NoTask; }, 30000));
     QCOMPARE(seat.onDisk(), seat.content);
     QCOMPARE(worker.completed(), QList<uint>{Identity});
+}
+
+void tst_FileRequireWorker::againstTheService_data()
+{
+    QTest::addColumn<int>("pieces");
+    QTest::addColumn<QString>("seatHolds");
+    QTest::addColumn<QString>("peerHolds");
+    QTest::addColumn<int>("corruptPiece");
+    QTest::addColumn<QString>("interrupt"); // "", "stop" (the service ends), "close" (its round ends)
+    QTest::addColumn<bool>("complete");
+
+    QTest::newRow("central copy, every other piece missing -> complete")
+        << 3000 << "odd" << "all" << 0 << "" << true;
+    QTest::newRow("peer holds none -> end commands only, task stays")
+        << 40 << "odd" << "none" << 0 << "" << false;
+    QTest::newRow("peer does not have the file -> ended at once, task stays")
+        << 40 << "odd" << "absent" << 0 << "" << false;
+    QTest::newRow("peer's copy differs from the hashes -> emptied, fetched again")
+        << 30 << "head:10" << "all" << 25 << "" << false;
+    QTest::newRow("peer's service stops mid-fetch -> fetch ends, task stays")
+        << 40000 << "none" << "all" << 0 << "stop" << false;
+    QTest::newRow("peer's round ends mid-fetch -> fetch ends, task stays")
+        << 40000 << "none" << "all" << 0 << "close" << false;
+}
+
+void tst_FileRequireWorker::againstTheService()
+{
+    QFETCH(int, pieces);
+    QFETCH(QString, seatHolds);
+    QFETCH(QString, peerHolds);
+    QFETCH(int, corruptPiece);
+    QFETCH(QString, interrupt);
+    QFETCH(bool, complete);
+
+    SeatFile seat(qint64(pieces) * Piece - 11, seatHolds);
+    const quint64 heldBefore = seat.stock->receivedBytes();
+    auto peer = std::make_unique<ServingPeer>(seat.content, peerHolds, quint32(corruptPiece));
+    RecordingObserver observer;
+    FileRequireWorker worker(&observer);
+    worker.loadTasks(&seat.stocks);
+    worker.begin();
+    worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), peer->service.port(), true);
+    if (interrupt == QLatin1String("stop")) {
+        QVERIFY(QTest::qWaitFor([&] { return seat.stock->receivedBytes() > heldBefore; }, 30000));
+        peer->service.stopHost();
+    } else if (interrupt == QLatin1String("close")) {
+        QVERIFY(QTest::qWaitFor([&] { return seat.stock->receivedBytes() > heldBefore; }, 30000));
+        peer->stocks.close(Identity);
+    }
+    QVERIFY(fetchEnds(worker));
+
+    if (complete) {
+        QCOMPARE(seat.onDisk(), seat.content);
+        QCOMPARE(worker.completed(), QList<uint>{Identity});
+        QCOMPARE(worker.state(), int(FileRequireWorker::NoTask));
+        QCOMPARE(observer.calls.last(), (Call{Identity, seat.pieceCount(), qlonglong(seat.content.size())}));
+        return;
+    }
+    QVERIFY(seat.stock->receivedBytes() < quint64(seat.content.size()));
+    QCOMPARE(worker.pendingIdentities(), QList<uint>{Identity});
+    QCOMPARE(worker.state(), int(FileRequireWorker::WaitingForPeer));
+    // What was stored is whole pieces of the file, and the progress file says so.
+    const quint64 held = seat.stock->receivedBytes();
+    QCOMPARE(quint64(seat.stock->presentCount()) * Piece, held);
+    QCOMPARE(seat.saved()->receivedBytes(), held);
+    const QByteArray onDisk = seat.onDisk();
+    for (quint32 n = 1; n <= seat.pieceCount(); ++n) {
+        if (seat.stock->testBit(n))
+            QCOMPARE(onDisk.mid(int(qint64(n - 1) * Piece), Piece), seat.content.mid(int(qint64(n - 1) * Piece), Piece));
+    }
+    if (corruptPiece)
+        QCOMPARE(observer.calls.last(), (Call{Identity, 0, 0}));
+    peer.reset();
+
+    // The central's copy completes the file.
+    ServingPeer central(seat.content, QStringLiteral("all"));
+    worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), central.service.port(), true);
+    QVERIFY(fetchEnds(worker));
+    QCOMPARE(seat.onDisk(), seat.content);
+    QCOMPARE(worker.completed(), QList<uint>{Identity});
+    QCOMPARE(worker.state(), int(FileRequireWorker::NoTask));
 }
 
 void tst_FileRequireWorker::tasksFromTheStore()
