@@ -45,8 +45,6 @@ FileDistributeModule::FileDistributeModule(SeatHostWorker *seatHost, FtpHostWork
 FileDistributeModule::~FileDistributeModule()
 {
     disconnectDriver();
-    for (auto &entry : m_fileMap)
-        delete entry.second;
 }
 
 // ---- properties ----
@@ -170,8 +168,8 @@ void FileDistributeModule::fileAppend(const QString &path)
     while (m_fileMap.count(identity) != 0)
         identity = m_driver->nextIdentity();
     file->setIdentity(identity);
-    DistributeFile_VModel *added = file.release();
-    m_fileMap.emplace(identity, added);
+    DistributeFile_VModel *added = file.get();
+    m_fileMap.emplace(identity, std::move(file));
     m_order << added;
     added->startHash();
     emit filesChanged();
@@ -186,16 +184,16 @@ void FileDistributeModule::updateFileCount()
 
 void FileDistributeModule::fileRemove(uint identity)
 {
-    if (m_started || m_fileMap.count(identity) == 0)
+    const auto it = m_fileMap.find(identity);
+    if (m_started || it == m_fileMap.end())
         return;
     // The views let go of the row before it is deleted.
-    DistributeFile_VModel *file = m_fileMap.at(identity);
-    m_fileMap.erase(identity);
-    m_order.removeOne(file);
+    const std::unique_ptr<DistributeFile_VModel> file = std::move(it->second);
+    m_fileMap.erase(it);
+    m_order.removeOne(file.get());
     file->stopHash();
     emit filesChanged();
     updateFileCount();
-    delete file;
 }
 
 void FileDistributeModule::fileClear()
@@ -203,15 +201,13 @@ void FileDistributeModule::fileClear()
     if (m_started || m_fileMap.empty())
         return;
     m_entryCounter = 0;
-    std::map<uint, DistributeFile_VModel *> dropped;
+    std::map<uint, std::unique_ptr<DistributeFile_VModel>> dropped;
     dropped.swap(m_fileMap);
     m_order.clear();
     for (auto &entry : dropped)
         entry.second->stopHash();
     emit filesChanged();
     updateFileCount();
-    for (auto &entry : dropped)
-        delete entry.second;
 }
 
 // ---- the activity ----
@@ -319,7 +315,7 @@ void FileDistributeModule::begin()
     std::vector<quint32> identities;
     for (auto &entry : m_fileMap) {
         identities.push_back(entry.first);
-        m_driver->appendFile(entry.second);
+        m_driver->appendFile(entry.second.get());
     }
 
     if (m_files) {

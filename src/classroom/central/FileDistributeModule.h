@@ -8,6 +8,7 @@
 #include <QVariantList>
 
 #include <map>
+#include <memory>
 
 class CentralSeat_VModel;
 class DistributeFile_VModel;
@@ -112,8 +113,8 @@ private:
     MemberPart *const m_roster;
     VideoSyncPart *const m_videoSync;
 
-    // Owned; keyed by identity. m_order keeps them in the order they were added.
-    std::map<uint, DistributeFile_VModel *> m_fileMap;
+    // Keyed by identity; m_order keeps the same files in the order they were added.
+    std::map<uint, std::unique_ptr<DistributeFile_VModel>> m_fileMap;
     QList<DistributeFile_VModel *> m_order;
     // The view is shown: kind 5 was claimed by enter and not yet released by leave. A session
     // started meanwhile clears the kind without telling anyone; leave still closes the view then.
