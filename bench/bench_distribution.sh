@@ -43,7 +43,9 @@ if [ "$avail" -lt "$need" ]; then
     exit 1
 fi
 trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
-export central seat mb seats loss root work
+# BENCH_METHODS picks some of: program tcp udpcast uftp (all by default).
+methods=${BENCH_METHODS:-program tcp udpcast uftp}
+export central seat mb seats loss root work methods
 
 run_lan() {
     set -euo pipefail
@@ -79,6 +81,7 @@ run_lan() {
             'BEGIN { printf "%-28s %9.2f %10.1f %12.3f %6s\n", n, ms / 1000, c / hz, b / f, ok }' >> "$work/table"
     }
     now_ms() { date +%s%3N; }
+    wanted() { [[ " $methods " == *" $1 "* ]]; }
     wait_for() {
         local file=$1 pattern=$2 seconds=$3 k
         for k in $(seq $((seconds * 20))); do
@@ -96,6 +99,7 @@ run_lan() {
         [ $n = "$seats" ] && echo "yes" || echo "$n/$seats"
     }
 
+    if wanted program; then
     # The program's distribution round.
     : > "$work/commands"
     mkdir -p "$work/home1"
@@ -127,7 +131,7 @@ run_lan() {
         files+=("$(sed -n 's/^file [0-9]* complete //p' "$work/seat$h.out" | tail -1)")
     done
     row "program (multicast + peers)" $((t1 - t0)) $((c1 - c0)) $((b1 - b0)) "$(checked "${files[@]}")"
-    grep -E "^(stage|round end|result)" "$work/central.out" > "$work/program.txt" || true
+    grep -E "^(stage|completed [1-9]|round end|result)" "$work/central.out" > "$work/program.txt" || true
     for h in $(seq 2 "$last"); do
         awk -v h="$h" '$1 == "onReport" { n = $5 } END { print "h" h " multicast pieces " n + 0 }' "$work/seat$h.err"
     done >> "$work/program.txt"
@@ -140,6 +144,8 @@ run_lan() {
     # Twenty copies of the file: the disk is shared, each method's copies go before the next.
     rm -rf "$work"/home*
 
+    fi
+    if wanted tcp; then
     # One TCP copy per seat, all at once.
     cat > "$work/tcp.py" <<'PY'
 import os, socket, sys, threading
@@ -182,6 +188,8 @@ PY
     row "TCP copy per seat" $((t1 - t0)) $((c1 - c0)) $((b1 - b0)) "$(checked "${files[@]}")"
     rm -f "${files[@]}"
 
+    fi
+    if wanted udpcast; then
     # udpcast: the sender waits for every receiver, which ask to join as they start (the
     # rendezvous goes to 224.0.0.1: the hosts have no route for a broadcast).
     waited c0; b0=$(tx); t0=$(now_ms)
@@ -207,6 +215,8 @@ PY
     row "udp-sender / udp-receiver" $((t1 - t0)) $((c1 - c0)) $((b1 - b0)) "$(checked "${files[@]}")"
     rm -f "${files[@]}"
 
+    fi
+    if wanted uftp; then
     # uftp: a daemon per seat, one open-group session at the rate of the link.
     pids=()
     for h in $(seq 2 "$last"); do
@@ -226,6 +236,7 @@ PY
     files=(); for h in $(seq 2 "$last"); do files+=("$(find "$work/uftp$h" -type f -name file.bin | head -1)"); done
     row "uftp / uftpd" $((t1 - t0)) $((c1 - c0)) $((b1 - b0)) "$(checked "${files[@]}")"
     rm -rf "$work"/uftp[0-9]*
+    fi
 }
 export -f run_lan
 
@@ -234,4 +245,4 @@ echo "$mb MB to $seats seats, $loss % multicast loss on each, central uplink tbf
 printf "%-28s %9s %10s %12s %6s\n" "method" "time s" "CPU s" "tx/file B" "sha ok"
 cat "$work/table"
 echo "--- program round"
-cat "$work/program.txt"
+cat "$work/program.txt" 2>/dev/null || true

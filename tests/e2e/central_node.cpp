@@ -36,7 +36,7 @@
 //   round begin targets <n> files <n> number <activity number>
 //   file <identity> <size> <path>       each file of the round
 //   stage <n> <ms since begin>          every stage of the driver, as the tick sees it
-//   completed <n>                       seats that hold every file
+//   completed <n> <ms since begin>      seats that hold every file
 //   round end <ms since begin> completed <n>/<targets>
 //   result <identity> skipped <0|1> multicast <last piece issued> complete <seats> failed <0|1>
 #include "app/AppComposition.h"
@@ -228,8 +228,9 @@ public:
         : module(c.fileDistributeModule()), driver(c.fileDistributeHelper()), roster(c.memberPart()),
           commands(commandFile)
     {
+        clock.start();
         QObject::connect(module, &FileDistributeModule::completedCountChanged,
-                         [this] { say(QStringLiteral("completed %1").arg(module->completedCount())); });
+                         [this] { say(QStringLiteral("completed %1 %2").arg(module->completedCount()).arg(clock.elapsed())); });
         QObject::connect(module, &FileDistributeModule::startedChanged, [this] {
             if (!module->started() && running)
                 roundEnded();
