@@ -1,5 +1,5 @@
 # Every outside library the program uses, found once and exposed as imported targets.
-find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Qml Quick QuickControls2 Multimedia Sql Network Svg Test QuickTest)
+find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Qml Quick QuickControls2 Multimedia Sql Network Svg Test QuickTest DBus)
 find_package(OpenSSL 3 REQUIRED)
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)

@@ -99,6 +99,13 @@ function(kestranel_test name)
         list(APPEND env "QT_QPA_PLATFORM=offscreen")
     else()
         list(APPEND env "QT_QPA_PLATFORM=xcb")
+        # Without a session bus Qt's accessibility check would have the bus library fork a
+        # launcher; under AddressSanitizer such a child can deadlock before it runs anything and
+        # leave the test waiting forever. The program guards itself at start-up, and the start-up
+        # test must prove that, so it keeps the plain environment.
+        if(NOT name STREQUAL "tst_Startup")
+            list(APPEND env "DBUS_SESSION_BUS_ADDRESS=disabled:")
+        endif()
     endif()
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)

@@ -63,7 +63,8 @@
 #include "classroom/seat/VoteResponseModule.h"
 #include "classroom/seat/standin/CameraSlaveModule.h"
 #include "files/receive/FileReceiveHelper.h"
-#include "classroom/seat/standin/FileReceiveModule.h"
+#include "classroom/seat/FileReceiveModule.h"
+#include "classroom/seat/FileRecieve_PageVModel.h"
 #include "classroom/seat/FileUploadModule.h"
 #include "classroom/seat/standin/MonitorSlaveModule.h"
 #include "classroom/seat/standin/SharePresentModule.h"
@@ -120,6 +121,8 @@
 #include "platform/WmicQuery.h"
 #include "platform/XTestInputInjector.h"
 
+#include <QDebug>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QQmlApplicationEngine>
 #include <QUuid>
@@ -177,6 +180,7 @@ struct SeatModules
                        AppConst::fileMetaDirName()),
           apply(link),
           upload(login, &LogGlobal::instance()),
+          receive(&fileReceiver),
           rcmd(power),
           responder(link, &fileReceiver, login),
           signIn(link),
@@ -249,7 +253,11 @@ AppComposition::~AppComposition()
 
 void AppComposition::start()
 {
+    // How long each stage takes goes to the log: a slow start shows where it spent its time.
+    QElapsedTimer stage;
+    stage.start();
     openStore();
+    const qint64 storeMs = stage.restart();
     Services &s = *m_s;
     // The device fingerprint is computed in the background from the start.
     s.wmic = std::make_unique<WmicQuery>();
@@ -268,10 +276,15 @@ void AppComposition::start()
     buildScreenTools();
     buildSeat();
     startDiscovery();
+    const qint64 servicesMs = stage.restart();
     if (m_options.withQml) {
         registerQmlTypes();
         s.menuTool->toBoot();
     }
+    qDebug().noquote() << QStringLiteral("startup: store %1 ms, services %2 ms, launcher %3 ms")
+                              .arg(storeMs)
+                              .arg(servicesMs)
+                              .arg(stage.elapsed());
 }
 
 void AppComposition::openStore()
@@ -393,6 +406,8 @@ void AppComposition::buildSeat()
                                        s.seatDns, &m.receive, &m.signIn, &m.apply, &m.responder, &m.videoSync,
                                        &m.sharePresent, &m.vote, &m.trueOrFalse, &m.monitor, &m.rcmd, &m.videoLive,
                                        &m.camera);
+    // The received-files list loads on its own thread; the seat counts as not ready until it has.
+    m.receive.initialize();
 }
 
 void AppComposition::startDiscovery()
@@ -488,6 +503,8 @@ void AppComposition::registerQmlTypes()
     registerQmlSingleton("ResponderResponseModule", &m.responder);
     registerQmlSingleton("SignInResponseModule", &m.signIn);
     registerQmlSingleton("FileUploadModule", &m.upload);
+    registerQmlSingleton("FileReceiveModule", &m.receive);
+    qmlRegisterType<FileRecieve_PageVModel>("FileRecieve_PageVModel", 1, 0, "FileRecieve_PageVModel");
     qmlRegisterType<FtpUploadWorker>("FtpUploadWorker", 1, 0, "FtpUploadWorker");
     qmlRegisterType<CoopHome_PageVModel>("CoopHome_PageVModel", 1, 0, "CoopHome_PageVModel");
     qmlRegisterType<CoopTop_PageVModel>("CoopTop_PageVModel", 1, 0, "CoopTop_PageVModel");
@@ -546,6 +563,7 @@ void AppComposition::teardown()
     s.discovery->removeObserver(s.seatDns);
     s.discovery.reset();
     delete s.seatDns;
+    s.seat->receive.release(true);
     s.seat->fileReceiver.stopCompensationHost();
     s.seat.reset();
     delete s.seatLogin;

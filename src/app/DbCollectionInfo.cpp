@@ -2,6 +2,7 @@
 
 #include "board/whiteboard/InkDBModel.h"
 #include "board/whiteboard/InkOperationDBModel.h"
+#include "classroom/seat/FileReceiveDBModel.h"
 #include "core/BaseDBModel.h"
 #include "core/ToolBoItemDBModel.h"
 #include "history/HistoryDBModel.h"
@@ -13,7 +14,7 @@ DbCollectionInfo::~DbCollectionInfo()
 
 void DbCollectionInfo::createModels()
 {
-    m_models << new HistoryDBModel << new ToolBoItemDBModel << new InkDBModel << new InkOperationDBModel;
+    m_models << new HistoryDBModel << new ToolBoItemDBModel << new InkDBModel << new InkOperationDBModel << new FileReceiveDBModel;
 }
 
 void DbCollectionInfo::clearModels()

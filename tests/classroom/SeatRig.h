@@ -17,7 +17,7 @@
 #include "classroom/seat/VoteResponseModule.h"
 #include "classroom/seat/standin/CameraSlaveModule.h"
 #include "files/receive/FileReceiveHelper.h"
-#include "classroom/seat/standin/FileReceiveModule.h"
+#include "classroom/seat/FileReceiveModule.h"
 #include "classroom/seat/FileUploadModule.h"
 #include "classroom/seat/standin/MonitorSlaveModule.h"
 #include "classroom/seat/standin/SharePresentModule.h"
@@ -62,7 +62,7 @@ struct Seat
     MenuArgPart arg {nullptr};
     FileUploadModule upload{&loginPart, &env.log};
     SeatDnsModule dns{nullptr, &loginPart};
-    FileReceiveModule receive;
+    FileReceiveModule receive{&fileReceiver};
     SignInResponseModule signIn{&link};
     ApplyModule apply{&link};
     ResponderResponseModule responder{&link, &fileReceiver, &loginPart};

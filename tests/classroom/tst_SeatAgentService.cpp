@@ -1,4 +1,5 @@
 #include "SeatRig.h"
+#include "LogCapture.h"
 
 #include "classroom/seat/standin/ReportPowerHelper.h"
 #include "classroom/seat/standin/ReportScreenHelper.h"
@@ -150,6 +151,7 @@ private slots:
     void finishKindsAndStreamStates()
     {
         seat->logIn();
+        LogCapture log;
         using W = WireConst::CommandCode;
         auto kind = [](int k) { return [k](BasicIntCommand &c) { c.value = k; }; };
         seat->send<BasicIntCommand>(W::VorelindFinish, 0, kind(4));
@@ -169,7 +171,7 @@ private slots:
             c.streamId = 78;
         });
         seat->settle();
-        QCOMPARE(seat->receive.calls, QStringList({"End"}));
+        QCOMPARE(log.count(QStringLiteral("FileReceiveModule End")), 1);
         QCOMPARE(seat->agent->screenReporter()->calls, QStringList({"resume", "pause", "pause"}));
         QCOMPARE(seat->share.calls, QStringList({"start 5 77 1022 4009820675 50", "start 6 78 0 0 50"}));
         QVERIFY(seat->monitor.calls.size() == 1);   // only the reset of the login

@@ -212,6 +212,9 @@ QVector<quint32> piecesOf(const QVector<FakeCompensationPeer::Request> &requests
 }
 
 // The other end for real: a compensation service over a store holding a copy of the seat's file.
+// Like the fetch workers, it lives on the heap in the tests: its thread's end is joined through
+// Qt's own wait, which ThreadSanitizer cannot see, and a later object on the same stack address
+// would look like a race with the ended thread.
 // "all" is a complete stock (the central's), "none" a stock without pieces (a seat that has none
 // yet), "absent" a store without the file; a corrupt piece makes the copy differ from its hashes.
 struct ServingPeer
@@ -273,6 +276,8 @@ private slots:
     void stalledPeerIsGivenUp_data();
     void stalledPeerIsGivenUp();
     void stopDuringFetchThenBeginAgain();
+    void oddAnswersAreDropped_data();
+    void oddAnswersAreDropped();
     void againstTheService_data();
     void againstTheService();
     void tasksFromTheStore();
@@ -323,7 +328,8 @@ void tst_FileRequireWorker::fetchPlan()
     const QVector<quint32> missingBefore = seat.missing();
     FakeCompensationPeer peer(peerFor(seat, peerHolds));
     RecordingObserver observer;
-    FileRequireWorker worker(&observer);
+    const auto owned = std::make_unique<FileRequireWorker>(&observer);
+    FileRequireWorker &worker = *owned;
     worker.loadTasks(&seat.stocks);
     QCOMPARE(worker.pendingIdentities(), QList<uint>{Identity});
     QCOMPARE(worker.begin(), int(FileRequireWorker::WaitingForPeer));
@@ -392,7 +398,8 @@ void tst_FileRequireWorker::progressEvery20000Pieces()
     SeatFile seat(qint64(pieces) * Piece - 5, QStringLiteral("none"));
     FakeCompensationPeer peer(peerFor(seat, QStringLiteral("all")));
     RecordingObserver observer;
-    FileRequireWorker worker(&observer);
+    const auto owned = std::make_unique<FileRequireWorker>(&observer);
+    FileRequireWorker &worker = *owned;
     worker.loadTasks(&seat.stocks);
     worker.begin();
     worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), peer.port(), true);
@@ -415,7 +422,8 @@ void tst_FileRequireWorker::secondBeginAndPeerAssignedDuringFetch()
     FakeCompensationPeer first(half);
     FakeCompensationPeer second(peerFor(seat, QStringLiteral("all")));
     RecordingObserver observer;
-    FileRequireWorker worker(&observer);
+    const auto owned = std::make_unique<FileRequireWorker>(&observer);
+    FileRequireWorker &worker = *owned;
     worker.loadTasks(&seat.stocks);
     QCOMPARE(worker.begin(), int(FileRequireWorker::WaitingForPeer));
     worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), first.port(), true);
@@ -447,7 +455,8 @@ void tst_FileRequireWorker::wrongLengthPieceIsNotStored()
     shortFive.shortPieces = {5};
     FakeCompensationPeer bad(shortFive);
     RecordingObserver observer;
-    FileRequireWorker worker(&observer);
+    const auto owned = std::make_unique<FileRequireWorker>(&observer);
+    FileRequireWorker &worker = *owned;
     worker.loadTasks(&seat.stocks);
     worker.begin();
     worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), bad.port(), true);
@@ -477,7 +486,8 @@ void tst_FileRequireWorker::hashMismatchClearsAndFetchesAgain()
     lying.wrongPieces = {7};
     FakeCompensationPeer bad(lying);
     RecordingObserver observer;
-    FileRequireWorker worker(&observer);
+    const auto owned = std::make_unique<FileRequireWorker>(&observer);
+    FileRequireWorker &worker = *owned;
     worker.loadTasks(&seat.stocks);
     worker.begin();
     worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), bad.port(), true);
@@ -534,7 +544,8 @@ void tst_FileRequireWorker::failedFetchKeepsTask()
     if (!listening)
         peer.reset();
     RecordingObserver observer;
-    FileRequireWorker worker(&observer);
+    const auto owned = std::make_unique<FileRequireWorker>(&observer);
+    FileRequireWorker &worker = *owned;
     worker.loadTasks(&seat.stocks);
     worker.begin();
     worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), port, true);
@@ -578,7 +589,8 @@ void tst_FileRequireWorker::stalledPeerIsGivenUp()
     FakeCompensationPeer peer(o);
     ManualClock clock;
     RecordingObserver observer;
-    FileRequireWorker worker(&observer, RequireLimits(), clock.link());
+    const auto owned = std::make_unique<FileRequireWorker>(&observer, RequireLimits(), clock.link());
+    FileRequireWorker &worker = *owned;
     worker.loadTasks(&seat.stocks);
     worker.begin();
     worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), peer.port(), true);
@@ -608,7 +620,8 @@ void tst_FileRequireWorker::stopDuringFetchThenBeginAgain()
     o.stall = FakeCompensationPeer::StallWithKeepAlives;
     FakeCompensationPeer stalled(o);
     RecordingObserver observer;
-    FileRequireWorker worker(&observer);
+    const auto owned = std::make_unique<FileRequireWorker>(&observer);
+    FileRequireWorker &worker = *owned;
     worker.loadTasks(&seat.stocks);
     worker.begin();
     worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), stalled.port(), true);
@@ -629,6 +642,68 @@ void tst_FileRequireWorker::stopDuringFetchThenBeginAgain()
     QVERIFY(QTest::qWaitFor([&] { return worker.state() == FileRequireWorker::NoTask; }, 30000));
     QCOMPARE(seat.onDisk(), seat.content);
     QCOMPARE(worker.completed(), QList<uint>{Identity});
+}
+
+void tst_FileRequireWorker::oddAnswersAreDropped_data()
+{
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QString>("seatHolds");
+    QTest::addColumn<int>("kept");
+
+    // The last piece comes first as the request's last data: the request ends there, the pieces
+    // that follow match no request and are dropped.
+    QTest::newRow("pieces in descending order -> only the last one kept")
+        << int(FakeCompensationPeer::Reversed) << "none" << 1;
+    QTest::newRow("every data frame twice -> the repeats dropped")
+        << int(FakeCompensationPeer::Twice) << "odd" << 24;
+    QTest::newRow("pieces 0 and N + 3 first -> dropped")
+        << int(FakeCompensationPeer::OutsideFirst) << "head:3" << 24;
+}
+
+void tst_FileRequireWorker::oddAnswersAreDropped()
+{
+    QFETCH(int, order);
+    QFETCH(QString, seatHolds);
+    QFETCH(int, kept);
+
+    SeatFile seat(24 * Piece - 300, seatHolds);
+    FakeCompensationPeer::Options o = peerFor(seat, QStringLiteral("all"));
+    o.order = FakeCompensationPeer::Order(order);
+    FakeCompensationPeer odd(o);
+    RecordingObserver observer;
+    const auto owned = std::make_unique<FileRequireWorker>(&observer);
+    FileRequireWorker &worker = *owned;
+    worker.loadTasks(&seat.stocks);
+    worker.begin();
+    worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), odd.port(), true);
+    QVERIFY(fetchEnds(worker));
+
+    // Whatever came, the file holds only its own bytes where a piece is marked, and the count
+    // of bytes is the sum of the marked pieces.
+    const QByteArray onDisk = seat.onDisk();
+    QCOMPARE(onDisk.size(), seat.content.size());
+    quint64 marked = 0;
+    for (quint32 n = 1; n <= seat.pieceCount(); ++n) {
+        if (!seat.stock->testBit(n))
+            continue;
+        marked += quint64(pieceLength(seat.content.size(), n));
+        QCOMPARE(onDisk.mid(int(qint64(n - 1) * Piece), Piece), seat.content.mid(int(qint64(n - 1) * Piece), Piece));
+    }
+    QCOMPARE(seat.stock->receivedBytes(), marked);
+    QCOMPARE(int(seat.stock->presentCount()), kept);
+    const bool complete = kept == int(seat.pieceCount());
+    QCOMPARE(worker.state(), int(complete ? FileRequireWorker::NoTask : FileRequireWorker::WaitingForPeer));
+    if (complete)
+        return;
+
+    // The next fetch asks for exactly what is still missing.
+    const QVector<quint32> stillMissing = seat.missing();
+    FakeCompensationPeer good(peerFor(seat, QStringLiteral("all")));
+    worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), good.port(), true);
+    QVERIFY(fetchEnds(worker));
+    QCOMPARE(piecesOf(good.requests()), stillMissing);
+    QCOMPARE(seat.onDisk(), seat.content);
+    QCOMPARE(worker.state(), int(FileRequireWorker::NoTask));
 }
 
 void tst_FileRequireWorker::againstTheService_data()
@@ -667,7 +742,8 @@ void tst_FileRequireWorker::againstTheService()
     const quint64 heldBefore = seat.stock->receivedBytes();
     auto peer = std::make_unique<ServingPeer>(seat.content, peerHolds, quint32(corruptPiece));
     RecordingObserver observer;
-    FileRequireWorker worker(&observer);
+    const auto owned = std::make_unique<FileRequireWorker>(&observer);
+    FileRequireWorker &worker = *owned;
     worker.loadTasks(&seat.stocks);
     worker.begin();
     worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), peer->service.port(), true);
@@ -704,8 +780,8 @@ void tst_FileRequireWorker::againstTheService()
     peer.reset();
 
     // The central's copy completes the file.
-    ServingPeer central(seat.content, QStringLiteral("all"));
-    worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), central.service.port(), true);
+    const auto central = std::make_unique<ServingPeer>(seat.content, QStringLiteral("all"));
+    worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), central->service.port(), true);
     QVERIFY(fetchEnds(worker));
     QCOMPARE(seat.onDisk(), seat.content);
     QCOMPARE(worker.completed(), QList<uint>{Identity});
@@ -728,7 +804,8 @@ void tst_FileRequireWorker::tasksFromTheStore()
     stocks.create(10, 3 * Piece, &c);
 
     RecordingObserver observer;
-    FileRequireWorker worker(&observer);
+    const auto owned = std::make_unique<FileRequireWorker>(&observer);
+    FileRequireWorker &worker = *owned;
     worker.loadTasks(&stocks);
     QCOMPARE(worker.pendingIdentities(), (QList<uint>{10, 20}));
     QCOMPARE(observer.calls, (QVector<Call>{{30, 2, qlonglong(2 * Piece)}}));

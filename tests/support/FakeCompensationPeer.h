@@ -28,6 +28,9 @@ class FakeCompensationPeer
 public:
     enum VerifyAnswer { Accept, WrongId, NoAnswer };
     enum Stall { Serve, StallWithKeepAlives, StallSilent };
+    // How the data of each request is sent: in order, in descending order, every frame twice, or
+    // with frames for pieces 0 and N + 3 in front.
+    enum Order { InOrder, Reversed, Twice, OutsideFirst };
 
     struct Options
     {
@@ -41,6 +44,7 @@ public:
         QSet<quint32> wrongPieces; // served with their bytes inverted
         int dropAfterData = -1;    // abort the connection after this many data frames
         int keepAliveEveryMs = 100;
+        Order order = InOrder;
     };
 
     struct Request
@@ -232,33 +236,53 @@ private:
     // False when the connection was dropped on purpose.
     bool answer(QTcpSocket &socket, const Request &r, QElapsedTimer &sinceWrite)
     {
-        bool lastSent = false;
+        struct Piece
+        {
+            quint32 number;
+            bool last;
+        };
+        QVector<Piece> pieces;
         if (r.identity == m_options.identity) {
             for (int i = 0; i < r.ranges.size(); ++i) {
                 for (quint32 x = r.ranges[i].first; x <= r.ranges[i].second && x >= 1; ++x) {
-                    if (!holds(x))
-                        continue;
-                    const bool last = i == r.ranges.size() - 1 && x == r.ranges[i].second;
-                    QByteArray data = m_options.content.mid(qint64(x - 1) * 1280, 1280);
-                    if (m_options.shortPieces.contains(x))
-                        data.chop(1);
-                    if (m_options.wrongPieces.contains(x)) {
-                        for (char &c : data)
-                            c = char(~c);
-                    }
-                    QByteArray body(5, 0);
-                    body[0] = char(r.id);
-                    putU32(reinterpret_cast<uint8_t *>(body.data()) + 1, x);
-                    write(socket, frame(last ? 7 : 6, body + data), sinceWrite);
-                    lastSent = last;
-                    const int sent = ++m_dataFrames;
-                    if (m_options.dropAfterData >= 0 && sent >= m_options.dropAfterData) {
-                        socket.disconnectFromHost();
-                        if (socket.state() != QAbstractSocket::UnconnectedState)
-                            socket.waitForDisconnected(1000);
-                        return false;
-                    }
+                    if (holds(x))
+                        pieces.append({x, i == r.ranges.size() - 1 && x == r.ranges[i].second});
                 }
+            }
+        }
+        const bool lastSent = !pieces.isEmpty() && pieces.last().last;
+        if (m_options.order == Reversed) {
+            std::reverse(pieces.begin(), pieces.end());
+        } else if (m_options.order == Twice) {
+            QVector<Piece> twice;
+            for (const Piece &p : pieces)
+                twice << p << p;
+            pieces = twice;
+        } else if (m_options.order == OutsideFirst && !pieces.isEmpty()) {
+            pieces.prepend({pieceCount(m_options.content.size()) + 3, false});
+            pieces.prepend({0, false});
+        }
+        for (const Piece &p : pieces) {
+            const quint32 x = p.number;
+            QByteArray data = x >= 1 ? m_options.content.mid(qint64(x - 1) * 1280, 1280) : QByteArray();
+            if (data.isEmpty())
+                data = QByteArray(1280, 'x');
+            if (m_options.shortPieces.contains(x))
+                data.chop(1);
+            if (m_options.wrongPieces.contains(x)) {
+                for (char &c : data)
+                    c = char(~c);
+            }
+            QByteArray body(5, 0);
+            body[0] = char(r.id);
+            putU32(reinterpret_cast<uint8_t *>(body.data()) + 1, x);
+            write(socket, frame(p.last ? 7 : 6, body + data), sinceWrite);
+            const int sent = ++m_dataFrames;
+            if (m_options.dropAfterData >= 0 && sent >= m_options.dropAfterData) {
+                socket.disconnectFromHost();
+                if (socket.state() != QAbstractSocket::UnconnectedState)
+                    socket.waitForDisconnected(1000);
+                return false;
             }
         }
         if (!lastSent)

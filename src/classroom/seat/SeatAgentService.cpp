@@ -6,7 +6,7 @@
 #include "classroom/seat/ApplyModule.h"
 #include "classroom/seat/standin/CameraSlaveModule.h"
 #include "files/receive/FileReceiveHelper.h"
-#include "classroom/seat/standin/FileReceiveModule.h"
+#include "classroom/seat/FileReceiveModule.h"
 #include "classroom/seat/FileUploadModule.h"
 #include "core/MenuArgPart.h"
 #include "core/MenuConsolePart.h"

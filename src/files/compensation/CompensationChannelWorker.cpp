@@ -13,10 +13,18 @@ namespace {
 constexpr unsigned long StopWaitMs = 10000;
 } // namespace
 
-CompensationChannelWorker::CompensationChannelWorker(qintptr socketDescriptor, int channelNumber,
-                                                     CompensationChannelSetup setup, QObject *parent)
-    : QThread(parent), m_descriptor(socketDescriptor), m_number(channelNumber), m_setup(std::move(setup))
+CompensationChannelWorker::CompensationChannelWorker(qintptr socketDescriptor, int channelNumber, quint64 serial,
+                                                     qint64 acceptedAt, CompensationChannelSetup setup,
+                                                     QObject *parent)
+    : QThread(parent), m_descriptor(socketDescriptor), m_number(channelNumber), m_serial(serial),
+      m_acceptedAt(acceptedAt), m_setup(std::move(setup))
 {
+}
+
+bool CompensationChannelWorker::evict()
+{
+    auto waiting = Compensation::Admission::Waiting;
+    return m_admission.compare_exchange_strong(waiting, Compensation::Admission::Evicted);
 }
 
 CompensationChannelWorker::~CompensationChannelWorker()
@@ -40,7 +48,7 @@ void CompensationChannelWorker::stop()
 
 void CompensationChannelWorker::run()
 {
-    auto channel = std::make_unique<CompensationChannel>(m_number, m_setup);
+    auto channel = std::make_unique<CompensationChannel>(m_number, m_setup, &m_admission, m_acceptedAt);
     if (QTcpSocket *socket = channel->attach(m_descriptor)) {
         QEventLoop loop;
         connect(socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);

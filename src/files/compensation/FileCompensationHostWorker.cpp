@@ -52,6 +52,7 @@ void FileCompensationHostWorker::compensationError(uint identity)
 void FileCompensationHostWorker::run()
 {
     auto host = std::make_unique<CompensationHost>(m_stocks, this, &m_verifier, m_clock);
+    host->setChannelLimit(m_channelLimit);
     if (host->listenOn(m_listenAddress, m_listenPort)) {
         m_port = host->listeningPort();
         emit launched(m_runNumber, m_port.load());

@@ -488,22 +488,69 @@ private slots:
         QCOMPARE(s->sender.stage(), 0);
     }
 
-    // The driver ending the round by itself ends the activity's round; its count of complete
-    // seats is shown; once left, the driver's reports reach the module no more.
-    void driverReports()
+    // Seats report through their links that they hold every file: the driver counts them and,
+    // with checkToFinish on, ends the round by itself, which ends the activity's round (70) and
+    // lifts the upload pause. An offline seat counts as done only with offLineToFinish on; with
+    // checkToFinish off the round stays open. Once left, the driver's reports reach the module
+    // no more.
+    void roundEndsByItself_data()
     {
+        QTest::addColumn<bool>("checkToFinish");
+        QTest::addColumn<bool>("secondOffline");
+        QTest::addColumn<bool>("offLineToFinish");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("every seat complete -> ends") << true << false << true << true;
+        QTest::newRow("keep the activity -> stays open") << false << false << true << false;
+        QTest::newRow("offline seat, offline counts -> ends") << true << true << true << true;
+        QTest::newRow("offline seat, offline does not count -> stays open") << true << true << false << false;
+    }
+    void roundEndsByItself()
+    {
+        QFETCH(bool, checkToFinish);
+        QFETCH(bool, secondOffline);
+        QFETCH(bool, offLineToFinish);
+        QFETCH(bool, ends);
         seat({{1, 1}, {1, 2}});
         beginWithTwoFiles();
+        module().changeCheckToFinish(checkToFinish);
+        module().changeOffLineToFinish(offLineToFinish);
+        tiles.at(1)->setOnline(!secondOffline);
+        for (DistributeFile_VModel *file : module().fileList())
+            QTRY_VERIFY(file->hashFinished());
+        s->sender.finishIssue();
+        QCOMPARE(s->sender.stage(), 3);
+        const quint32 number = quint32(s->seatHost.vorelindNumber());
+        for (CentralSeat_VModel *tile : qAsConst(tiles))
+            drain(tile);
+
         QSignalSpy completed(&module(), &FileDistributeModule::completedCountChanged);
-        emit s->sender.completedCountChanged(1);
-        QCOMPARE(module().completedCount(), 1);
-        QCOMPARE(completed.count(), 1);
-        emit s->sender.checkToFinished();
-        QVERIFY(!module().started());
-        QCOMPARE(only(drain(tiles.at(0)), WireConst::VorelindFinish).size(), 1);
+        const int reporting = secondOffline ? 1 : 2;
+        for (int i = 0; i < reporting; ++i) {
+            for (DistributeFile_VModel *file : module().fileList()) {
+                DistributeProgressCommand report;
+                report.head.type = WireConst::DistributeProgress;
+                report.head.number = number;
+                report.fileId = file->identity();
+                report.progress = file->issueStockCount();
+                tiles.at(i)->context().recordProgress(report);
+            }
+        }
+        s->service.dispatch();
+        QCOMPARE(module().completedCount(), reporting);
+        QVERIFY(completed.count() >= 1);
+        QCOMPARE(module().started(), !ends);
+        QCOMPARE(s->files.uploadContext().isRestricted(), !ends);
+        const QList<Sent> finish = only(drain(tiles.at(0)), WireConst::VorelindFinish);
+        QCOMPARE(finish.size(), ends ? 1 : 0);
+        if (ends) {
+            QCOMPARE(finish.first().value, int(WireConst::KindFileDistribute));
+            QCOMPARE(finish.first().number, number);
+            QVERIFY(module().displayed());
+        }
+
         module().leave();
-        emit s->sender.completedCountChanged(2);
-        QCOMPARE(module().completedCount(), 1);
+        emit s->sender.completedCountChanged(7);
+        QVERIFY(module().completedCount() != 7);
     }
 
     // A distributed video played in sync keeps the round open: checkToFinish goes off (and can

@@ -1,0 +1,229 @@
+#pragma once
+
+#include "classroom/seat/FileReceive_VModel.h"
+#include "core/GeneralListModel.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QSqlDatabase>
+#include <QString>
+#include <QThread>
+#include <QUrl>
+#include <QVariant>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class FileReceiveHelper;
+class FileStock;
+
+// The seat's received-files list: every file a distribution round delivered, newest round first,
+// kept in the table FileReceive. It loads the stored rows once on its own thread, follows the
+// receiver's progress while a round runs, and offers the receive page filtering, check boxes,
+// saving under a free name, opening, sharing and deleting (one row, or the checked rows on its
+// thread).
+class FileReceiveModule : public QThread
+{
+    Q_OBJECT
+    Q_PROPERTY(int stage READ stage NOTIFY stageChanged)
+    Q_PROPERTY(QVariant displayedFiles READ displayedFiles CONSTANT)
+    Q_PROPERTY(int fileCount READ fileCount NOTIFY fileCountChanged)
+    Q_PROPERTY(QString fileFilter READ fileFilter NOTIFY fileFilterChanged)
+    Q_PROPERTY(bool fileInitializing READ fileInitializing NOTIFY fileInitializingChanged)
+    Q_PROPERTY(bool allChildrenChecked READ allChildrenChecked NOTIFY allChildrenCheckedChanged)
+    Q_PROPERTY(bool anyChildChecked READ anyChildChecked NOTIFY anyChildCheckedChanged)
+    Q_PROPERTY(bool isFileDeleting READ isFileDeleting NOTIFY isFileDeletingChanged)
+public:
+    // What the list needs of one file of the round, read from the receiver's file stock.
+    struct ReceivedStock
+    {
+        QByteArray md5;    // 16 bytes
+        QByteArray sha256; // 32 bytes
+        QString name;      // as the central sent it
+        qint64 size = 0;
+        qint64 receivedBytes = 0;
+        quint32 pieceCount = 0;
+    };
+
+    // What the list works with. By default the receiver given at construction and the process's
+    // storage (resolved when the list is first loaded); tests hand in their own.
+    struct Services
+    {
+        QSqlDatabase database; // the shared handle, GUI thread
+        QString databasePath;  // each job opens a connection of its own on it
+        QString receiveDir;    // the received-files folder ("FileReceive")
+        QString contentDir;    // the user's receive folder, where copies are saved
+        std::function<std::optional<ReceivedStock>(uint identity)> findStock;
+        std::function<int()> stage;
+        std::function<void(const QString &folder)> setFolder;
+        std::function<qint64()> clock; // wall-clock milliseconds since the epoch
+        std::function<bool(const QUrl &url)> openUrl;
+        std::function<void(const QString &path, const QString &title)> share;
+    };
+
+    static constexpr int PieceSize = 1280;
+
+    // What the list keeps of a stock of the receiver's stores.
+    static ReceivedStock receivedStockOf(const FileStock &stock);
+    // Points the receiver's parts of the services (stocks, stage, folder) at `helper`.
+    static void bindReceiver(Services &services, FileReceiveHelper *helper);
+
+    explicit FileReceiveModule(FileReceiveHelper *helper, QObject *parent = nullptr);
+    ~FileReceiveModule() override;
+
+    void setServices(const Services &services);
+    const Services &services() const { return m_services; }
+
+    // Starts loading the stored rows (nothing while a load runs).
+    void initialize();
+    // Stops a running job and, for a load, drops every row held; quiet announces nothing.
+    void release(bool quiet);
+
+    // A distribution round opens (command 71) or ends (command 70 with kind 5, or the link ends).
+    void Begin(const std::vector<quint32> &identities, quint32 activityNumber = 0);
+    void End();
+
+    int stage() const { return m_stage; }
+    QVariant displayedFiles() { return m_model->toVariant(); }
+    int fileCount() const { return m_fileCount; }
+    QString fileFilter() const { return m_fileFilter; }
+    // Read by the seat link's readiness test from another thread.
+    bool fileInitializing() const { return m_fileInitializing.load(); }
+    bool allChildrenChecked() const { return m_allChildrenChecked; }
+    bool anyChildChecked() const { return m_anyChildChecked; }
+    bool isFileDeleting() const { return m_isFileDeleting; }
+
+    Q_INVOKABLE void filtering(QString txt);
+    Q_INVOKABLE void updateAllCheck();
+    Q_INVOKABLE void changeItemCheck(int displayIndex, bool flag);
+    Q_INVOKABLE void deleteSelectedFiles();
+    Q_INVOKABLE void stopDeleteFiles();
+    Q_INVOKABLE void deleteSingleFile(qlonglong id);
+    Q_INVOKABLE void share(qlonglong id);
+    Q_INVOKABLE void saveAs(qlonglong id, QString path);
+    Q_INVOKABLE void saveOrOpen(qlonglong id);
+    Q_INVOKABLE bool reSave(qlonglong id);
+
+    const QList<FileReceive_VModel *> &allRows() const { return m_allRows; }
+    const QList<FileReceive_VModel *> &shownRows() const { return m_shownRows; }
+    // The received data of a row, its progress file and its saved copy; empty when the stored
+    // values do not name a file inside the folder they belong to.
+    QString dataPath(const FileReceiveDBModel &row) const;
+    QString metaPath(const FileReceiveDBModel &row) const;
+    QString savedPath(const FileReceiveDBModel &row) const;
+
+    // Runs on the job thread after each row the delete job has deleted, with the count so far.
+    void setDeleteStepHook(std::function<void(int deleted)> hook) { m_deleteStepHook = std::move(hook); }
+    bool deleteStopRequested() const { return m_stopJob.load(); }
+
+signals:
+    void stageChanged();
+    void fileCountChanged();
+    void fileFilterChanged();
+    void fileInitializingChanged();
+    void allChildrenCheckedChanged();
+    void anyChildCheckedChanged();
+    void isFileDeletingChanged();
+    void beginReceive();
+
+public slots:
+    void onStaged();
+    void onFileProgressed(uint identity, uint packetCount, qlonglong currentSize);
+    void onInitFinished();
+    void onDeleteFinished();
+
+protected:
+    // The load or the delete job, chosen by m_job; neither touches the lists.
+    void run() override;
+
+private:
+    enum class Job { None, Load, Delete };
+    // One checked row as the delete job sees it, taken before the job starts.
+    struct DeleteEntry
+    {
+        qlonglong id = 0;
+        bool inRound = false;
+        QString dataPath; // empty when another row keeps the same content
+        QString metaPath;
+        QString savedPath; // empty when not saved
+    };
+
+    static Services defaultServices(FileReceiveHelper *helper);
+    void resolveServices();
+    void runLoad();
+    void runDelete();
+    bool roundCanStart() const;
+    void startProcess();
+    void stopProcess(bool quiet);
+    QList<qlonglong> reusableIds();
+    bool storeRow(FileReceive_VModel &row);
+    void storeColumns(FileReceive_VModel &row, const QStringList &columns);
+    bool saveFresh(FileReceive_VModel &row);
+    void unsave(FileReceive_VModel &row);
+    FileReceive_VModel *rowById(qlonglong id) const;
+    FileReceive_VModel *shownRowById(qlonglong id) const;
+    FileReceive_VModel *roundRow(uint identity);
+    bool sharesContent(const FileReceive_VModel &row, const QList<FileReceive_VModel *> &leaving) const;
+    void enterName(FileReceive_VModel *row);
+    void dropName(FileReceive_VModel *row);
+    void rowChanged(const FileReceive_VModel *row, const QVector<int> &roles = {});
+    void applyDeleted();
+    void rebuildShown();
+    void renumber();
+    void clearRows();
+    void recomputeChecks();
+    void setAllChildrenChecked(bool v);
+    void setAnyChildChecked(bool v);
+    void setFileInitializing(bool v);
+    void setFileDeleting(bool v);
+    void updateFileCount();
+    void connectHelper();
+    void disconnectHelper();
+
+    FileReceiveHelper *m_helper;
+    Services m_services;
+    bool m_servicesSet = false;
+
+    int m_stage = 0;
+    QList<FileReceive_VModel *> m_allRows; // owned
+    QList<FileReceive_VModel *> m_shownRows;
+    std::unique_ptr<GeneralListModel<FileReceive_VModel>> m_model;
+    int m_fileCount = 0;
+    QString m_fileFilter;
+    bool m_allChildrenChecked = false;
+    bool m_anyChildChecked = false;
+    bool m_isFileDeleting = false;
+    std::atomic<bool> m_fileInitializing{false};
+    // content key -> received name -> row; one row per content and received name.
+    QHash<QByteArray, QHash<QString, FileReceive_VModel *>> m_nameIndex;
+
+    // The running round.
+    int m_expectedCount = 0;
+    QList<uint> m_roundIdentities;
+    QMap<uint, ReceivedStock> m_roundStocks;
+    QMap<uint, FileReceive_VModel *> m_roundItems;
+    FileReceive_VModel *m_lastFound = nullptr;
+    bool m_startPending = false; // the round's rows wait for a job to end
+    QList<QMetaObject::Connection> m_helperConnections;
+
+    qint64 m_nextRound = 1;
+    qint64 m_numberCounter = 0;
+
+    // The jobs. Their input is written before the thread starts and read only by it; their output
+    // is read by the GUI thread once the thread has ended (the deleted ids also under the mutex).
+    Job m_job = Job::None;
+    QList<QVariantList> m_loaded;
+    qint64 m_loadedNextRound = 1;
+    QList<DeleteEntry> m_deleteEntries;
+    QMutex m_deletedMutex; // guards m_deletedIds
+    QList<qlonglong> m_deletedIds;
+    std::atomic<bool> m_stopJob{false};
+    std::function<void(int)> m_deleteStepHook;
+    QMetaObject::Connection m_finishedConnection;
+};
