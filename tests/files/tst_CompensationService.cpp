@@ -192,6 +192,9 @@ private slots:
     void cancelStopsRequest();
     void permitsExhaustedWaits();
     void keepAliveAndOvertime();
+    void verificationBound_data();
+    void verificationBound();
+    void fullHostMakesRoom();
     void badFrameClosesLink_data();
     void badFrameClosesLink();
     void closingStockStopsServing();
@@ -208,6 +211,7 @@ private:
     std::vector<std::unique_ptr<ServedFile>> m_files;
     std::atomic<qint64> m_clockMs{0};
     bool m_manualClock = false;
+    int m_channelLimit = 0;
     const TransVerify m_key;
 };
 
@@ -215,6 +219,7 @@ void tst_CompensationService::init()
 {
     m_stocks = std::make_unique<FileStockManager>();
     m_manualClock = false;
+    m_channelLimit = 0;
     m_clockMs = 0;
 }
 
@@ -246,6 +251,8 @@ void tst_CompensationService::startHost()
     m_worker = std::make_unique<FileCompensationHostWorker>(QStringLiteral("127.0.0.1"), 0, m_stocks.get());
     if (m_manualClock)
         m_worker->setLinkClock([this] { return clockNow(); });
+    if (m_channelLimit > 0)
+        m_worker->setChannelLimit(m_channelLimit);
     m_worker->startHost(3);
     QTRY_VERIFY_WITH_TIMEOUT(m_worker->port() != 0, WaitMs);
 }
@@ -457,6 +464,93 @@ void tst_CompensationService::keepAliveAndOvertime()
     // One past 20000 ms without reading ends it.
     m_clockMs = 40002;
     QVERIFY(fetcher.waitForClose());
+}
+
+void tst_CompensationService::verificationBound_data()
+{
+    QTest::addColumn<QString>("tag"); // "none", "wrong" or "right"
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("no verify, keep-alives only: closed at the bound") << "none" << false;
+    QTest::newRow("wrong tag: id 0, then closed at the bound") << "wrong" << false;
+    QTest::newRow("verified: kept past the bound") << "right" << true;
+}
+
+void tst_CompensationService::verificationBound()
+{
+    QFETCH(QString, tag);
+    QFETCH(bool, kept);
+    m_manualClock = true;
+    const ServedFile &served = addFile(FileId, 2600, QStringLiteral("all"));
+    startHost();
+    TestFetcher fetcher;
+    QVERIFY(fetcher.connectTo(m_worker->port()));
+    // Connections are taken in turn: once a later one is answered, this one was taken at 0.
+    TestFetcher later;
+    QVERIFY(later.connectTo(m_worker->port()));
+    QCOMPARE(later.verify(m_key, 70), 70);
+    const TransVerify other(QByteArray("not the link key"));
+    if (tag == QLatin1String("right"))
+        QCOMPARE(fetcher.verify(m_key, 77), 77);
+    else if (tag == QLatin1String("wrong"))
+        QCOMPARE(fetcher.verify(other, 77), 0);
+
+    // Keep-alives well inside the silence limit: they do not move the verification deadline.
+    const QByteArray keepAlive(2, '\0');
+    m_clockMs = 5000;
+    QVERIFY(fetcher.sendRaw(keepAlive));
+    m_clockMs = 10000;
+    QVERIFY(fetcher.sendRaw(keepAlive));
+    if (tag == QLatin1String("wrong")) {
+        // Read at 10000, keep-alives before it: still open, still answered, still unverified.
+        QCOMPARE(fetcher.verify(other, 78), 0);
+        QCOMPARE(fetcher.socket.state(), QAbstractSocket::ConnectedState);
+    }
+
+    m_clockMs = 10001;
+    if (!kept) {
+        QVERIFY(fetcher.waitForClose());
+        return;
+    }
+    // Nothing written since 0: the check at 10001 keeps the link and sends a keep-alive.
+    QCOMPARE(fetcher.nextFrame().toHex(), QByteArray("0000"));
+    QCOMPARE(fetcher.socket.state(), QAbstractSocket::ConnectedState);
+    CompensationSeriesCommand request(3, FileId, 1, 3);
+    QVERIFY(fetcher.send(request));
+    QCOMPARE(fetcher.answer(served.content), QStringLiteral("6:1 6:2 7:3"));
+}
+
+void tst_CompensationService::fullHostMakesRoom()
+{
+    m_channelLimit = 3;
+    const ServedFile &served = addFile(FileId, 100, QStringLiteral("all"));
+    startHost();
+    const TransVerify other(QByteArray("not the link key"));
+    // Each connection's answer shows the server took it, so the order of acceptance is known.
+    auto open = [this, &other](TestFetcher &fetcher, bool verified, quint8 id) {
+        return fetcher.connectTo(m_worker->port()) && fetcher.verify(verified ? m_key : other, id) == (verified ? id : 0);
+    };
+    TestFetcher a, b, c, d, e, f;
+    QVERIFY(open(a, false, 1));
+    QVERIFY(open(b, true, 2));
+    QVERIFY(open(c, false, 3));
+
+    // Full: the oldest unverified one (a) gives way, not the verified one and not the newcomer.
+    QVERIFY(open(d, true, 4));
+    QVERIFY(a.waitForClose());
+    // Again: c is now the only unverified one.
+    QVERIFY(open(e, false, 5));
+    QVERIFY(c.waitForClose());
+
+    // Once every connection has verified, a newcomer is refused and the others go on.
+    QCOMPARE(e.verify(m_key, 6), 6);
+    QVERIFY(f.connectTo(m_worker->port()));
+    QVERIFY(f.waitForClose());
+    for (TestFetcher *kept : {&b, &d, &e}) {
+        CompensationSeriesCommand request(7, FileId, 1, 1);
+        QVERIFY(kept->send(request));
+        QCOMPARE(kept->answer(served.content), QStringLiteral("7:1"));
+    }
 }
 
 void tst_CompensationService::badFrameClosesLink_data()

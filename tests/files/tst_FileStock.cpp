@@ -47,6 +47,7 @@ private slots:
     void progressValuesOutOfRangeAreBounded();
     void createAndFind();
     void acquireOpensOwnReader();
+    void acquireReaderSeesPiecesWrittenLater();
     void acquireUnreadableFileClosesReader();
     void eleventhAcquireRefused();
     void closedStockFreedAtLastRelease();
@@ -279,6 +280,33 @@ void tst_FileStock::acquireOpensOwnReader()
     QCOMPARE(manager.availablePermits(), 10);
     QVERIFY(!manager.acquire(2, reader));
     QCOMPARE(manager.availablePermits(), 10);
+}
+
+// A seat that serves others while its own copy is still being completed: a piece written after
+// the reader read an earlier one must be served as written, not as the reader saw the file before.
+void tst_FileStock::acquireReaderSeesPiecesWrittenLater()
+{
+    QTemporaryDir dir;
+    auto file = makeFile(dir.filePath("growing.bin"), 3 * 1280);
+    QVERIFY(file);
+    FileStockManager manager;
+    QVERIFY(manager.create(1, 3 * 1280, file.get()));
+
+    QFile reader;
+    QVERIFY(manager.acquire(1, reader));
+    QVERIFY(reader.isOpen());
+    QVERIFY(reader.seek(0));
+    QCOMPARE(reader.read(1280), QByteArray(1280, 'x'));
+
+    QFile writer(file->fileName());
+    QVERIFY(writer.open(QIODevice::ReadWrite));
+    QVERIFY(writer.seek(1280));
+    QCOMPARE(writer.write(QByteArray(1280, 'y')), qint64(1280));
+    writer.close();
+
+    QVERIFY(reader.seek(1280));
+    QCOMPARE(reader.read(1280), QByteArray(1280, 'y'));
+    QVERIFY(manager.release(1));
 }
 
 void tst_FileStock::acquireUnreadableFileClosesReader()

@@ -56,9 +56,12 @@ QVector<FilePieceRange> rangesOf(const CompensationCommand &command)
 
 } // namespace
 
-CompensationChannel::CompensationChannel(int channelNumber, CompensationChannelSetup setup, QObject *parent)
+CompensationChannel::CompensationChannel(int channelNumber, CompensationChannelSetup setup,
+                                         std::atomic<Admission> *admission, qint64 acceptedAt, QObject *parent)
     : QObject(parent), m_number(channelNumber), m_setup(std::move(setup)),
-      m_clock(m_setup.clock ? m_setup.clock : monotonicLinkClock())
+      m_clock(m_setup.clock ? m_setup.clock : monotonicLinkClock()),
+      m_admission(admission ? admission : &m_ownAdmission),
+      m_acceptedAt(acceptedAt >= 0 ? acceptedAt : m_clock())
 {
     m_inbound.allocate(InboundCapacity);
     m_outbound.allocate(OutboundCapacity);
@@ -129,8 +132,19 @@ bool CompensationChannel::keepAlive()
         qDebug() << "parsedError";
         return false;
     }
+    const Admission admission = m_admission->load();
+    if (admission == Admission::Evicted) {
+        qDebug() << "compensation unverified closed for a newer one" << m_number;
+        return false;
+    }
     if (now() - m_lastRead > OvertimeMs) {
         qDebug() << "host overtime";
+        return false;
+    }
+    // Until it verifies a connection only holds threads and a place among the capped connections:
+    // whatever it sends meanwhile, it does not get longer than this.
+    if (admission != Admission::Verified && now() - m_acceptedAt > VerifyWithinMs) {
+        qDebug() << "compensation verify overtime" << m_number;
         return false;
     }
     if (!m_socket || m_socket->state() != QAbstractSocket::ConnectedState) {
@@ -220,6 +234,10 @@ void CompensationChannel::answerVerify(const CompensationCommand &command)
 {
     const auto &verify = static_cast<const CompensationVerifyCommand &>(command);
     const bool accepted = m_setup.verifier && verify.verify(*m_setup.verifier);
+    if (accepted && !admit()) {
+        // Pushed out for a newer connection a moment before: the host is closing this one.
+        return;
+    }
     CompensationCommand answer(Connected, accepted ? verify.id : 0);
     if (!answer.write())
         return;
@@ -238,6 +256,12 @@ void CompensationChannel::answerVerify(const CompensationCommand &command)
     }
     if (!m_serving.exchange(true))
         m_server = std::thread(&CompensationChannel::serve, this);
+}
+
+bool CompensationChannel::admit()
+{
+    Admission expected = Admission::Waiting;
+    return m_admission->compare_exchange_strong(expected, Admission::Verified) || expected == Admission::Verified;
 }
 
 void CompensationChannel::onDataSent()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/compensation/CompensationConst.h"
 #include "files/compensation/CompensationHost.h"
 #include "files/compensation/FilePieceRange.h"
 #include "net/RingQueue.h"
@@ -27,12 +28,18 @@ class CompensationChannel : public QObject
 {
     Q_OBJECT
 public:
-    CompensationChannel(int channelNumber, CompensationChannelSetup setup, QObject *parent = nullptr);
+    // `admission` is the worker's: the host may push the channel out until it verifies. Null: a
+    // standing of the channel's own, which nobody else pushes out. `acceptedAt` (on the setup's
+    // clock; negative: now) starts the time the fetcher has to verify.
+    CompensationChannel(int channelNumber, CompensationChannelSetup setup,
+                        std::atomic<Compensation::Admission> *admission = nullptr, qint64 acceptedAt = -1,
+                        QObject *parent = nullptr);
     ~CompensationChannel() override;
 
     // Adopts the accepted socket; null when the descriptor cannot be taken.
     QTcpSocket *attach(qintptr socketDescriptor);
-    // Every 100 ms from the worker; false ends the channel.
+    // Every 100 ms from the worker; false ends the channel (also once it has not verified within
+    // VerifyWithinMs of attaching, or the host pushed it out for a newcomer).
     bool keepAlive();
     // Stops the serving thread and closes the socket.
     void close();
@@ -56,6 +63,8 @@ private:
 
     void handleFrame(const uint8_t *frame, int length);
     void answerVerify(const CompensationCommand &command);
+    // A right tag: Waiting becomes Verified; false when the host pushed the channel out first.
+    bool admit();
     // Moves frames held back by a full inbound ring into it; true when none is left.
     bool flushHeldBack();
 
@@ -75,6 +84,9 @@ private:
     const int m_number;
     const CompensationChannelSetup m_setup;
     LinkClock m_clock;
+    std::atomic<Compensation::Admission> m_ownAdmission{Compensation::Admission::Waiting};
+    std::atomic<Compensation::Admission> *const m_admission;
+    const qint64 m_acceptedAt; // the verification deadline counts from here
     QTcpSocket *m_socket = nullptr;        // owned; worker thread
     std::unique_ptr<ParseBuffer> m_parse; // worker thread
     std::deque<CompensationCommand *> m_heldBack; // owned; worker thread: requests the full ring refused

@@ -13,10 +13,18 @@ namespace {
 constexpr unsigned long StopWaitMs = 10000;
 } // namespace
 
-CompensationChannelWorker::CompensationChannelWorker(qintptr socketDescriptor, int channelNumber,
-                                                     CompensationChannelSetup setup, QObject *parent)
-    : QThread(parent), m_descriptor(socketDescriptor), m_number(channelNumber), m_setup(std::move(setup))
+CompensationChannelWorker::CompensationChannelWorker(qintptr socketDescriptor, int channelNumber, quint64 serial,
+                                                     qint64 acceptedAt, CompensationChannelSetup setup,
+                                                     QObject *parent)
+    : QThread(parent), m_descriptor(socketDescriptor), m_number(channelNumber), m_serial(serial),
+      m_acceptedAt(acceptedAt), m_setup(std::move(setup))
 {
+}
+
+bool CompensationChannelWorker::evict()
+{
+    auto waiting = Compensation::Admission::Waiting;
+    return m_admission.compare_exchange_strong(waiting, Compensation::Admission::Evicted);
 }
 
 CompensationChannelWorker::~CompensationChannelWorker()
@@ -34,13 +42,16 @@ void CompensationChannelWorker::stop()
 {
     m_running = false;
     quit();
-    if (isRunning() && !wait(StopWaitMs))
+    if (wait(StopWaitMs))
+        m_endMark.joined();
+    else
         qWarning() << "CompensationChannelWorker stop timeout" << m_number;
 }
 
 void CompensationChannelWorker::run()
 {
-    auto channel = std::make_unique<CompensationChannel>(m_number, m_setup);
+    ThreadEndMark::Scope endMark(m_endMark);
+    auto channel = std::make_unique<CompensationChannel>(m_number, m_setup, &m_admission, m_acceptedAt);
     if (QTcpSocket *socket = channel->attach(m_descriptor)) {
         QEventLoop loop;
         connect(socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "files/compensation/CompensationConst.h"
 #include "files/compensation/CompensationHost.h"
+#include "net/ThreadEndMark.h"
 
 #include <QThread>
 
@@ -12,11 +14,18 @@ class CompensationChannelWorker : public QThread
 {
     Q_OBJECT
 public:
-    CompensationChannelWorker(qintptr socketDescriptor, int channelNumber, CompensationChannelSetup setup,
-                              QObject *parent = nullptr);
+    // `serial` counts the host's accepted connections: the smaller, the older. `acceptedAt` is
+    // the setup clock's time of the accept.
+    CompensationChannelWorker(qintptr socketDescriptor, int channelNumber, quint64 serial, qint64 acceptedAt,
+                              CompensationChannelSetup setup, QObject *parent = nullptr);
     ~CompensationChannelWorker() override;
 
     int channelNumber() const { return m_number; }
+    quint64 serial() const { return m_serial; }
+    // Host thread: claims a connection that has not verified yet for closing; false once it has
+    // verified (or was claimed already). The caller then stops it.
+    bool evict();
+    bool isVerified() const { return m_admission.load() == Compensation::Admission::Verified; }
     void begin();
     // Clears the running flag, quits the loop and waits (bounded) for the thread.
     void stop();
@@ -27,6 +36,10 @@ protected:
 private:
     const qintptr m_descriptor;
     const int m_number;
+    const quint64 m_serial;
+    const qint64 m_acceptedAt;
     const CompensationChannelSetup m_setup;
     std::atomic<bool> m_running{false};
+    std::atomic<Compensation::Admission> m_admission{Compensation::Admission::Waiting};
+    ThreadEndMark m_endMark;
 };

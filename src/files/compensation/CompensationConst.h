@@ -47,5 +47,17 @@ constexpr int OutboundCapacity = 10;
 constexpr qint64 KeepAliveMs = 10000;
 constexpr qint64 OvertimeMs = 20000;
 constexpr int CheckIntervalMs = 100;
+// A connection that has not proved the link key by then is closed, whatever it sends meanwhile:
+// keep-alives and refused tags do not extend it.
+constexpr qint64 VerifyWithinMs = 10000;
+
+// Where a connection stands against the server's connection cap. Only a waiting connection may be
+// pushed out for a newcomer; the host and the channel race for it with a compare-exchange, so a
+// connection is either verified or pushed out, never both.
+enum class Admission : int {
+    Waiting = 0,
+    Verified = 1,
+    Evicted = 2,
+};
 
 } // namespace Compensation

@@ -46,9 +46,35 @@ int CompensationHost::takeChannelNumber()
     return number;
 }
 
+bool CompensationHost::evictOldestUnverified()
+{
+    for (;;) {
+        auto oldest = m_workers.end();
+        for (auto it = m_workers.begin(); it != m_workers.end(); ++it) {
+            if (it->second->isVerified())
+                continue;
+            if (oldest == m_workers.end() || it->second->serial() < oldest->second->serial())
+                oldest = it;
+        }
+        if (oldest == m_workers.end())
+            return false;
+        // It may verify in this very moment; then it stays and the next oldest is tried.
+        if (!oldest->second->evict())
+            continue;
+        std::unique_ptr<CompensationChannelWorker> done = std::move(oldest->second);
+        m_workers.erase(oldest);
+        if (m_evicted++ % 100 == 0)
+            qWarning() << "compensation host full, unverified channel closed for a newer one" << done->channelNumber()
+                       << m_evicted;
+        done->disconnect(this);
+        done->stop();
+        return true;
+    }
+}
+
 void CompensationHost::incomingConnection(qintptr socketDescriptor)
 {
-    if (m_closed || int(m_workers.size()) >= MaxChannels) {
+    if (m_closed || (int(m_workers.size()) >= m_channelLimit && !evictOldestUnverified())) {
         if (m_refused++ % 100 == 0)
             qWarning() << "compensation host full, connection refused" << m_refused;
         QTcpSocket refused;
@@ -57,20 +83,19 @@ void CompensationHost::incomingConnection(qintptr socketDescriptor)
         return;
     }
     const int number = takeChannelNumber();
-    auto worker = std::make_unique<CompensationChannelWorker>(socketDescriptor, number, m_setup);
-    connect(worker.get(), &QThread::finished, this, &CompensationHost::onFinished);
+    const quint64 serial = m_nextSerial++;
+    auto worker =
+        std::make_unique<CompensationChannelWorker>(socketDescriptor, number, serial, m_setup.clock(), m_setup);
+    connect(worker.get(), &QThread::finished, this, [this, number, serial] { onFinished(number, serial); });
     CompensationChannelWorker *started = worker.get();
     m_workers.emplace(number, std::move(worker));
     started->begin();
 }
 
-void CompensationHost::onFinished()
+void CompensationHost::onFinished(int number, quint64 serial)
 {
-    auto *worker = qobject_cast<CompensationChannelWorker *>(sender());
-    if (!worker)
-        return;
-    auto it = m_workers.find(worker->channelNumber());
-    if (it == m_workers.end() || it->second.get() != worker)
+    auto it = m_workers.find(number);
+    if (it == m_workers.end() || it->second->serial() != serial)
         return;
     std::unique_ptr<CompensationChannelWorker> done = std::move(it->second);
     m_workers.erase(it);
@@ -84,7 +109,7 @@ void CompensationHost::closeHost()
     m_closed = true;
     close();
     for (auto &entry : m_workers) {
-        disconnect(entry.second.get(), &QThread::finished, this, &CompensationHost::onFinished);
+        entry.second->disconnect(this);
         entry.second->stop();
     }
     m_workers.clear();

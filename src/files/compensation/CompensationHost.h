@@ -29,7 +29,8 @@ class CompensationHost : public QTcpServer
 {
     Q_OBJECT
 public:
-    // Connections beyond this many are closed at once: every one holds two threads.
+    // Connections held at once: every one holds two threads. A newcomer beyond it pushes out the
+    // oldest connection that has not verified yet; only when every one has verified is it closed.
     static constexpr int MaxChannels = 256;
 
     CompensationHost(FileStockManager *stocks, ICompensationTrigger *trigger, const TransVerify *verifier,
@@ -40,17 +41,20 @@ public:
     bool listenOn(const QString &address, quint16 port);
     quint16 listeningPort() const { return m_port; }
     int channelCount() const { return int(m_workers.size()); }
+    // Before listening (tests use a small cap).
+    void setChannelLimit(int limit) { m_channelLimit = limit > 0 ? limit : MaxChannels; }
     // Closes the server and stops every channel; once.
     void closeHost();
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
 
-private slots:
-    void onFinished();
-
 private:
+    // A channel's thread ended; the serial tells a late notice from a reused channel number.
+    void onFinished(int number, quint64 serial);
     int takeChannelNumber();
+    // Stops the oldest channel that has not verified; false when every one has.
+    bool evictOldestUnverified();
 
     CompensationChannelSetup m_setup;
     ParseRawData m_parser;
@@ -58,6 +62,9 @@ private:
     bool m_closed = false;
     quint16 m_port = 0;
     int m_nextNumber = 1;
+    int m_channelLimit = MaxChannels;
+    quint64 m_nextSerial = 1;
     int m_refused = 0;
+    int m_evicted = 0;
     std::map<int, std::unique_ptr<CompensationChannelWorker>> m_workers;
 };

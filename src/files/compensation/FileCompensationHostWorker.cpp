@@ -39,7 +39,9 @@ void FileCompensationHostWorker::stopHost()
     if (!m_running.exchange(false))
         return;
     quit();
-    if (!wait(StopWaitMs))
+    if (wait(StopWaitMs))
+        m_endMark.joined();
+    else
         qWarning() << "compensation host stop timeout";
     m_port = 0;
 }
@@ -51,7 +53,9 @@ void FileCompensationHostWorker::compensationError(uint identity)
 
 void FileCompensationHostWorker::run()
 {
+    ThreadEndMark::Scope endMark(m_endMark);
     auto host = std::make_unique<CompensationHost>(m_stocks, this, &m_verifier, m_clock);
+    host->setChannelLimit(m_channelLimit);
     if (host->listenOn(m_listenAddress, m_listenPort)) {
         m_port = host->listeningPort();
         emit launched(m_runNumber, m_port.load());

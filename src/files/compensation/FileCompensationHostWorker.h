@@ -2,6 +2,7 @@
 
 #include "files/compensation/ICompensationTrigger.h"
 #include "net/LinkClock.h"
+#include "net/ThreadEndMark.h"
 #include "net/TransVerify.h"
 
 #include <QString>
@@ -33,6 +34,9 @@ public:
 
     // The link timing's clock; tests pass their own. Only while stopped.
     void setLinkClock(LinkClock clock) { m_clock = std::move(clock); }
+    // Connections held at once (CompensationHost::MaxChannels unless a test sets fewer). Only
+    // while stopped.
+    void setChannelLimit(int limit) { m_channelLimit = limit; }
 
     void compensationError(uint identity) override;
 
@@ -51,5 +55,7 @@ private:
     LinkClock m_clock;
     std::atomic<quint16> m_port{0};
     std::atomic<bool> m_running{false};
-    int m_runNumber = 0; // written before the thread starts
+    int m_runNumber = 0;    // written before the thread starts
+    int m_channelLimit = 0; // 0: the host's own cap
+    ThreadEndMark m_endMark;
 };

@@ -48,8 +48,11 @@ FileStock *FileStockManager::acquire(quint32 identity, QFile &reader)
     reader.setFileName(stock->filePath());
     // The server only reads: a handle of its own, so the owner's handle (read by the issuer or
     // written by the recorder) is never moved by another thread, and read-only, so a file the
-    // central may not write is still served.
-    bool readable = !reader.fileName().isEmpty() && reader.open(QIODevice::ReadOnly);
+    // central may not write is still served. Unbuffered: a seat serves pieces while its own
+    // fetch or recorder is still writing the file, and a read-ahead buffer kept across a seek
+    // would hand out the bytes a piece had before it arrived.
+    bool readable = !reader.fileName().isEmpty()
+                    && reader.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     if (readable && stock->size() > 0) {
         char first = 0;
         readable = reader.seek(0) && reader.read(&first, 1) == 1 && reader.seek(0);
