@@ -2,10 +2,10 @@
 // central played by the test: the control link by hand, the multicast pieces as UDP datagrams on
 // loopback, and the missing pieces served by a real compensation service over the central's copy.
 
+#include "PieceDatagram.h"
 #include "SeatRig.h"
 
 #include "files/compensation/FileCompensationHostWorker.h"
-#include "files/distribute/PieceHeader.h"
 #include "files/stock/FileStock.h"
 #include "files/stock/FileStockManager.h"
 #include "net/DistributeCommands.h"
@@ -35,16 +35,6 @@ std::unique_ptr<C> parsed(const QByteArray &frame)
     const bool ok = command->read();
     command->detach();
     return ok ? std::move(command) : nullptr;
-}
-
-QByteArray pieceDatagram(quint32 identity, quint32 piece, const QByteArray &data)
-{
-    QByteArray bytes(PieceHeader::HeaderSize, '\0');
-    PieceHeader header;
-    header.identity = identity;
-    header.piece = piece;
-    header.write(reinterpret_cast<uint8_t *>(bytes.data()), bytes.size());
-    return bytes + data;
 }
 
 } // namespace
