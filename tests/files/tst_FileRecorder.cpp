@@ -1,11 +1,12 @@
 // The seat's recorder of multicast pieces, fed through a real UDP receiver on loopback (the suite
 // runs inside a private network namespace) or straight through its piece queue.
 
+#include "PieceDatagram.h"
+
 #include "files/distribute/PieceHeader.h"
 #include "files/receive/FileRecorder.h"
 #include "files/stock/FileStock.h"
 #include "files/stock/FileStockManager.h"
-#include "net/PieceItem.h"
 #include "net/TransUdper.h"
 
 #include <QFile>
@@ -15,7 +16,6 @@
 #include <QtTest>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <random>
 
@@ -37,16 +37,6 @@ QByteArray contentOf(quint64 size)
     for (quint64 i = 0; i < size; ++i)
         bytes[int(i)] = contentByte(i);
     return bytes;
-}
-
-QByteArray datagram(quint32 identity, quint32 piece, const QByteArray &data)
-{
-    QByteArray bytes(PieceHeader::HeaderSize, '\0');
-    PieceHeader header;
-    header.identity = identity;
-    header.piece = piece;
-    header.write(reinterpret_cast<uint8_t *>(bytes.data()), bytes.size());
-    return bytes + data;
 }
 
 // Piece n of a file of `size` bytes of test content.
@@ -166,8 +156,8 @@ void tst_FileRecorder::acceptsOnlyExactPiecesOfTheCentral()
     QByteArray data(length, 'z');
     if (piece >= 1 && piece <= 3)
         data = pieceData(size, piece).leftJustified(length, 'z', true);
-    sendFrom(sender, datagram(identity, piece, data));
-    sendFrom(Central, datagram(2, 1, QByteArray(100, 'm')));
+    sendFrom(sender, pieceDatagram(identity, piece, data));
+    sendFrom(Central, pieceDatagram(2, 1, QByteArray(100, 'm')));
     QTRY_VERIFY(marker.stock->testBit(1));
 
     const quint32 valid = (piece >= 1 && piece <= 3) ? piece : 1;
@@ -213,7 +203,7 @@ void tst_FileRecorder::piecesInAnyOrderAndRepeatedAreWrittenOnce()
     recorder.start(m_store.get(), Group, Central);
     for (quint32 n : order) {
         const QByteArray data = n == 7 ? QByteArray(1280, 'x') : pieceData(size, n);
-        sendFrom(Central, datagram(5, n, data));
+        sendFrom(Central, pieceDatagram(5, n, data));
     }
     QTRY_COMPARE(target.stock->receivedBytes(), size);
     QCOMPARE(target.stock->presentCount(), 25u);
@@ -230,10 +220,7 @@ void tst_FileRecorder::flushReportsAfterWriting()
     QSignalSpy completed(&recorder, &FileRecorder::flushCompleted);
     recorder.start(m_store.get(), Group, Central);
     for (quint32 n = 1; n <= 5; ++n) {
-        const QByteArray bytes = datagram(3, n, pieceData(size, n));
-        auto *block = static_cast<uint8_t *>(std::malloc(size_t(bytes.size())));
-        std::memcpy(block, bytes.constData(), size_t(bytes.size()));
-        QVERIFY(m_udper->pieceQueue().push(new PieceItem(block, bytes.size(), Central)));
+        QVERIFY(m_udper->pieceQueue().push(pieceItem(3, n, pieceData(size, n), Central)));
     }
     // A long time limit: the report comes from the recorder, after its writes.
     recorder.tryFlush(60000);
@@ -251,10 +238,7 @@ void tst_FileRecorder::stopWithDrainWritesWhatIsQueued()
     FileRecorder &recorder = *ownedRecorder;
     recorder.start(m_store.get(), Group, Central);
     for (quint32 n = 1; n <= 40; ++n) {
-        const QByteArray bytes = datagram(4, n, pieceData(size, n));
-        auto *block = static_cast<uint8_t *>(std::malloc(size_t(bytes.size())));
-        std::memcpy(block, bytes.constData(), size_t(bytes.size()));
-        QVERIFY(m_udper->pieceQueue().push(new PieceItem(block, bytes.size(), Central)));
+        QVERIFY(m_udper->pieceQueue().push(pieceItem(4, n, pieceData(size, n), Central)));
     }
     recorder.stop(true);
     QCOMPARE(target.stock->receivedBytes(), size);
@@ -265,10 +249,7 @@ void tst_FileRecorder::stopWithDrainWritesWhatIsQueued()
 void tst_FileRecorder::startDropsWhatAnEarlierRoundLeft()
 {
     StoredFile target(*m_store, m_dir->path(), 6, 1280);
-    const QByteArray bytes = datagram(6, 1, QByteArray(1280, 'o'));
-    auto *block = static_cast<uint8_t *>(std::malloc(size_t(bytes.size())));
-    std::memcpy(block, bytes.constData(), size_t(bytes.size()));
-    QVERIFY(m_udper->pieceQueue().push(new PieceItem(block, bytes.size(), Central)));
+    QVERIFY(m_udper->pieceQueue().push(pieceItem(6, 1, QByteArray(1280, 'o'), Central)));
     const auto ownedRecorder = std::make_unique<FileRecorder>(m_udper.get());
     FileRecorder &recorder = *ownedRecorder;
     recorder.start(m_store.get(), Group, Central);
