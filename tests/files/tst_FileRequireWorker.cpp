@@ -284,7 +284,8 @@ struct ServingPeer
     void start()
     {
         service.startHost(1);
-        QTest::qWaitFor([this] { return service.port() != 0; }, 10000);
+        if (!QTest::qWaitFor([this] { return service.port() != 0; }, 10000))
+            qWarning("serving peer did not start listening");
     }
 
     QTemporaryDir dir;
