@@ -615,6 +615,9 @@ VoteModule *AppComposition::voteModule() const { return &m_s->central->vote; }
 TrueOrFalseModule *AppComposition::trueOrFalseModule() const { return &m_s->central->trueOrFalse; }
 ResponderModule *AppComposition::responderModule() const { return &m_s->central->responder; }
 SignInModule *AppComposition::signInModule() const { return &m_s->central->signIn; }
+FileDistributeModule *AppComposition::fileDistributeModule() const { return &m_s->central->distribution; }
+FileDistributeHelper *AppComposition::fileDistributeHelper() const { return &m_s->central->distributionSender; }
+FileReceiveHelper *AppComposition::fileReceiver() const { return &m_s->seat->fileReceiver; }
 ScreenShotModule *AppComposition::screenShot() const { return m_s->screenShot; }
 PostilModule *AppComposition::postil() const { return m_s->postil; }
 ApplyModule *AppComposition::applyModule() const { return &m_s->seat->apply; }

@@ -9,6 +9,7 @@ class DnsDiscovery;
 class FileCollectionModule;
 class FileDistributeHelper;
 class FileDistributeModule;
+class FileReceiveHelper;
 class FtpHostWorker;
 class ImageScan_Floating;
 class MemberPart;
@@ -86,6 +87,10 @@ public:
     TrueOrFalseModule *trueOrFalseModule() const;
     ResponderModule *responderModule() const;
     SignInModule *signInModule() const;
+    // The central's file distribution activity and its driver; the seat's file receiver.
+    FileDistributeModule *fileDistributeModule() const;
+    FileDistributeHelper *fileDistributeHelper() const;
+    FileReceiveHelper *fileReceiver() const;
     // The screen tools; null without QML.
     ScreenShotModule *screenShot() const;
     PostilModule *postil() const;

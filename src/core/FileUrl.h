@@ -4,7 +4,8 @@
 
 namespace FileUrl {
 
-// Drops a case-sensitive "file:///" prefix. The remainder is a drive path ("C:/a") as written, and
+// Drops a case-sensitive "file:///" prefix and decodes the percent escapes behind it. The remainder
+// is a drive path ("C:/a") as written, and
 // keeps its root slash otherwise ("file:///tmp/a" -> "/tmp/a"), so that local addresses work on
 // every platform. Anything else comes back unchanged.
 QString toLocalPath(const QString &text);

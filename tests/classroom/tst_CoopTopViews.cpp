@@ -1,3 +1,4 @@
+#include "QuickItems.h"
 #include "SeatRig.h"
 
 #include "classroom/seat/CoopHome_PageVModel.h"
@@ -26,17 +27,10 @@ class tst_CoopTopViews : public QObject
     std::unique_ptr<ImageScan_Floating> imageScan;
     QString outDir;
 
-    std::unique_ptr<QQuickView> show()
+    static std::unique_ptr<QQuickView> show()
     {
-        auto view = std::make_unique<QQuickView>();
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->resize(1280, 720);
-        view->setColor(QColor("#f4f6fa"));
-        view->setSource(QUrl(QStringLiteral("qrc:///Coop/Page/CoopTop_Page.qml")));
-        if (view->status() != QQuickView::Ready)
-            qWarning() << view->errors();
-        view->show();
-        return view;
+        return showPage(QStringLiteral("qrc:///Coop/Page/CoopTop_Page.qml"), QSize(1280, 720), nullptr,
+                        QColor("#f4f6fa"));
     }
     QImage shoot(QQuickView &view, const QString &name)
     {
@@ -49,21 +43,6 @@ class tst_CoopTopViews : public QObject
     QQuickItem *item(QQuickView &view, const char *name)
     {
         return view.rootObject()->findChild<QQuickItem *>(QString::fromLatin1(name));
-    }
-    // Whether a visible item under root (in the visual tree) shows a text containing the part.
-    static bool showsText(QQuickItem *root, const QString &part)
-    {
-        if (!root || !root->isVisible())
-            return false;
-        const QVariant text = root->property("text");
-        if (text.isValid() && text.toString().contains(part))
-            return true;
-        const QList<QQuickItem *> children = root->childItems();
-        for (QQuickItem *child : children) {
-            if (showsText(child, part))
-                return true;
-        }
-        return false;
     }
 
 private slots:

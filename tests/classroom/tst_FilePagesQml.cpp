@@ -1,6 +1,7 @@
 // The seat's upload view and the console's collected-files page on a real X server, bound to their
 // real models over a test database: they load without a QML warning, show their rows, and are
 // written out as screenshots under <build>/screenshots.
+#include "QuickItems.h"
 #include "TestStore.h"
 
 #include "classroom/central/FileCollectionDBModel.h"
@@ -42,22 +43,6 @@ bool writeFile(const QString &path, qint64 size)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(QByteArray(int(size), 'x')) == size;
 }
 
-// Whether a visible item under root shows a text containing the part.
-bool showsText(QQuickItem *root, const QString &part)
-{
-    if (!root || !root->isVisible())
-        return false;
-    const QVariant text = root->property("text");
-    if (text.isValid() && text.toString().contains(part))
-        return true;
-    const QList<QQuickItem *> children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (showsText(child, part))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 class tst_FilePagesQml : public QObject
@@ -74,21 +59,7 @@ class tst_FilePagesQml : public QObject
     QStringList m_warnings;
 
     // The page in a window of the console's size; every warning the engine gives is kept.
-    std::unique_ptr<QQuickView> show(const QString &url)
-    {
-        auto view = std::make_unique<QQuickView>();
-        connect(view->engine(), &QQmlEngine::warnings, this, [this](const QList<QQmlError> &errors) {
-            for (const QQmlError &e : errors)
-                m_warnings << e.toString();
-        });
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->resize(1180, 690);
-        view->setSource(QUrl(url));
-        if (view->status() != QQuickView::Ready)
-            qWarning() << view->errors();
-        view->show();
-        return view;
-    }
+    std::unique_ptr<QQuickView> show(const QString &url) { return showPage(url, QSize(1180, 690), &m_warnings); }
     void shoot(QQuickView &view, const QString &name)
     {
         QVERIFY(QTest::qWaitForWindowExposed(&view));

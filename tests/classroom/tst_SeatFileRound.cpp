@@ -2,10 +2,10 @@
 // central played by the test: the control link by hand, the multicast pieces as UDP datagrams on
 // loopback, and the missing pieces served by a real compensation service over the central's copy.
 
+#include "PieceDatagram.h"
 #include "SeatRig.h"
 
 #include "files/compensation/FileCompensationHostWorker.h"
-#include "files/distribute/PieceHeader.h"
 #include "files/stock/FileStock.h"
 #include "files/stock/FileStockManager.h"
 #include "net/DistributeCommands.h"
@@ -37,16 +37,6 @@ std::unique_ptr<C> parsed(const QByteArray &frame)
     return ok ? std::move(command) : nullptr;
 }
 
-QByteArray pieceDatagram(quint32 identity, quint32 piece, const QByteArray &data)
-{
-    QByteArray bytes(PieceHeader::HeaderSize, '\0');
-    PieceHeader header;
-    header.identity = identity;
-    header.piece = piece;
-    header.write(reinterpret_cast<uint8_t *>(bytes.data()), bytes.size());
-    return bytes + data;
-}
-
 } // namespace
 
 class tst_SeatFileRound : public QObject
@@ -74,14 +64,8 @@ private slots:
 
         seat->send<BasicStringCommand>(WireConst::MulticastGroup, 0, [&](BasicStringCommand &c) { c.text.setText(group); });
         seat->send<DistributeFileCommand>(WireConst::DistributeFiles, round, [&](DistributeFileCommand &c) { c.fileIds = {identity}; });
-        seat->send<DistributeStageCommand>(WireConst::DistributeStage, round, [](DistributeStageCommand &c) { c.stage = 1; });
-        seat->send<DistributeAttributeCommand>(WireConst::DistributeAttribute, round, [&](DistributeAttributeCommand &c) {
-            c.fileId = identity;
-            c.size = quint64(content.size());
-            std::copy(md5.cbegin(), md5.cend(), c.hashes.begin());
-            std::copy(sha256.cbegin(), sha256.cend(), c.hashes.begin() + 16);
-            c.fileName.setText(QStringLiteral("lesson.pdf"));
-        });
+        sendStage(round, 1);
+        sendAttribute(round, identity, content, QStringLiteral("lesson.pdf"));
         QTRY_COMPARE(seat->central.framesOfCode(WireConst::DistributeProgress).size(), 1);
         {
             auto progress = parsed<DistributeProgressCommand>(seat->central.framesOfCode(WireConst::DistributeProgress)[0]);
@@ -94,10 +78,7 @@ private slots:
 
         // Multicast: pieces 1, 2, 3 and 5 arrive from the central; a forged piece 4 from
         // another address and a piece 7 the file does not have are not taken.
-        seat->send<DistributeStageCommand>(WireConst::DistributeStage, round, [](DistributeStageCommand &c) {
-            c.stage = 2;
-            c.count = 1;
-        });
+        sendStage(round, 2, 1);
         seat->settle();
         QTRY_VERIFY(seat->udper.joinedGroups().contains(group));
         QUdpSocket central;
@@ -114,13 +95,7 @@ private slots:
         QVERIFY(stock);
         QTRY_COMPARE(stock->receivedBytes(), 4ull * 1280);
 
-        DistributeAskCommand ask;
-        ask.head.type = WireConst::DistributeAsk;
-        ask.head.number = round;
-        ask.identities = {identity};
-        ask.firstPieces = {1};
-        ask.lastPieces = {6};
-        seat->central.send(ask);
+        askReport(round, identity, 6);
         QTRY_COMPARE(seat->central.framesOfCode(WireConst::DistributeReport).size(), 1);
         {
             auto report = parsed<DistributeReportCommand>(seat->central.framesOfCode(WireConst::DistributeReport)[0]);
@@ -133,10 +108,7 @@ private slots:
         }
 
         // Compensation: the seat asks for a peer, the central names its own service.
-        seat->send<DistributeStageCommand>(WireConst::DistributeStage, round, [](DistributeStageCommand &c) {
-            c.stage = 3;
-            c.count = 1;
-        });
+        sendStage(round, 3, 1);
         QTRY_COMPARE(seat->central.framesOfCode(WireConst::DistributeNeed).size(), 1);
         {
             auto need = parsed<DistributeFileCommand>(seat->central.framesOfCode(WireConst::DistributeNeed)[0]);
@@ -152,7 +124,9 @@ private slots:
         FileStockManager centralStocks;
         FileStock *centralStock = centralStocks.create(identity, quint64(content.size()), &centralFile);
         centralStock->markComplete();
-        FileCompensationHostWorker centralService(QStringLiteral("0.0.0.0"), 0, &centralStocks);
+        const auto ownedCentralService
+            = std::make_unique<FileCompensationHostWorker>(QStringLiteral("0.0.0.0"), 0, &centralStocks);
+        FileCompensationHostWorker &centralService = *ownedCentralService;
         centralService.startHost(0);
         QTRY_VERIFY(centralService.port() != 0);
         seat->send<DistributePeerCommand>(WireConst::DistributePeer, round, [&](DistributePeerCommand &c) {
@@ -178,7 +152,7 @@ private slots:
         QVERIFY(path.endsWith(QStringLiteral("/Default/") + QString::fromLatin1(md5.toHex() + sha256.toHex())));
 
         // The end of the round.
-        seat->send<DistributeStageCommand>(WireConst::DistributeStage, round, [](DistributeStageCommand &c) { c.stage = 0; });
+        sendStage(round, 0);
         seat->send<BasicIntCommand>(WireConst::VorelindFinish, round,
                                     [](BasicIntCommand &c) { c.value = WireConst::KindFileDistribute; });
         seat->settle();
@@ -207,22 +181,13 @@ private slots:
             c.round = 1;
             c.pictureId = identity;
         });
-        seat->send<DistributeStageCommand>(WireConst::DistributeStage, round, [](DistributeStageCommand &c) { c.stage = 1; });
-        seat->send<DistributeAttributeCommand>(WireConst::DistributeAttribute, round, [&](DistributeAttributeCommand &c) {
-            c.fileId = identity;
-            c.size = quint64(content.size());
-            std::copy(md5.cbegin(), md5.cend(), c.hashes.begin());
-            std::copy(sha256.cbegin(), sha256.cend(), c.hashes.begin() + 16);
-            c.fileName.setText(QStringLiteral("question.png"));
-        });
+        sendStage(round, 1);
+        sendAttribute(round, identity, content, QStringLiteral("question.png"));
         QTRY_COMPARE(seat->vote.imageStockCount(), 2);
         QVERIFY(seat->vote.imagePath().endsWith(QStringLiteral("/Vote/") + QString::fromLatin1(md5.toHex() + sha256.toHex())));
         QCOMPARE(seat->vote.imageReceivedCount(), 0);
 
-        seat->send<DistributeStageCommand>(WireConst::DistributeStage, round, [](DistributeStageCommand &c) {
-            c.stage = 2;
-            c.count = 1;
-        });
+        sendStage(round, 2, 1);
         seat->settle();
         QUdpSocket central;
         QVERIFY(central.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
@@ -230,20 +195,47 @@ private slots:
             central.writeDatagram(pieceDatagram(identity, n, content.mid(int(n - 1) * 1280, 1280)),
                                   QHostAddress(QStringLiteral("127.0.0.1")), seat->udper.boundPort());
         QTRY_COMPARE(seat->fileReceiver.receivingStock().find(identity)->receivedBytes(), quint64(content.size()));
+        askReport(round, identity, 2);
+        QTRY_COMPARE(seat->vote.imageReceivedCount(), 2);
+        QVERIFY(seat->fileReceiver.isComplete(identity));
+        sendStage(round, 0);
+        seat->settle();
+    }
+
+private:
+    // The central's stage of the round; the count where the stage names one.
+    void sendStage(quint32 round, quint16 stage, quint16 count = 0)
+    {
+        seat->send<DistributeStageCommand>(WireConst::DistributeStage, round, [&](DistributeStageCommand &c) {
+            c.stage = stage;
+            c.count = count;
+        });
+    }
+    // The central's description of a file of the round: its size, hashes and name.
+    void sendAttribute(quint32 round, quint32 identity, const QByteArray &content, const QString &name)
+    {
+        const QByteArray md5 = QCryptographicHash::hash(content, QCryptographicHash::Md5);
+        const QByteArray sha256 = QCryptographicHash::hash(content, QCryptographicHash::Sha256);
+        seat->send<DistributeAttributeCommand>(WireConst::DistributeAttribute, round, [&](DistributeAttributeCommand &c) {
+            c.fileId = identity;
+            c.size = quint64(content.size());
+            std::copy(md5.cbegin(), md5.cend(), c.hashes.begin());
+            std::copy(sha256.cbegin(), sha256.cend(), c.hashes.begin() + 16);
+            c.fileName.setText(name);
+        });
+    }
+    // The central asks which of the file's pieces 1 to lastPiece the seat holds.
+    void askReport(quint32 round, quint32 identity, quint32 lastPiece)
+    {
         DistributeAskCommand ask;
         ask.head.type = WireConst::DistributeAsk;
         ask.head.number = round;
         ask.identities = {identity};
         ask.firstPieces = {1};
-        ask.lastPieces = {2};
+        ask.lastPieces = {lastPiece};
         seat->central.send(ask);
-        QTRY_COMPARE(seat->vote.imageReceivedCount(), 2);
-        QVERIFY(seat->fileReceiver.isComplete(identity));
-        seat->send<DistributeStageCommand>(WireConst::DistributeStage, round, [](DistributeStageCommand &c) { c.stage = 0; });
-        seat->settle();
     }
 
-private:
     std::unique_ptr<Seat> seat;
 };
 

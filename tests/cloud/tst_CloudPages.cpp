@@ -1,3 +1,5 @@
+#include "QuickItems.h"
+
 #include "cloud/AccountModule.h"
 #include "cloud/AppGlobal.h"
 #include "cloud/MinePanel_PageVModel.h"
@@ -27,18 +29,6 @@ void recordWarnings(QtMsgType type, const QMessageLogContext &context, const QSt
     if (type != QtDebugMsg && type != QtInfoMsg && message.contains(QLatin1String("qrc:/")))
         pageWarnings << message;
     previousHandler(type, context, message);
-}
-
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (root->objectName() == name)
-        return root;
-    const QList<QQuickItem *> children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
 }
 
 } // namespace

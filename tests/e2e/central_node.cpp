@@ -25,6 +25,20 @@
 //   announcement saved <key>            for each save, the key its row names
 //   announcements <n>                   the rows the page lists
 //   announcement shown <key> <title>    the one displayed during the session
+// With --rows and --columns the team has that many rows and columns (2 x 3 by default).
+// With --commands FILE the central reads teacher actions from FILE, one per line as they are
+// appended, and runs the file distribution through the calls its page makes:
+//   select R,C R,C ...   selects those seat tiles on the map (no pair: none, so every seat)
+//   round PATH ...       enter (finish by itself) if not shown, fileClear, fileAppend each path,
+//                        reload and begin
+//   end | leave | quit   the page's stop and leave buttons; quit ends the program
+// and prints
+//   round begin targets <n> files <n> number <activity number>
+//   file <identity> <size> <path>       each file of the round
+//   stage <n> <ms since begin>          every stage of the driver, as the tick sees it
+//   completed <n> <ms since begin>      seats that hold every file
+//   round end <ms since begin> completed <n>/<targets>
+//   result <identity> skipped <0|1> multicast <last piece issued> complete <seats> failed <0|1>
 #include "app/AppComposition.h"
 #include "classroom/central/Announcement_SubPageVModel.h"
 #include "classroom/central/ResponderModule.h"
@@ -39,6 +53,9 @@
 #include "core/VoteOption_VModel.h"
 #include "classroom/central/CentralSeat_VModel.h"
 #include "classroom/central/CentralTeamDBModel.h"
+#include "classroom/central/DistributeFile_VModel.h"
+#include "classroom/central/FileDistributeHelper.h"
+#include "classroom/central/FileDistributeModule.h"
 #include "classroom/central/ILinkLogPage.h"
 #include "classroom/central/MemberPart.h"
 #include "classroom/central/NetCardIp_VModel.h"
@@ -52,12 +69,15 @@
 #include <QAbstractListModel>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QTimer>
 
 #include <functional>
@@ -199,6 +219,112 @@ private:
     std::map<QString, std::unique_ptr<QQuickWindow>> windows;
 };
 
+// The teacher's actions on the distribution page, read from a file that the test script appends
+// to, with what the page shows printed as it changes.
+class DistributionPage
+{
+public:
+    DistributionPage(AppComposition &c, const QString &commandFile)
+        : module(c.fileDistributeModule()), driver(c.fileDistributeHelper()), roster(c.memberPart()),
+          commands(commandFile)
+    {
+        clock.start();
+        QObject::connect(module, &FileDistributeModule::completedCountChanged,
+                         [this] { say(QStringLiteral("completed %1 %2").arg(module->completedCount()).arg(clock.elapsed())); });
+        QObject::connect(module, &FileDistributeModule::startedChanged, [this] {
+            if (!module->started() && running)
+                roundEnded();
+        });
+    }
+    // Called every 10 ms: new commands, and the driver's stage.
+    void poll(QCoreApplication &app)
+    {
+        if (running && driver->stage() != lastStage) {
+            lastStage = driver->stage();
+            say(QStringLiteral("stage %1 %2").arg(lastStage).arg(clock.elapsed()));
+        }
+        if (!commands.isOpen()) {
+            if (!QFile::exists(commands.fileName()) || !commands.open(QIODevice::ReadOnly))
+                return;
+        }
+        while (true) {
+            const qint64 at = commands.pos();
+            QByteArray line = commands.readLine();
+            if (line.isEmpty())
+                return;
+            if (!line.endsWith('\n')) {
+                // Half written: read it again once its end is there.
+                commands.seek(at);
+                return;
+            }
+            run(QString::fromUtf8(line).trimmed(), app);
+        }
+    }
+
+private:
+    void run(const QString &line, QCoreApplication &app)
+    {
+        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            return;
+        const QString verb = words.first();
+        if (verb == QLatin1String("select")) {
+            QSet<QString> wanted;
+            for (int i = 1; i < words.size(); ++i)
+                wanted.insert(words.at(i));
+            for (CentralSeat_VModel *seat : roster->seatList())
+                seat->setSelected(wanted.contains(QStringLiteral("%1,%2").arg(seat->row()).arg(seat->column())));
+            say(QStringLiteral("selected %1").arg(wanted.size()));
+        } else if (verb == QLatin1String("round")) {
+            if (!module->displayed())
+                module->enter(true);
+            module->fileClear();
+            for (int i = 1; i < words.size(); ++i)
+                module->fileAppend(words.at(i));
+            module->reload();
+            clock.start();
+            lastStage = -1;
+            module->begin();
+            running = module->started();
+            say(QStringLiteral("round begin targets %1 files %2 number %3")
+                    .arg(module->totalCount())
+                    .arg(module->fileCount())
+                    .arg(driver->sessionId()));
+            for (DistributeFile_VModel *file : module->fileList())
+                say(QStringLiteral("file %1 %2 %3").arg(file->identity()).arg(file->totalSize()).arg(file->fileFullPath()));
+        } else if (verb == QLatin1String("end")) {
+            module->end();
+        } else if (verb == QLatin1String("leave")) {
+            module->leave();
+        } else if (verb == QLatin1String("quit")) {
+            QTimer::singleShot(0, &app, &QCoreApplication::quit);
+        } else {
+            say(QStringLiteral("unknown command %1").arg(verb));
+        }
+    }
+    void roundEnded()
+    {
+        running = false;
+        say(QStringLiteral("stage %1 %2").arg(driver->stage()).arg(clock.elapsed()));
+        say(QStringLiteral("round end %1 completed %2/%3").arg(clock.elapsed()).arg(module->completedCount()).arg(module->totalCount()));
+        for (DistributeFile_VModel *file : module->fileList())
+            say(QStringLiteral("result %1 skipped %2 multicast %3 complete %4 failed %5")
+                    .arg(file->identity())
+                    .arg(file->issueSkiped() ? 1 : 0)
+                    .arg(file->issueMulticastCount())
+                    .arg(file->completedCount())
+                    .arg(file->fileException() ? 1 : 0));
+    }
+
+    FileDistributeModule *module;
+    FileDistributeHelper *driver;
+    MemberPart *roster;
+    QFile commands;
+    QElapsedTimer clock;
+    bool running = false;
+    int lastStage = -1;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -214,7 +340,10 @@ int main(int argc, char **argv)
                        {QStringLiteral("logout-after"), QStringLiteral("log a seat out"), QStringLiteral("s"), QStringLiteral("0")},
                        {QStringLiteral("lesson"), QStringLiteral("run a lesson once this many seats are online"), QStringLiteral("n"), QStringLiteral("0")},
                        {QStringLiteral("shots"), QStringLiteral("save the result views here"), QStringLiteral("dir")},
-                       {QStringLiteral("announce"), QStringLiteral("save and show an announcement of this title"), QStringLiteral("title")}});
+                       {QStringLiteral("announce"), QStringLiteral("save and show an announcement of this title"), QStringLiteral("title")},
+                       {QStringLiteral("rows"), QStringLiteral("team rows"), QStringLiteral("n"), QStringLiteral("2")},
+                       {QStringLiteral("columns"), QStringLiteral("team columns"), QStringLiteral("n"), QStringLiteral("3")},
+                       {QStringLiteral("commands"), QStringLiteral("read distribution actions from this file"), QStringLiteral("file")}});
     parser.process(app);
     const QString address = parser.value(QStringLiteral("address"));
 
@@ -259,9 +388,11 @@ int main(int argc, char **argv)
     CentralTeamDBModel team;
     team.setId(1);
     team.setName(QStringLiteral("Class 7"));
-    team.setRowCount(2);
-    team.setColumnCount(3);
-    team.setMemberCount(6);
+    const int rows = qBound(1, parser.value(QStringLiteral("rows")).toInt(), 8);
+    const int columns = qBound(1, parser.value(QStringLiteral("columns")).toInt(), 8);
+    team.setRowCount(rows);
+    team.setColumnCount(columns);
+    team.setMemberCount(rows * columns);
 
     auto startSession = [&] {
         const QList<NetCardIp_VModel *> cards = net->netCardList();
@@ -269,8 +400,8 @@ int main(int argc, char **argv)
             if (cards.at(i)->ip() == address)
                 net->selectNetCard(i);
         QList<CentralSeat_VModel *> tiles;
-        for (int r = 1; r <= 2; ++r)
-            for (int c = 1; c <= 3; ++c) {
+        for (int r = 1; r <= rows; ++r)
+            for (int c = 1; c <= columns; ++c) {
                 auto *tile = new CentralSeat_VModel;
                 tile->setRow(r);
                 tile->setColumn(c);
@@ -433,9 +564,19 @@ int main(int argc, char **argv)
     });
     watch.start(50);
 
+    std::unique_ptr<DistributionPage> page;
+    QTimer pageWatch;
+    if (parser.isSet(QStringLiteral("commands"))) {
+        page = std::make_unique<DistributionPage>(composition, parser.value(QStringLiteral("commands")));
+        QObject::connect(&pageWatch, &QTimer::timeout, [&] { page->poll(app); });
+        pageWatch.start(10);
+    }
+
     QTimer::singleShot(parser.value(QStringLiteral("seconds")).toInt() * 1000, &app, &QCoreApplication::quit);
     const int rc = app.exec();
     watch.stop();
+    pageWatch.stop();
+    page.reset();
     session->stop();
     return rc;
 }

@@ -25,6 +25,12 @@
 // index past the question), and then properly. Prints
 //   vote rank <n> / truefalse rank <n> / responder rank <n> grade <g> / signin rank <n>
 //   crafted sent
+// In a file distribution round it prints
+//   stage <n>                           each stage the central announced
+//   file <identity> complete <path>     a file whose content matched its digests
+//   peer <port>                         each peer the central named (its compensation port)
+//   finish <kind>                       each activity end (command 70) with its kind
+//   compensation port <port>            its own compensation service, once listening
 //   seat_client --store DIR --password TEXT --seconds S [--handsup-after S] [--name-after S --name TEXT]
 //               [--answer --choice N --tf 0|1 --delay-ms D [--crafted]]
 #include "app/AppComposition.h"
@@ -40,6 +46,8 @@
 #include "classroom/seat/TrueOrFalseResponseModule.h"
 #include "classroom/seat/VoteResponseModule.h"
 #include "core/StorageGlobal.h"
+#include "files/receive/FileReceiveHelper.h"
+#include "files/stock/FileStock.h"
 #include "net/ActivityCommands.h"
 #include "net/SeatLinkWorker.h"
 #include "net/WireConst.h"
@@ -47,6 +55,7 @@
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
+#include <QSet>
 #include <QTimer>
 
 #include <cstdio>
@@ -64,6 +73,11 @@ void onMessage(QtMsgType, const QMessageLogContext &, const QString &text)
 {
     if (text.startsWith(QLatin1String("cc ")))
         say(QStringLiteral("received ") + text);
+    // The receiver's and the agent's own log lines of a distribution round.
+    if (text.startsWith(QLatin1String("AssignPeer ")))
+        say(QStringLiteral("peer ") + text.mid(11));
+    if (text.startsWith(QLatin1String("Vorelind_Finish ")))
+        say(QStringLiteral("finish ") + text.mid(16));
     std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
@@ -106,6 +120,21 @@ int main(int argc, char **argv)
     ResponderResponseModule &responder = *composition.responderResponseModule();
     SignInResponseModule &signIn = *composition.signInResponseModule();
     SeatLinkWorker &link = *composition.seatLink();
+
+    // The received-files side of a distribution round.
+    FileReceiveHelper &receiver = *composition.fileReceiver();
+    QObject::connect(&receiver, &FileReceiveHelper::staged, [&] { say(QStringLiteral("stage %1").arg(receiver.stage())); });
+    QSet<uint> completeFiles;
+    QObject::connect(&receiver, &FileReceiveHelper::fileProgress, [&](uint identity, uint, qlonglong) {
+        if (!receiver.isComplete(identity) || completeFiles.contains(identity))
+            return;
+        FileStock *stock = receiver.receivingStock().find(identity);
+        if (!stock)
+            return;
+        completeFiles.insert(identity);
+        say(QStringLiteral("file %1 complete %2").arg(identity).arg(stock->filePath()));
+    });
+    bool portSaid = false;
 
     // The seat's home page as its view shows it.
     CoopHome_PageVModel home;
@@ -231,6 +260,10 @@ int main(int argc, char **argv)
     QString key;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!portSaid && receiver.compensationPort() != 0) {
+            portSaid = true;
+            say(QStringLiteral("compensation port %1").arg(receiver.compensationPort()));
+        }
         if (!chosen && dns.count() > 0) {
             DnsParsed_VModel *host = dns.dnsAt(0);
             if (!listed) {

@@ -146,12 +146,17 @@ void tst_CompensationRoundTrip::seatFetchesFromService()
     if (peerHolds == QLatin1String("all"))
         peer.stock->markComplete();
 
-    FileCompensationHostWorker service(QStringLiteral("127.0.0.1"), 0, &peer.stocks);
+    // Both QThreads live on the heap: their ends are joined through Qt's own wait, which
+    // ThreadSanitizer cannot see, and the next row's objects would reuse the same stack addresses.
+    const auto ownedService
+        = std::make_unique<FileCompensationHostWorker>(QStringLiteral("127.0.0.1"), 0, &peer.stocks);
+    FileCompensationHostWorker &service = *ownedService;
     service.startHost(1);
     QTRY_VERIFY_WITH_TIMEOUT(service.port() != 0, WaitMs);
 
     RecordingObserver observer;
-    FileRequireWorker worker(&observer);
+    const auto ownedWorker = std::make_unique<FileRequireWorker>(&observer);
+    FileRequireWorker &worker = *ownedWorker;
     worker.loadTasks(&seat.stocks);
     QCOMPARE(worker.begin(), int(FileRequireWorker::WaitingForPeer));
     worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), service.port(), true);

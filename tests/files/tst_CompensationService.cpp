@@ -613,7 +613,8 @@ void tst_CompensationService::twoWorkersReportTheirRun()
 {
     // The owner hears launched in its own thread (queued), as the seat receiver does.
     QList<QPair<int, ushort>> launched;
-    FileCompensationHostWorker a(QStringLiteral("127.0.0.1"), 0, m_stocks.get());
+    const auto ownedA = std::make_unique<FileCompensationHostWorker>(QStringLiteral("127.0.0.1"), 0, m_stocks.get());
+    FileCompensationHostWorker &a = *ownedA;
     connect(&a, &FileCompensationHostWorker::launched, this,
             [&launched](int run, ushort port) { launched.append({run, port}); });
     a.startHost(5);
@@ -628,7 +629,9 @@ void tst_CompensationService::twoWorkersReportTheirRun()
     QTcpServer taken;
     QVERIFY(taken.listen(QHostAddress::LocalHost, 0));
     QList<QPair<int, ushort>> bLaunched;
-    FileCompensationHostWorker b(QStringLiteral("127.0.0.1"), taken.serverPort(), m_stocks.get());
+    const auto ownedB = std::make_unique<FileCompensationHostWorker>(QStringLiteral("127.0.0.1"), taken.serverPort(),
+                                                                     m_stocks.get());
+    FileCompensationHostWorker &b = *ownedB;
     connect(&b, &FileCompensationHostWorker::launched, this,
             [&bLaunched](int run, ushort port) { bLaunched.append({run, port}); });
     b.startHost(1);

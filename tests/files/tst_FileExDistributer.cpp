@@ -164,7 +164,8 @@ void tst_FileExDistributer::issuesEveryPieceWithItsHeader()
     QVERIFY(rx);
 
     Files files;
-    FileExDistributer d;
+    const auto ownedD = std::make_unique<FileExDistributer>();
+    FileExDistributer &d = *ownedD;
     d.setClock(frozen);
     QMap<quint32, QByteArray> expected;
     int datagrams = 0;
@@ -251,7 +252,8 @@ void tst_FileExDistributer::stopRule()
     QUdpSocket sink;  // bound and never read: what does not fit its buffer is dropped
     QVERIFY(sink.bind(QHostAddress(QHostAddress::LocalHost), 0));
     Files files;
-    FileExDistributer d;
+    const auto ownedD = std::make_unique<FileExDistributer>();
+    FileExDistributer &d = *ownedD;
     auto ticks = std::make_shared<std::atomic<qint64>>(0);
     // Every reading moves the clock on, so a pass reaches its time after a known number of pieces;
     // each pass restarts the count.
@@ -280,7 +282,8 @@ void tst_FileExDistributer::progressAtMostOnceASecond()
     QUdpSocket sink;
     QVERIFY(sink.bind(QHostAddress(QHostAddress::LocalHost), 0));
     Files files;
-    FileExDistributer d;
+    const auto ownedD = std::make_unique<FileExDistributer>();
+    FileExDistributer &d = *ownedD;
     auto ticks = std::make_shared<std::atomic<qint64>>(0);
     d.setClock([ticks] { return ticks->fetch_add(1) * 10; });
     QVERIFY(d.addFile(files.add(9, 1000LL * PieceSize), 9));
@@ -316,7 +319,8 @@ void tst_FileExDistributer::unreadableFileIsSkipped()
     QUdpSocket sink;
     QVERIFY(sink.bind(QHostAddress(QHostAddress::LocalHost), 0));
     Files files;
-    FileExDistributer d;
+    const auto ownedD = std::make_unique<FileExDistributer>();
+    FileExDistributer &d = *ownedD;
     d.setClock(frozen);
     QVERIFY(d.addFile(files.add(1, 3LL * PieceSize), 1));
     QFile *bad = files.add(2, 3LL * PieceSize);
@@ -341,7 +345,8 @@ void tst_FileExDistributer::proceedWhilePassRuns()
     QUdpSocket sink;
     QVERIFY(sink.bind(QHostAddress(QHostAddress::LocalHost), 0));
     Files files;
-    FileExDistributer d;
+    const auto ownedD = std::make_unique<FileExDistributer>();
+    FileExDistributer &d = *ownedD;
     QVERIFY(!d.proceed());  // not begun
     // The pass holds at its first clock reading until the test lets it go.
     auto entered = std::make_shared<QSemaphore>();
@@ -377,7 +382,8 @@ void tst_FileExDistributer::endStopsARunningPass()
     auto rx = receiver(QStringLiteral("127.0.0.1"));
     QVERIFY(rx);
     Files files;
-    FileExDistributer d;
+    const auto ownedD = std::make_unique<FileExDistributer>();
+    FileExDistributer &d = *ownedD;
     // The pass holds at its sixth clock reading (after piece 5) until `end` has cleared `started`.
     auto entered = std::make_shared<QSemaphore>();
     auto release = std::make_shared<QSemaphore>();
@@ -416,7 +422,8 @@ void tst_FileExDistributer::secondRoundIssuesOnlyItsFiles()
     auto rx = receiver(QStringLiteral("127.0.0.1"));
     QVERIFY(rx);
     Files files;
-    FileExDistributer d;
+    const auto ownedD = std::make_unique<FileExDistributer>();
+    FileExDistributer &d = *ownedD;
     d.setClock(frozen);
     QSignalSpy started(&d, &FileExDistributer::startedChanged);
     QVERIFY(d.addFile(files.add(11, 3LL * PieceSize), 11));
@@ -458,7 +465,8 @@ void tst_FileExDistributer::refusesChangesWhileStarted()
     QUdpSocket sink;
     QVERIFY(sink.bind(QHostAddress(QHostAddress::LocalHost), 0));
     Files files;
-    FileExDistributer d;
+    const auto ownedD = std::make_unique<FileExDistributer>();
+    FileExDistributer &d = *ownedD;
     d.begin();  // nothing added: stays stopped
     QVERIFY(!d.started());
     QVERIFY(!d.addFile(nullptr, 1));
@@ -479,7 +487,8 @@ void tst_FileExDistributer::noSenderEndsMulticast()
     // An address no adapter holds cannot be bound: the pass issues nothing instead of repeating
     // refused sends, and the driver moves on to compensation.
     Files files;
-    FileExDistributer d;
+    const auto ownedD = std::make_unique<FileExDistributer>();
+    FileExDistributer &d = *ownedD;
     QVERIFY(d.addFile(files.add(1, 3LL * PieceSize), 1));
     QVERIFY(d.setup(QStringLiteral("192.0.2.77"), QStringLiteral("127.0.0.1"), 9));
     QCOMPARE(runAllPasses(d), QStringList{QStringLiteral("empty")});

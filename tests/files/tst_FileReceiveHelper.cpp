@@ -1,14 +1,14 @@
 // The seat's end of a distribution round, driven as the seat tick drives it. What it sends to the
 // central is taken from the seat link's outbox, as the link's sender thread would.
 
+#include "IdleSeatAgent.h"
+#include "PieceDatagram.h"
+
 #include "files/compensation/FileRequireWorker.h"
-#include "files/distribute/PieceHeader.h"
 #include "files/receive/FileReceiveHelper.h"
 #include "files/receive/FileRecorder.h"
 #include "files/stock/FileStock.h"
 #include "net/DistributeCommands.h"
-#include "net/ISeatAgent.h"
-#include "net/PieceItem.h"
 #include "net/SeatLinkWorker.h"
 #include "net/TransUdper.h"
 #include "net/WireConst.h"
@@ -20,7 +20,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -28,15 +27,6 @@
 namespace {
 
 const QString Central = QStringLiteral("127.0.0.1");
-
-// Keeps the seat link from ever connecting: the test plays its sender thread.
-class IdleAgent : public ISeatAgent
-{
-public:
-    int refreshSeatKey() override { return 0; }
-    quint16 fileReceivePort() override { return 0; }
-    bool ready() override { return false; }
-};
 
 QByteArray contentOf(quint64 size, int seed = 0)
 {
@@ -48,19 +38,6 @@ QByteArray contentOf(quint64 size, int seed = 0)
 
 QByteArray md5Of(const QByteArray &bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Md5); }
 QByteArray sha256Of(const QByteArray &bytes) { return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256); }
-
-PieceItem *pieceItem(quint32 identity, quint32 piece, const QByteArray &data)
-{
-    QByteArray bytes(PieceHeader::HeaderSize, '\0');
-    PieceHeader header;
-    header.identity = identity;
-    header.piece = piece;
-    header.write(reinterpret_cast<uint8_t *>(bytes.data()), bytes.size());
-    bytes += data;
-    auto *block = static_cast<uint8_t *>(std::malloc(size_t(bytes.size())));
-    std::memcpy(block, bytes.constData(), size_t(bytes.size()));
-    return new PieceItem(block, bytes.size(), Central);
-}
 
 // One command the seat sent, as the central would read it.
 struct Sent
@@ -108,7 +85,7 @@ private:
     void announce(quint32 identity, const QByteArray &content, quint32 number = 7);
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    IdleAgent m_agent;
+    IdleSeatAgent m_agent;
     std::unique_ptr<SeatLinkWorker> m_link;
     std::unique_ptr<TransUdper> m_udper;
     std::unique_ptr<FileReceiveHelper> m_helper;
@@ -393,7 +370,7 @@ void tst_FileReceiveHelper::askIsAnsweredAfterTheRecorderWrote()
     stock->setBit(1001);
     // Pieces still on their way through the recorder when the ask comes.
     for (quint32 n : {1u, 2000u, 2500u})
-        QVERIFY(m_udper->pieceQueue().push(pieceItem(5, n, content.mid(int((n - 1) * 1280), 1280))));
+        QVERIFY(m_udper->pieceQueue().push(pieceItem(5, n, content.mid(int((n - 1) * 1280), 1280), Central)));
 
     DistributeAskCommand ask;
     ask.identities = {5};
@@ -520,7 +497,7 @@ void tst_FileReceiveHelper::leavingTheMulticastStageWritesAndSavesWhatArrived()
     announce(8, content);
     m_helper->ChangeStage(2, 7, 1);
     for (quint32 n = 1; n <= 12; ++n)
-        QVERIFY(m_udper->pieceQueue().push(pieceItem(8, n, content.mid(int((n - 1) * 1280), 1280))));
+        QVERIFY(m_udper->pieceQueue().push(pieceItem(8, n, content.mid(int((n - 1) * 1280), 1280), Central)));
     m_helper->ChangeStage(next, 7, 1);
 
     QFile file(dataPath(QStringLiteral("Default"), content));

@@ -1,11 +1,12 @@
 // The seat's recorder of multicast pieces, fed through a real UDP receiver on loopback (the suite
 // runs inside a private network namespace) or straight through its piece queue.
 
+#include "PieceDatagram.h"
+
 #include "files/distribute/PieceHeader.h"
 #include "files/receive/FileRecorder.h"
 #include "files/stock/FileStock.h"
 #include "files/stock/FileStockManager.h"
-#include "net/PieceItem.h"
 #include "net/TransUdper.h"
 
 #include <QFile>
@@ -15,7 +16,6 @@
 #include <QtTest>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <random>
 
@@ -37,16 +37,6 @@ QByteArray contentOf(quint64 size)
     for (quint64 i = 0; i < size; ++i)
         bytes[int(i)] = contentByte(i);
     return bytes;
-}
-
-QByteArray datagram(quint32 identity, quint32 piece, const QByteArray &data)
-{
-    QByteArray bytes(PieceHeader::HeaderSize, '\0');
-    PieceHeader header;
-    header.identity = identity;
-    header.piece = piece;
-    header.write(reinterpret_cast<uint8_t *>(bytes.data()), bytes.size());
-    return bytes + data;
 }
 
 // Piece n of a file of `size` bytes of test content.
@@ -158,15 +148,16 @@ void tst_FileRecorder::acceptsOnlyExactPiecesOfTheCentral()
     StoredFile marker(*m_store, m_dir->path(), 2, 100);
     m_udper->start(QStringLiteral("236.18.17.16"), QStringLiteral("0.0.0.0"), 0, 0, false);
     QTRY_VERIFY(m_udper->boundPort() != 0);
-    FileRecorder recorder(m_udper.get());
+    const auto ownedRecorder = std::make_unique<FileRecorder>(m_udper.get());
+    FileRecorder &recorder = *ownedRecorder;
     recorder.start(m_store.get(), Group, Central);
     QTRY_VERIFY(m_udper->joinedGroups().contains(Group));
 
     QByteArray data(length, 'z');
     if (piece >= 1 && piece <= 3)
         data = pieceData(size, piece).leftJustified(length, 'z', true);
-    sendFrom(sender, datagram(identity, piece, data));
-    sendFrom(Central, datagram(2, 1, QByteArray(100, 'm')));
+    sendFrom(sender, pieceDatagram(identity, piece, data));
+    sendFrom(Central, pieceDatagram(2, 1, QByteArray(100, 'm')));
     QTRY_VERIFY(marker.stock->testBit(1));
 
     const quint32 valid = (piece >= 1 && piece <= 3) ? piece : 1;
@@ -207,11 +198,12 @@ void tst_FileRecorder::piecesInAnyOrderAndRepeatedAreWrittenOnce()
 
     m_udper->start(QStringLiteral("236.18.17.16"), QStringLiteral("0.0.0.0"), 0, 0, false);
     QTRY_VERIFY(m_udper->boundPort() != 0);
-    FileRecorder recorder(m_udper.get());
+    const auto ownedRecorder = std::make_unique<FileRecorder>(m_udper.get());
+    FileRecorder &recorder = *ownedRecorder;
     recorder.start(m_store.get(), Group, Central);
     for (quint32 n : order) {
         const QByteArray data = n == 7 ? QByteArray(1280, 'x') : pieceData(size, n);
-        sendFrom(Central, datagram(5, n, data));
+        sendFrom(Central, pieceDatagram(5, n, data));
     }
     QTRY_COMPARE(target.stock->receivedBytes(), size);
     QCOMPARE(target.stock->presentCount(), 25u);
@@ -223,14 +215,12 @@ void tst_FileRecorder::flushReportsAfterWriting()
 {
     const quint64 size = 5 * 1280;
     StoredFile target(*m_store, m_dir->path(), 3, size);
-    FileRecorder recorder(m_udper.get());
+    const auto ownedRecorder = std::make_unique<FileRecorder>(m_udper.get());
+    FileRecorder &recorder = *ownedRecorder;
     QSignalSpy completed(&recorder, &FileRecorder::flushCompleted);
     recorder.start(m_store.get(), Group, Central);
     for (quint32 n = 1; n <= 5; ++n) {
-        const QByteArray bytes = datagram(3, n, pieceData(size, n));
-        auto *block = static_cast<uint8_t *>(std::malloc(size_t(bytes.size())));
-        std::memcpy(block, bytes.constData(), size_t(bytes.size()));
-        QVERIFY(m_udper->pieceQueue().push(new PieceItem(block, bytes.size(), Central)));
+        QVERIFY(m_udper->pieceQueue().push(pieceItem(3, n, pieceData(size, n), Central)));
     }
     // A long time limit: the report comes from the recorder, after its writes.
     recorder.tryFlush(60000);
@@ -244,13 +234,11 @@ void tst_FileRecorder::stopWithDrainWritesWhatIsQueued()
 {
     const quint64 size = 40 * 1280;
     StoredFile target(*m_store, m_dir->path(), 4, size);
-    FileRecorder recorder(m_udper.get());
+    const auto ownedRecorder = std::make_unique<FileRecorder>(m_udper.get());
+    FileRecorder &recorder = *ownedRecorder;
     recorder.start(m_store.get(), Group, Central);
     for (quint32 n = 1; n <= 40; ++n) {
-        const QByteArray bytes = datagram(4, n, pieceData(size, n));
-        auto *block = static_cast<uint8_t *>(std::malloc(size_t(bytes.size())));
-        std::memcpy(block, bytes.constData(), size_t(bytes.size()));
-        QVERIFY(m_udper->pieceQueue().push(new PieceItem(block, bytes.size(), Central)));
+        QVERIFY(m_udper->pieceQueue().push(pieceItem(4, n, pieceData(size, n), Central)));
     }
     recorder.stop(true);
     QCOMPARE(target.stock->receivedBytes(), size);
@@ -261,11 +249,9 @@ void tst_FileRecorder::stopWithDrainWritesWhatIsQueued()
 void tst_FileRecorder::startDropsWhatAnEarlierRoundLeft()
 {
     StoredFile target(*m_store, m_dir->path(), 6, 1280);
-    const QByteArray bytes = datagram(6, 1, QByteArray(1280, 'o'));
-    auto *block = static_cast<uint8_t *>(std::malloc(size_t(bytes.size())));
-    std::memcpy(block, bytes.constData(), size_t(bytes.size()));
-    QVERIFY(m_udper->pieceQueue().push(new PieceItem(block, bytes.size(), Central)));
-    FileRecorder recorder(m_udper.get());
+    QVERIFY(m_udper->pieceQueue().push(pieceItem(6, 1, QByteArray(1280, 'o'), Central)));
+    const auto ownedRecorder = std::make_unique<FileRecorder>(m_udper.get());
+    FileRecorder &recorder = *ownedRecorder;
     recorder.start(m_store.get(), Group, Central);
     recorder.stop(true);
     QVERIFY(!target.stock->testBit(1));

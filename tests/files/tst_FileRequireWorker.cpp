@@ -122,6 +122,18 @@ struct SeatFile
         }
         return out;
     }
+    // The pieces marked as held whose bytes on disk are not the file's own.
+    QVector<quint32> foreignMarked() const
+    {
+        const QByteArray bytes = onDisk();
+        QVector<quint32> out;
+        for (quint32 n = 1; n <= pieceCount(); ++n) {
+            const int at = int(qint64(n - 1) * Piece);
+            if (stock->testBit(n) && bytes.mid(at, Piece) != content.mid(at, Piece))
+                out.append(n);
+        }
+        return out;
+    }
     // The stock as its progress file holds it.
     std::unique_ptr<FileStock> saved() const
     {
@@ -180,6 +192,32 @@ struct ManualClock
     }
     std::atomic<qint64> ms{1000};
     std::atomic<int> reads{0};
+};
+
+// The fetch worker under test over the seat's store, and the progress it reported. The worker
+// lives on the heap (see ServingPeer) and ends before the observer it reports to.
+struct Fetch
+{
+    explicit Fetch(SeatFile &seat, LinkClock clock = LinkClock())
+        : owned(std::make_unique<FileRequireWorker>(&observer, RequireLimits(), std::move(clock)))
+    {
+        worker.loadTasks(&seat.stocks);
+    }
+    // Hands over the peer listening on port of this machine; with try-now a waiting worker starts on it.
+    void assign(quint16 port, bool tryNow = true)
+    {
+        worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), port, tryNow);
+    }
+    // Begins and hands over the peer at once: the fetch runs.
+    void start(quint16 port)
+    {
+        worker.begin();
+        assign(port);
+    }
+
+    RecordingObserver observer;
+    std::unique_ptr<FileRequireWorker> owned;
+    FileRequireWorker &worker = *owned;
 };
 
 FakeCompensationPeer::Options peerFor(const SeatFile &seat, const QString &holds)
@@ -246,7 +284,8 @@ struct ServingPeer
     void start()
     {
         service.startHost(1);
-        QTest::qWaitFor([this] { return service.port() != 0; }, 10000);
+        if (!QTest::qWaitFor([this] { return service.port() != 0; }, 10000))
+            qWarning("serving peer did not start listening");
     }
 
     QTemporaryDir dir;
@@ -327,13 +366,11 @@ void tst_FileRequireWorker::fetchPlan()
     SeatFile seat(qint64(pieces - 1) * Piece + lastLength, seatHolds);
     const QVector<quint32> missingBefore = seat.missing();
     FakeCompensationPeer peer(peerFor(seat, peerHolds));
-    RecordingObserver observer;
-    const auto owned = std::make_unique<FileRequireWorker>(&observer);
-    FileRequireWorker &worker = *owned;
-    worker.loadTasks(&seat.stocks);
+    Fetch fetch(seat);
+    FileRequireWorker &worker = fetch.worker;
     QCOMPARE(worker.pendingIdentities(), QList<uint>{Identity});
     QCOMPARE(worker.begin(), int(FileRequireWorker::WaitingForPeer));
-    worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), peer.port(), true);
+    fetch.assign(peer.port());
     QCOMPARE(worker.state(), int(FileRequireWorker::Fetching));
     QVERIFY(fetchEnds(worker));
 
@@ -378,8 +415,8 @@ void tst_FileRequireWorker::fetchPlan()
         QCOMPARE(worker.pendingIdentities(), QList<uint>());
         QCOMPARE(worker.completed(), QList<uint>{Identity});
         QCOMPARE(worker.state(), int(FileRequireWorker::NoTask));
-        QVERIFY(!observer.calls.isEmpty());
-        QCOMPARE(observer.calls.last(), (Call{Identity, seat.pieceCount(), qlonglong(seat.content.size())}));
+        QVERIFY(!fetch.observer.calls.isEmpty());
+        QCOMPARE(fetch.observer.calls.last(), (Call{Identity, seat.pieceCount(), qlonglong(seat.content.size())}));
         QCOMPARE(seat.saved()->receivedBytes(), quint64(seat.content.size()));
     } else {
         QCOMPARE(peer.dataFrames(), 0);
@@ -388,7 +425,7 @@ void tst_FileRequireWorker::fetchPlan()
         QVERIFY(worker.completed().isEmpty());
         // The peer that failed the file is forgotten: the worker waits for a new one.
         QCOMPARE(worker.state(), int(FileRequireWorker::WaitingForPeer));
-        QVERIFY(observer.calls.isEmpty());
+        QVERIFY(fetch.observer.calls.isEmpty());
     }
 }
 
@@ -397,12 +434,9 @@ void tst_FileRequireWorker::progressEvery20000Pieces()
     const int pieces = 41000;
     SeatFile seat(qint64(pieces) * Piece - 5, QStringLiteral("none"));
     FakeCompensationPeer peer(peerFor(seat, QStringLiteral("all")));
-    RecordingObserver observer;
-    const auto owned = std::make_unique<FileRequireWorker>(&observer);
-    FileRequireWorker &worker = *owned;
-    worker.loadTasks(&seat.stocks);
-    worker.begin();
-    worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), peer.port(), true);
+    Fetch fetch(seat);
+    FileRequireWorker &worker = fetch.worker;
+    fetch.start(peer.port());
     QVERIFY(fetchEnds(worker, 120000));
 
     const QVector<Call> expected{
@@ -410,7 +444,7 @@ void tst_FileRequireWorker::progressEvery20000Pieces()
         {Identity, 40000, qlonglong(40000) * Piece},
         {Identity, quint32(pieces), qlonglong(seat.content.size())},
     };
-    QCOMPARE(observer.calls, expected);
+    QCOMPARE(fetch.observer.calls, expected);
     QCOMPARE(peer.requests().size(), 1);
     QCOMPARE(seat.onDisk(), seat.content);
 }
@@ -421,18 +455,16 @@ void tst_FileRequireWorker::secondBeginAndPeerAssignedDuringFetch()
     FakeCompensationPeer::Options half = peerFor(seat, QStringLiteral("head:10"));
     FakeCompensationPeer first(half);
     FakeCompensationPeer second(peerFor(seat, QStringLiteral("all")));
-    RecordingObserver observer;
-    const auto owned = std::make_unique<FileRequireWorker>(&observer);
-    FileRequireWorker &worker = *owned;
-    worker.loadTasks(&seat.stocks);
+    Fetch fetch(seat);
+    FileRequireWorker &worker = fetch.worker;
     QCOMPARE(worker.begin(), int(FileRequireWorker::WaitingForPeer));
-    worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), first.port(), true);
+    fetch.assign(first.port());
     QVERIFY(worker.isFetching());
 
     // Neither a second begin nor a peer handed over with try-now starts anything while the
     // fetch runs; the new peer is kept for the next fetch.
     QCOMPARE(worker.begin(), int(FileRequireWorker::Fetching));
-    worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), second.port(), true);
+    fetch.assign(second.port());
     QCOMPARE(worker.state(), int(FileRequireWorker::Fetching));
     QCOMPARE(second.connections(), 0);
 
@@ -445,7 +477,7 @@ void tst_FileRequireWorker::secondBeginAndPeerAssignedDuringFetch()
         rest.append(n);
     QCOMPARE(piecesOf(second.requests()), rest);
     QCOMPARE(seat.onDisk(), seat.content);
-    QCOMPARE(observer.calls.last(), (Call{Identity, 20, qlonglong(20 * Piece)}));
+    QCOMPARE(fetch.observer.calls.last(), (Call{Identity, 20, qlonglong(20 * Piece)}));
 }
 
 void tst_FileRequireWorker::wrongLengthPieceIsNotStored()
@@ -454,12 +486,9 @@ void tst_FileRequireWorker::wrongLengthPieceIsNotStored()
     FakeCompensationPeer::Options shortFive = peerFor(seat, QStringLiteral("all"));
     shortFive.shortPieces = {5};
     FakeCompensationPeer bad(shortFive);
-    RecordingObserver observer;
-    const auto owned = std::make_unique<FileRequireWorker>(&observer);
-    FileRequireWorker &worker = *owned;
-    worker.loadTasks(&seat.stocks);
-    worker.begin();
-    worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), bad.port(), true);
+    Fetch fetch(seat);
+    FileRequireWorker &worker = fetch.worker;
+    fetch.start(bad.port());
     QVERIFY(fetchEnds(worker));
 
     QCOMPARE(seat.missing(), QVector<quint32>{5});
@@ -472,7 +501,7 @@ void tst_FileRequireWorker::wrongLengthPieceIsNotStored()
     QCOMPARE(worker.state(), int(FileRequireWorker::WaitingForPeer));
 
     FakeCompensationPeer good(peerFor(seat, QStringLiteral("all")));
-    worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), good.port(), true);
+    fetch.assign(good.port());
     QVERIFY(fetchEnds(worker));
     QCOMPARE(piecesOf(good.requests()), QVector<quint32>{5});
     QCOMPARE(seat.onDisk(), seat.content);
@@ -485,12 +514,9 @@ void tst_FileRequireWorker::hashMismatchClearsAndFetchesAgain()
     FakeCompensationPeer::Options lying = peerFor(seat, QStringLiteral("all"));
     lying.wrongPieces = {7};
     FakeCompensationPeer bad(lying);
-    RecordingObserver observer;
-    const auto owned = std::make_unique<FileRequireWorker>(&observer);
-    FileRequireWorker &worker = *owned;
-    worker.loadTasks(&seat.stocks);
-    worker.begin();
-    worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), bad.port(), true);
+    Fetch fetch(seat);
+    FileRequireWorker &worker = fetch.worker;
+    fetch.start(bad.port());
     QVERIFY(fetchEnds(worker));
 
     // Every piece arrived, but the file is not the announced one: it counts as empty again.
@@ -503,17 +529,17 @@ void tst_FileRequireWorker::hashMismatchClearsAndFetchesAgain()
     QCOMPARE(saved->receivedBytes(), quint64(0));
     QCOMPARE(saved->presentCount(), quint32(0));
     QVERIFY(worker.completed().isEmpty());
-    QCOMPARE(observer.calls.last(), (Call{Identity, 0, 0}));
+    QCOMPARE(fetch.observer.calls.last(), (Call{Identity, 0, 0}));
     QCOMPARE(worker.state(), int(FileRequireWorker::WaitingForPeer));
 
     FakeCompensationPeer good(peerFor(seat, QStringLiteral("all")));
-    worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), good.port(), true);
+    fetch.assign(good.port());
     QVERIFY(fetchEnds(worker));
     QCOMPARE(good.requests().size(), 1);
     QCOMPARE(good.requests().first().type, quint8(3));
     QCOMPARE(seat.onDisk(), seat.content);
     QCOMPARE(worker.completed(), QList<uint>{Identity});
-    QCOMPARE(observer.calls.last(), (Call{Identity, 10, qlonglong(seat.content.size())}));
+    QCOMPARE(fetch.observer.calls.last(), (Call{Identity, 10, qlonglong(seat.content.size())}));
 }
 
 void tst_FileRequireWorker::failedFetchKeepsTask_data()
@@ -543,12 +569,9 @@ void tst_FileRequireWorker::failedFetchKeepsTask()
     const quint16 port = peer->port();
     if (!listening)
         peer.reset();
-    RecordingObserver observer;
-    const auto owned = std::make_unique<FileRequireWorker>(&observer);
-    FileRequireWorker &worker = *owned;
-    worker.loadTasks(&seat.stocks);
-    worker.begin();
-    worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), port, true);
+    Fetch fetch(seat);
+    FileRequireWorker &worker = fetch.worker;
+    fetch.start(port);
     QVERIFY(fetchEnds(worker, 10000));
 
     QCOMPARE(seat.stock->receivedBytes(), quint64(stored) * Piece);
@@ -561,7 +584,7 @@ void tst_FileRequireWorker::failedFetchKeepsTask()
 
     // The task waits for the next peer and completes from it.
     FakeCompensationPeer good(peerFor(seat, QStringLiteral("all")));
-    worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), good.port(), true);
+    fetch.assign(good.port());
     QVERIFY(fetchEnds(worker));
     QCOMPARE(seat.onDisk(), seat.content);
     QCOMPARE(worker.state(), int(FileRequireWorker::NoTask));
@@ -588,12 +611,9 @@ void tst_FileRequireWorker::stalledPeerIsGivenUp()
     o.stall = FakeCompensationPeer::Stall(stall);
     FakeCompensationPeer peer(o);
     ManualClock clock;
-    RecordingObserver observer;
-    const auto owned = std::make_unique<FileRequireWorker>(&observer, RequireLimits(), clock.link());
-    FileRequireWorker &worker = *owned;
-    worker.loadTasks(&seat.stocks);
-    worker.begin();
-    worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), peer.port(), true);
+    Fetch fetch(seat, clock.link());
+    FileRequireWorker &worker = fetch.worker;
+    fetch.start(peer.port());
     QVERIFY(QTest::qWaitFor([&] { return peer.requests().size() == 1; }, 10000));
     const qint64 start = clock.ms.load();
 
@@ -619,12 +639,9 @@ void tst_FileRequireWorker::stopDuringFetchThenBeginAgain()
     FakeCompensationPeer::Options o = peerFor(seat, QStringLiteral("all"));
     o.stall = FakeCompensationPeer::StallWithKeepAlives;
     FakeCompensationPeer stalled(o);
-    RecordingObserver observer;
-    const auto owned = std::make_unique<FileRequireWorker>(&observer);
-    FileRequireWorker &worker = *owned;
-    worker.loadTasks(&seat.stocks);
-    worker.begin();
-    worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), stalled.port(), true);
+    Fetch fetch(seat);
+    FileRequireWorker &worker = fetch.worker;
+    fetch.start(stalled.port());
     QVERIFY(QTest::qWaitFor([&] { return stalled.requests().size() == 1; }, 10000));
 
     // The end of a round: the fetch is stopped and joined at once, however long the peer waits.
@@ -637,7 +654,7 @@ void tst_FileRequireWorker::stopDuringFetchThenBeginAgain()
     QVERIFY(!worker.isWorking());
 
     FakeCompensationPeer good(peerFor(seat, QStringLiteral("all")));
-    worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), good.port(), false);
+    fetch.assign(good.port(), false);
     QCOMPARE(worker.begin(), int(FileRequireWorker::Fetching));
     QVERIFY(QTest::qWaitFor([&] { return worker.state() == FileRequireWorker::NoTask; }, 30000));
     QCOMPARE(seat.onDisk(), seat.content);
@@ -670,24 +687,19 @@ void tst_FileRequireWorker::oddAnswersAreDropped()
     FakeCompensationPeer::Options o = peerFor(seat, QStringLiteral("all"));
     o.order = FakeCompensationPeer::Order(order);
     FakeCompensationPeer odd(o);
-    RecordingObserver observer;
-    const auto owned = std::make_unique<FileRequireWorker>(&observer);
-    FileRequireWorker &worker = *owned;
-    worker.loadTasks(&seat.stocks);
-    worker.begin();
-    worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), odd.port(), true);
+    Fetch fetch(seat);
+    FileRequireWorker &worker = fetch.worker;
+    fetch.start(odd.port());
     QVERIFY(fetchEnds(worker));
 
     // Whatever came, the file holds only its own bytes where a piece is marked, and the count
     // of bytes is the sum of the marked pieces.
-    const QByteArray onDisk = seat.onDisk();
-    QCOMPARE(onDisk.size(), seat.content.size());
+    QCOMPARE(seat.onDisk().size(), seat.content.size());
+    QCOMPARE(seat.foreignMarked(), QVector<quint32>());
     quint64 marked = 0;
     for (quint32 n = 1; n <= seat.pieceCount(); ++n) {
-        if (!seat.stock->testBit(n))
-            continue;
-        marked += quint64(pieceLength(seat.content.size(), n));
-        QCOMPARE(onDisk.mid(int(qint64(n - 1) * Piece), Piece), seat.content.mid(int(qint64(n - 1) * Piece), Piece));
+        if (seat.stock->testBit(n))
+            marked += quint64(pieceLength(seat.content.size(), n));
     }
     QCOMPARE(seat.stock->receivedBytes(), marked);
     QCOMPARE(int(seat.stock->presentCount()), kept);
@@ -699,7 +711,7 @@ void tst_FileRequireWorker::oddAnswersAreDropped()
     // The next fetch asks for exactly what is still missing.
     const QVector<quint32> stillMissing = seat.missing();
     FakeCompensationPeer good(peerFor(seat, QStringLiteral("all")));
-    worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), good.port(), true);
+    fetch.assign(good.port());
     QVERIFY(fetchEnds(worker));
     QCOMPARE(piecesOf(good.requests()), stillMissing);
     QCOMPARE(seat.onDisk(), seat.content);
@@ -741,12 +753,9 @@ void tst_FileRequireWorker::againstTheService()
     SeatFile seat(qint64(pieces) * Piece - 11, seatHolds);
     const quint64 heldBefore = seat.stock->receivedBytes();
     auto peer = std::make_unique<ServingPeer>(seat.content, peerHolds, quint32(corruptPiece));
-    RecordingObserver observer;
-    const auto owned = std::make_unique<FileRequireWorker>(&observer);
-    FileRequireWorker &worker = *owned;
-    worker.loadTasks(&seat.stocks);
-    worker.begin();
-    worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), peer->service.port(), true);
+    Fetch fetch(seat);
+    FileRequireWorker &worker = fetch.worker;
+    fetch.start(peer->service.port());
     if (interrupt == QLatin1String("stop")) {
         QVERIFY(QTest::qWaitFor([&] { return seat.stock->receivedBytes() > heldBefore; }, 30000));
         peer->service.stopHost();
@@ -760,7 +769,7 @@ void tst_FileRequireWorker::againstTheService()
         QCOMPARE(seat.onDisk(), seat.content);
         QCOMPARE(worker.completed(), QList<uint>{Identity});
         QCOMPARE(worker.state(), int(FileRequireWorker::NoTask));
-        QCOMPARE(observer.calls.last(), (Call{Identity, seat.pieceCount(), qlonglong(seat.content.size())}));
+        QCOMPARE(fetch.observer.calls.last(), (Call{Identity, seat.pieceCount(), qlonglong(seat.content.size())}));
         return;
     }
     QVERIFY(seat.stock->receivedBytes() < quint64(seat.content.size()));
@@ -770,18 +779,14 @@ void tst_FileRequireWorker::againstTheService()
     const quint64 held = seat.stock->receivedBytes();
     QCOMPARE(quint64(seat.stock->presentCount()) * Piece, held);
     QCOMPARE(seat.saved()->receivedBytes(), held);
-    const QByteArray onDisk = seat.onDisk();
-    for (quint32 n = 1; n <= seat.pieceCount(); ++n) {
-        if (seat.stock->testBit(n))
-            QCOMPARE(onDisk.mid(int(qint64(n - 1) * Piece), Piece), seat.content.mid(int(qint64(n - 1) * Piece), Piece));
-    }
+    QCOMPARE(seat.foreignMarked(), QVector<quint32>());
     if (corruptPiece)
-        QCOMPARE(observer.calls.last(), (Call{Identity, 0, 0}));
+        QCOMPARE(fetch.observer.calls.last(), (Call{Identity, 0, 0}));
     peer.reset();
 
     // The central's copy completes the file.
     const auto central = std::make_unique<ServingPeer>(seat.content, QStringLiteral("all"));
-    worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), central->service.port(), true);
+    fetch.assign(central->service.port());
     QVERIFY(fetchEnds(worker));
     QCOMPARE(seat.onDisk(), seat.content);
     QCOMPARE(worker.completed(), QList<uint>{Identity});

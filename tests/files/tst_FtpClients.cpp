@@ -9,9 +9,11 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QNetworkProxy>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -93,6 +95,73 @@ struct Host
     quint16 port = 0;
 };
 
+// A loopback relay for one connection between a client and the host. The client's bytes pass
+// whole; the host's pass up to a limit (none when negative) and the rest is held back. When either
+// side closes, the other is closed after what was passed has been written; a held-back host's close
+// is not seen (its bytes stay unread), so a test cuts the relay itself.
+class HoldingRelay : public QObject
+{
+public:
+    explicit HoldingRelay(quint16 hostPort, qint64 limit = -1) : m_hostPort(hostPort), m_limit(limit)
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, &HoldingRelay::accept);
+        m_server.listen(QHostAddress(Local), 0);
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    // The host's bytes passed to the client so far.
+    qint64 passed() const { return m_passed; }
+    // Closes the client's side once what was passed has been written, and drops the host's side.
+    void cut()
+    {
+        if (m_client)
+            m_client->disconnectFromHost();
+        if (m_host)
+            m_host->abort();
+    }
+
+private:
+    void accept()
+    {
+        QTcpSocket *client = m_server.nextPendingConnection();
+        if (m_client) {
+            client->abort();
+            return;
+        }
+        m_client = client;
+        m_host = new QTcpSocket(this);
+        m_host->setProxy(QNetworkProxy::NoProxy);
+        // Held bytes stay in the kernel, so the host feels the back-pressure.
+        m_host->setReadBufferSize(64 * 1024);
+        connect(m_client, &QTcpSocket::readyRead, this, &HoldingRelay::forwardUp);
+        connect(m_host, &QTcpSocket::connected, this, &HoldingRelay::forwardUp);
+        connect(m_host, &QTcpSocket::readyRead, this, &HoldingRelay::passDown);
+        connect(m_host, &QTcpSocket::disconnected, m_client, &QTcpSocket::disconnectFromHost);
+        connect(m_client, &QTcpSocket::disconnected, m_host, &QTcpSocket::disconnectFromHost);
+        m_host->connectToHost(QHostAddress(Local), m_hostPort);
+    }
+    void forwardUp()
+    {
+        if (m_host->state() == QAbstractSocket::ConnectedState)
+            m_host->write(m_client->readAll());
+    }
+    void passDown()
+    {
+        const qint64 room = m_limit < 0 ? m_host->bytesAvailable() : qMin(m_host->bytesAvailable(), m_limit - m_passed);
+        if (room <= 0)
+            return;
+        const QByteArray bytes = m_host->read(room);
+        m_passed += bytes.size();
+        m_client->write(bytes);
+    }
+
+    QTcpServer m_server;
+    QTcpSocket *m_client = nullptr; // owned by the server
+    QTcpSocket *m_host = nullptr;
+    const quint16 m_hostPort;
+    const qint64 m_limit;
+    qint64 m_passed = 0;
+};
+
 void waitEnded(FileClientWorker &worker, int ms = 30000)
 {
     QTRY_VERIFY_WITH_TIMEOUT(!worker.started() && worker.isFinished(), ms);
@@ -169,44 +238,47 @@ private slots:
         QCOMPARE(worker.status(), 0);
     }
 
-    // Stopping the host part-way leaves a partial file whose sidecar keeps the offset; after the
-    // restart the download continues there and ends with the host's content.
+    // The host goes down part-way: the partial file's sidecar keeps the offset of what was written,
+    // and after the restart the download continues there (the host sends only the rest) and ends
+    // with the host's content. The relay holds the host's bytes back after the first 40 %, so the
+    // transfer is cut part-way however fast or slow the threads run.
     void interruptedDownloadResumes()
     {
         QTemporaryDir root;
         Host host(root.path());
-        const int size = 48 * 1024 * 1024;
+        const int size = 8 * 1024 * 1024;
         const QByteArray bytes = randomBytes(size, 11);
         publish(host.published, QStringLiteral("Announcement"), QStringLiteral("big"), bytes);
         const QString local = root.path() + QStringLiteral("/client");
 
         FtpDownloadWorker worker;
-        bool stopped = false;
-        connect(&worker, &FileClientWorker::currentSizeChanged, this, [&] {
-            if (!stopped && worker.currentSize() >= size * 2 / 5) {
-                stopped = true;
-                host.stop();
-            }
-        });
-        worker.begin(Local, host.port, QStringLiteral("Announcement"), QStringLiteral("big"), 0, 0, local,
-                     QStringLiteral("Announcement"), QStringLiteral("big"), 30000, true);
-        waitEnded(worker, 60000);
-        QVERIFY(stopped);
-        QCOMPARE(worker.status(), 2);
+        {
+            HoldingRelay relay(host.port, size * 2 / 5);
+            worker.begin(Local, relay.port(), QStringLiteral("Announcement"), QStringLiteral("big"), 0, 0, local,
+                         QStringLiteral("Announcement"), QStringLiteral("big"), 30000, true);
+            // Half of what the relay lets through is surely written before the host stops.
+            QTRY_VERIFY_WITH_TIMEOUT(worker.currentSize() >= size / 5, 60000);
+            host.stop();
+            relay.cut();
+            waitEnded(worker, 60000);
+            QCOMPARE(worker.status(), 2);
+            QVERIFY(relay.passed() <= size * 2 / 5);
+        }
         DownloadResumeRecord partial(local, QStringLiteral("Announcement"), QStringLiteral("big"));
         QVERIFY(partial.load());
-        QVERIFY(partial.offset > 0 && partial.offset < quint64(size));
-        qInfo() << "interrupted at" << partial.offset * 100 / quint64(size) << "%";
+        QVERIFY(partial.offset >= quint64(size / 5) && partial.offset <= quint64(size * 2 / 5));
         partial.close();
 
         host.start();
-        worker.disconnect(this);
-        worker.begin(Local, host.port, QStringLiteral("Announcement"), QStringLiteral("big"), 0, 0, local,
+        HoldingRelay relay(host.port);
+        worker.begin(Local, relay.port(), QStringLiteral("Announcement"), QStringLiteral("big"), 0, 0, local,
                      QStringLiteral("Announcement"), QStringLiteral("big"), 30000, true);
         waitEnded(worker, 60000);
         QCOMPARE(worker.status(), 1);
         QVERIFY(readAll(local + QStringLiteral("/Announcement/big")) == bytes);
         QCOMPARE(worker.sha256Hex(), QString::fromLatin1(digest(bytes, QCryptographicHash::Sha256).toHex()));
+        // A download started over would have needed the whole file again.
+        QVERIFY2(relay.passed() < qint64(size), qPrintable(QString::number(relay.passed())));
     }
 
     // A partial local copy whose hashes no longer match the host's file: the host refuses (254).

@@ -1,3 +1,4 @@
+#include "QuickItems.h"
 #include "RecordsFixture.h"
 #include "SqliteCli.h"
 #include "TestStore.h"
@@ -28,31 +29,9 @@ class tst_RecordPagesQml : public QObject
     MenuArgPart m_menuArg{nullptr};
     QString m_outDir;
 
-    std::unique_ptr<QQuickView> show(const QString &url)
+    static std::unique_ptr<QQuickView> show(const QString &url)
     {
-        auto view = std::make_unique<QQuickView>();
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->resize(900, 640);
-        view->setColor(QColor("#f4f6fa"));
-        view->setSource(QUrl(url));
-        if (view->status() != QQuickView::Ready)
-            qWarning() << view->errors();
-        view->show();
-        return view;
-    }
-    static bool showsText(QQuickItem *root, const QString &part)
-    {
-        if (!root || !root->isVisible())
-            return false;
-        const QVariant text = root->property("text");
-        if (text.isValid() && text.toString().contains(part))
-            return true;
-        const QList<QQuickItem *> children = root->childItems();
-        for (QQuickItem *child : children) {
-            if (showsText(child, part))
-                return true;
-        }
-        return false;
+        return showPage(url, QSize(900, 640), nullptr, QColor("#f4f6fa"));
     }
     void shoot(QQuickView &view, const QString &name)
     {

@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <memory>
 #include <set>
 
 class tst_RtpPacker : public QObject
@@ -283,7 +284,8 @@ void tst_RtpPacker::lostPacketsAskedOfTheSender()
         }
     }
     QSemaphore permits(RtpConst::StockPermits);
-    RtpNackHostWorker server;
+    const auto ownedServer = std::make_unique<RtpNackHostWorker>();
+    RtpNackHostWorker &server = *ownedServer;
     server.setSources(&senderVideo, &senderAudio, &permits);
     server.start("127.0.0.1", 0, 1);
     QTRY_VERIFY(server.port() != 0);

@@ -135,7 +135,8 @@ private slots:
         SinkRecorder recorder(m_dir.filePath(QString("rtp-%1-%2.wav").arg(rate).arg(channels)));
         QVERIFY(recorder.start());
 
-        RtpPlayer player;
+        const auto ownedPlayer = std::make_unique<RtpPlayer>();
+        RtpPlayer &player = *ownedPlayer;
         AudioSpeaker *speaker = player.audioSpeaker();
         speaker->binding(m_provider.get());
         QVERIFY(speaker->open(0, rate, channels, isFloat, 20));

@@ -157,7 +157,8 @@ private slots:
         RecordingSurface surface;
         YUV420_Render render;
         render.setVideoSurface(&surface);
-        ScreenSharePresenter presenter;
+        const auto ownedPresenter = std::make_unique<ScreenSharePresenter>();
+        ScreenSharePresenter &presenter = *ownedPresenter;
         std::unique_ptr<DecodedFrame> shown;
         std::vector<std::unique_ptr<RawVideoFrame>> sources;
         for (int i = 0; i < Frames; ++i)
@@ -197,7 +198,8 @@ private slots:
         junk->frameKind = 3;
         QVERIFY(ring.push(junk));
         fill(ring);
-        ScreenSharePresenter presenter;
+        const auto ownedPresenter = std::make_unique<ScreenSharePresenter>();
+        ScreenSharePresenter &presenter = *ownedPresenter;
         int count = 0;
         connect(&presenter, &ScreenSharePresenter::presented, &presenter, [&] {
             while (DecodedFrame *frame = presenter.takeFrame()) {
@@ -216,7 +218,8 @@ private slots:
     {
         RingQueue<MediaFrame> ring(64);
         fill(ring);
-        RtpPlayer player;
+        const auto ownedPlayer = std::make_unique<RtpPlayer>();
+        RtpPlayer &player = *ownedPlayer;
         player.setSources(&ring, nullptr, nullptr, nullptr, 1, 48000, 1);
         QList<double> times;
         QElapsedTimer wall;

@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <set>
+#include <memory>
 #include <thread>
 
 using namespace WireConst;
@@ -633,7 +634,8 @@ private slots:
 
     void vorelindClaim()
     {
-        SeatHostWorker worker(VersionHigh, VersionLow);
+        const auto ownedWorker = std::make_unique<SeatHostWorker>(VersionHigh, VersionLow);
+        SeatHostWorker &worker = *ownedWorker;
         QSignalSpy changed(&worker, &SeatHostWorker::vorelindChanged);
         worker.beginVorelind(KindVote);
         worker.beginVorelind(KindVote);

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 
 // The UDP receiver: what each first byte leads to, what is dropped, group membership on real
 // sockets (loopback only) and the re-join after a silence on an injected clock.
@@ -139,7 +140,8 @@ void tst_TransUdper::demultiplex()
     QFETCH(int, rtp);
     QFETCH(int, dropReason);
 
-    TransUdper udper(true);
+    const auto ownedUdper = std::make_unique<TransUdper>(true);
+    TransUdper &udper = *ownedUdper;
     udper.setWatchAdapters(false);
     FakeRtpReceiver receiver;
     udper.setRtpReceiver(&receiver);
@@ -171,7 +173,8 @@ void tst_TransUdper::demultiplex()
 
 void tst_TransUdper::fullAnnouncementQueueDrops()
 {
-    TransUdper udper(true);
+    const auto ownedUdper = std::make_unique<TransUdper>(true);
+    TransUdper &udper = *ownedUdper;
     udper.setWatchAdapters(false);
     const QByteArray announcement = announcementBytes(QStringLiteral("h"));
     for (int i = 0; i < 199; ++i)
@@ -185,7 +188,8 @@ void tst_TransUdper::fullAnnouncementQueueDrops()
 
 void tst_TransUdper::fullMediaQueueDropsWithoutWaiting()
 {
-    TransUdper udper(true);
+    const auto ownedUdper = std::make_unique<TransUdper>(true);
+    TransUdper &udper = *ownedUdper;
     udper.setWatchAdapters(false);
     FakeRtpReceiver receiver;
     receiver.answer = IRtpReceiver::Full;
@@ -208,7 +212,8 @@ void tst_TransUdper::fullMediaQueueDropsWithoutWaiting()
 
 void tst_TransUdper::receivesAndFollowsGroups()
 {
-    TransUdper udper(true);
+    const auto ownedUdper = std::make_unique<TransUdper>(true);
+    TransUdper &udper = *ownedUdper;
     udper.setWatchAdapters(false);
     QSignalSpy unicast(&udper, &TransUdper::unicastLaunched);
     udper.start(QStringLiteral("236.18.17.16"), QStringLiteral("0.0.0.0"), 0, 0, true);
@@ -255,7 +260,8 @@ void tst_TransUdper::receivesAndFollowsGroups()
 
 void tst_TransUdper::joinBeforeStartDoesNothing()
 {
-    TransUdper udper(true);
+    const auto ownedUdper = std::make_unique<TransUdper>(true);
+    TransUdper &udper = *ownedUdper;
     udper.setWatchAdapters(false);
     udper.joinGroup(QStringLiteral("239.1.2.3"));
     udper.start(QStringLiteral("236.18.17.16"), QStringLiteral("0.0.0.0"), 0, 0, false);
@@ -269,7 +275,8 @@ void tst_TransUdper::bindFailureSetsNetError()
 {
     QUdpSocket holder;
     QVERIFY(holder.bind(QHostAddress(QHostAddress::LocalHost), 0, QAbstractSocket::DontShareAddress));
-    TransUdper udper(true);
+    const auto ownedUdper = std::make_unique<TransUdper>(true);
+    TransUdper &udper = *ownedUdper;
     udper.setWatchAdapters(false);
     QSignalSpy netError(&udper, &TransUdper::netErrorChanged);
     udper.start(QStringLiteral("236.18.17.16"), QStringLiteral("127.0.0.1"), holder.localPort(), 0, true);
@@ -284,7 +291,8 @@ void tst_TransUdper::bindFailureSetsNetError()
 void tst_TransUdper::rejoinsAfterSilence()
 {
     auto now = std::make_shared<std::atomic<qint64>>(1000);
-    TransUdper udper(true);
+    const auto ownedUdper = std::make_unique<TransUdper>(true);
+    TransUdper &udper = *ownedUdper;
     udper.setWatchAdapters(false);
     udper.setElapsedClock([now] { return now->load(); });
     udper.start(QStringLiteral("236.18.17.16"), QStringLiteral("0.0.0.0"), 0, 0, false);
@@ -302,7 +310,8 @@ void tst_TransUdper::rejoinsAfterSilence()
 void tst_TransUdper::strayDatagramsLogOncePerSender()
 {
     auto now = std::make_shared<std::atomic<qint64>>(0);
-    TransUdper udper(true);
+    const auto ownedUdper = std::make_unique<TransUdper>(true);
+    TransUdper &udper = *ownedUdper;
     udper.setElapsedClock([now] { return now->load(); });
     LogCapture capture;
     for (int i = 0; i < 50000; ++i)
@@ -321,7 +330,8 @@ void tst_TransUdper::strayDatagramsLogOncePerSender()
 
 void tst_TransUdper::emptyDatagramsLogOnce()
 {
-    TransUdper udper(true);
+    const auto ownedUdper = std::make_unique<TransUdper>(true);
+    TransUdper &udper = *ownedUdper;
     LogCapture capture;
     udper.start(QStringLiteral("236.18.17.16"), QStringLiteral("0.0.0.0"), 0, 0, false);
     QTRY_VERIFY(udper.boundPort() != 0);

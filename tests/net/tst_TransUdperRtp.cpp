@@ -10,6 +10,8 @@
 #include <QUdpSocket>
 #include <QtTest>
 
+#include <memory>
+
 // RTP datagrams on the wire reach the receive hub through the transport's receiver interface and
 // are taken by the driver of their stream: malformed ones are counted and dropped, those of
 // another stream are left over, and the last driver's removal switches reception off.
@@ -48,7 +50,8 @@ QByteArray videoDatagram(quint32 ssrc, quint16 sequence, int k, int m, int numbe
 
 void tst_TransUdperRtp::packetsReachTheirStreamDriver()
 {
-    TransUdper udper(true);
+    const auto ownedUdper = std::make_unique<TransUdper>(true);
+    TransUdper &udper = *ownedUdper;
     udper.setWatchAdapters(false);
     udper.payloadSize = RtpConst::PayloadSize;
     udper.start(QStringLiteral("236.18.17.16"), QStringLiteral("0.0.0.0"), 0, 0, false);

@@ -2,10 +2,9 @@
 
 #include "files/compensation/CompensationConst.h"
 #include "files/compensation/CompensationHost.h"
+#include "net/SlicedEventLoop.h"
 
 #include <QDebug>
-#include <QEventLoop>
-#include <QTimer>
 
 namespace {
 // Stopping ends every channel first; each of those waits a bounded time for its threads.
@@ -60,14 +59,7 @@ void FileCompensationHostWorker::run()
         m_port = host->listeningPort();
         emit launched(m_runNumber, m_port.load());
     }
-    QEventLoop loop;
-    QTimer slice;
-    slice.setSingleShot(true);
-    connect(&slice, &QTimer::timeout, &loop, &QEventLoop::quit);
-    while (m_running.load()) {
-        slice.start(Compensation::CheckIntervalMs);
-        loop.exec();
-    }
+    SlicedEventLoop::runWhile(m_running, Compensation::CheckIntervalMs);
     host->closeHost();
     host.reset();
 }

@@ -2,11 +2,10 @@
 
 #include "files/link/ConcurrentHost.h"
 #include "files/link/FileLinkConst.h"
+#include "net/SlicedEventLoop.h"
 
 #include <QDebug>
 #include <QDir>
-#include <QEventLoop>
-#include <QTimer>
 
 namespace {
 // Stopping ends every connection first; each of those waits at most 10 s for its thread.
@@ -74,14 +73,7 @@ void FtpHostWorker::run()
         m_port = server->boundPort();
         emit launched(m_runNumber, m_port.load());
     }
-    QEventLoop loop;
-    QTimer slice;
-    slice.setSingleShot(true);
-    connect(&slice, &QTimer::timeout, &loop, &QEventLoop::quit);
-    while (m_running.load()) {
-        slice.start(FileLink::HostSliceMs);
-        loop.exec();
-    }
+    SlicedEventLoop::runWhile(m_running, FileLink::HostSliceMs);
     server->stop();
     server.reset();
 }

@@ -96,7 +96,8 @@ private slots:
             out.write(content);
         }
 
-        SeatHostWorker seatHost((1u << 16) | 6u, 2u << 16);
+        const auto ownedSeatHost = std::make_unique<SeatHostWorker>((1u << 16) | 6u, 2u << 16);
+        SeatHostWorker &seatHost = *ownedSeatHost;
         seatHost.beginVorelind(WireConst::KindFileDistribute);
         const quint32 number = quint32(seatHost.vorelindNumber());
         std::vector<std::unique_ptr<CentralSeat_VModel>> tiles;
@@ -220,7 +221,8 @@ private slots:
         stock->folder = dir.path();
         stock->progressFolderName = QStringLiteral("FileMeta");
         LastProgress fetched;
-        FileRequireWorker fetcher(&fetched);
+        const auto ownedFetcher = std::make_unique<FileRequireWorker>(&fetched);
+        FileRequireWorker &fetcher = *ownedFetcher;
         fetcher.loadTasks(&seatStocks);
         QCOMPARE(fetcher.begin(), int(FileRequireWorker::WaitingForPeer));
         fetcher.assignPeer(peer->identity, peer->address.toString(), peer->port, true);

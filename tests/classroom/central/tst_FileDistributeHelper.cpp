@@ -125,7 +125,8 @@ signals:
 struct Round
 {
     QTemporaryDir dir;
-    SeatHostWorker seatHost{(1u << 16) | 6u, 2u << 16};
+    const std::unique_ptr<SeatHostWorker> ownedSeatHost = std::make_unique<SeatHostWorker>((1u << 16) | 6u, 2u << 16);
+    SeatHostWorker &seatHost = *ownedSeatHost;
     std::vector<std::unique_ptr<CentralSeat_VModel>> tiles;
     std::vector<std::unique_ptr<DistributeFile_VModel>> files;
     ScriptedIssuer *issuer = new ScriptedIssuer;

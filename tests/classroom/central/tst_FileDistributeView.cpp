@@ -3,6 +3,7 @@
 // seat's progress, its buttons reach the activity, and it is written out as screenshots under
 // <build>/screenshots.
 #include "CentralSessionFixture.h"
+#include "QuickItems.h"
 
 #include "classroom/central/DistributeFile_VModel.h"
 #include "classroom/central/DistributeItem_VModel.h"
@@ -19,38 +20,6 @@
 #include <QtTest>
 
 #include <memory>
-
-namespace {
-
-// Whether a visible item under root shows a text containing the part.
-bool showsText(QQuickItem *root, const QString &part)
-{
-    if (!root || !root->isVisible())
-        return false;
-    const QVariant text = root->property("text");
-    if (text.isValid() && text.toString().contains(part))
-        return true;
-    const QList<QQuickItem *> children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (showsText(child, part))
-            return true;
-    }
-    return false;
-}
-
-QQuickItem *findItem(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name)
-        return item;
-    const QList<QQuickItem *> children = item->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 class tst_FileDistributeView : public QObject
 {
@@ -73,18 +42,8 @@ class tst_FileDistributeView : public QObject
     // The view in a window of the console's size; every warning the engine gives is kept.
     std::unique_ptr<QQuickView> show()
     {
-        auto view = std::make_unique<QQuickView>();
-        connect(view->engine(), &QQmlEngine::warnings, this, [this](const QList<QQmlError> &errors) {
-            for (const QQmlError &e : errors)
-                m_warnings << e.toString();
-        });
-        view->setResizeMode(QQuickView::SizeRootObjectToView);
-        view->resize(760, 640);
-        view->setSource(QUrl(QStringLiteral("qrc:///CentralControl/Vorelindion/FileDistribute_View.qml")));
-        if (view->status() != QQuickView::Ready)
-            qWarning() << view->errors();
-        view->show();
-        return view;
+        return showPage(QStringLiteral("qrc:///CentralControl/Vorelindion/FileDistribute_View.qml"), QSize(760, 640),
+                        &m_warnings);
     }
     void shoot(QQuickView &view, const QString &name)
     {

@@ -1,3 +1,4 @@
+#include "QuickItems.h"
 #include "ShellFixture.h"
 #include "SqliteCli.h"
 #include "TestStore.h"
@@ -42,18 +43,6 @@ void recordPageWarnings(QtMsgType type, const QMessageLogContext &context, const
     if (type != QtDebugMsg && type != QtInfoMsg && ours)
         pageWarnings << message;
     previousHandler(type, context, message);
-}
-
-QQuickItem *findItem(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name)
-        return item;
-    const QList<QQuickItem *> children = item->childItems();
-    for (QQuickItem *child : children) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
 }
 } // namespace
 

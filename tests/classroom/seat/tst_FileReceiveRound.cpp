@@ -1,44 +1,18 @@
 // A distribution round reaching the received-files list through the real seat receiver: the
 // files are announced, their pieces arrive through the multicast queue and the recorder, the
 // receiver checks them, and the list turns them into stored rows that can be saved.
+#include "IdleSeatAgent.h"
+#include "PieceDatagram.h"
 #include "ReceiveFixture.h"
 
-#include "files/distribute/PieceHeader.h"
 #include "files/receive/FileReceiveHelper.h"
 #include "net/DistributeCommands.h"
-#include "net/ISeatAgent.h"
-#include "net/PieceItem.h"
 #include "net/SeatLinkWorker.h"
 #include "net/TransUdper.h"
-
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 
 const QString Central = QStringLiteral("127.0.0.1");
-
-// Keeps the seat link from ever connecting: the test takes what the receiver sends.
-class IdleAgent : public ISeatAgent
-{
-public:
-    int refreshSeatKey() override { return 0; }
-    quint16 fileReceivePort() override { return 0; }
-    bool ready() override { return false; }
-};
-
-PieceItem *pieceItem(quint32 identity, quint32 piece, const QByteArray &data)
-{
-    QByteArray bytes(PieceHeader::HeaderSize, '\0');
-    PieceHeader header;
-    header.identity = identity;
-    header.piece = piece;
-    header.write(reinterpret_cast<uint8_t *>(bytes.data()), bytes.size());
-    bytes += data;
-    auto *block = static_cast<uint8_t *>(std::malloc(size_t(bytes.size())));
-    std::memcpy(block, bytes.constData(), size_t(bytes.size()));
-    return new PieceItem(block, bytes.size(), Central);
-}
 
 QByteArray contentOf(int size, int seed)
 {
@@ -54,7 +28,7 @@ class tst_FileReceiveRound : public QObject
 {
     Q_OBJECT
 
-    IdleAgent m_agent;
+    IdleSeatAgent m_agent;
 
     static void drain(SeatLinkWorker &link)
     {
@@ -98,7 +72,7 @@ private slots:
             const QByteArray &bytes = files.at(i).second;
             const quint32 pieces = quint32((bytes.size() + 1279) / 1280);
             for (quint32 n = 1; n <= pieces; ++n)
-                QVERIFY(udper.pieceQueue().push(pieceItem(quint32(21 + i), n, bytes.mid(int((n - 1) * 1280), 1280))));
+                QVERIFY(udper.pieceQueue().push(pieceItem(quint32(21 + i), n, bytes.mid(int((n - 1) * 1280), 1280), Central)));
             ask.identities.push_back(quint32(21 + i));
             ask.firstPieces.push_back(1);
             ask.lastPieces.push_back(pieces);

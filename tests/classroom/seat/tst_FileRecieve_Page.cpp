@@ -1,6 +1,7 @@
 // The received-files page under the offscreen platform, bound to a real list over a test database:
 // it loads without a QML warning, shows the rows of a running round and of earlier rounds, and
 // is written out as a screenshot under <build>/screenshots.
+#include "QuickItems.h"
 #include "ReceiveFixture.h"
 
 #include "classroom/seat/FileRecieve_PageVModel.h"
@@ -12,22 +13,6 @@
 #include <QQuickView>
 
 namespace {
-
-// Whether a visible item under root shows exactly this text, or a text containing it.
-bool showsText(QQuickItem *root, const QString &part)
-{
-    if (!root || !root->isVisible())
-        return false;
-    const QVariant text = root->property("text");
-    if (text.isValid() && text.toString().contains(part))
-        return true;
-    const QList<QQuickItem *> children = root->childItems();
-    for (QQuickItem *child : children) {
-        if (showsText(child, part))
-            return true;
-    }
-    return false;
-}
 
 QByteArray filled(char c, int size) { return QByteArray(size, c); }
 
@@ -54,10 +39,7 @@ private slots:
         qmlRegisterType<FileRecieve_PageVModel>("FileRecieve_PageVModel", 1, 0, "FileRecieve_PageVModel");
         QStringList warnings;
         QQuickView view;
-        connect(view.engine(), &QQmlEngine::warnings, this, [&warnings](const QList<QQmlError> &errors) {
-            for (const QQmlError &e : errors)
-                warnings << e.toString();
-        });
+        keepWarnings(view, &warnings);
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.resize(1100, 640);
         view.setSource(QUrl(QStringLiteral("qrc:///Coop/Page/FileRecieve_Page.qml")));

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "net/ISeatAgent.h"
+
+// Keeps a seat link from ever connecting: the test takes what the seat sends from the link's
+// outbox, as the link's sender thread would.
+class IdleSeatAgent : public ISeatAgent
+{
+public:
+    int refreshSeatKey() override { return 0; }
+    quint16 fileReceivePort() override { return 0; }
+    bool ready() override { return false; }
+};

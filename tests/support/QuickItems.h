@@ -1,0 +1,75 @@
+#pragma once
+
+// What the QML page tests look for in a loaded page, and the window they load it in.
+
+#include <QColor>
+#include <QDebug>
+#include <QList>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+
+#include <memory>
+
+// Whether a visible item under root (in the visual tree) shows a text containing the part.
+inline bool showsText(QQuickItem *root, const QString &part)
+{
+    if (!root || !root->isVisible())
+        return false;
+    const QVariant text = root->property("text");
+    if (text.isValid() && text.toString().contains(part))
+        return true;
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (showsText(child, part))
+            return true;
+    }
+    return false;
+}
+
+// The first item of the visual tree under root (root itself included) named name, or null.
+inline QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (root->objectName() == name)
+        return root;
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// Every warning the view's engine gives is added to warnings (which must outlive the view).
+inline void keepWarnings(QQuickView &view, QStringList *warnings)
+{
+    QObject::connect(view.engine(), &QQmlEngine::warnings, view.engine(), [warnings](const QList<QQmlError> &errors) {
+        for (const QQmlError &e : errors)
+            *warnings << e.toString();
+    });
+}
+
+// The page at url in a shown window of the given size, its root sized to the window; a page that
+// does not load says why. With warnings, every warning the engine gives is kept there; without a
+// color the window keeps its default.
+inline std::unique_ptr<QQuickView> showPage(const QString &url, const QSize &size, QStringList *warnings = nullptr,
+                                            const QColor &color = QColor())
+{
+    auto view = std::make_unique<QQuickView>();
+    if (warnings)
+        keepWarnings(*view, warnings);
+    view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->resize(size);
+    if (color.isValid())
+        view->setColor(color);
+    view->setSource(QUrl(url));
+    if (view->status() != QQuickView::Ready)
+        qWarning() << view->errors();
+    view->show();
+    return view;
+}
