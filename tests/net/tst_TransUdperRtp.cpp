@@ -2,9 +2,11 @@
 #include "media/receive/RtpPacker.h"
 #include "media/receive/RtpReceiveCounter.h"
 #include "media/rtp/RtpConst.h"
+#include "media/rtp/MediaFrame.h"
 #include "media/rtp/RtpHeader.h"
 #include "media/rtp/Rtp_AudioStock.h"
 #include "media/rtp/Rtp_VideoStock.h"
+#include "media/rtp/Speex_Rtp_Data.h"
 #include "net/TransUdper.h"
 
 #include <QUdpSocket>
