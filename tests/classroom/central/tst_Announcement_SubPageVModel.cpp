@@ -168,6 +168,7 @@ private slots:
         QVERIFY(PrivateNetns::ip(QStringLiteral("addr add 10.45.0.1/24 dev ka0")));
         QVERIFY(PrivateNetns::ip(QStringLiteral("link set ka0 up")));
         QVERIFY(PrivateNetns::ip(QStringLiteral("link set ka1 up")));
+        QVERIFY(PrivateNetns::waitRunning(QStringLiteral("ka0")));
         s->netHost.beginNetCardQuery();
         QTRY_VERIFY(!s->netHost.netCardQuerying());
         QVERIFY(s->netHost.selectedNetCard());

@@ -265,6 +265,8 @@ private slots:
                                 "link set kv0 up", "link set kv1 up", "link add kdown type ifb",
                                 "addr add 10.55.0.1/24 dev kdown"})
             QVERIFY2(PrivateNetns::ip(QString::fromLatin1(cmd)), cmd);
+        for (const char *name : {"kd0", "kv0", "kv1"})
+            QVERIFY2(PrivateNetns::waitRunning(QString::fromLatin1(name)), name);
 
         // A device tree where the peerless one is virtual and the veth end sits on a USB bus.
         QTemporaryDir sysfs;

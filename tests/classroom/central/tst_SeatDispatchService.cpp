@@ -386,6 +386,7 @@ private slots:
         QVERIFY(PrivateNetns::ip(QStringLiteral("addr add 10.44.0.1/24 dev ks0")));
         QVERIFY(PrivateNetns::ip(QStringLiteral("link set ks0 up")));
         QVERIFY(PrivateNetns::ip(QStringLiteral("link set ks1 up")));
+        QVERIFY(PrivateNetns::waitRunning(QStringLiteral("ks0")));
         s->netHost.beginNetCardQuery();
         QTRY_VERIFY(!s->netHost.netCardQuerying());
         QVERIFY(s->netHost.selectedNetCard());
