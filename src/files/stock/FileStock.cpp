@@ -1,5 +1,6 @@
 #include "files/stock/FileStock.h"
 
+#include "files/distribute/PieceHeader.h"
 #include "net/ByteCodec.h"
 
 #include <QDir>
@@ -7,6 +8,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+
+static_assert(FileStock::PieceSize == PieceHeader::PieceSize, "a stock counts the pieces the datagrams carry");
 
 FileStock::FileStock(quint32 identity, quint64 size, QFile *file)
     : m_endMarker(pieceCountOf(size)),
@@ -24,16 +27,13 @@ FileStock::~FileStock() = default;
 
 quint32 FileStock::pieceCountOf(quint64 size)
 {
-    const quint64 n = (size + PieceSize - 1) / PieceSize;
+    const quint64 n = PieceHeader::pieceCount(size);
     return n > 0xFFFFFFFFull ? 0xFFFFFFFFu : quint32(n);
 }
 
 int FileStock::pieceLength(quint64 size, quint32 piece)
 {
-    if (piece == 0 || piece > pieceCountOf(size))
-        return 0;
-    const quint64 offset = pieceOffset(piece);
-    return int(std::min<quint64>(PieceSize, size - offset));
+    return PieceHeader::pieceLength(size, piece);
 }
 
 QString FileStock::filePath() const
