@@ -90,9 +90,10 @@ function(kestranel_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt5::Test)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests/support)
-    target_compile_definitions(${name} PRIVATE
-        KESTRANEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-        KESTRANEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    # The tree's folders come from a generated header (KestranelTestPaths.h) that only the tests
+    # needing them include: a folder on the command line would make every test object differ
+    # between two checkouts, and the compiler cache could never share them.
+    target_include_directories(${name} PRIVATE ${PROJECT_BINARY_DIR}/generated)
     kestranel_use_pch(${name} TEST)
     # A test includes its own moc output, so its moc compilation unit is empty: loading the
     # precompiled header would be all the work of compiling it.

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QtTest>
+#include "KestranelTestPaths.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <QQmlContext>
 #include <QQuickView>
 #include <QtTest>
+#include "KestranelTestPaths.h"
 
 namespace {
 

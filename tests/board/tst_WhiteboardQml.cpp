@@ -15,6 +15,7 @@
 #include <QQuickItemGrabResult>
 #include <QQuickView>
 #include <QtTest>
+#include "KestranelTestPaths.h"
 
 namespace {
 

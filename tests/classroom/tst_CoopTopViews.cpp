@@ -14,6 +14,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <QtTest>
+#include "KestranelTestPaths.h"
 
 using W = WireConst::CommandCode;
 

@@ -25,6 +25,7 @@
 #include <QtTest>
 
 #include <memory>
+#include "KestranelTestPaths.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <memory>
+#include "KestranelTestPaths.h"
 
 // The login status line of the seat home page: every status the seat link reports has its text,
 // a refusal of an unknown code included.

@@ -8,6 +8,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QtTest>
+#include "KestranelTestPaths.h"
 
 // The QR and captcha items drawn by the scene graph and grabbed as pictures; the QR pictures are
 // read back with zbarimg. The pictures go to <build>/screenshots for a person to look at.

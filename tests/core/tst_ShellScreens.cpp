@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <functional>
+#include "KestranelTestPaths.h"
 
 // Shows the shell's windows on a real X server and keeps a screenshot of each under
 // <build>/screenshots, checking a few pixels that only the intended layout gives.

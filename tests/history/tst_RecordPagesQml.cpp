@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include <memory>
+#include "KestranelTestPaths.h"
 
 // The records pages on a real X server over the seeded history: every page loads, the list pages
 // and selects, and the central vote run and the seat's vote are shot under <build>/screenshots.

@@ -23,6 +23,7 @@
 
 #include <memory>
 #include <utility>
+#include "KestranelTestPaths.h"
 
 // Plays a file made by ffmpeg (a test pattern and a 1 kHz sine, 10 s) into a private sound
 // server's null sink and onto a VideoOutput under a real X server: the sink's recording is checked

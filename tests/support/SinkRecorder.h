@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QString>
 #include <QtTest>
+#include "KestranelTestPaths.h"
 
 // Records what the private sound server (tests/support/pulse-sinks.sh) plays on its default sink
 // "sinkTwo" into a mono 16-bit 48 kHz WAV, and summarises it with tone_summary.py.

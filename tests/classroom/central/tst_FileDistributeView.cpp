@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include <memory>
+#include "KestranelTestPaths.h"
 
 class tst_FileDistributeView : public QObject
 {

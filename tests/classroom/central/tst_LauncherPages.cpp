@@ -30,6 +30,7 @@
 #include <QSettings>
 #include <QSqlQuery>
 #include <QtTest>
+#include "KestranelTestPaths.h"
 
 namespace {
 QStringList pageWarnings;

@@ -11,6 +11,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include "KestranelTestPaths.h"
 
 namespace {
 
