@@ -8,64 +8,64 @@
 
 CallbackCoopName::CallbackCoopName()
 {
-    ring.allocate(WireConst::CoopNameRingCapacity);
+    m_ring.allocate(WireConst::CoopNameRingCapacity);
 }
 
 CallbackCoopName::~CallbackCoopName() = default;
 
 void CallbackCoopName::keep(CoopNameCommand *command)
 {
-    keptNames[command->position.seatValue()].reset(command);
+    m_keptNames[command->position.seatValue()].reset(command);
 }
 
 bool CallbackCoopName::post(CoopNameCommand *command)
 {
     if (!command)
         return false;
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!opened) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_opened) {
         keep(command);
         return false;
     }
     // The roster posts from the GUI thread; waiting here for a slow seat would freeze it.
-    if (!(overflow.empty() && ring.push(command)))
-        overflow[command->position.seatValue()].reset(command);
-    wake.ring();
+    if (!(m_overflow.empty() && m_ring.push(command)))
+        m_overflow[command->position.seatValue()].reset(command);
+    m_wake.ring();
     return true;
 }
 
 BasicCommand *CallbackCoopName::take()
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!replayNames.empty()) {
-        CoopNameCommand *c = replayNames.front();
-        replayNames.erase(replayNames.begin());
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_replayNames.empty()) {
+        CoopNameCommand *c = m_replayNames.front();
+        m_replayNames.erase(m_replayNames.begin());
         return c;
     }
-    if (CoopNameCommand *c = ring.pop()) {
+    if (CoopNameCommand *c = m_ring.pop()) {
         keep(c);
         return c;
     }
-    if (overflow.empty())
+    if (m_overflow.empty())
         return nullptr;
-    auto first = overflow.begin();
+    auto first = m_overflow.begin();
     CoopNameCommand *c = first->second.release();
-    overflow.erase(first);
+    m_overflow.erase(first);
     keep(c);
     return c;
 }
 
 void CallbackCoopName::open(int revision)
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (opened)
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_opened)
         return;
-    opened = true;
-    seatRevision = revision;
+    m_opened = true;
+    m_seatRevision = revision;
 
     CoopNameCommand *newest = nullptr;
     std::vector<CoopNameCommand *> replay;
-    for (auto &entry : keptNames) {
+    for (auto &entry : m_keptNames) {
         CoopNameCommand *c = entry.second.get();
         c->flag = false;
         if (!newest || c->revision > newest->revision)
@@ -80,10 +80,10 @@ void CallbackCoopName::open(int revision)
                      [](const CoopNameCommand *a, const CoopNameCommand *b) {
                          return a->revision < b->revision;
                      });
-    replayNames.clear();
+    m_replayNames.clear();
     for (CoopNameCommand *c : replay) {
         if (c->write())
-            replayNames.push_back(c);
+            m_replayNames.push_back(c);
         else
             qWarning("coopName: name of seat %u cannot be encoded", c->position.seatValue());
     }
@@ -91,38 +91,38 @@ void CallbackCoopName::open(int revision)
 
 void CallbackCoopName::close()
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!opened)
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_opened)
         return;
-    opened = false;
-    replayNames.clear();
-    while (CoopNameCommand *c = ring.pop())
+    m_opened = false;
+    m_replayNames.clear();
+    while (CoopNameCommand *c = m_ring.pop())
         keep(c);
-    for (auto &entry : overflow)
-        keptNames[entry.first] = std::move(entry.second);
-    overflow.clear();
+    for (auto &entry : m_overflow)
+        m_keptNames[entry.first] = std::move(entry.second);
+    m_overflow.clear();
 }
 
 bool CallbackCoopName::isOpen() const
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    return opened;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_opened;
 }
 
 int CallbackCoopName::revision() const
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    return seatRevision;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_seatRevision;
 }
 
 void CallbackCoopName::attachWake(SenderWake *sender)
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    wake.attach(sender);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_wake.attach(sender);
 }
 
 void CallbackCoopName::detachWake(SenderWake *sender)
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    wake.detach(sender);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_wake.detach(sender);
 }

@@ -42,13 +42,13 @@ public:
 private:
     void keep(CoopNameCommand *command);
 
-    int seatRevision = 0;
-    bool opened = false;
-    mutable std::mutex mutex;
-    SenderWakeSlot wake;  // under mutex
-    RingQueue<CoopNameCommand> ring;
-    std::map<quint16, std::unique_ptr<CoopNameCommand>> keptNames;
-    std::vector<CoopNameCommand *> replayNames;
+    int m_seatRevision = 0;
+    bool m_opened = false;
+    mutable std::mutex m_mutex;
+    SenderWakeSlot m_wake;  // under mutex
+    RingQueue<CoopNameCommand> m_ring;
+    std::map<quint16, std::unique_ptr<CoopNameCommand>> m_keptNames;
+    std::vector<CoopNameCommand *> m_replayNames;
     // Posts that found the ring full; always newer than anything in the ring.
-    std::map<quint16, std::unique_ptr<CoopNameCommand>> overflow;
+    std::map<quint16, std::unique_ptr<CoopNameCommand>> m_overflow;
 };

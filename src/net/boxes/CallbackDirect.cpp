@@ -7,9 +7,9 @@
 
 CallbackDirect::CallbackDirect()
 {
-    directRing.allocate(WireConst::DirectRingCapacity);
-    peerRing.allocate(WireConst::DirectRingCapacity);
-    replyRing.allocate(WireConst::DirectRingCapacity);
+    m_directRing.allocate(WireConst::DirectRingCapacity);
+    m_peerRing.allocate(WireConst::DirectRingCapacity);
+    m_replyRing.allocate(WireConst::DirectRingCapacity);
 }
 
 CallbackDirect::~CallbackDirect() = default;
@@ -24,11 +24,11 @@ bool CallbackDirect::postInto(RingQueue<BasicCommand> &ring, BasicCommand *comma
                           + std::chrono::milliseconds(WireConst::DirectPostWaitMs);
     for (;;) {
         {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (!opened)
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_opened)
                 return false;
             if (ring.push(command)) {
-                wake.ring();
+                m_wake.ring();
                 return true;
             }
         }
@@ -42,76 +42,76 @@ bool CallbackDirect::postInto(RingQueue<BasicCommand> &ring, BasicCommand *comma
 
 bool CallbackDirect::post(BasicCommand *command)
 {
-    return postInto(directRing, command);
+    return postInto(m_directRing, command);
 }
 
 int CallbackDirect::postLinked(BasicCommand *command)
 {
-    if (!postInto(directRing, command))
+    if (!postInto(m_directRing, command))
         return 0;
-    std::lock_guard<std::mutex> lock(mutex);
-    return link;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_link;
 }
 
 bool CallbackDirect::postPeer(BasicCommand *command)
 {
-    return postInto(peerRing, command);
+    return postInto(m_peerRing, command);
 }
 
 bool CallbackDirect::postReply(BasicCommand *command)
 {
-    return postInto(replyRing, command);
+    return postInto(m_replyRing, command);
 }
 
 BasicCommand *CallbackDirect::take()
 {
-    if (BasicCommand *c = peerRing.pop())
+    if (BasicCommand *c = m_peerRing.pop())
         return c;
-    if (BasicCommand *c = replyRing.pop())
+    if (BasicCommand *c = m_replyRing.pop())
         return c;
-    return directRing.pop();
+    return m_directRing.pop();
 }
 
 void CallbackDirect::open(int linkNumber)
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (opened)
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_opened)
         return;
-    opened = true;
-    link = linkNumber;
+    m_opened = true;
+    m_link = linkNumber;
 }
 
 void CallbackDirect::close()
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!opened)
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_opened)
         return;
-    opened = false;
-    directRing.clear();
-    peerRing.clear();
-    replyRing.clear();
+    m_opened = false;
+    m_directRing.clear();
+    m_peerRing.clear();
+    m_replyRing.clear();
 }
 
 bool CallbackDirect::isOpen() const
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    return opened;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_opened;
 }
 
 int CallbackDirect::linkNumber() const
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    return link;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_link;
 }
 
 void CallbackDirect::attachWake(SenderWake *sender)
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    wake.attach(sender);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_wake.attach(sender);
 }
 
 void CallbackDirect::detachWake(SenderWake *sender)
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    wake.detach(sender);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_wake.detach(sender);
 }

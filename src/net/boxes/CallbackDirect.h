@@ -40,11 +40,11 @@ public:
 private:
     bool postInto(RingQueue<BasicCommand> &ring, BasicCommand *command);
 
-    mutable std::mutex mutex;
-    SenderWakeSlot wake;  // under mutex
-    RingQueue<BasicCommand> directRing;
-    RingQueue<BasicCommand> peerRing;
-    RingQueue<BasicCommand> replyRing;
-    bool opened = false;
-    int link = 0;
+    mutable std::mutex m_mutex;
+    SenderWakeSlot m_wake;  // under mutex
+    RingQueue<BasicCommand> m_directRing;
+    RingQueue<BasicCommand> m_peerRing;
+    RingQueue<BasicCommand> m_replyRing;
+    bool m_opened = false;
+    int m_link = 0;
 };

@@ -6,7 +6,7 @@
 
 CallbackSignIn::CallbackSignIn()
 {
-    ring.allocate(WireConst::SignInRingCapacity);
+    m_ring.allocate(WireConst::SignInRingCapacity);
 }
 
 CallbackSignIn::~CallbackSignIn() = default;
@@ -15,54 +15,54 @@ void CallbackSignIn::post(BasicCommand *command)
 {
     if (!command)
         return;
-    std::lock_guard<std::mutex> lock(mutex);
-    if (opened) {
-        if (!ring.push(command)) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_opened) {
+        if (!m_ring.push(command)) {
             qWarning("signInCmd full: code %u dropped", command->head.type);
             delete command;
             return;
         }
-        wake.ring();
+        m_wake.ring();
         return;
     }
-    keptReply.reset();
+    m_keptReply.reset();
     if (command->head.type == WireConst::SignInStart) {
-        keptStart.reset(command);
+        m_keptStart.reset(command);
     } else {
-        keptStart.reset();
+        m_keptStart.reset();
         delete command;
     }
-    replayStep = 0;
+    m_replayStep = 0;
 }
 
 void CallbackSignIn::keepPopped(BasicCommand *command)
 {
-    keptReply.reset();
-    keptStart.reset();
+    m_keptReply.reset();
+    m_keptStart.reset();
     if (command->head.type == WireConst::SignInStart)
-        keptStart.reset(command);
+        m_keptStart.reset(command);
     else
-        retired.emplace_back(command);
+        m_retired.emplace_back(command);
 }
 
 BasicCommand *CallbackSignIn::take()
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    retired.clear();
-    if (replayStep == 0 && keptStart) {
-        replayStep = 1;
-        return keptStart.get();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_retired.clear();
+    if (m_replayStep == 0 && m_keptStart) {
+        m_replayStep = 1;
+        return m_keptStart.get();
     }
-    if (replayStep == 1 && keptReply) {
-        replayStep = 2;
-        return keptReply.get();
+    if (m_replayStep == 1 && m_keptReply) {
+        m_replayStep = 2;
+        return m_keptReply.get();
     }
-    BasicCommand *command = ring.pop();
+    BasicCommand *command = m_ring.pop();
     if (!command)
         return nullptr;
     keepPopped(command);
     // A new round's start went out on this link; its reply is sent by the receive step.
-    replayStep = command->head.type == WireConst::SignInStart ? 1 : 2;
+    m_replayStep = command->head.type == WireConst::SignInStart ? 1 : 2;
     return command;
 }
 
@@ -70,52 +70,52 @@ bool CallbackSignIn::setReply(BasicIntCommand *reply)
 {
     if (!reply)
         return false;
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!keptStart || keptStart->head.number != reply->head.number)
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_keptStart || m_keptStart->head.number != reply->head.number)
         return false;
-    if (keptReply)
-        retired.emplace_back(keptReply.release());
-    keptReply.reset(reply);
-    if (replayStep < 2)
-        ++replayStep;
+    if (m_keptReply)
+        m_retired.emplace_back(m_keptReply.release());
+    m_keptReply.reset(reply);
+    if (m_replayStep < 2)
+        ++m_replayStep;
     return true;
 }
 
 void CallbackSignIn::open()
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (opened)
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_opened)
         return;
-    opened = true;
-    replayStep = 0;
+    m_opened = true;
+    m_replayStep = 0;
 }
 
 void CallbackSignIn::close()
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!opened)
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_opened)
         return;
-    opened = false;
-    while (BasicCommand *command = ring.pop())
+    m_opened = false;
+    while (BasicCommand *command = m_ring.pop())
         keepPopped(command);
-    retired.clear();
-    replayStep = 0;
+    m_retired.clear();
+    m_replayStep = 0;
 }
 
 bool CallbackSignIn::isOpen() const
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    return opened;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_opened;
 }
 
 void CallbackSignIn::attachWake(SenderWake *sender)
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    wake.attach(sender);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_wake.attach(sender);
 }
 
 void CallbackSignIn::detachWake(SenderWake *sender)
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    wake.detach(sender);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_wake.detach(sender);
 }

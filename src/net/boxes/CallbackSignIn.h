@@ -41,14 +41,14 @@ public:
 private:
     void keepPopped(BasicCommand *command);
 
-    bool opened = false;
-    mutable std::mutex mutex;
-    SenderWakeSlot wake;  // under mutex
-    RingQueue<BasicCommand> ring;
-    std::unique_ptr<BasicCommand> keptStart;
-    std::unique_ptr<BasicIntCommand> keptReply;
-    int replayStep = 0;
+    bool m_opened = false;
+    mutable std::mutex m_mutex;
+    SenderWakeSlot m_wake;  // under mutex
+    RingQueue<BasicCommand> m_ring;
+    std::unique_ptr<BasicCommand> m_keptStart;
+    std::unique_ptr<BasicIntCommand> m_keptReply;
+    int m_replayStep = 0;
     // Objects the sender may still be copying when another thread replaces them; freed at the
     // next take, when the copy is done.
-    std::vector<std::unique_ptr<BasicCommand>> retired;
+    std::vector<std::unique_ptr<BasicCommand>> m_retired;
 };

@@ -4,7 +4,7 @@
 
 CallbackState::CallbackState()
 {
-    ring.allocate(WireConst::StateRingCapacity);
+    m_ring.allocate(WireConst::StateRingCapacity);
 }
 
 CallbackState::~CallbackState() = default;
@@ -13,30 +13,30 @@ void CallbackState::post(BasicCommand *command)
 {
     if (!command)
         return;
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!opened) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_opened) {
         keep(command);
         return;
     }
     // Dropping a post on a full ring would leave the seat on an older value for good; it waits
     // aside instead, and anything later waits behind it so the order of one code holds.
-    if (!(overflow.empty() && ring.push(command)))
-        overflow[command->head.type].reset(command);
-    wake.ring();
+    if (!(m_overflow.empty() && m_ring.push(command)))
+        m_overflow[command->head.type].reset(command);
+    m_wake.ring();
 }
 
 void CallbackState::keep(BasicCommand *command)
 {
-    kept[command->head.type].reset(command);
+    m_kept[command->head.type].reset(command);
 }
 
 BasicCommand *CallbackState::nextUnsent()
 {
-    if (sentCodes.size() >= kept.size())
+    if (m_sentCodes.size() >= m_kept.size())
         return nullptr;
-    for (auto &entry : kept) {
-        if (sentCodes.count(entry.first) == 0) {
-            sentCodes.insert(entry.first);
+    for (auto &entry : m_kept) {
+        if (m_sentCodes.count(entry.first) == 0) {
+            m_sentCodes.insert(entry.first);
             return entry.second.get();
         }
     }
@@ -45,65 +45,65 @@ BasicCommand *CallbackState::nextUnsent()
 
 BasicCommand *CallbackState::take()
 {
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (BasicCommand *c = nextUnsent())
         return c;
-    if (BasicCommand *c = ring.pop()) {
+    if (BasicCommand *c = m_ring.pop()) {
         // Everything queued behind it replaces older values of its code; only the newest of
         // each code goes out.
-        for (BasicCommand *next = ring.pop(); next; next = ring.pop()) {
+        for (BasicCommand *next = m_ring.pop(); next; next = m_ring.pop()) {
             keep(c);
-            sentCodes.erase(c->head.type);
+            m_sentCodes.erase(c->head.type);
             c = next;
         }
         keep(c);
-        sentCodes.insert(c->head.type);
+        m_sentCodes.insert(c->head.type);
         return c;
     }
-    if (overflow.empty())
+    if (m_overflow.empty())
         return nullptr;
-    for (auto &entry : overflow) {
-        sentCodes.erase(entry.first);
-        kept[entry.first] = std::move(entry.second);
+    for (auto &entry : m_overflow) {
+        m_sentCodes.erase(entry.first);
+        m_kept[entry.first] = std::move(entry.second);
     }
-    overflow.clear();
+    m_overflow.clear();
     return nextUnsent();
 }
 
 void CallbackState::open()
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    opened = true;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_opened = true;
 }
 
 void CallbackState::close()
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!opened)
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_opened)
         return;
-    opened = false;
-    sentCodes.clear();
-    while (BasicCommand *c = ring.pop())
+    m_opened = false;
+    m_sentCodes.clear();
+    while (BasicCommand *c = m_ring.pop())
         keep(c);
-    for (auto &entry : overflow)
-        kept[entry.first] = std::move(entry.second);
-    overflow.clear();
+    for (auto &entry : m_overflow)
+        m_kept[entry.first] = std::move(entry.second);
+    m_overflow.clear();
 }
 
 bool CallbackState::isOpen() const
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    return opened;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_opened;
 }
 
 void CallbackState::attachWake(SenderWake *sender)
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    wake.attach(sender);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_wake.attach(sender);
 }
 
 void CallbackState::detachWake(SenderWake *sender)
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    wake.detach(sender);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_wake.detach(sender);
 }

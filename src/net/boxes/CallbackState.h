@@ -38,12 +38,12 @@ private:
     void keep(BasicCommand *command);
     BasicCommand *nextUnsent();
 
-    bool opened = false;
-    mutable std::mutex mutex;
-    SenderWakeSlot wake;  // under mutex
-    RingQueue<BasicCommand> ring;
-    std::map<quint32, std::unique_ptr<BasicCommand>> kept;
-    std::set<quint32> sentCodes;
+    bool m_opened = false;
+    mutable std::mutex m_mutex;
+    SenderWakeSlot m_wake;  // under mutex
+    RingQueue<BasicCommand> m_ring;
+    std::map<quint32, std::unique_ptr<BasicCommand>> m_kept;
+    std::set<quint32> m_sentCodes;
     // Posts that found the ring full; always newer than anything in the ring.
-    std::map<quint32, std::unique_ptr<BasicCommand>> overflow;
+    std::map<quint32, std::unique_ptr<BasicCommand>> m_overflow;
 };

@@ -6,7 +6,7 @@
 
 CallbackVorelind::CallbackVorelind()
 {
-    ring.allocate(WireConst::VorelindRingCapacity);
+    m_ring.allocate(WireConst::VorelindRingCapacity);
 }
 
 CallbackVorelind::~CallbackVorelind() = default;
@@ -28,38 +28,38 @@ void CallbackVorelind::post(BasicCommand *command)
     }
     // The activity modules and the file distribution post from different threads; the lock
     // keeps the ring single-producer.
-    std::lock_guard<std::mutex> lock(mutex);
-    if (command->head.type == WireConst::VorelindFinish && !opened) {
-        cachedNumber = command->head.number;
-        finishedNumber = command->head.number;
-        ring.clear();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (command->head.type == WireConst::VorelindFinish && !m_opened) {
+        m_cachedNumber = command->head.number;
+        m_finishedNumber = command->head.number;
+        m_ring.clear();
         forgetActivity();
         delete command;
         return;
     }
-    if (!ring.push(command)) {
+    if (!m_ring.push(command)) {
         qWarning("vorelindCmd full: code %u dropped", command->head.type);
         delete command;
         return;
     }
-    wake.ring();
+    m_wake.ring();
 }
 
 void CallbackVorelind::postStage(DistributeStageCommand *command)
 {
     if (!command)
         return;
-    std::lock_guard<std::mutex> lock(mutex);
-    if (opened) {
-        if (!ring.push(command)) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_opened) {
+        if (!m_ring.push(command)) {
             qWarning("vorelindCmd full: stage dropped");
             delete command;
             return;
         }
-        wake.ring();
+        m_wake.ring();
         return;
     }
-    sentFiles.clear();
+    m_sentFiles.clear();
     keepStage(std::unique_ptr<DistributeStageCommand>(command));
 }
 
@@ -67,46 +67,46 @@ void CallbackVorelind::postAttribute(DistributeAttributeCommand *command)
 {
     if (!command)
         return;
-    std::lock_guard<std::mutex> lock(mutex);
-    if (opened) {
-        if (!ring.push(command)) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_opened) {
+        if (!m_ring.push(command)) {
             qWarning("vorelindCmd full: attribute dropped");
             delete command;
             return;
         }
-        wake.ring();
+        m_wake.ring();
         return;
     }
-    keptAttributes[command->fileId].reset(command);
+    m_keptAttributes[command->fileId].reset(command);
 }
 
 void CallbackVorelind::forgetActivity()
 {
-    replayList.clear();
-    replayPos = 0;
-    stage = 0;
-    keptStage.reset();
-    stageSent = false;
-    keptAttributes.clear();
-    sentFiles.clear();
+    m_replayList.clear();
+    m_replayPos = 0;
+    m_stage = 0;
+    m_keptStage.reset();
+    m_stageSent = false;
+    m_keptAttributes.clear();
+    m_sentFiles.clear();
 }
 
 void CallbackVorelind::keepStage(std::unique_ptr<DistributeStageCommand> command)
 {
-    stage = command->stage;
-    keptStage = std::move(command);
-    stageSent = false;
-    if (stage == 0) {
-        keptAttributes.clear();
-        sentFiles.clear();
+    m_stage = command->stage;
+    m_keptStage = std::move(command);
+    m_stageSent = false;
+    if (m_stage == 0) {
+        m_keptAttributes.clear();
+        m_sentFiles.clear();
     }
 }
 
 DistributeAttributeCommand *CallbackVorelind::firstUnsentAttribute()
 {
-    for (auto &entry : keptAttributes) {
-        if (sentFiles.count(entry.first) == 0) {
-            sentFiles.insert(entry.first);
+    for (auto &entry : m_keptAttributes) {
+        if (m_sentFiles.count(entry.first) == 0) {
+            m_sentFiles.insert(entry.first);
             return entry.second.get();
         }
     }
@@ -121,64 +121,64 @@ void CallbackVorelind::keepQueued(BasicCommand *command, bool sending)
             if (sending)
                 qDebug("Distribute_Stage");
             keepStage(std::unique_ptr<DistributeStageCommand>(s));
-            stageSent = sending;
+            m_stageSent = sending;
             return;
         }
     } else if (code == WireConst::DistributeAttribute) {
         if (auto *a = dynamic_cast<DistributeAttributeCommand *>(command)) {
             if (sending) {
                 qDebug("Distribute_Attribute");
-                sentFiles.insert(a->fileId);
+                m_sentFiles.insert(a->fileId);
             }
-            keptAttributes[a->fileId].reset(a);
+            m_keptAttributes[a->fileId].reset(a);
             return;
         }
     } else if (code == WireConst::VorelindFinish) {
         forgetActivity();
-        finishedNumber = command->head.number;
+        m_finishedNumber = command->head.number;
         if (sending)
             qDebug("vorelindCmd finish");
-        lastFinish.reset(command);
+        m_lastFinish.reset(command);
         return;
     }
-    cachedNumber = qMax(cachedNumber, command->head.number);
-    if (!replayList.empty() && replayList.back()->head.type == code) {
-        replayList.pop_back();
-        --replayPos;
+    m_cachedNumber = qMax(m_cachedNumber, command->head.number);
+    if (!m_replayList.empty() && m_replayList.back()->head.type == code) {
+        m_replayList.pop_back();
+        --m_replayPos;
     }
     if (sending)
         qDebug("vorelindCmd normal");
-    replayList.emplace_back(command);
-    ++replayPos;
+    m_replayList.emplace_back(command);
+    ++m_replayPos;
 }
 
 BasicCommand *CallbackVorelind::take()
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    lastFinish.reset();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lastFinish.reset();
     return takeLocked();
 }
 
 BasicCommand *CallbackVorelind::takeLocked()
 {
-    if (replayPos < static_cast<int>(replayList.size())) {
+    if (m_replayPos < static_cast<int>(m_replayList.size())) {
         qDebug("vorelindCahce");
-        return replayList[static_cast<size_t>(replayPos++)].get();
+        return m_replayList[static_cast<size_t>(m_replayPos++)].get();
     }
-    if (!sentFiles.empty() && sentFiles.size() < keptAttributes.size()) {
+    if (!m_sentFiles.empty() && m_sentFiles.size() < m_keptAttributes.size()) {
         qDebug("fileCacheSent 1");
         return firstUnsentAttribute();
     }
-    if (keptStage && !stageSent && keptStage->head.number == cachedNumber) {
+    if (m_keptStage && !m_stageSent && m_keptStage->head.number == m_cachedNumber) {
         qDebug("file stageCache");
-        stageSent = true;
-        return keptStage.get();
+        m_stageSent = true;
+        return m_keptStage.get();
     }
-    if (keptStage && stageSent && sentFiles.size() < keptAttributes.size()) {
+    if (m_keptStage && m_stageSent && m_sentFiles.size() < m_keptAttributes.size()) {
         qDebug("fileCacheSent 2");
         return firstUnsentAttribute();
     }
-    BasicCommand *command = ring.pop();
+    BasicCommand *command = m_ring.pop();
     if (!command)
         return nullptr;
     keepQueued(command, true);
@@ -189,50 +189,50 @@ bool CallbackVorelind::cache(BasicCommand *command)
 {
     if (!command)
         return false;
-    std::lock_guard<std::mutex> lock(mutex);
-    if (command->head.number != cachedNumber || command->head.number == finishedNumber
-        || replayPos != static_cast<int>(replayList.size()))
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (command->head.number != m_cachedNumber || command->head.number == m_finishedNumber
+        || m_replayPos != static_cast<int>(m_replayList.size()))
         return false;
-    replayList.emplace_back(command);
-    ++replayPos;
+    m_replayList.emplace_back(command);
+    ++m_replayPos;
     return true;
 }
 
 void CallbackVorelind::open()
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    opened = true;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_opened = true;
 }
 
 void CallbackVorelind::close()
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!opened)
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_opened)
         return;
-    opened = false;
-    while (BasicCommand *command = ring.pop())
+    m_opened = false;
+    while (BasicCommand *command = m_ring.pop())
         keepQueued(command, false);
-    lastFinish.reset();
+    m_lastFinish.reset();
     // Counted after the queue was folded in: on the next link nothing has gone out yet.
-    replayPos = 0;
-    stageSent = false;
-    sentFiles.clear();
+    m_replayPos = 0;
+    m_stageSent = false;
+    m_sentFiles.clear();
 }
 
 bool CallbackVorelind::isOpen() const
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    return opened;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_opened;
 }
 
 void CallbackVorelind::attachWake(SenderWake *sender)
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    wake.attach(sender);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_wake.attach(sender);
 }
 
 void CallbackVorelind::detachWake(SenderWake *sender)
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    wake.detach(sender);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_wake.detach(sender);
 }

@@ -57,20 +57,20 @@ private:
     // Takes a queued command into the caches; a 70 forgets the activity instead.
     void keepQueued(BasicCommand *command, bool sending);
 
-    bool opened = false;
-    mutable std::mutex mutex;
-    SenderWakeSlot wake;  // under mutex
-    RingQueue<BasicCommand> ring;
-    std::vector<std::unique_ptr<BasicCommand>> replayList;
-    int replayPos = 0;
-    quint32 cachedNumber = 0;
+    bool m_opened = false;
+    mutable std::mutex m_mutex;
+    SenderWakeSlot m_wake;  // under mutex
+    RingQueue<BasicCommand> m_ring;
+    std::vector<std::unique_ptr<BasicCommand>> m_replayList;
+    int m_replayPos = 0;
+    quint32 m_cachedNumber = 0;
     // The number of the last activity whose finish (code 70) went out or was folded in; 0: none.
-    quint32 finishedNumber = 0;
-    quint16 stage = 0;
-    std::unique_ptr<DistributeStageCommand> keptStage;
-    bool stageSent = false;
-    std::map<quint32, std::unique_ptr<DistributeAttributeCommand>> keptAttributes;
-    std::set<quint32> sentFiles;
+    quint32 m_finishedNumber = 0;
+    quint16 m_stage = 0;
+    std::unique_ptr<DistributeStageCommand> m_keptStage;
+    bool m_stageSent = false;
+    std::map<quint32, std::unique_ptr<DistributeAttributeCommand>> m_keptAttributes;
+    std::set<quint32> m_sentFiles;
     // A 70 that went out is not kept, but lives until the sender has copied it.
-    std::unique_ptr<BasicCommand> lastFinish;
+    std::unique_ptr<BasicCommand> m_lastFinish;
 };

@@ -6,22 +6,22 @@
 
 ContextChannel::ContextChannel()
 {
-    inboundRing.allocate(WireConst::InboundRingCapacity);
-    exchangeRing.allocate(WireConst::ExchangeRingCapacity);
+    m_inboundRing.allocate(WireConst::InboundRingCapacity);
+    m_exchangeRing.allocate(WireConst::ExchangeRingCapacity);
 }
 
 ContextChannel::~ContextChannel()
 {
-    exchangeRing.forEachFilled([](ExchangeSlot &slot) { delete slot.report; });
+    m_exchangeRing.forEachFilled([](ExchangeSlot &slot) { delete slot.report; });
 }
 
 void ContextChannel::open(int channelId)
 {
-    channel.store(channelId);
-    std::lock_guard<std::mutex> lock(distributionMutex);
-    if (!distributing)
+    m_channel.store(channelId);
+    std::lock_guard<std::mutex> lock(m_distributionMutex);
+    if (!m_distributing)
         return;
-    for (auto &entry : items) {
+    for (auto &entry : m_items) {
         entry.second->mark = 0;
         entry.second->progress.push(-256, -1);
     }
@@ -29,75 +29,75 @@ void ContextChannel::open(int channelId)
 
 void ContextChannel::close()
 {
-    channel.store(0);
+    m_channel.store(0);
     {
-        std::lock_guard<std::mutex> lock(distributionMutex);
-        if (distributing)
-            seatProgress.push(0, 0);
+        std::lock_guard<std::mutex> lock(m_distributionMutex);
+        if (m_distributing)
+            m_seatProgress.push(0, 0);
     }
-    std::lock_guard<std::mutex> lock(exchangeMutex);
-    if (exchanging) {
+    std::lock_guard<std::mutex> lock(m_exchangeMutex);
+    if (m_exchanging) {
         ExchangeSlot ended;
         ended.filled = true;
-        exchangeRing.push(ended);
+        m_exchangeRing.push(ended);
     }
 }
 
 int ContextChannel::channelId() const
 {
-    return channel.load();
+    return m_channel.load();
 }
 
 DistributeItem *ContextChannel::item(quint32 fileId) const
 {
-    auto found = items.find(fileId);
-    return found == items.end() ? nullptr : found->second.get();
+    auto found = m_items.find(fileId);
+    return found == m_items.end() ? nullptr : found->second.get();
 }
 
 void ContextChannel::beginDistribute(int id, const std::map<quint32, int> &pieceTotals)
 {
-    std::lock_guard<std::mutex> lock(distributionMutex);
-    distributing = true;
-    distributionId = id;
-    items.clear();
+    std::lock_guard<std::mutex> lock(m_distributionMutex);
+    m_distributing = true;
+    m_distributionId = id;
+    m_items.clear();
     for (const auto &entry : pieceTotals) {
         auto it = std::make_unique<DistributeItem>();
         it->fileId = entry.first;
         it->pieceTotal = entry.second;
-        items[entry.first] = std::move(it);
+        m_items[entry.first] = std::move(it);
     }
 }
 
 void ContextChannel::endDistribute()
 {
-    std::lock_guard<std::mutex> lock(distributionMutex);
-    distributing = false;
-    seatProgress.clear();
-    items.clear();
+    std::lock_guard<std::mutex> lock(m_distributionMutex);
+    m_distributing = false;
+    m_seatProgress.clear();
+    m_items.clear();
 }
 
 void ContextChannel::recordFiles(quint32 number, const std::vector<quint32> &fileIds)
 {
-    std::lock_guard<std::mutex> lock(distributionMutex);
-    if (!distributing || number != static_cast<quint32>(distributionId))
+    std::lock_guard<std::mutex> lock(m_distributionMutex);
+    if (!m_distributing || number != static_cast<quint32>(m_distributionId))
         return;
     if (fileIds.empty()) {
-        seatProgress.push(0, 0);
+        m_seatProgress.push(0, 0);
         return;
     }
     for (quint32 d : fileIds) {
         if (d == 0)
-            seatProgress.push(0, 0);
+            m_seatProgress.push(0, 0);
         else
             // -d in 32 bits (wrapping): the second value marks it as a request for any identity.
-            seatProgress.push(static_cast<qint32>(0u - d), -1);
+            m_seatProgress.push(static_cast<qint32>(0u - d), -1);
     }
 }
 
 void ContextChannel::recordProgress(const DistributeProgressCommand &command)
 {
-    std::lock_guard<std::mutex> lock(distributionMutex);
-    if (!distributing || command.head.number != static_cast<quint32>(distributionId))
+    std::lock_guard<std::mutex> lock(m_distributionMutex);
+    if (!m_distributing || command.head.number != static_cast<quint32>(m_distributionId))
         return;
     DistributeItem *it = item(command.fileId);
     if (!it)
@@ -110,7 +110,7 @@ void ContextChannel::recordProgress(const DistributeProgressCommand &command)
         it->progress.push(static_cast<qint32>(command.progress), 0);
     }
     if (it->pieceTotal == it->mark)
-        seatProgress.push(static_cast<qint32>(command.fileId), 0);
+        m_seatProgress.push(static_cast<qint32>(command.fileId), 0);
 }
 
 namespace {
@@ -129,8 +129,8 @@ int countHeld(const QByteArray &bitmap, int n)
 
 bool ContextChannel::recordReport(const DistributeReportCommand &command)
 {
-    std::lock_guard<std::mutex> lock(distributionMutex);
-    if (!distributing || command.head.number != static_cast<quint32>(distributionId))
+    std::lock_guard<std::mutex> lock(m_distributionMutex);
+    if (!m_distributing || command.head.number != static_cast<quint32>(m_distributionId))
         return false;
     DistributeItem *it = item(command.fileId);
     if (!it)
@@ -163,27 +163,27 @@ bool ContextChannel::recordReport(const DistributeReportCommand &command)
 
 bool ContextChannel::takeReport(std::pair<qint32, qint32> &out)
 {
-    std::lock_guard<std::mutex> lock(distributionMutex);
-    return seatProgress.pop(out);
+    std::lock_guard<std::mutex> lock(m_distributionMutex);
+    return m_seatProgress.pop(out);
 }
 
 bool ContextChannel::takeFileReport(quint32 fileId, std::pair<qint32, qint32> &out)
 {
-    std::lock_guard<std::mutex> lock(distributionMutex);
+    std::lock_guard<std::mutex> lock(m_distributionMutex);
     DistributeItem *it = item(fileId);
     return it && it->progress.pop(out);
 }
 
 int ContextChannel::fileReportMark(quint32 fileId) const
 {
-    std::lock_guard<std::mutex> lock(distributionMutex);
+    std::lock_guard<std::mutex> lock(m_distributionMutex);
     DistributeItem *it = item(fileId);
     return it ? it->mark : 0;
 }
 
 bool ContextChannel::fileRun(quint32 fileId, int &first, int &last) const
 {
-    std::lock_guard<std::mutex> lock(distributionMutex);
+    std::lock_guard<std::mutex> lock(m_distributionMutex);
     DistributeItem *it = item(fileId);
     if (!it)
         return false;
@@ -194,51 +194,51 @@ bool ContextChannel::fileRun(quint32 fileId, int &first, int &last) const
 
 int ContextChannel::fileCount(quint32 fileId) const
 {
-    std::lock_guard<std::mutex> lock(distributionMutex);
+    std::lock_guard<std::mutex> lock(m_distributionMutex);
     DistributeItem *it = item(fileId);
     return it ? it->count : 0;
 }
 
 void ContextChannel::beginRtpExchange(int id, const void *owner)
 {
-    std::lock_guard<std::mutex> lock(exchangeMutex);
-    if (exchanging && exchangeOwner != owner) {
+    std::lock_guard<std::mutex> lock(m_exchangeMutex);
+    if (m_exchanging && m_exchangeOwner != owner) {
         // Reports of the stream the seat leaves must not reach the new one's planner.
-        exchangeRing.forEachFilled([](ExchangeSlot &slot) { delete slot.report; });
-        statistics.reset();
+        m_exchangeRing.forEachFilled([](ExchangeSlot &slot) { delete slot.report; });
+        m_statistics.reset();
     }
-    exchanging = true;
-    exchangeId = id;
-    exchangeOwner = owner;
+    m_exchanging = true;
+    m_exchangeId = id;
+    m_exchangeOwner = owner;
 }
 
 bool ContextChannel::isRtpExchangeOf(const void *owner) const
 {
-    std::lock_guard<std::mutex> lock(exchangeMutex);
-    return exchanging && exchangeOwner == owner;
+    std::lock_guard<std::mutex> lock(m_exchangeMutex);
+    return m_exchanging && m_exchangeOwner == owner;
 }
 
 void ContextChannel::endRtpExchange(const void *owner)
 {
-    std::lock_guard<std::mutex> lock(exchangeMutex);
-    if (owner && exchangeOwner != owner)
+    std::lock_guard<std::mutex> lock(m_exchangeMutex);
+    if (owner && m_exchangeOwner != owner)
         return;
-    exchanging = false;
-    exchangeOwner = nullptr;
-    exchangeRing.forEachFilled([](ExchangeSlot &slot) { delete slot.report; });
-    statistics.reset();
+    m_exchanging = false;
+    m_exchangeOwner = nullptr;
+    m_exchangeRing.forEachFilled([](ExchangeSlot &slot) { delete slot.report; });
+    m_statistics.reset();
 }
 
 bool ContextChannel::postRtpReport(RtpReportCommand *report)
 {
     if (!report)
         return false;
-    std::lock_guard<std::mutex> lock(exchangeMutex);
-    if (exchanging && report->head.number == static_cast<quint32>(exchangeId)) {
+    std::lock_guard<std::mutex> lock(m_exchangeMutex);
+    if (m_exchanging && report->head.number == static_cast<quint32>(m_exchangeId)) {
         ExchangeSlot slot;
         slot.report = report;
         slot.filled = true;
-        if (exchangeRing.push(slot))
+        if (m_exchangeRing.push(slot))
             return true;
     }
     delete report;
@@ -247,9 +247,9 @@ bool ContextChannel::postRtpReport(RtpReportCommand *report)
 
 RtpReportCommand *ContextChannel::takeRtpPeer(bool *ok)
 {
-    std::lock_guard<std::mutex> lock(exchangeMutex);
+    std::lock_guard<std::mutex> lock(m_exchangeMutex);
     ExchangeSlot slot;
-    const bool got = exchangeRing.pop(slot);
+    const bool got = m_exchangeRing.pop(slot);
     if (ok)
         *ok = got;
     return slot.report;

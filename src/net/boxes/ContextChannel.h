@@ -28,8 +28,8 @@ public:
     virtual ~ContextChannel();
 
     // Channel thread pushes, the central tick pops.
-    RingQueue<BasicCommand> &inbound() { return inboundRing; }
-    RtpStatistics &rtpStatistics() { return statistics; }
+    RingQueue<BasicCommand> &inbound() { return m_inboundRing; }
+    RtpStatistics &rtpStatistics() { return m_statistics; }
 
     // At admission; marks every file of a running distribution as coming back.
     void open(int channelId);
@@ -72,19 +72,19 @@ public:
 private:
     DistributeItem *item(quint32 fileId) const;
 
-    RingQueue<BasicCommand> inboundRing;
-    RtpStatistics statistics;
-    std::atomic<int> channel{0};
+    RingQueue<BasicCommand> m_inboundRing;
+    RtpStatistics m_statistics;
+    std::atomic<int> m_channel{0};
 
-    mutable std::mutex distributionMutex;
-    bool distributing = false;
-    int distributionId = 0;
-    PairRing seatProgress{WireConst::PairRingCapacity};
+    mutable std::mutex m_distributionMutex;
+    bool m_distributing = false;
+    int m_distributionId = 0;
+    PairRing m_seatProgress{WireConst::PairRingCapacity};
 
-    mutable std::mutex exchangeMutex;
-    bool exchanging = false;
-    int exchangeId = 0;
-    const void *exchangeOwner = nullptr;
+    mutable std::mutex m_exchangeMutex;
+    bool m_exchanging = false;
+    int m_exchangeId = 0;
+    const void *m_exchangeOwner = nullptr;
     // A null slot means "the link ended", so the ring holds markers beside the reports.
     struct ExchangeSlot
     {
@@ -95,7 +95,7 @@ private:
             return report != o.report || filled != o.filled;
         }
     };
-    SpscRing<ExchangeSlot> exchangeRing;
+    SpscRing<ExchangeSlot> m_exchangeRing;
 
-    std::map<quint32, std::unique_ptr<DistributeItem>> items;
+    std::map<quint32, std::unique_ptr<DistributeItem>> m_items;
 };

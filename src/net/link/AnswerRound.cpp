@@ -27,34 +27,34 @@ bool validOptions(const std::vector<quint8> &options, int optionCount)
 
 void AnswerRound::reset()
 {
-    runningKind = KindNone;
-    runningNumber = 0;
-    answering = false;
-    lastRank = 0;
-    voteOptionCount = 32;
-    answeredSeats.clear();
+    m_runningKind = KindNone;
+    m_runningNumber = 0;
+    m_answering = false;
+    m_lastRank = 0;
+    m_voteOptionCount = 32;
+    m_answeredSeats.clear();
 }
 
 void AnswerRound::begin(int kind)
 {
-    if (runningKind.load() != KindNone)
+    if (m_runningKind.load() != KindNone)
         return;
-    runningNumber = runningNumber.load() + 1;
-    lastRank = 0;
-    runningKind = kind;
+    m_runningNumber = m_runningNumber.load() + 1;
+    m_lastRank = 0;
+    m_runningKind = kind;
 }
 
 void AnswerRound::end()
 {
-    if (runningKind.load() == KindNone)
+    if (m_runningKind.load() == KindNone)
         return;
-    runningKind = KindNone;
-    answeredSeats.clear();
+    m_runningKind = KindNone;
+    m_answeredSeats.clear();
 }
 
 void AnswerRound::setVoteOptionCount(int count)
 {
-    voteOptionCount = qBound(0, count, 32);
+    m_voteOptionCount = qBound(0, count, 32);
 }
 
 quint32 AnswerRound::replyCodeOf(quint32 answerCode)
@@ -75,15 +75,15 @@ AnswerRound::Verdict AnswerRound::judge(quint32 code, quint32 number, quint16 se
                                         const std::vector<quint8> &options) const
 {
     Verdict v;
-    bool matches = runningKind.load() == kindOf(code) && runningNumber.load() == static_cast<int>(number)
-                && answering;
+    bool matches = m_runningKind.load() == kindOf(code) && m_runningNumber.load() == static_cast<int>(number)
+                && m_answering;
     if (matches && code == VoteAnswer)
-        matches = validOptions(options, voteOptionCount);
+        matches = validOptions(options, m_voteOptionCount);
     if (!matches) {
         v.reply = code == ResponderAnswer ? 0 : -2;
         return v;
     }
-    if (answeredSeats.count(seat)) {
+    if (m_answeredSeats.count(seat)) {
         v.reply = -1;
         return v;
     }
@@ -92,7 +92,7 @@ AnswerRound::Verdict AnswerRound::judge(quint32 code, quint32 number, quint16 se
     v.ranked = code == VoteAnswer        ? !options.empty()
              : code == TrueOrFalseAnswer ? value >= 0
                                          : true;
-    v.reply = v.ranked ? lastRank + 1 : 0;
+    v.reply = v.ranked ? m_lastRank + 1 : 0;
     return v;
 }
 
@@ -100,7 +100,7 @@ void AnswerRound::commit(quint16 seat, const Verdict &verdict)
 {
     if (!verdict.accepted)
         return;
-    answeredSeats.insert(seat);
+    m_answeredSeats.insert(seat);
     if (verdict.ranked)
-        lastRank = verdict.reply;
+        m_lastRank = verdict.reply;
 }

@@ -28,12 +28,12 @@ public:
     void begin(int kind);
     // Ends the running activity; the seats may answer the next one.
     void end();
-    void setAnswering(bool on) { answering = on; }
+    void setAnswering(bool on) { m_answering = on; }
     // The options of the running vote's question (indexes below this count are valid).
     void setVoteOptionCount(int count);
 
-    int kind() const { return runningKind.load(); }
-    int number() const { return runningNumber.load(); }
+    int kind() const { return m_runningKind.load(); }
+    int number() const { return m_runningNumber.load(); }
 
     // Judges one answer of the given code (84, 94 or 114) without recording it. value: the
     // true/false answer (negative: no opinion); options: the chosen vote options.
@@ -47,10 +47,10 @@ public:
     static int kindOf(quint32 answerCode);
 
 private:
-    std::atomic<int> runningKind{0};
-    std::atomic<int> runningNumber{0};
-    bool answering = false;
-    int lastRank = 0;
-    int voteOptionCount = 32;
-    std::set<quint16> answeredSeats;
+    std::atomic<int> m_runningKind{0};
+    std::atomic<int> m_runningNumber{0};
+    bool m_answering = false;
+    int m_lastRank = 0;
+    int m_voteOptionCount = 32;
+    std::set<quint16> m_answeredSeats;
 };

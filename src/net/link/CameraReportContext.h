@@ -10,7 +10,7 @@
 #include <set>
 #include <unordered_map>
 
-// Lets at most `limit` seats report their cameras at a time; the others wait in arrival order.
+// Lets at most `maxAdmitted` seats report their cameras at a time; the others wait in arrival order.
 class CameraReportContext
 {
 public:
@@ -28,9 +28,9 @@ public:
     int waitingCount() const;
 
 private:
-    int limit;
-    std::list<quint16> waiting;
-    std::unordered_map<quint16, std::list<quint16>::iterator> waitingNodes;
-    std::set<quint16> admitted;
-    mutable std::mutex mutex;
+    int m_limit;
+    std::list<quint16> m_waiting;
+    std::unordered_map<quint16, std::list<quint16>::iterator> m_waitingNodes;
+    std::set<quint16> m_admitted;
+    mutable std::mutex m_mutex;
 };

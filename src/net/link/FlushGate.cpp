@@ -4,53 +4,53 @@
 
 #include <algorithm>
 
-FlushGate::FlushGate(int tokens) : total(tokens) {}
+FlushGate::FlushGate(int tokens) : m_total(tokens) {}
 
 bool FlushGate::tryAcquire(SenderWake *waiter)
 {
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (waiter)
-        waiters.erase(std::remove(waiters.begin(), waiters.end(), waiter), waiters.end());
-    const int now = used.load();
-    if (now >= total) {
+        m_waiters.erase(std::remove(m_waiters.begin(), m_waiters.end(), waiter), m_waiters.end());
+    const int now = m_used.load();
+    if (now >= m_total) {
         if (waiter)
-            waiters.push_back(waiter);
+            m_waiters.push_back(waiter);
         return false;
     }
-    used.store(now + 1);
-    if (now + 1 > highest.load())
-        highest.store(now + 1);
+    m_used.store(now + 1);
+    if (now + 1 > m_highest.load())
+        m_highest.store(now + 1);
     return true;
 }
 
 void FlushGate::release()
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    const int now = used.load();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const int now = m_used.load();
     if (now > 0)
-        used.store(now - 1);
+        m_used.store(now - 1);
     ringNextLocked();
 }
 
 void FlushGate::forget(SenderWake *waiter)
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    waiters.erase(std::remove(waiters.begin(), waiters.end(), waiter), waiters.end());
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_waiters.erase(std::remove(m_waiters.begin(), m_waiters.end(), waiter), m_waiters.end());
     // It may have been rung for a token it will not take now.
     ringNextLocked();
 }
 
 int FlushGate::waitingCount() const
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    return int(waiters.size());
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return int(m_waiters.size());
 }
 
 void FlushGate::ringNextLocked()
 {
-    if (waiters.empty() || used.load() >= total)
+    if (m_waiters.empty() || m_used.load() >= m_total)
         return;
-    SenderWake *next = waiters.front();
-    waiters.pop_front();
+    SenderWake *next = m_waiters.front();
+    m_waiters.pop_front();
     next->ring();
 }

@@ -20,18 +20,18 @@ public:
     // A waiting sender that gives up; its turn passes to the next one.
     void forget(SenderWake *waiter);
 
-    int tokens() const { return total; }
-    int inUse() const { return used.load(); }
-    int peak() const { return highest.load(); }
+    int tokens() const { return m_total; }
+    int inUse() const { return m_used.load(); }
+    int peak() const { return m_highest.load(); }
     // The senders that found no token and wait for a ring.
     int waitingCount() const;
 
 private:
     void ringNextLocked();
 
-    const int total;
-    mutable std::mutex mutex;  // guards the changes of used and highest, and waiters
-    std::atomic<int> used{0};
-    std::atomic<int> highest{0};
-    std::deque<SenderWake *> waiters;
+    const int m_total;
+    mutable std::mutex m_mutex;  // guards the changes of used and highest, and waiters
+    std::atomic<int> m_used{0};
+    std::atomic<int> m_highest{0};
+    std::deque<SenderWake *> m_waiters;
 };

@@ -31,29 +31,29 @@ constexpr std::chrono::milliseconds EmptyFramePause(1);
 SeatChannel::SeatChannel(QTcpSocket *s, const ParseBase *f, int channelId, ISeatHostWorker *w,
                          LinkClock clock, AdmissionPool *pool,
                          const std::atomic<bool> *liveFlag)
-    : worker(w),
-      socket(s),
-      framer(f),
-      parse(ControlFrameLimit, ParseCarryInitial),
-      now(clock ? std::move(clock) : monotonicLinkClock()),
-      id(channelId),
-      frames(FrameRingCapacity),
-      pending(pool),
-      live(liveFlag)
+    : m_worker(w),
+      m_socket(s),
+      m_framer(f),
+      m_parse(ControlFrameLimit, ParseCarryInitial),
+      m_now(clock ? std::move(clock) : monotonicLinkClock()),
+      m_id(channelId),
+      m_frames(FrameRingCapacity),
+      m_pending(pool),
+      m_live(liveFlag)
 {
-    createdAt = now();
-    lastSend = createdAt;
-    lastReceive = createdAt;
-    if (socket) {
-        peerAddr = addressText(socket->peerAddress());
-        peerPortNumber = socket->peerPort();
-        localAddr = addressText(socket->localAddress());
-        connect(socket, &QTcpSocket::readyRead, this, &SeatChannel::onReceive);
-        connect(socket, &QAbstractSocket::errorOccurred, this,
+    m_createdAt = m_now();
+    m_lastSend = m_createdAt;
+    m_lastReceive = m_createdAt;
+    if (m_socket) {
+        m_peerAddr = addressText(m_socket->peerAddress());
+        m_peerPortNumber = m_socket->peerPort();
+        m_localAddr = addressText(m_socket->localAddress());
+        connect(m_socket, &QTcpSocket::readyRead, this, &SeatChannel::onReceive);
+        connect(m_socket, &QAbstractSocket::errorOccurred, this,
                 &SeatChannel::onError);
     }
-    if (pending)
-        pending->enter(id, peerAddr, &evicted);
+    if (m_pending)
+        m_pending->enter(m_id, m_peerAddr, &m_evicted);
     connect(this, &SeatChannel::dataSent, this, &SeatChannel::onDataSent, Qt::QueuedConnection);
 }
 
@@ -72,71 +72,71 @@ QString SeatChannel::addressText(const QHostAddress &address)
 
 void SeatChannel::leavePending()
 {
-    if (pending) {
-        pending->leave(id);
-        pending = nullptr;
+    if (m_pending) {
+        m_pending->leave(m_id);
+        m_pending = nullptr;
     }
 }
 
 bool SeatChannel::isClosing() const
 {
-    return closing || (live && !live->load());
+    return m_closing || (m_live && !m_live->load());
 }
 
 bool SeatChannel::check()
 {
-    if (!socket)
+    if (!m_socket)
         return false;
-    if (parseError) {
-        qDebug() << "parsedError" << id;
-        return false;
-    }
-    if (broken) {
-        qDebug() << "link broken" << id;
+    if (m_parseError) {
+        qDebug() << "parsedError" << m_id;
         return false;
     }
-    if (closing)
-        return false;
-    if (evicted.load() && !started.load()) {
-        qDebug() << "unadmitted closed for a newer one" << id;
+    if (m_broken) {
+        qDebug() << "link broken" << m_id;
         return false;
     }
-    const qint64 t = now();
-    if (t - lastReceive > LinkSilentMs) {
-        qDebug() << "host overtime" << id;
+    if (m_closing)
+        return false;
+    if (m_evicted.load() && !m_started.load()) {
+        qDebug() << "unadmitted closed for a newer one" << m_id;
         return false;
     }
-    if (!started.load() && t - createdAt > AdmitWithinMs) {
-        qDebug() << "login overtime" << id;
+    const qint64 t = m_now();
+    if (t - m_lastReceive > LinkSilentMs) {
+        qDebug() << "host overtime" << m_id;
         return false;
     }
-    if (socket->state() != QAbstractSocket::ConnectedState) {
-        qDebug() << "ConnectedState not" << id;
+    if (!m_started.load() && t - m_createdAt > AdmitWithinMs) {
+        qDebug() << "login overtime" << m_id;
         return false;
     }
-    if (t - lastSend > KeepAliveAfterMs) {
+    if (m_socket->state() != QAbstractSocket::ConnectedState) {
+        qDebug() << "ConnectedState not" << m_id;
+        return false;
+    }
+    if (t - m_lastSend > KeepAliveAfterMs) {
         BasicCommand keepAlive;
         keepAlive.head.type = KeepAlive;
         if (keepAlive.write() && !writeFrame(keepAlive.data, keepAlive.length))
             return false;
-        lastSend = t;
+        m_lastSend = t;
     }
     return true;
 }
 
 int SeatChannel::msUntilCheck() const
 {
-    const qint64 t = now();
+    const qint64 t = m_now();
     // check ends the link once a limit is passed by a millisecond.
-    qint64 due = std::min(lastReceive + LinkSilentMs, lastSend + KeepAliveAfterMs) + 1;
-    if (!started.load())
-        due = std::min(due, createdAt + AdmitWithinMs + 1);
+    qint64 due = std::min(m_lastReceive + LinkSilentMs, m_lastSend + KeepAliveAfterMs) + 1;
+    if (!m_started.load())
+        due = std::min(due, m_createdAt + AdmitWithinMs + 1);
     return int(std::max<qint64>(1, std::min<qint64>(due - t, MaxCheckWaitMs)));
 }
 
 void SeatChannel::closeLink()
 {
-    closing = true;
+    m_closing = true;
     emit checkNeeded();
 }
 
@@ -158,34 +158,34 @@ bool SeatChannel::feedFrames(const ParseBase &framer, ParseBuffer &cursor, const
 
 void SeatChannel::noteMalformed()
 {
-    ++malformed;
+    ++m_malformed;
     // A seat's first frame is its login: a connection that opens with anything unreadable is
     // not a seat.
-    if (!started.load())
+    if (!m_started.load())
         closeLink();
 }
 
 void SeatChannel::receiveBytes(const uint8_t *bytes, int count)
 {
-    if (parseError || !framer || count <= 0)
+    if (m_parseError || !m_framer || count <= 0)
         return;
-    lastReceive = now();
-    if (!feedFrames(*framer, parse, bytes, count, worker, this, &framesIn)) {
-        parseError = true;
+    m_lastReceive = m_now();
+    if (!feedFrames(*m_framer, m_parse, bytes, count, m_worker, this, &m_framesIn)) {
+        m_parseError = true;
         emit checkNeeded();
     }
     // A peer whose frames are mostly unreadable is dropped; one odd frame among good ones is not.
-    if (malformed >= GarbageFrameLimit && 2 * malformed > framesIn) {
-        qDebug() << "garbage only" << id << malformed << framesIn;
+    if (m_malformed >= GarbageFrameLimit && 2 * m_malformed > m_framesIn) {
+        qDebug() << "garbage only" << m_id << m_malformed << m_framesIn;
         closeLink();
     }
 }
 
 void SeatChannel::onReceive()
 {
-    if (!socket)
+    if (!m_socket)
         return;
-    const QByteArray bytes = socket->readAll();
+    const QByteArray bytes = m_socket->readAll();
     receiveBytes(reinterpret_cast<const uint8_t *>(bytes.constData()), bytes.size());
 }
 
@@ -195,22 +195,22 @@ void SeatChannel::onError(QAbstractSocket::SocketError)
 
 bool SeatChannel::writeFrame(const uint8_t *frame, int length)
 {
-    if (!socket || broken || !frame || length <= 0 || length > 0xFFFF)
+    if (!m_socket || m_broken || !frame || length <= 0 || length > 0xFFFF)
         return false;
     QByteArray out;
     out.reserve(2 + length);
     out.append(static_cast<char>((length >> 8) & 0xFF));
     out.append(static_cast<char>(length & 0xFF));
     out.append(reinterpret_cast<const char *>(frame), length);
-    const qint64 written = socket->write(out);
+    const qint64 written = m_socket->write(out);
     if (written != out.size()) {
         qDebug() << "write unfinished" << written << length;
-        broken = true;
+        m_broken = true;
         emit checkNeeded();
         return false;
     }
-    socket->flush();
-    lastSend = now();
+    m_socket->flush();
+    m_lastSend = m_now();
     return true;
 }
 
@@ -223,52 +223,52 @@ bool SeatChannel::sendNow(BasicCommand *command)
 
 void SeatChannel::onDataSent()
 {
-    const bool connected = socket && socket->state() == QAbstractSocket::ConnectedState;
+    const bool connected = m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
     bool freed = false;
-    while (FrameRecord *record = frames.pop()) {
-        if (connected && !broken)
+    while (FrameRecord *record = m_frames.pop()) {
+        if (connected && !m_broken)
             writeFrame(record->data, record->length);
         delete record;
         freed = true;
     }
     // The sender may be asleep on a full ring.
     if (freed)
-        wake.ring();
+        m_wake.ring();
 }
 
 void SeatChannel::attachSeat(const SeatBoxes &seatBoxes, SeatPosition position)
 {
-    boxes = seatBoxes;
-    seatPosition = position;
-    ++links;
+    m_boxes = seatBoxes;
+    m_seatPosition = position;
+    ++m_links;
 }
 
 void SeatChannel::start(FlushGate *gate, ISeatClocker *clock)
 {
-    if (started.load() || !boxes.isComplete())
+    if (m_started.load() || !m_boxes.isComplete())
         return;
     leavePending();
-    flushLimit = gate;
-    hostClock = clock;
-    started = true;
+    m_flushLimit = gate;
+    m_hostClock = clock;
+    m_started = true;
     hangWake(true);
-    sender = std::thread([this] { sendLoop(); });
+    m_sender = std::thread([this] { sendLoop(); });
 }
 
 void SeatChannel::hangWake(bool on)
 {
     if (on) {
-        boxes.direct->attachWake(&wake);
-        boxes.coopName->attachWake(&wake);
-        boxes.state->attachWake(&wake);
-        boxes.signIn->attachWake(&wake);
-        boxes.vorelind->attachWake(&wake);
+        m_boxes.direct->attachWake(&m_wake);
+        m_boxes.coopName->attachWake(&m_wake);
+        m_boxes.state->attachWake(&m_wake);
+        m_boxes.signIn->attachWake(&m_wake);
+        m_boxes.vorelind->attachWake(&m_wake);
     } else {
-        boxes.direct->detachWake(&wake);
-        boxes.coopName->detachWake(&wake);
-        boxes.state->detachWake(&wake);
-        boxes.signIn->detachWake(&wake);
-        boxes.vorelind->detachWake(&wake);
+        m_boxes.direct->detachWake(&m_wake);
+        m_boxes.coopName->detachWake(&m_wake);
+        m_boxes.state->detachWake(&m_wake);
+        m_boxes.signIn->detachWake(&m_wake);
+        m_boxes.vorelind->detachWake(&m_wake);
     }
 }
 
@@ -276,12 +276,12 @@ bool SeatChannel::pushFrame(FrameRecord *record)
 {
     if (!record)
         return false;
-    while (!frames.push(record)) {
-        if (!started.load()) {
+    while (!m_frames.push(record)) {
+        if (!m_started.load()) {
             delete record;
             return false;
         }
-        wake.wait(idleWait);
+        m_wake.wait(m_idleWait);
     }
     emit dataSent();
     return true;
@@ -290,34 +290,34 @@ bool SeatChannel::pushFrame(FrameRecord *record)
 void SeatChannel::sendLoop()
 {
     bool holding = false;
-    if (flushLimit) {
-        while (started.load() && !(holding = flushLimit->tryAcquire(&wake)))
-            wake.wait(idleWait);
+    if (m_flushLimit) {
+        while (m_started.load() && !(holding = m_flushLimit->tryAcquire(&m_wake)))
+            m_wake.wait(m_idleWait);
         if (!holding)
-            flushLimit->forget(&wake);
+            m_flushLimit->forget(&m_wake);
     }
     bool confirmed = false;
-    while (started.load()) {
-        if (!frames.hasRoom()) {
-            wake.wait(idleWait);
+    while (m_started.load()) {
+        if (!m_frames.hasRoom()) {
+            m_wake.wait(m_idleWait);
             continue;
         }
-        if (BasicCommand *direct = boxes.direct->take()) {
+        if (BasicCommand *direct = m_boxes.direct->take()) {
             FrameRecord *record = FrameRecord::takeFrom(*direct);
             delete direct;
             pushFrame(record);
             continue;
         }
-        BasicCommand *kept = boxes.coopName->take();
+        BasicCommand *kept = m_boxes.coopName->take();
         if (!kept)
-            kept = boxes.state->take();
+            kept = m_boxes.state->take();
         if (!kept)
-            kept = boxes.signIn->take();
+            kept = m_boxes.signIn->take();
         if (!kept)
-            kept = boxes.vorelind->take();
+            kept = m_boxes.vorelind->take();
         if (kept) {
             if (!kept->data || kept->length <= 0) {
-                wake.wait(EmptyFramePause);
+                m_wake.wait(EmptyFramePause);
                 continue;
             }
             pushFrame(FrameRecord::copyOf(*kept));
@@ -327,44 +327,44 @@ void SeatChannel::sendLoop()
             // The backlog is out: free the token for the next seat and tell this one with the
             // host clock, so it knows everything queued before its login has arrived.
             if (holding) {
-                flushLimit->release();
+                m_flushLimit->release();
                 holding = false;
             }
             confirmed = true;
             BasicInt64Command confirm;
             confirm.head.type = LoginConfirm;
-            confirm.value = hostClock ? hostClock->clockMSecs() : 0;
+            confirm.value = m_hostClock ? m_hostClock->clockMSecs() : 0;
             if (confirm.write())
                 pushFrame(FrameRecord::takeFrom(confirm));
             continue;
         }
-        wake.wait(idleWait);
+        m_wake.wait(m_idleWait);
     }
     if (holding)
-        flushLimit->release();
+        m_flushLimit->release();
 }
 
 void SeatChannel::stop()
 {
-    if (!started.exchange(false))
+    if (!m_started.exchange(false))
         return;
-    wake.ring();
-    if (sender.joinable())
-        sender.join();
+    m_wake.ring();
+    if (m_sender.joinable())
+        m_sender.join();
     // Taken down before the worker frees the seat, so that a new link of the seat hangs its own.
     hangWake(false);
-    if (socket && socket->state() == QAbstractSocket::ConnectedState) {
+    if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState) {
         onDataSent();
         // Whatever was posted for this seat right before the link closes (a logout) still goes out.
-        while (BasicCommand *last = boxes.direct->take()) {
+        while (BasicCommand *last = m_boxes.direct->take()) {
             qDebug() << "immediateCmd f" << last->head.type;
             writeFrame(last->data, last->length);
             delete last;
         }
-        socket->flush();
+        m_socket->flush();
     }
-    if (worker)
-        worker->onChannelClosed(this);
-    flushLimit = nullptr;
-    hostClock = nullptr;
+    if (m_worker)
+        m_worker->onChannelClosed(this);
+    m_flushLimit = nullptr;
+    m_hostClock = nullptr;
 }

@@ -54,20 +54,20 @@ public:
 
     // How long the idle sender sleeps when nothing rings it; before start. Tests lengthen it so
     // that a missed ring shows as a stalled seat.
-    void setIdleWait(std::chrono::milliseconds bound) { idleWait = bound; }
+    void setIdleWait(std::chrono::milliseconds bound) { m_idleWait = bound; }
 
     void start(FlushGate *flushLimit, ISeatClocker *clock) override;
     void stop() override;
-    bool isStarted() const override { return started.load(); }
+    bool isStarted() const override { return m_started.load(); }
     bool sendNow(BasicCommand *command) override;
-    int channelId() const override { return id; }
-    QString peerAddress() const override { return peerAddr; }
-    quint16 peerPort() const override { return peerPortNumber; }
-    QString localAddress() const override { return localAddr; }
+    int channelId() const override { return m_id; }
+    QString peerAddress() const override { return m_peerAddr; }
+    quint16 peerPort() const override { return m_peerPortNumber; }
+    QString localAddress() const override { return m_localAddr; }
     void attachSeat(const SeatBoxes &boxes, SeatPosition position) override;
-    const SeatBoxes &seat() const override { return boxes; }
-    SeatPosition position() const override { return seatPosition; }
-    int linkNumber() const override { return links; }
+    const SeatBoxes &seat() const override { return m_boxes; }
+    SeatPosition position() const override { return m_seatPosition; }
+    int linkNumber() const override { return m_links; }
     void closeLink() override;
     bool isClosing() const override;
     void noteMalformed() override;
@@ -94,36 +94,36 @@ private:
     void leavePending();
     void hangWake(bool on);
 
-    SeatBoxes boxes;
-    SeatPosition seatPosition;
-    int links = 0;
-    ISeatHostWorker *worker = nullptr;
-    std::atomic<bool> started{false};
-    std::thread sender;
+    SeatBoxes m_boxes;
+    SeatPosition m_seatPosition;
+    int m_links = 0;
+    ISeatHostWorker *m_worker = nullptr;
+    std::atomic<bool> m_started{false};
+    std::thread m_sender;
     // The sender sleeps on it until a box, the frame ring, the flush gate or stop rings it.
-    SenderWake wake;
-    std::chrono::milliseconds idleWait{5000};
-    QTcpSocket *socket = nullptr;
-    const ParseBase *framer = nullptr;
-    ParseBuffer parse;
-    bool parseError = false;
-    bool broken = false;
-    bool closing = false;
-    LinkClock now;
-    qint64 createdAt = 0;
-    qint64 lastSend = 0;
-    qint64 lastReceive = 0;
-    int id = 0;
-    RingQueue<FrameRecord> frames;
-    QString peerAddr;
-    quint16 peerPortNumber = 0;
-    QString localAddr;
-    FlushGate *flushLimit = nullptr;
-    ISeatClocker *hostClock = nullptr;
-    AdmissionPool *pending = nullptr;
-    std::atomic<bool> evicted{false};
-    const std::atomic<bool> *live = nullptr;
+    SenderWake m_wake;
+    std::chrono::milliseconds m_idleWait{5000};
+    QTcpSocket *m_socket = nullptr;
+    const ParseBase *m_framer = nullptr;
+    ParseBuffer m_parse;
+    bool m_parseError = false;
+    bool m_broken = false;
+    bool m_closing = false;
+    LinkClock m_now;
+    qint64 m_createdAt = 0;
+    qint64 m_lastSend = 0;
+    qint64 m_lastReceive = 0;
+    int m_id = 0;
+    RingQueue<FrameRecord> m_frames;
+    QString m_peerAddr;
+    quint16 m_peerPortNumber = 0;
+    QString m_localAddr;
+    FlushGate *m_flushLimit = nullptr;
+    ISeatClocker *m_hostClock = nullptr;
+    AdmissionPool *m_pending = nullptr;
+    std::atomic<bool> m_evicted{false};
+    const std::atomic<bool> *m_live = nullptr;
     // Frames handed to the receive step, and those it could not read.
-    int framesIn = 0;
-    int malformed = 0;
+    int m_framesIn = 0;
+    int m_malformed = 0;
 };

@@ -18,8 +18,8 @@ constexpr unsigned long StopWaitMs = 10000;
 
 SeatChannelWorker::SeatChannelWorker(qintptr socketDescriptor, int channelId, const ParseBase *f,
                                      ISeatHostWorker *w, LinkClock c, AdmissionPool *pool)
-    : descriptor(socketDescriptor), framer(f), id(channelId), worker(w), clock(std::move(c)),
-      pending(pool)
+    : m_descriptor(socketDescriptor), m_framer(f), m_id(channelId), m_worker(w), m_clock(std::move(c)),
+      m_pending(pool)
 {
 }
 
@@ -30,32 +30,32 @@ SeatChannelWorker::~SeatChannelWorker()
 
 void SeatChannelWorker::begin()
 {
-    running = true;
+    m_running = true;
     start();
 }
 
 void SeatChannelWorker::stop()
 {
-    running = false;
+    m_running = false;
     quit();
     if (isRunning() && !wait(StopWaitMs)) {
-        qWarning() << "SeatChannelWorker stop timeout" << id;
+        qWarning() << "SeatChannelWorker stop timeout" << m_id;
         return;
     }
-    endMark.joined();
+    m_endMark.joined();
 }
 
 void SeatChannelWorker::run()
 {
-    const ThreadEndMark::Scope endScope(endMark);
+    const ThreadEndMark::Scope endScope(m_endMark);
     auto socket = std::make_unique<QTcpSocket>();
-    if (!socket->setSocketDescriptor(descriptor)) {
-        qDebug() << "SeatChannelWorker socket" << id << socket->errorString();
+    if (!socket->setSocketDescriptor(m_descriptor)) {
+        qDebug() << "SeatChannelWorker socket" << m_id << socket->errorString();
         return;
     }
     QEventLoop loop;
     QObject::connect(socket.get(), &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
-    auto channel = std::make_unique<SeatChannel>(socket.get(), framer, id, worker, clock, pending, &running);
+    auto channel = std::make_unique<SeatChannel>(socket.get(), m_framer, m_id, m_worker, m_clock, m_pending, &m_running);
 
     QObject::connect(channel.get(), &SeatChannel::checkNeeded, &loop, &QEventLoop::quit);
 
@@ -65,7 +65,7 @@ void SeatChannelWorker::run()
     slice.setSingleShot(true);
     slice.setTimerType(Qt::PreciseTimer);
     QObject::connect(&slice, &QTimer::timeout, &loop, &QEventLoop::quit);
-    while (running.load() && channel->check()) {
+    while (m_running.load() && channel->check()) {
         slice.start(channel->msUntilCheck());
         loop.exec();
     }

@@ -26,18 +26,18 @@ public:
     void begin();
     // Clears the running flag, ends the loop and waits for the thread.
     void stop();
-    int channelId() const { return id; }
+    int channelId() const { return m_id; }
 
 protected:
     void run() override;
 
 private:
-    std::atomic<bool> running{false};
-    qintptr descriptor = 0;
-    const ParseBase *framer = nullptr;
-    int id = 0;
-    ISeatHostWorker *worker = nullptr;
-    LinkClock clock;
-    AdmissionPool *pending = nullptr;
-    ThreadEndMark endMark;
+    std::atomic<bool> m_running{false};
+    qintptr m_descriptor = 0;
+    const ParseBase *m_framer = nullptr;
+    int m_id = 0;
+    ISeatHostWorker *m_worker = nullptr;
+    LinkClock m_clock;
+    AdmissionPool *m_pending = nullptr;
+    ThreadEndMark m_endMark;
 };

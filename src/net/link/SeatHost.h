@@ -23,24 +23,24 @@ public:
 
     bool listen(const QString &address, quint16 port);
     void close();
-    quint16 port() const { return boundPort; }
+    quint16 port() const { return m_boundPort; }
 
     // Connections that may wait for admission at the same time, in all and from one address; a
     // new connection beyond either bound closes the oldest waiting one. Set them before listen:
     // the kernel's accept queue is sized from the total.
     void setPendingLimits(int total, int perAddress)
     {
-        pendingTotal = total;
-        pending.setLimits(total, perAddress);
+        m_pendingTotal = total;
+        m_pending.setLimits(total, perAddress);
     }
     // Connections the kernel queues for accepting: a whole class logging in at once, plus the
     // unadmitted connections allowed, so that none of a login burst is dropped and retried.
     int listenBacklog() const;
-    int pendingCount() const { return pending.count(); }
-    int channelCount() const { return static_cast<int>(channels.size()); }
+    int pendingCount() const { return m_pending.count(); }
+    int channelCount() const { return static_cast<int>(m_channels.size()); }
 
     // The next channel id after `id`, skipping ids in use (test hook for the wrap at INT_MAX).
-    void setNextId(int id) { nextId = id; }
+    void setNextId(int id) { m_nextId = id; }
 
 public slots:
     void Off(int channelId);
@@ -50,13 +50,13 @@ protected:
     void incomingConnection(qintptr socketDescriptor) override;
 
 private:
-    bool listening = false;
-    quint16 boundPort = 0;
-    std::map<int, SeatChannelWorker *> channels;
-    int nextId = 1;
-    ParseUshort framer;
-    ISeatHostWorker *worker = nullptr;
-    LinkClock clock;
-    AdmissionPool pending;
-    int pendingTotal = 0;
+    bool m_listening = false;
+    quint16 m_boundPort = 0;
+    std::map<int, SeatChannelWorker *> m_channels;
+    int m_nextId = 1;
+    ParseUshort m_framer;
+    ISeatHostWorker *m_worker = nullptr;
+    LinkClock m_clock;
+    AdmissionPool m_pending;
+    int m_pendingTotal = 0;
 };

@@ -60,9 +60,9 @@ T *noticeOf(quint32 code, quint32 number, qint32 value, qint64 time, int linkNum
 } // namespace
 
 SeatHostWorker::SeatHostWorker(quint32 versionHigh, quint32 versionLow, QObject *parent)
-    : QThread(parent), cameras(std::make_unique<CameraReportContext>())
+    : QThread(parent), m_cameras(std::make_unique<CameraReportContext>())
 {
-    version = {static_cast<quint16>(versionHigh >> 16), static_cast<quint16>(versionHigh & 0xFFFF),
+    m_version = {static_cast<quint16>(versionHigh >> 16), static_cast<quint16>(versionHigh & 0xFFFF),
                static_cast<quint16>(versionLow >> 16), static_cast<quint16>(versionLow & 0xFFFF)};
 }
 
@@ -73,28 +73,28 @@ SeatHostWorker::~SeatHostWorker()
     // bound is waited for here rather than freed under.
     if (QThread::isRunning()) {
         wait();
-        endMark.joined();
-        flushLimit.reset();
+        m_endMark.joined();
+        m_flushLimit.reset();
     }
 }
 
 void SeatHostWorker::setDispatch(ISeatDispatch *d)
 {
-    dispatch = d;
+    m_dispatch = d;
 }
 
 void SeatHostWorker::setLinkClock(LinkClock c)
 {
     if (!idle())
         return;
-    linkClock = std::move(c);
-    peerLog.setClock(linkClock);
+    m_linkClock = std::move(c);
+    m_peerLog.setClock(m_linkClock);
 }
 
 void SeatHostWorker::setStopWait(unsigned long ms)
 {
     if (idle())
-        stopWaitMs = ms;
+        m_stopWaitMs = ms;
 }
 
 void SeatHostWorker::addSeat(SeatPosition position, ISeatLimit *limit, ContextChannel *context,
@@ -106,38 +106,38 @@ void SeatHostWorker::addSeat(SeatPosition position, ISeatLimit *limit, ContextCh
     SeatEntry entry;
     entry.limit = limit;
     entry.boxes = SeatBoxes{context, direct, vorelind, state, coopName, signInBox};
-    const bool known = seats.count(position.seatValue()) != 0;
-    seats[position.seatValue()] = entry;
+    const bool known = m_seats.count(position.seatValue()) != 0;
+    m_seats[position.seatValue()] = entry;
     if (!known)
-        seatOrder.append(position);
+        m_seatOrder.append(position);
 }
 
 void SeatHostWorker::clearSeats()
 {
     if (!idle())
         return;
-    seats.clear();
-    seatOrder.clear();
-    clock = nullptr;
+    m_seats.clear();
+    m_seatOrder.clear();
+    m_clock = nullptr;
 }
 
 void SeatHostWorker::setPassword(const QString &text)
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (text != password)
-        password = text;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (text != m_password)
+        m_password = text;
 }
 
 QString SeatHostWorker::hostAddress() const
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    return listenAddress;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_listenAddress;
 }
 
 bool SeatHostWorker::hasPassword() const
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    return !password.isEmpty();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return !m_password.isEmpty();
 }
 
 bool SeatHostWorker::start(const QString &address, quint8 rows, quint8 columns, ISeatClocker *c,
@@ -146,64 +146,64 @@ bool SeatHostWorker::start(const QString &address, quint8 rows, quint8 columns, 
     if (!idle())
         return false;
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        linked = 0;
-        listenAddress = address;
-        rowCount = rows;
-        columnCount = columns;
-        clock = c;
-        seatFileSource = seatFile;
-        round.reset();
-        signedSeats.clear();
-        flushLimit = std::make_unique<FlushGate>(FlushTokens);
-        signInOpen = false;
-        signInRound = 0;
-        signInCount = 0;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_linked = 0;
+        m_listenAddress = address;
+        m_rowCount = rows;
+        m_columnCount = columns;
+        m_clock = c;
+        m_seatFileSource = seatFile;
+        m_round.reset();
+        m_signedSeats.clear();
+        m_flushLimit = std::make_unique<FlushGate>(FlushTokens);
+        m_signInOpen = false;
+        m_signInRound = 0;
+        m_signInCount = 0;
     }
-    sessionOn = true;
+    m_sessionOn = true;
     QThread::start();
     return true;
 }
 
 void SeatHostWorker::stop()
 {
-    sessionOn = false;
+    m_sessionOn = false;
     quit();
-    if (QThread::isRunning() && !wait(stopWaitMs)) {
+    if (QThread::isRunning() && !wait(m_stopWaitMs)) {
         // A channel thread still holds the gate; keep it alive rather than free it under it.
         qWarning() << "SeatHostWorker stop timeout";
         return;
     }
-    endMark.joined();
-    port = 0;
+    m_endMark.joined();
+    m_port = 0;
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        listenAddress.clear();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_listenAddress.clear();
     }
-    flushLimit.reset();
+    m_flushLimit.reset();
 }
 
 void SeatHostWorker::run()
 {
-    const ThreadEndMark::Scope endScope(endMark);
-    auto server = std::make_unique<SeatHost>(this, linkClock);
-    server->setPendingLimits(2 * std::max(1, static_cast<int>(seats.size())), UnadmittedPerAddress);
-    host = server.get();
+    const ThreadEndMark::Scope endScope(m_endMark);
+    auto server = std::make_unique<SeatHost>(this, m_linkClock);
+    server->setPendingLimits(2 * std::max(1, static_cast<int>(m_seats.size())), UnadmittedPerAddress);
+    m_host = server.get();
     QObject::connect(this, &SeatHostWorker::toDisconnect, server.get(), &SeatHost::Off, Qt::QueuedConnection);
-    server->listen(listenAddress, 0);
-    port = server->port();
+    server->listen(m_listenAddress, 0);
+    m_port = server->port();
 
     QEventLoop loop;
     QTimer slice;
     slice.setSingleShot(true);
     QObject::connect(&slice, &QTimer::timeout, &loop, &QEventLoop::quit);
-    while (sessionOn.load()) {
+    while (m_sessionOn.load()) {
         slice.start(WorkerSliceMs);
         loop.exec();
-        peerLog.flush();
+        m_peerLog.flush();
     }
     server->close();
-    host = nullptr;
+    m_host = nullptr;
 }
 
 // ---- activity state ----
@@ -211,8 +211,8 @@ void SeatHostWorker::run()
 void SeatHostWorker::beginVorelind(int newKind)
 {
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        round.begin(newKind);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_round.begin(newKind);
     }
     emit vorelindChanged();
 }
@@ -220,64 +220,64 @@ void SeatHostWorker::beginVorelind(int newKind)
 void SeatHostWorker::endVorelind()
 {
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        round.end();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_round.end();
     }
     emit vorelindChanged();
-    if (dispatch)
-        dispatch->dispatch();
+    if (m_dispatch)
+        m_dispatch->dispatch();
 }
 
 void SeatHostWorker::setAnswering(bool on)
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    round.setAnswering(on);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_round.setAnswering(on);
 }
 
 void SeatHostWorker::setVoteOptionCount(int count)
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    round.setVoteOptionCount(count);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_round.setVoteOptionCount(count);
 }
 
 void SeatHostWorker::beginSignIn()
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (signInOpen)
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_signInOpen)
         return;
-    ++signInRound;
-    signInOpen = true;
-    signInCount = 0;
+    ++m_signInRound;
+    m_signInOpen = true;
+    m_signInCount = 0;
 }
 
 void SeatHostWorker::endSignIn()
 {
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (!signInOpen)
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_signInOpen)
             return;
-        signInOpen = false;
-        signedSeats.clear();
+        m_signInOpen = false;
+        m_signedSeats.clear();
     }
-    if (dispatch)
-        dispatch->dispatch();
+    if (m_dispatch)
+        m_dispatch->dispatch();
 }
 
 int SeatHostWorker::signInNumber() const
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    return signInRound;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_signInRound;
 }
 
 bool SeatHostWorker::isSignInOpen() const
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    return signInOpen;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_signInOpen;
 }
 
 void SeatHostWorker::collectSeats(QList<SeatPosition> &linkedSeats, QList<SeatPosition> &freeSeats) const
 {
-    for (const auto &entry : seats) {
+    for (const auto &entry : m_seats) {
         SeatPosition p;
         p.setSeatValue(entry.first);
         if (entry.second.boxes.context && entry.second.boxes.context->channelId() >= 1)
@@ -289,15 +289,15 @@ void SeatHostWorker::collectSeats(QList<SeatPosition> &linkedSeats, QList<SeatPo
 
 int SeatHostWorker::linkedCount() const
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    return linked;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_linked;
 }
 
 QString SeatHostWorker::linkedAddress(int row, int column) const
 {
-    if (row < 1 || column < 1 || row > 255 || column > 255 || !sessionOn.load())
+    if (row < 1 || column < 1 || row > 255 || column > 255 || !m_sessionOn.load())
         return QString();
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     const SeatEntry *entry = entryOf(SeatPosition(quint8(row), quint8(column)));
     if (!entry || !entry->boxes.context || entry->boxes.context->channelId() < 1)
         return QString();
@@ -306,26 +306,26 @@ QString SeatHostWorker::linkedAddress(int row, int column) const
 
 const SeatHostWorker::SeatEntry *SeatHostWorker::entryOf(SeatPosition position) const
 {
-    auto it = seats.find(position.seatValue());
-    return it == seats.end() ? nullptr : &it->second;
+    auto it = m_seats.find(position.seatValue());
+    return it == m_seats.end() ? nullptr : &it->second;
 }
 
 qint64 SeatHostWorker::hostClock() const
 {
-    return clock ? clock->clockMSecs() : 0;
+    return m_clock ? m_clock->clockMSecs() : 0;
 }
 
 bool SeatHostWorker::queueForTick(const SeatBoxes &boxes, BasicCommand *command, ISeatChannel *channel)
 {
     RingQueue<BasicCommand> &ring = boxes.context->inbound();
     while (!ring.push(command)) {
-        if (!sessionOn.load() || (channel && channel->isClosing())) {
+        if (!m_sessionOn.load() || (channel && channel->isClosing())) {
             qDebug() << "queue full" << command->head.type;
             delete command;
             return false;
         }
-        if (dispatch)
-            dispatch->instruct();
+        if (m_dispatch)
+            m_dispatch->instruct();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
@@ -365,8 +365,8 @@ void SeatHostWorker::onCommand(ISeatChannel *channel, const uint8_t *frame, int 
 
 void SeatHostWorker::malformed(ISeatChannel *channel, const QString &detail)
 {
-    ++parseErrors;
-    peerLog.write("parse error", channel->peerAddress(), detail);
+    ++m_parseErrors;
+    m_peerLog.write("parse error", channel->peerAddress(), detail);
     channel->noteMalformed();
 }
 
@@ -394,8 +394,8 @@ void SeatHostWorker::receive(ISeatChannel *channel, BasicCommand *command)
     case DistributeReport:
         boxes.context->recordReport(*static_cast<DistributeReportCommand *>(command));
         queueForTick(boxes, command, channel);
-        if (dispatch)
-            dispatch->instruct();
+        if (m_dispatch)
+            m_dispatch->instruct();
         return;
     case DistributeNeed: {
         auto *files = static_cast<DistributeFileCommand *>(command);
@@ -424,18 +424,18 @@ void SeatHostWorker::receive(ISeatChannel *channel, BasicCommand *command)
     }
     case CameraPending: {
         delete command;
-        if (!cameras->admit(seat))
+        if (!m_cameras->admit(seat))
             return;
         BasicCommand grant;
         grant.head.type = CameraReportGrant;
-        grant.head.number = static_cast<quint32>(round.number());
+        grant.head.number = static_cast<quint32>(m_round.number());
         if (grant.write())
             channel->sendNow(&grant);
         return;
     }
     case CameraReport: {
         queueForTick(boxes, command, channel);
-        if (cameras->release(seat))
+        if (m_cameras->release(seat))
             promoteCamera();
         return;
     }
@@ -455,12 +455,12 @@ void SeatHostWorker::receive(ISeatChannel *channel, BasicCommand *command)
 
 void SeatHostWorker::promoteCamera()
 {
-    const SeatPosition next = cameras->promote();
+    const SeatPosition next = m_cameras->promote();
     if (next.seatValue() == 0)
         return;
     CallbackDirect *replies = nullptr;
     {
-        std::lock_guard<std::mutex> lock(mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         const SeatEntry *entry = entryOf(next);
         if (!entry)
             return;
@@ -469,7 +469,7 @@ void SeatHostWorker::promoteCamera()
     // The post may wait for room in that seat's ring; the session lock is not held meanwhile.
     auto *grant = new BasicCommand;
     grant->head.type = CameraReportGrant;
-    grant->head.number = static_cast<quint32>(round.number());
+    grant->head.number = static_cast<quint32>(m_round.number());
     if (!grant->write() || !replies->postReply(grant))
         delete grant;
 }
@@ -496,8 +496,8 @@ void SeatHostWorker::answer(ISeatChannel *channel, BasicCommand *received)
     std::vector<BasicCommand *> forTick;
     AnswerRound::Verdict verdict;
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        verdict = round.judge(code, a->head.number, seat, value, options);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        verdict = m_round.judge(code, a->head.number, seat, value, options);
         b->value = verdict.reply;
         if (verdict.accepted)
             b->time = hostClock();
@@ -508,7 +508,7 @@ void SeatHostWorker::answer(ISeatChannel *channel, BasicCommand *received)
             return;
         }
         if (verdict.accepted) {
-            round.commit(seat, verdict);
+            m_round.commit(seat, verdict);
             a->time = b->time;
             if (code == VoteAnswer) {
                 auto *copy = new VoteAnswerCommand;
@@ -546,13 +546,13 @@ void SeatHostWorker::signIn(ISeatChannel *channel, BasicCommand *received)
     const quint16 seat = channel->position().seatValue();
     BasicCommand *notice = nullptr;
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (signInOpen && signInRound >= 1 && static_cast<quint32>(signInRound) == a->head.number) {
-            if (signedSeats.count(seat)) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_signInOpen && m_signInRound >= 1 && static_cast<quint32>(m_signInRound) == a->head.number) {
+            if (m_signedSeats.count(seat)) {
                 b->value = -1;
             } else {
-                signedSeats.insert(seat);
-                b->value = ++signInCount;
+                m_signedSeats.insert(seat);
+                b->value = ++m_signInCount;
                 b->time = hostClock();
             }
         } else {
@@ -562,8 +562,8 @@ void SeatHostWorker::signIn(ISeatChannel *channel, BasicCommand *received)
         if (!b->write()) {
             qWarning() << "reply not encoded" << SignInReply;
             if (b->value > 0) {
-                signedSeats.erase(seat);
-                --signInCount;
+                m_signedSeats.erase(seat);
+                --m_signInCount;
             }
             return;
         }
@@ -597,18 +597,18 @@ void SeatHostWorker::admit(ISeatChannel *channel, const uint8_t *frame, int leng
     reply.head.number = event->head.number;
 
     qint64 result = 0;
-    if (event->version != version[1]) {
+    if (event->version != m_version[1]) {
         result = RefusedVersion;
     } else {
         // The chart lookup may reach the database: done before the lock, so the GUI thread
         // never waits on it.
         const QString key = lowerHex(event->seatFileKey.data(), Md5Size)
                           + lowerHex(event->seatFileKey.data() + Md5Size, Sha256Size);
-        const int revision = seatFileSource ? seatFileSource->fileOfIdentity(key) : 0;
-        std::lock_guard<std::mutex> lock(mutex);
+        const int revision = m_seatFileSource ? m_seatFileSource->fileOfIdentity(key) : 0;
+        std::lock_guard<std::mutex> lock(m_mutex);
         SeatPosition wanted = event->position;
-        if (wanted.row == 0 && wanted.column == 0 && linked < static_cast<int>(seatOrder.size())) {
-            for (const SeatPosition &p : seatOrder) {
+        if (wanted.row == 0 && wanted.column == 0 && m_linked < static_cast<int>(m_seatOrder.size())) {
+            for (const SeatPosition &p : m_seatOrder) {
                 const SeatEntry *e = entryOf(p);
                 if (e && e->boxes.context->channelId() < 1) {
                     wanted = p;
@@ -623,7 +623,7 @@ void SeatHostWorker::admit(ISeatChannel *channel, const uint8_t *frame, int leng
             result = RefusedNoSuchSeat;
         else if (entry->boxes.context->channelId() >= 1 || channel->isStarted())
             result = RefusedSeatLinked;
-        else if (!password.isEmpty() && password != event->password.toString())
+        else if (!m_password.isEmpty() && m_password != event->password.toString())
             result = RefusedPassword;
         else if (entry->limit && entry->limit->isIpLimited() && !entry->limit->matchIp(event->peerAddress))
             result = RefusedAddress;
@@ -634,27 +634,27 @@ void SeatHostWorker::admit(ISeatChannel *channel, const uint8_t *frame, int leng
 
         if (result == 0) {
             const SeatBoxes &boxes = entry->boxes;
-            ++linked;
+            ++m_linked;
             boxes.context->peerFilePort = event->peerFilePort;
             boxes.context->peerAddress = channel->peerAddress();
             boxes.context->peerPort = channel->peerPort();
             boxes.context->localAddress = channel->localAddress();
-            reply.result = clock ? clock->identity() : 1;
+            reply.result = m_clock ? m_clock->identity() : 1;
             reply.position = wanted;
-            reply.rowCount = rowCount;
-            reply.columnCount = columnCount;
+            reply.rowCount = m_rowCount;
+            reply.columnCount = m_columnCount;
             reply.seatFileKnown = revision != 0 ? 1 : 0;
-            reply.seatCount = static_cast<quint32>(seatOrder.size());
+            reply.seatCount = static_cast<quint32>(m_seatOrder.size());
             channel->attachSeat(boxes, wanted);
             boxes.state->open();
-            boxes.direct->open(linked);
+            boxes.direct->open(m_linked);
             boxes.vorelind->open();
             boxes.coopName->open(revision);
             boxes.signIn->open();
             boxes.context->open(channel->channelId());
             if (reply.write())
                 channel->sendNow(&reply);
-            channel->start(flushLimit.get(), clock);
+            channel->start(m_flushLimit.get(), m_clock);
             qDebug() << "systemType:" << event->systemType;
             event->position = wanted;
             event->linkNumber = channel->linkNumber();
@@ -687,19 +687,19 @@ void SeatHostWorker::onChannelClosed(ISeatChannel *channel)
     offline->time = hostClock();
     queueForTick(boxes, offline, nullptr);
 
-    if (cameras->release(seat))
+    if (m_cameras->release(seat))
         promoteCamera();
 
     {
-        std::lock_guard<std::mutex> lock(mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         boxes.context->close();
         boxes.state->close();
         boxes.direct->close();
         boxes.vorelind->close();
         boxes.coopName->close();
         boxes.signIn->close();
-        --linked;
+        --m_linked;
     }
-    if (dispatch)
-        dispatch->instruct();
+    if (m_dispatch)
+        m_dispatch->instruct();
 }

@@ -64,8 +64,8 @@ public:
     void setStopWait(unsigned long ms);
 
     // Activity state, GUI thread.
-    int vorelindKind() const { return round.kind(); }
-    int vorelindNumber() const { return round.number(); }
+    int vorelindKind() const { return m_round.kind(); }
+    int vorelindNumber() const { return m_round.number(); }
     void beginVorelind(int kind);
     void endVorelind();
     void setAnswering(bool on);
@@ -77,7 +77,7 @@ public:
     bool isSignInOpen() const;
 
     // Announcement and roster, GUI thread.
-    quint16 seatPort() const { return port.load(); }
+    quint16 seatPort() const { return m_port.load(); }
     // The address the server listens on while a session runs, empty otherwise.
     QString hostAddress() const;
     bool hasPassword() const;
@@ -85,15 +85,15 @@ public:
     int linkedCount() const;
 
     // The file host asks these from its connection threads.
-    bool isSessionRunning() const override { return sessionOn.load(); }
+    bool isSessionRunning() const override { return m_sessionOn.load(); }
     QString linkedAddress(int row, int column) const override;
-    CameraReportContext *cameraReports() const { return cameras.get(); }
+    CameraReportContext *cameraReports() const { return m_cameras.get(); }
     // The backlog gate of the running session (null while stopped).
-    FlushGate *flushGate() const { return flushLimit.get(); }
+    FlushGate *flushGate() const { return m_flushLimit.get(); }
     // Received payloads dropped because they could not be parsed.
-    int parseErrorCount() const { return parseErrors.load(); }
+    int parseErrorCount() const { return m_parseErrors.load(); }
     // Lines about what seats sent that were counted instead of written.
-    quint64 countedLogLines() const { return peerLog.countedCount(); }
+    quint64 countedLogLines() const { return m_peerLog.countedCount(); }
 
     void onCommand(ISeatChannel *channel, const uint8_t *frame, int length) override;
     void onChannelClosed(ISeatChannel *channel) override;
@@ -126,35 +126,35 @@ private:
     const SeatEntry *entryOf(SeatPosition position) const;
     qint64 hostClock() const;
     // Neither a session nor the thread of an earlier one runs: set-up may change.
-    bool idle() const { return !sessionOn.load() && !QThread::isRunning(); }
+    bool idle() const { return !m_sessionOn.load() && !QThread::isRunning(); }
 
-    std::atomic<bool> sessionOn{false};
-    std::array<quint16, 4> version{};
-    QString password;
-    QString listenAddress;
-    ISeatFile *seatFileSource = nullptr;
-    std::set<quint16> signedSeats;
-    std::unique_ptr<CameraReportContext> cameras;
-    ISeatDispatch *dispatch = nullptr;
-    ISeatClocker *clock = nullptr;
-    std::map<quint16, SeatEntry> seats;
-    QVector<SeatPosition> seatOrder;
-    int linked = 0;
-    SeatHost *host = nullptr;
-    std::atomic<quint16> port{0};
-    // Guards the answer round, the sign-in fields, the password, `linked` and the seat boxes'
+    std::atomic<bool> m_sessionOn{false};
+    std::array<quint16, 4> m_version{};
+    QString m_password;
+    QString m_listenAddress;
+    ISeatFile *m_seatFileSource = nullptr;
+    std::set<quint16> m_signedSeats;
+    std::unique_ptr<CameraReportContext> m_cameras;
+    ISeatDispatch *m_dispatch = nullptr;
+    ISeatClocker *m_clock = nullptr;
+    std::map<quint16, SeatEntry> m_seats;
+    QVector<SeatPosition> m_seatOrder;
+    int m_linked = 0;
+    SeatHost *m_host = nullptr;
+    std::atomic<quint16> m_port{0};
+    // Guards the answer round, the sign-in fields, the password, `m_linked` and the seat boxes'
     // open/close during admission and logout.
-    mutable std::mutex mutex;
-    AnswerRound round;
-    bool signInOpen = false;
-    int signInRound = 0;
-    int signInCount = 0;
-    quint8 rowCount = 0;
-    quint8 columnCount = 0;
-    std::unique_ptr<FlushGate> flushLimit;
-    LinkClock linkClock;
-    unsigned long stopWaitMs = 15000;
-    ThreadEndMark endMark;
-    std::atomic<int> parseErrors{0};
-    BoundedLog peerLog;
+    mutable std::mutex m_mutex;
+    AnswerRound m_round;
+    bool m_signInOpen = false;
+    int m_signInRound = 0;
+    int m_signInCount = 0;
+    quint8 m_rowCount = 0;
+    quint8 m_columnCount = 0;
+    std::unique_ptr<FlushGate> m_flushLimit;
+    LinkClock m_linkClock;
+    unsigned long m_stopWaitMs = 15000;
+    ThreadEndMark m_endMark;
+    std::atomic<int> m_parseErrors{0};
+    BoundedLog m_peerLog;
 };

@@ -15,7 +15,7 @@
 using namespace WireConst;
 
 SeatLink::SeatLink(ISeatLinkWorker *w, SeatOutbox *box, LinkClock c)
-    : worker(w), outbox(box), frames(FrameRingCapacity), clock(std::move(c))
+    : m_worker(w), m_outbox(box), m_frames(FrameRingCapacity), m_clock(std::move(c))
 {
     connect(this, &SeatLink::dataSent, this, &SeatLink::onDataSent, Qt::QueuedConnection);
 }
@@ -28,63 +28,63 @@ SeatLink::~SeatLink()
 
 QTcpSocket *SeatLink::connectToHost(const QString &h, quint16 p)
 {
-    if (socket)
-        return socket.get();
-    host = h;
-    port = p;
-    parseBuffer = std::make_unique<ParseBuffer>(ControlFrameLimit, ParseCarryInitial);
-    parseError = false;
-    socket = std::make_unique<QTcpSocket>();
-    socket->setProxy(QNetworkProxy::NoProxy);
-    connect(socket.get(), &QTcpSocket::readyRead, this, &SeatLink::onReceive);
-    connect(socket.get(), &QAbstractSocket::errorOccurred, this, &SeatLink::onError);
-    socket->connectToHost(host, port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
-    clockStart = clock();
-    lastSend = 0;
-    lastReceive = 0;
-    return socket.get();
+    if (m_socket)
+        return m_socket.get();
+    m_host = h;
+    m_port = p;
+    m_parseBuffer = std::make_unique<ParseBuffer>(ControlFrameLimit, ParseCarryInitial);
+    m_parseError = false;
+    m_socket = std::make_unique<QTcpSocket>();
+    m_socket->setProxy(QNetworkProxy::NoProxy);
+    connect(m_socket.get(), &QTcpSocket::readyRead, this, &SeatLink::onReceive);
+    connect(m_socket.get(), &QAbstractSocket::errorOccurred, this, &SeatLink::onError);
+    m_socket->connectToHost(m_host, m_port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+    m_clockStart = m_clock();
+    m_lastSend = 0;
+    m_lastReceive = 0;
+    return m_socket.get();
 }
 
 bool SeatLink::isConnected() const
 {
-    return socket && socket->state() == QAbstractSocket::ConnectedState;
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
 void SeatLink::close()
 {
-    if (socket) {
-        socket->disconnect(this);
-        socket->disconnectFromHost();
-        socket->close();
-        socket.reset();
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->disconnectFromHost();
+        m_socket->close();
+        m_socket.reset();
     }
-    frames.clear();
-    parseBuffer.reset();
+    m_frames.clear();
+    m_parseBuffer.reset();
 }
 
 qint64 SeatLink::elapsed() const
 {
-    return clock() - clockStart;
+    return m_clock() - m_clockStart;
 }
 
 bool SeatLink::check()
 {
-    if (!socket)
+    if (!m_socket)
         return false;
-    if (parseError) {
+    if (m_parseError) {
         qDebug() << "SeatLink parsedError";
         return false;
     }
     const qint64 now = elapsed();
-    if (now - lastReceive > LinkSilentMs) {
-        qDebug() << "SeatLink overTime" << now - lastReceive;
+    if (now - m_lastReceive > LinkSilentMs) {
+        qDebug() << "SeatLink overTime" << now - m_lastReceive;
         return false;
     }
-    if (socket->state() != QAbstractSocket::ConnectedState) {
+    if (m_socket->state() != QAbstractSocket::ConnectedState) {
         qDebug() << "ConnectedState not";
         return false;
     }
-    if (now - lastSend > KeepAliveAfterMs) {
+    if (now - m_lastSend > KeepAliveAfterMs) {
         uint8_t keepAlive[HeadDataSize] = {};
         sendNow(keepAlive, HeadDataSize);
     }
@@ -93,49 +93,49 @@ bool SeatLink::check()
 
 void SeatLink::onLoggedIn()
 {
-    if (loginCount.fetch_add(1) > 0)
+    if (m_loginCount.fetch_add(1) > 0)
         return;
-    outbox->open();
-    sender = std::thread([this] { runSender(); });
+    m_outbox->open();
+    m_sender = std::thread([this] { runSender(); });
 }
 
 void SeatLink::stopSender()
 {
-    if (!sender.joinable())
+    if (!m_sender.joinable())
         return;
-    loginCount.store(0);
-    sender.join();
-    outbox->close();
+    m_loginCount.store(0);
+    m_sender.join();
+    m_outbox->close();
 }
 
 int SeatLink::sendNow(const uint8_t *bytes, int length)
 {
-    if (!socket || length < 0 || length > 0xFFFF)
+    if (!m_socket || length < 0 || length > 0xFFFF)
         return -1;
     QByteArray frame(2 + length, Qt::Uninitialized);
     writeUShortBE(reinterpret_cast<uint8_t *>(frame.data()), static_cast<quint32>(length));
     if (length > 0)
         std::memcpy(frame.data() + 2, bytes, static_cast<size_t>(length));
-    const qint64 written = socket->write(frame);
-    socket->flush();
-    lastSend = elapsed();
+    const qint64 written = m_socket->write(frame);
+    m_socket->flush();
+    m_lastSend = elapsed();
     return static_cast<int>(written);
 }
 
 void SeatLink::onReceive()
 {
-    lastReceive = elapsed();
-    if (!socket || !parseBuffer)
+    m_lastReceive = elapsed();
+    if (!m_socket || !m_parseBuffer)
         return;
-    const QByteArray bytes = socket->readAll();
-    const bool ok = framer.feed(*parseBuffer, reinterpret_cast<const uint8_t *>(bytes.constData()), bytes.size(),
+    const QByteArray bytes = m_socket->readAll();
+    const bool ok = m_framer.feed(*m_parseBuffer, reinterpret_cast<const uint8_t *>(bytes.constData()), bytes.size(),
                                 [this](const uint8_t *frame, int length) {
                                     if (length > 4 && readIntBE(frame) != KeepAlive)
-                                        worker->onCommand(frame, length);
+                                        m_worker->onCommand(frame, length);
                                 });
     if (!ok) {
         qDebug() << "parse error";
-        parseError = true;
+        m_parseError = true;
     }
 }
 
@@ -147,7 +147,7 @@ void SeatLink::onDataSent()
 {
     if (!isConnected())
         return;
-    while (FrameRecord *record = frames.pop()) {
+    while (FrameRecord *record = m_frames.pop()) {
         const int written = sendNow(record->data, record->length);
         if (written < record->length + 2)
             qDebug() << "SeatLink write unfinished" << written << record->length;
@@ -159,17 +159,17 @@ void SeatLink::onDataSent()
 
 void SeatLink::runSender()
 {
-    while (loginCount.load() > 0) {
+    while (m_loginCount.load() > 0) {
         bool moved = false;
-        if (frames.hasRoom()) {
-            BasicCommand *command = outbox->take();
+        if (m_frames.hasRoom()) {
+            BasicCommand *command = m_outbox->take();
             if (!command)
-                command = outbox->takeReport();
+                command = m_outbox->takeReport();
             if (command) {
                 FrameRecord *record = FrameRecord::takeFrom(*command);
                 delete command;
                 if (record) {
-                    if (frames.push(record))
+                    if (m_frames.push(record))
                         emit dataSent();
                     else
                         delete record;

@@ -32,7 +32,7 @@ public:
     void close();
     // The link's health, asked every slice; also sends the keep-alive when one is due.
     bool check();
-    bool isLoggedIn() const { return loginCount.load() > 0; }
+    bool isLoggedIn() const { return m_loginCount.load() > 0; }
     void onLoggedIn();
     void stopSender();
     // Writes the 2-byte big-endian length and the bytes; the count written, -1 on failure.
@@ -50,19 +50,19 @@ private:
     qint64 elapsed() const;
     void runSender();
 
-    ISeatLinkWorker *worker;
-    SeatOutbox *outbox;
-    std::unique_ptr<QTcpSocket> socket;
-    RingQueue<FrameRecord> frames;
-    LinkClock clock;
-    qint64 clockStart = 0;
-    qint64 lastSend = 0;
-    qint64 lastReceive = 0;
-    QString host;
-    quint16 port = 0;
-    std::unique_ptr<ParseBuffer> parseBuffer;
-    ParseUshort framer;
-    bool parseError = false;
-    std::atomic<int> loginCount{0};
-    std::thread sender;
+    ISeatLinkWorker *m_worker;
+    SeatOutbox *m_outbox;
+    std::unique_ptr<QTcpSocket> m_socket;
+    RingQueue<FrameRecord> m_frames;
+    LinkClock m_clock;
+    qint64 m_clockStart = 0;
+    qint64 m_lastSend = 0;
+    qint64 m_lastReceive = 0;
+    QString m_host;
+    quint16 m_port = 0;
+    std::unique_ptr<ParseBuffer> m_parseBuffer;
+    ParseUshort m_framer;
+    bool m_parseError = false;
+    std::atomic<int> m_loginCount{0};
+    std::thread m_sender;
 };

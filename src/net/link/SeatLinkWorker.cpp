@@ -25,10 +25,10 @@ constexpr unsigned long EndWaitMs = 30000;
 }
 
 SeatLinkWorker::SeatLinkWorker(quint32 versionHigh, quint32 /*versionLow*/, QObject *parent)
-    : QThread(parent), agentQueue(AgentQueueCapacity), versionMinor(static_cast<quint16>(versionHigh & 0xFFFF))
+    : QThread(parent), m_agentQueue(AgentQueueCapacity), m_versionMinor(static_cast<quint16>(versionHigh & 0xFFFF))
 {
-    agentTimer.setSingleShot(true);
-    agentTimer.setInterval(timing.real(SeatRetryMs));
+    m_agentTimer.setSingleShot(true);
+    m_agentTimer.setInterval(m_timing.real(SeatRetryMs));
 }
 
 SeatLinkWorker::~SeatLinkWorker()
@@ -37,108 +37,108 @@ SeatLinkWorker::~SeatLinkWorker()
     if (isRunning() && !wait(EndWaitMs))
         qWarning() << "SeatLinkWorker thread did not end";
     else
-        endMark.joined();
+        m_endMark.joined();
 }
 
 void SeatLinkWorker::setTiming(const SeatLinkTiming &t)
 {
-    timing = t;
-    agentTimer.setInterval(timing.real(agentTimerNominal));
-    peerLog.setClock(timing.clock);
+    m_timing = t;
+    m_agentTimer.setInterval(m_timing.real(m_agentTimerNominal));
+    m_peerLog.setClock(m_timing.clock);
 }
 
 void SeatLinkWorker::setInputInjector(IInputInjector *i)
 {
-    injector = i;
+    m_injector = i;
 }
 
 void SeatLinkWorker::begin(ISeatAgent *a, const QString &ip, quint16 port, int row, int column, bool any,
                            const QString &pwd)
 {
-    if (running.load())
+    if (m_running.load())
         return;
-    agent = a;
-    running.store(true);
-    remote = ip;
-    remotePort.store(port);
-    remoteRow = row;
-    remoteColumn = column;
-    anySeat = any;
-    grantedRow.store(0);
-    grantedColumn.store(0);
-    password = pwd.trimmed();
-    status.store(Idle);
-    attempts.store(0);
-    remoteInputRun.store(-1);
-    finishedConnection = connect(this, &QThread::finished, this, &SeatLinkWorker::onFinished);
-    timerConnection = connect(&agentTimer, &QTimer::timeout, this, &SeatLinkWorker::onAgentTimeout);
+    m_agent = a;
+    m_running.store(true);
+    m_remote = ip;
+    m_remotePort.store(port);
+    m_remoteRow = row;
+    m_remoteColumn = column;
+    m_anySeat = any;
+    m_grantedRow.store(0);
+    m_grantedColumn.store(0);
+    m_password = pwd.trimmed();
+    m_status.store(Idle);
+    m_attempts.store(0);
+    m_remoteInputRun.store(-1);
+    m_finishedConnection = connect(this, &QThread::finished, this, &SeatLinkWorker::onFinished);
+    m_timerConnection = connect(&m_agentTimer, &QTimer::timeout, this, &SeatLinkWorker::onAgentTimeout);
     start();
 }
 
 void SeatLinkWorker::end()
 {
-    if (!running.load())
+    if (!m_running.load())
         return;
-    running.store(false);
-    disconnect(finishedConnection);
-    disconnect(timerConnection);
-    agentTimer.stop();
+    m_running.store(false);
+    disconnect(m_finishedConnection);
+    disconnect(m_timerConnection);
+    m_agentTimer.stop();
     if (isRunning() && !wait(EndWaitMs))
         qWarning() << "SeatLinkWorker thread did not end";
     else
-        endMark.joined();
-    remoteInputRun.store(-1);
+        m_endMark.joined();
+    m_remoteInputRun.store(-1);
     emit linkFinished();
 }
 
 BasicCommand *SeatLinkWorker::takeEvent()
 {
-    return agentQueue.pop();
+    return m_agentQueue.pop();
 }
 
 void SeatLinkWorker::updateHostPort(quint16 port)
 {
-    if (!running.load())
+    if (!m_running.load())
         return;
     if (port != 0) {
-        remotePort.store(port);
-        if (!agentTimer.isActive()) {
-            agentTimerNominal = SeatRetryMs;
-            agentTimer.setInterval(timing.real(SeatRetryMs));
+        m_remotePort.store(port);
+        if (!m_agentTimer.isActive()) {
+            m_agentTimerNominal = SeatRetryMs;
+            m_agentTimer.setInterval(m_timing.real(SeatRetryMs));
             if (!isRunning())
                 start();
         }
-    } else if (!agentTimer.isActive()) {
+    } else if (!m_agentTimer.isActive()) {
         startAgentTimer(SeatPortPollMs);
     }
 }
 
 void SeatLinkWorker::onAgentTimeout()
 {
-    if (!running.load())
+    if (!m_running.load())
         return;
-    if (remotePort.load() != 0) {
-        agentTimerNominal = SeatRetryMs;
-        agentTimer.setInterval(timing.real(SeatRetryMs));
+    if (m_remotePort.load() != 0) {
+        m_agentTimerNominal = SeatRetryMs;
+        m_agentTimer.setInterval(m_timing.real(SeatRetryMs));
         if (!isRunning())
             start();
         return;
     }
     startAgentTimer(SeatPortPollMs);
-    if (agent)
-        agent->refreshSeatKey();
+    if (m_agent)
+        m_agent->refreshSeatKey();
 }
 
 void SeatLinkWorker::onFinished()
 {
-    const int a = attempts.load();
-    const int s = status.load();
-    qDebug() << "SeatLinkWorker onFinished" << a << s << running.load();
-    if (running.load() && ((a == 1 && s == Disconnected) || (a > 1 && s != LoggedOut))) {
-        remotePort.store(0);
-        agentTimer.start();
-        if (agent)
-            agent->refreshSeatKey();
+    const int a = m_attempts.load();
+    const int s = m_status.load();
+    qDebug() << "SeatLinkWorker onFinished" << a << s << m_running.load();
+    if (m_running.load() && ((a == 1 && s == Disconnected) || (a > 1 && s != LoggedOut))) {
+        m_remotePort.store(0);
+        m_agentTimer.start();
+        if (m_agent)
+            m_agent->refreshSeatKey();
         return;
     }
     end();
@@ -146,50 +146,50 @@ void SeatLinkWorker::onFinished()
 
 void SeatLinkWorker::startAgentTimer(int nominalMs)
 {
-    agentTimerNominal = nominalMs;
-    agentTimer.start(timing.real(nominalMs));
+    m_agentTimerNominal = nominalMs;
+    m_agentTimer.start(m_timing.real(nominalMs));
 }
 
 QString SeatLinkWorker::remoteIp() const
 {
-    return remote;
+    return m_remote;
 }
 
 QString SeatLinkWorker::localAddress() const
 {
-    std::lock_guard<std::mutex> lock(addressMutex);
-    return localIp;
+    std::lock_guard<std::mutex> lock(m_addressMutex);
+    return m_localIp;
 }
 
 void SeatLinkWorker::setSeatFileKey(const QByteArray &key)
 {
-    std::lock_guard<std::mutex> lock(keyMutex);
-    fileKey.fill(0);
+    std::lock_guard<std::mutex> lock(m_keyMutex);
+    m_fileKey.fill(0);
     if (key.size() == SeatFileKeySize)
-        std::memcpy(fileKey.data(), key.constData(), fileKey.size());
+        std::memcpy(m_fileKey.data(), key.constData(), m_fileKey.size());
 }
 
 QByteArray SeatLinkWorker::seatFileKey() const
 {
-    std::lock_guard<std::mutex> lock(keyMutex);
-    return QByteArray(reinterpret_cast<const char *>(fileKey.data()), static_cast<int>(fileKey.size()));
+    std::lock_guard<std::mutex> lock(m_keyMutex);
+    return QByteArray(reinterpret_cast<const char *>(m_fileKey.data()), static_cast<int>(m_fileKey.size()));
 }
 
 void SeatLinkWorker::allowRemoteInput(quint32 runNumber)
 {
-    remoteInputRun.store(runNumber);
+    m_remoteInputRun.store(runNumber);
 }
 
 void SeatLinkWorker::denyRemoteInput()
 {
-    remoteInputRun.store(-1);
+    m_remoteInputRun.store(-1);
 }
 
 bool SeatLinkWorker::pushEvent(BasicCommand *event)
 {
     // The tick may be gone for good (logout); then the wait ends with the worker.
-    while (!agentQueue.push(event)) {
-        if (!running.load()) {
+    while (!m_agentQueue.push(event)) {
+        if (!m_running.load()) {
             delete event;
             return false;
         }
@@ -200,124 +200,124 @@ bool SeatLinkWorker::pushEvent(BasicCommand *event)
 
 void SeatLinkWorker::pushStatus(int newStatus)
 {
-    status.store(newStatus);
-    pushEvent(new LoginResultCmdEvent(attempts.load(), newStatus));
+    m_status.store(newStatus);
+    pushEvent(new LoginResultCmdEvent(m_attempts.load(), newStatus));
 }
 
 void SeatLinkWorker::slice()
 {
     QTimer timer;
     timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, sliceLoop, &QEventLoop::quit);
-    timer.start(timing.real(WorkerSliceMs));
-    sliceLoop->exec();
+    QObject::connect(&timer, &QTimer::timeout, m_sliceLoop, &QEventLoop::quit);
+    timer.start(m_timing.real(WorkerSliceMs));
+    m_sliceLoop->exec();
 }
 
 void SeatLinkWorker::run()
 {
-    const ThreadEndMark::Scope endScope(endMark);
-    const int sliceMs = timing.real(WorkerSliceMs);
+    const ThreadEndMark::Scope endScope(m_endMark);
+    const int sliceMs = m_timing.real(WorkerSliceMs);
     quint16 filePort = 0;
-    while (running.load()) {
-        if (agent && agent->ready()) {
-            filePort = agent->fileReceivePort();
+    while (m_running.load()) {
+        if (m_agent && m_agent->ready()) {
+            filePort = m_agent->fileReceivePort();
             if (filePort != 0)
                 break;
         }
         QThread::msleep(static_cast<unsigned long>(sliceMs));
     }
-    if (!running.load())
+    if (!m_running.load())
         return;
 
     // Both clocks are read before the event that announces their phase goes out, so whoever
     // watches the events never sees a phase whose clock has not started.
-    const LinkClock clock = timing.clock;
+    const LinkClock clock = m_timing.clock;
     qint64 attemptStart = clock();
-    attempts.fetch_add(1);
+    m_attempts.fetch_add(1);
     pushStatus(Connecting);
 
     QEventLoop loop;
-    sliceLoop = &loop;
-    disconnected.store(false);
-    auto owned = std::make_unique<SeatLink>(this, &box, timing.clock);
-    link = owned.get();
-    qDebug() << "seatLink" << remote << remotePort.load();
-    QTcpSocket *socket = link->connectToHost(remote, remotePort.load());
+    m_sliceLoop = &loop;
+    m_disconnected.store(false);
+    auto owned = std::make_unique<SeatLink>(this, &m_box, m_timing.clock);
+    m_link = owned.get();
+    qDebug() << "seatLink" << m_remote << m_remotePort.load();
+    QTcpSocket *socket = m_link->connectToHost(m_remote, m_remotePort.load());
     QObject::connect(socket, &QTcpSocket::disconnected, &loop, [this, &loop] {
-        disconnected.store(true);
+        m_disconnected.store(true);
         loop.quit();
     });
     QObject::connect(socket, &QTcpSocket::connected, &loop, &QEventLoop::quit);
     // A refused or unreachable host never connects; it need not hold the attempt for 3 s.
     QObject::connect(socket, &QAbstractSocket::errorOccurred, &loop, [this, &loop, socket] {
         if (socket->state() == QAbstractSocket::UnconnectedState) {
-            disconnected.store(true);
+            m_disconnected.store(true);
             loop.quit();
         }
     });
-    while (running.load() && !disconnected.load()) {
-        if (link->isConnected() || clock() - attemptStart > ConnectTimeoutMs)
+    while (m_running.load() && !m_disconnected.load()) {
+        if (m_link->isConnected() || clock() - attemptStart > ConnectTimeoutMs)
             break;
         slice();
     }
 
-    if (!link->isConnected()) {
+    if (!m_link->isConnected()) {
         pushStatus(ConnectFailed);
-    } else if (running.load()) {
+    } else if (m_running.load()) {
         {
-            std::lock_guard<std::mutex> lock(addressMutex);
-            localIp = socket->localAddress().toString();
-            localPort = socket->localPort();
+            std::lock_guard<std::mutex> lock(m_addressMutex);
+            m_localIp = socket->localAddress().toString();
+            m_localPort = socket->localPort();
         }
-        loginSentAt = clock();
+        m_loginSentAt = clock();
         pushStatus(LoginSent);
         sendLogin(filePort);
     }
 
-    while (running.load() && link->check()) {
-        const int s = status.load();
-        if (!(s == LoggedIn || (s == LoginSent && clock() - loginSentAt < LoginAnswerTimeoutMs)))
+    while (m_running.load() && m_link->check()) {
+        const int s = m_status.load();
+        if (!(s == LoggedIn || (s == LoginSent && clock() - m_loginSentAt < LoginAnswerTimeoutMs)))
             break;
         slice();
-        peerLog.flush();
+        m_peerLog.flush();
     }
 
-    link->stopSender();
-    link->close();
-    qDebug() << "link End" << attempts.load() << "LoginStatus" << status.load();
-    const int s = status.load();
+    m_link->stopSender();
+    m_link->close();
+    qDebug() << "link End" << m_attempts.load() << "LoginStatus" << m_status.load();
+    const int s = m_status.load();
     if (s == LoggedIn) {
         qDebug() << "Write Disconnect";
         pushStatus(Disconnected);
     } else if (s == LoginSent) {
         pushStatus(NoAnswer);
     }
-    link = nullptr;
+    m_link = nullptr;
     owned.reset();
-    sliceLoop = nullptr;
+    m_sliceLoop = nullptr;
 }
 
 void SeatLinkWorker::sendLogin(quint16 filePort)
 {
     LoginCommand login;
     login.head.type = Login;
-    if (attempts.load() == 1)
-        login.position = anySeat ? SeatPosition(0, 0)
-                                 : SeatPosition(static_cast<quint8>(remoteRow), static_cast<quint8>(remoteColumn));
+    if (m_attempts.load() == 1)
+        login.position = m_anySeat ? SeatPosition(0, 0)
+                                 : SeatPosition(static_cast<quint8>(m_remoteRow), static_cast<quint8>(m_remoteColumn));
     else
-        login.position = SeatPosition(static_cast<quint8>(grantedRow.load()), static_cast<quint8>(grantedColumn.load()));
+        login.position = SeatPosition(static_cast<quint8>(m_grantedRow.load()), static_cast<quint8>(m_grantedColumn.load()));
     qDebug() << "seatLink login" << login.position.row << login.position.column;
-    login.password.setText(password);
+    login.password.setText(m_password);
     login.mac.setBytes(macOfLocalAddress(localAddress()));
     login.peerFilePort = filePort;
-    login.version = versionMinor;
+    login.version = m_versionMinor;
     login.systemType = SystemTypeThisBuild;
     {
-        std::lock_guard<std::mutex> lock(keyMutex);
-        login.seatFileKey = fileKey;
+        std::lock_guard<std::mutex> lock(m_keyMutex);
+        login.seatFileKey = m_fileKey;
     }
     if (login.write())
-        link->sendNow(login.data, login.length);
+        m_link->sendNow(login.data, login.length);
     else
         qWarning() << "seatLink login not encoded";
 }
@@ -338,31 +338,31 @@ QByteArray SeatLinkWorker::macOfLocalAddress(const QString &localAddress)
 void SeatLinkWorker::onCommand(const uint8_t *frame, int length)
 {
     const quint32 code = CommandFactory::frameCode(frame, length);
-    if (!seatAccepts(code) || !link)
+    if (!seatAccepts(code) || !m_link)
         return;
     // Logged out by the central: whatever else this link carries is ignored, so nothing can turn
     // the logout back into a login; only the student's next login begins anew.
-    if (status.load() == LoggedOut)
+    if (m_status.load() == LoggedOut)
         return;
-    const bool loggedIn = link->isLoggedIn();
+    const bool loggedIn = m_link->isLoggedIn();
 
     if (code == WireConst::LoginResult) {
         if (loggedIn)
             return;
         auto event = std::make_unique<LoginResultCmdEvent>();
         if (!CommandFactory::readFrame(*event, frame, length)) {
-            peerLog.write("parse error", remote, QStringLiteral("%1 %2").arg(code).arg(length));
+            m_peerLog.write("parse error", m_remote, QStringLiteral("%1 %2").arg(code).arg(length));
             return;
         }
-        event->attempt = attempts.load();
+        event->attempt = m_attempts.load();
         event->status = statusOfResult(event->result);
         if (event->status == LoggedIn) {
-            link->onLoggedIn();
-            grantedRow.store(event->position.row);
-            grantedColumn.store(event->position.column);
-            status.store(LoggedIn);
+            m_link->onLoggedIn();
+            m_grantedRow.store(event->position.row);
+            m_grantedColumn.store(event->position.column);
+            m_status.store(LoggedIn);
         } else {
-            status.store(Refused);
+            m_status.store(Refused);
         }
         pushEvent(event.release());
         return;
@@ -370,7 +370,7 @@ void SeatLinkWorker::onCommand(const uint8_t *frame, int length)
     if (!loggedIn)
         return;
     if (code == WireConst::LoggedOut) {
-        link->stopSender();
+        m_link->stopSender();
         pushStatus(LoggedOut);
         return;
     }
@@ -382,11 +382,11 @@ void SeatLinkWorker::onCommand(const uint8_t *frame, int length)
     BasicCommand *command = CommandFactory::fromFrame(LinkEnd::Seat, frame, length, &parsed);
     if (!command) {
         if (parsed == CommandFactory::Malformed)
-            peerLog.write("parse error", remote, QStringLiteral("%1 %2").arg(code).arg(length));
+            m_peerLog.write("parse error", m_remote, QStringLiteral("%1 %2").arg(code).arg(length));
         return;
     }
     if (code == WireConst::LoginConfirm)
-        link->onLoggedIn();
+        m_link->onLoggedIn();
     pushEvent(command);
 }
 
@@ -404,17 +404,17 @@ void SeatLinkWorker::runRemoteInput(quint32 code, const uint8_t *frame, int leng
     std::unique_ptr<BasicCommand> command(CommandFactory::fromFrame(LinkEnd::Seat, frame, length));
     if (!command)
         return;
-    const qint64 run = remoteInputRun.load();
-    if (!injector || run < 0 || command->head.number != static_cast<quint32>(run))
+    const qint64 run = m_remoteInputRun.load();
+    if (!m_injector || run < 0 || command->head.number != static_cast<quint32>(run))
         return;
     if (code == MonitorMouseMove) {
         const auto &move = static_cast<const MonitorMouseMoveCommand &>(*command);
-        injector->moveMouseAbsolute(move.xRate, move.yRate);
+        m_injector->moveMouseAbsolute(move.xRate, move.yRate);
     } else if (code == MonitorMouseClick) {
         const auto &click = static_cast<const MonitorMouseClickCommand &>(*command);
-        injector->sendMouseClick(click.xRate, click.yRate, click.isLeft, click.isDown);
+        m_injector->sendMouseClick(click.xRate, click.yRate, click.isLeft, click.isDown);
     } else {
         const auto &key = static_cast<const MonitorKeyboardCommand &>(*command);
-        injector->sendKeyboardKey(key.key, key.isDown);
+        m_injector->sendKeyboardKey(key.key, key.isDown);
     }
 }

@@ -63,12 +63,12 @@ public:
 
     QString remoteIp() const;
     QString localAddress() const;
-    int seatRow() const { return grantedRow.load(); }
-    int seatColumn() const { return grantedColumn.load(); }
-    bool loginAnySeat() const { return anySeat; }
-    bool isLinkRunning() const { return running.load(); }
-    int loginStatus() const { return status.load(); }
-    int attempt() const { return attempts.load(); }
+    int seatRow() const { return m_grantedRow.load(); }
+    int seatColumn() const { return m_grantedColumn.load(); }
+    bool loginAnySeat() const { return m_anySeat; }
+    bool isLinkRunning() const { return m_running.load(); }
+    int loginStatus() const { return m_status.load(); }
+    int attempt() const { return m_attempts.load(); }
 
     // The MD5 and SHA-256 of the seat chart the seat holds (48 bytes; anything else reads as zeros).
     void setSeatFileKey(const QByteArray &key);
@@ -79,8 +79,8 @@ public:
     void allowRemoteInput(quint32 runNumber);
     void denyRemoteInput();
 
-    SeatOutbox &outbox() { return box; }
-    int agentTimerInterval() const { return agentTimerNominal; }
+    SeatOutbox &outbox() { return m_box; }
+    int agentTimerInterval() const { return m_agentTimerNominal; }
 
     void onCommand(const uint8_t *frame, int length) override;
 
@@ -105,37 +105,37 @@ private:
     // The login status an event carries for a login result.
     static int statusOfResult(qint64 result);
 
-    SeatOutbox box;
-    mutable std::mutex keyMutex;
-    std::array<uint8_t, WireConst::SeatFileKeySize> fileKey{};
-    std::atomic<bool> running{false};
-    RingQueue<BasicCommand> agentQueue;
-    SeatLink *link = nullptr;
-    std::atomic<bool> disconnected{false};
-    std::atomic<int> status{Idle};
-    std::atomic<int> attempts{0};
-    QString remote;
-    std::atomic<quint16> remotePort{0};
-    int remoteRow = 0;
-    int remoteColumn = 0;
-    QString password;
-    bool anySeat = false;
-    std::atomic<int> grantedRow{0};
-    std::atomic<int> grantedColumn{0};
-    mutable std::mutex addressMutex;
-    QString localIp;
-    quint16 localPort = 0;
-    ISeatAgent *agent = nullptr;
-    QTimer agentTimer;
-    int agentTimerNominal = WireConst::SeatRetryMs;
-    quint16 versionMinor = 0;
-    SeatLinkTiming timing;
-    IInputInjector *injector = nullptr;
-    std::atomic<qint64> remoteInputRun{-1};
-    QMetaObject::Connection finishedConnection;
-    QMetaObject::Connection timerConnection;
-    class QEventLoop *sliceLoop = nullptr;
-    qint64 loginSentAt = 0;
-    BoundedLog peerLog;
-    ThreadEndMark endMark;
+    SeatOutbox m_box;
+    mutable std::mutex m_keyMutex;
+    std::array<uint8_t, WireConst::SeatFileKeySize> m_fileKey{};
+    std::atomic<bool> m_running{false};
+    RingQueue<BasicCommand> m_agentQueue;
+    SeatLink *m_link = nullptr;
+    std::atomic<bool> m_disconnected{false};
+    std::atomic<int> m_status{Idle};
+    std::atomic<int> m_attempts{0};
+    QString m_remote;
+    std::atomic<quint16> m_remotePort{0};
+    int m_remoteRow = 0;
+    int m_remoteColumn = 0;
+    QString m_password;
+    bool m_anySeat = false;
+    std::atomic<int> m_grantedRow{0};
+    std::atomic<int> m_grantedColumn{0};
+    mutable std::mutex m_addressMutex;
+    QString m_localIp;
+    quint16 m_localPort = 0;
+    ISeatAgent *m_agent = nullptr;
+    QTimer m_agentTimer;
+    int m_agentTimerNominal = WireConst::SeatRetryMs;
+    quint16 m_versionMinor = 0;
+    SeatLinkTiming m_timing;
+    IInputInjector *m_injector = nullptr;
+    std::atomic<qint64> m_remoteInputRun{-1};
+    QMetaObject::Connection m_finishedConnection;
+    QMetaObject::Connection m_timerConnection;
+    class QEventLoop *m_sliceLoop = nullptr;
+    qint64 m_loginSentAt = 0;
+    BoundedLog m_peerLog;
+    ThreadEndMark m_endMark;
 };

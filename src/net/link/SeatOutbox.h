@@ -28,8 +28,8 @@ public:
     bool isOpen() const;
 
 private:
-    mutable std::mutex mutex;
-    RingQueue<BasicCommand> commands;
-    RingQueue<RtpReportCommand> reports;
-    bool opened = false;
+    mutable std::mutex m_mutex;
+    RingQueue<BasicCommand> m_commands;
+    RingQueue<RtpReportCommand> m_reports;
+    bool m_opened = false;
 };

@@ -3,16 +3,16 @@
 void SenderWake::ring()
 {
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        rung = true;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_rung = true;
     }
-    bell.notify_one();
+    m_bell.notify_one();
 }
 
 bool SenderWake::wait(std::chrono::milliseconds bound)
 {
-    std::unique_lock<std::mutex> lock(mutex);
-    const bool wasRung = bell.wait_for(lock, bound, [this] { return rung; });
-    rung = false;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const bool wasRung = m_bell.wait_for(lock, bound, [this] { return m_rung; });
+    m_rung = false;
     return wasRung;
 }

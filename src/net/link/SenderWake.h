@@ -17,9 +17,9 @@ public:
     bool wait(std::chrono::milliseconds bound);
 
 private:
-    std::mutex mutex;  // guards rung
-    std::condition_variable bell;
-    bool rung = false;
+    std::mutex m_mutex;  // guards rung
+    std::condition_variable m_bell;
+    bool m_rung = false;
 };
 
 // The slot of a box where the sender of the linked seat hangs its bell. The box calls ring under
@@ -28,19 +28,19 @@ private:
 class SenderWakeSlot
 {
 public:
-    void attach(SenderWake *wake) { current = wake; }
+    void attach(SenderWake *wake) { m_current = wake; }
     // Only the bell that is hung here is taken down (a later link may already have hung its own).
     void detach(SenderWake *wake)
     {
-        if (current == wake)
-            current = nullptr;
+        if (m_current == wake)
+            m_current = nullptr;
     }
     void ring() const
     {
-        if (current)
-            current->ring();
+        if (m_current)
+            m_current->ring();
     }
 
 private:
-    SenderWake *current = nullptr;
+    SenderWake *m_current = nullptr;
 };
