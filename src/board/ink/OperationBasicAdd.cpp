@@ -176,8 +176,7 @@ std::unique_ptr<GraphicBasic> OperationAddStroke::makeGraphic() const
     auto stroke = std::make_unique<GraphicStroke>();
     stroke->setWidth(m_width);
     stroke->setColor(m_colour);
-    for (int i = 0; i < m_points.size(); ++i)
-        stroke->addPoint(m_points.at(i), i < m_pressures.size() ? m_pressures.at(i) : 1.0);
+    stroke->addPoints(m_points, m_pressures);
     stroke->finish();
     return stroke;
 }
