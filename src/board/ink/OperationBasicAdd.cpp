@@ -87,6 +87,16 @@ void OperationBasicAdd::undo(bool silent)
     m_trash->append(m_graphic);
 }
 
+QVector<const GraphicBasic *> OperationBasicAdd::touched(bool undoing) const
+{
+    const GraphicBasic *graphic = nullptr;
+    if (undoing)
+        graphic = graphicAt(m_graphicIndex == -1 && m_graphics ? m_graphics->size() - 1 : m_graphicIndex);
+    else
+        graphic = m_graphic ? m_graphic : (m_trash && !m_trash->isEmpty() ? m_trash->last() : nullptr);
+    return graphic ? QVector<const GraphicBasic *> {graphic} : QVector<const GraphicBasic *> {};
+}
+
 void OperationBasicAdd::discard()
 {
     // Only the record's own graphic is freed: another graphic in the trash still belongs to a
