@@ -337,6 +337,8 @@ void AppComposition::buildCentral()
     FtpHostWorker *files = s.ftpHost;
     s.netHost = new NetHostPart(files, [files] { return files->port(); }, s.seatHost);
     s.memberPart = new MemberPart(s.seatHost);
+    // The teacher's upload switch opens and closes the file host's uploads during a class.
+    s.memberPart->setUploadBatchSink([files](qint64 batch) { files->configureSeats(batch); });
     s.central = std::make_unique<CentralModules>(s.seatHost, s.memberPart, s.noticeConsole, s.ftpHost);
     s.whiteboardActivities = std::make_unique<WhiteboardActivities>(s.seatHost, &s.central->responder, &s.central->vote,
                                                                     &s.central->trueOrFalse, &s.central->distribution);

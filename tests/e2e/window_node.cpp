@@ -285,21 +285,25 @@ struct Lesson
             return false;
         if (!waitFor([&] { return app.memberPart()->allowUpload(); }, 5000))
             return false;
+        // Both students' files arrive in the collection folder (beside their side files).
         const QString folder = StorageGlobal::instance().collectContent()->fileCollectionDir();
-        const QString name = QFileInfo(file).fileName();
         auto collected = [&] {
-            QDirIterator it(folder, {name}, QDir::Files, QDirIterator::Subdirectories);
-            return it.hasNext();
+            QStringList files;
+            QDirIterator it(folder, {QStringLiteral("*.txt")}, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                if (!path.contains(QLatin1String("/FileMeta/")))
+                    files << path;
+            }
+            return files;
         };
-        const bool got = waitFor(collected, 90000);
-        // The collected-files page lists it.
+        const bool got = waitFor([&] { return collected().size() >= 2; }, 90000);
+        // The collected-files page lists them.
         clickNamed(QStringLiteral("consoleNav5"));
-        waitFor([&] { return anyWindowShows(QFileInfo(file).completeBaseName()); }, 15000);
+        waitFor([&] { return anyWindowShows(QStringLiteral("homework")); }, 15000);
         shoot(QStringLiteral("collected"));
-        if (got) {
-            QDirIterator it(folder, {name}, QDir::Files, QDirIterator::Subdirectories);
-            say(QStringLiteral("collected ") + it.next());
-        }
+        for (const QString &path : collected())
+            say(QStringLiteral("collected ") + path);
         return got;
     }
 
@@ -413,11 +417,12 @@ struct Lesson
 
     bool readAnnouncement()
     {
-        if (!waitFor([] { return find(QStringLiteral("announcementView")) && anyWindowShows(QStringLiteral("Spring outing")); }, 90000))
+        // The announcement opens by itself over the home page (a pop-up: its texts are shown).
+        if (!waitFor([] { return anyWindowShows(QStringLiteral("Bring water and a hat.")); }, 90000))
             return false;
         shoot(QStringLiteral("announcement"));
         key(QStringLiteral("Escape"));
-        return waitFor([] { return !find(QStringLiteral("announcementView")); }, 5000);
+        return waitFor([] { return !anyWindowShows(QStringLiteral("Bring water and a hat.")); }, 5000);
     }
 
     bool upload()
