@@ -153,8 +153,10 @@ bool click(QQuickItem *item)
     if (!item)
         return false;
     const QPointF centre = item->mapToGlobal(QPointF(item->width() / 2, item->height() / 2));
-    const bool ok = xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(int(centre.x())),
-                             QString::number(int(centre.y())), QStringLiteral("click"), QStringLiteral("1")});
+    // No --sync: xdotool waits for ever when the pointer is already there.
+    bool ok = xdotool({QStringLiteral("mousemove"), QString::number(int(centre.x())), QString::number(int(centre.y()))});
+    pause(100);
+    ok = ok && xdotool({QStringLiteral("click"), QStringLiteral("1")});
     pause(150);
     return ok;
 }
@@ -337,13 +339,17 @@ struct Lesson
         if (!waitFor([&] { return (canvas = find(QStringLiteral("canvas"))) && !find(QStringLiteral("busy")); }, 20000))
             return false;
         const QPointF from = canvas->mapToGlobal(QPointF(canvas->width() / 3, canvas->height() / 3));
-        QStringList args{QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(int(from.x())),
-                         QString::number(int(from.y())), QStringLiteral("mousedown"), QStringLiteral("1")};
-        for (int i = 1; i <= 10; ++i)
-            args << QStringLiteral("mousemove") << QStringLiteral("--sync") << QString::number(int(from.x()) + 30 * i)
-                 << QString::number(int(from.y()) + 8 * i);
-        args << QStringLiteral("mouseup") << QStringLiteral("1");
-        xdotool(args);
+        // Pressed, moved in steps and released, the program running between the steps.
+        xdotool({QStringLiteral("mousemove"), QString::number(int(from.x())), QString::number(int(from.y()))});
+        pause(100);
+        xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+        for (int i = 1; i <= 10; ++i) {
+            xdotool({QStringLiteral("mousemove"), QString::number(int(from.x()) + 30 * i),
+                     QString::number(int(from.y()) + 8 * i)});
+            pause(30);
+        }
+        xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        pause(200);
         return waitFor([] { return anyWindowShows(QStringLiteral("保存 (1)")); }, 5000);
     }
 
@@ -446,8 +452,9 @@ struct Lesson
             return false;
         shoot(QStringLiteral("file-dialog"));
         const QPoint at = field->mapToGlobal(field->rect().center());
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(at.x()), QString::number(at.y()),
-                 QStringLiteral("click"), QStringLiteral("1")});
+        xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+        pause(100);
+        xdotool({QStringLiteral("click"), QStringLiteral("1")});
         pause(200);
         type(file);
         key(QStringLiteral("Return"));

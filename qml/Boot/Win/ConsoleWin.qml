@@ -158,7 +158,9 @@ FramelessWindow {
         modal: true
         closePolicy: Popup.NoAutoClose
         title: "白板有未保存的内容"
+        width: 460
         Label {
+            width: unsavedDialog.availableWidth
             text: "白板上有 " + (consoleWin.whiteboard ? consoleWin.whiteboard.unsavedCount : 0) + " 页未保存，关闭前是否保存？"
             wrapMode: Text.Wrap
         }
@@ -185,7 +187,8 @@ FramelessWindow {
         modal: true
         closePolicy: Popup.NoAutoClose
         title: "确认关闭"
-        Label { text: sessionDialog.text; wrapMode: Text.Wrap }
+        width: 460
+        Label { width: sessionDialog.availableWidth; text: sessionDialog.text; wrapMode: Text.Wrap }
         footer: DialogButtonBox {
             Button { objectName: "endSessionConfirm"; text: "确定"; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
             Button { objectName: "endSessionCancel"; text: "取消"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
