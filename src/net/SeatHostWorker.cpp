@@ -304,6 +304,19 @@ QString SeatHostWorker::linkedAddress(int row, int column) const
     return entry->boxes.context->peerAddress;
 }
 
+bool SeatHostWorker::isLinkedAddress(const QString &address) const
+{
+    if (address.isEmpty() || !sessionOn.load())
+        return false;
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const auto &entry : seats) {
+        const ContextChannel *context = entry.second.boxes.context;
+        if (context && context->channelId() >= 1 && context->peerAddress == address)
+            return true;
+    }
+    return false;
+}
+
 const SeatHostWorker::SeatEntry *SeatHostWorker::entryOf(SeatPosition position) const
 {
     auto it = seats.find(position.seatValue());

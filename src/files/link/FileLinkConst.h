@@ -72,8 +72,10 @@ constexpr int EventRingCapacity = 100;
 constexpr int SeatGridSide = 10;
 constexpr unsigned char SeatMayUpload = 1;
 constexpr unsigned char SeatPaused = 255;
-// Connections the host serves at once; more are closed at acceptance.
+// Connections the host keeps at once, in all and from one address; beyond either bound a newcomer
+// takes the place of the idlest connection that serves nothing.
 constexpr int MaxConnections = 128;
+constexpr int ConnectionsPerAddress = 8;
 // UTF-8 bytes of a folder or file name text in a request.
 constexpr int MaxNameBytes = 255;
 

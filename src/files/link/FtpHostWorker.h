@@ -41,6 +41,13 @@ public:
     bool isHostRunning() const { return m_running.load(); }
     // The link timing's clock; tests pass their own. Only while stopped.
     void setLinkClock(LinkClock clock) { m_clock = std::move(clock); }
+    // Connections kept at once, in all and from one address (FileLink's bounds unless a test sets
+    // smaller ones). Only while stopped.
+    void setConnectionLimits(int total, int perAddress)
+    {
+        m_connectionLimit = total;
+        m_addressLimit = perAddress;
+    }
 
     // Seat tables, GUI thread.
     void registerSeat(int row, int column) { m_uploads.registerSeat(row, column); }
@@ -87,6 +94,8 @@ private:
     const ParseRawData m_framer;
     const TransVerify m_verifier;
     LinkClock m_clock;
+    int m_connectionLimit = FileLink::MaxConnections;
+    int m_addressLimit = FileLink::ConnectionsPerAddress;
 
     std::atomic<quint16> m_port{0};
     std::atomic<bool> m_running{false};

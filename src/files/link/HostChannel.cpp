@@ -7,6 +7,7 @@
 #include "files/link/HostDownloadContext.h"
 #include "files/link/HostUploadContext.h"
 #include "files/link/IFtpCallBack.h"
+#include "net/AdmissionPool.h"
 #include "net/ByteCodec.h"
 #include "net/ISeatAddressBook.h"
 #include "net/ParseBase.h"
@@ -38,6 +39,12 @@ constexpr int SendSpinRounds = 200;
 // Unsent bytes at which the socket thread hands them to the system without waiting for the ring
 // to run dry.
 constexpr qint64 SocketFlushBytes = 64 * 1024;
+// Received bytes the socket keeps before the system holds the peer up; the socket thread stops
+// reading while the transfer thread is behind.
+constexpr qint64 SocketReadBufferBytes = 64 * 1024;
+// The transfer thread sleeps at most this long before it looks again at what others change
+// (slots of other connections, the host's tables); everything of its own connection rings it.
+constexpr std::chrono::milliseconds IdleWait(CheckSliceMs);
 
 FrameRecord *frameOf(FileBasicCommand &command)
 {
@@ -101,13 +108,14 @@ struct HostChannel::Upload
     qint64 lastReport = 0;
 };
 
-HostChannel::HostChannel(int channelId, HostChannelSetup setup, QObject *parent)
+HostChannel::HostChannel(int channelId, HostChannelSetup setup, const std::atomic<bool> *evicted, QObject *parent)
     : QObject(parent), m_channelId(channelId), m_setup(std::move(setup)),
-      m_clock(m_setup.clock ? m_setup.clock : monotonicLinkClock())
+      m_clock(m_setup.clock ? m_setup.clock : monotonicLinkClock()), m_evicted(evicted)
 {
     m_inbound.allocate(InboundCapacity);
     m_outbound.allocate(OutboundCapacity);
     connect(this, &HostChannel::dataSent, this, &HostChannel::onDataSent, Qt::QueuedConnection);
+    connect(this, &HostChannel::inboundFreed, this, &HostChannel::onInboundFreed, Qt::QueuedConnection);
 }
 
 HostChannel::~HostChannel()
@@ -120,7 +128,7 @@ QTcpSocket *HostChannel::open(qintptr socketDescriptor)
     m_parse = std::make_unique<ParseBuffer>(FrameLimit, CarryInitial);
     m_socket = new QTcpSocket;
     connect(m_socket, &QTcpSocket::readyRead, this, &HostChannel::onReceive);
-    connect(m_socket, &QTcpSocket::bytesWritten, this, &HostChannel::onDataSent);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, &HostChannel::onBytesWritten);
     connect(m_socket, &QAbstractSocket::errorOccurred, this, &HostChannel::onError);
     connect(m_socket, &QTcpSocket::disconnected, this, &HostChannel::onDisconnect);
     if (!m_socket->setSocketDescriptor(socketDescriptor)) {
@@ -129,8 +137,9 @@ QTcpSocket *HostChannel::open(qintptr socketDescriptor)
         m_socket = nullptr;
         return nullptr;
     }
+    m_socket->setReadBufferSize(SocketReadBufferBytes);
     m_peerAddress = SeatChannel::addressText(m_socket->peerAddress());
-    m_lastSend = m_lastReceive = now();
+    m_lastSend = m_lastReceive = m_lastDrain = now();
     m_running = true;
     m_transfer = std::thread(&HostChannel::transferLoop, this);
     return m_socket;
@@ -139,14 +148,16 @@ QTcpSocket *HostChannel::open(qintptr socketDescriptor)
 void HostChannel::close()
 {
     m_running = false;
-    m_room.notify_all();
+    m_wake.ring();
     if (m_transfer.joinable())
         m_transfer.join();
     if (m_socket) {
-        // Refusals and finishes queued last still reach the client.
+        // Refusals and finishes queued last still reach a client that reads; one that left
+        // written bytes untaken gets no wait.
         if (m_socket->state() == QAbstractSocket::ConnectedState && !m_socketFailed) {
+            const bool reading = m_socket->bytesToWrite() == 0;
             onDataSent();
-            if (m_socket->bytesToWrite() > 0)
+            if (reading && m_socket->bytesToWrite() > 0)
                 m_socket->waitForBytesWritten(1000);
         }
         m_socket->disconnect(this);
@@ -157,6 +168,7 @@ void HostChannel::close()
     }
     m_parse.reset();
     m_front.reset();
+    m_heldBack.clear();
     m_inbound.clear();
     m_outbound.clear();
 }
@@ -170,40 +182,70 @@ void HostChannel::onError(QAbstractSocket::SocketError)
 {
 }
 
+bool HostChannel::flushHeldBack()
+{
+    bool pushed = false;
+    while (!m_heldBack.empty()) {
+        if (!m_inbound.push(m_heldBack.front().get()))
+            break;
+        m_heldBack.front().release();
+        m_heldBack.pop_front();
+        pushed = true;
+    }
+    if (pushed)
+        m_wake.ring();
+    // Told again by the transfer thread once it takes a frame off the full ring.
+    m_readPaused = !m_heldBack.empty();
+    return m_heldBack.empty();
+}
+
 void HostChannel::onReceive()
 {
     if (!m_socket || !m_parse)
         return;
-    m_lastReceive = now();
     QByteArray bytes;
-    while (m_socket->bytesAvailable() > 0 && !m_parseError) {
+    // While frames wait for ring room the socket keeps the rest: the peer is held up by TCP, and
+    // this thread goes back to its loop, where the link check still runs.
+    while (m_socket->bytesAvailable() > 0 && !m_parseError && flushHeldBack()) {
         bytes.resize(ReadBlock);
         const qint64 n = m_socket->read(bytes.data(), ReadBlock);
         if (n <= 0)
             break;
+        m_lastReceive = now();
+        bool pushed = false;
         const bool ok = m_setup.framer->feed(*m_parse, reinterpret_cast<const uint8_t *>(bytes.constData()), int(n),
-                                             [this](const uint8_t *frame, int length) {
+                                             [this, &pushed](const uint8_t *frame, int length) {
             if (TypeHeadData::typeOf(frame[0]) == KeepAlive)
                 return;
             auto *block = static_cast<uint8_t *>(std::malloc(size_t(length)));
             std::memcpy(block, frame, size_t(length));
-            auto *record = new FrameRecord(block, length);
-            // The transfer thread frees a slot within a millisecond unless it has stopped, or waits
-            // itself for room to send: so what it queued is written meanwhile.
-            while (!m_inbound.push(record)) {
-                if (!m_running) {
-                    delete record;
-                    return;
-                }
-                onDataSent();
-                std::this_thread::yield();
+            std::unique_ptr<FrameRecord> record(new FrameRecord(block, length));
+            if (m_heldBack.empty() && m_inbound.push(record.get())) {
+                record.release();
+                pushed = true;
+            } else {
+                m_heldBack.push_back(std::move(record));
             }
         });
+        if (pushed)
+            m_wake.ring();
         if (!ok) {
             qDebug() << "parse error" << m_channelId;
             m_parseError = true;
         }
     }
+}
+
+void HostChannel::onInboundFreed()
+{
+    if (flushHeldBack() && m_socket && m_socket->bytesAvailable() > 0)
+        onReceive();
+}
+
+void HostChannel::onBytesWritten()
+{
+    m_lastDrain = now();
+    onDataSent();
 }
 
 void HostChannel::onDataSent()
@@ -213,6 +255,8 @@ void HostChannel::onDataSent()
         return;
     bool took = false;
     int idle = 0;
+    if (m_socket->bytesToWrite() == 0)
+        m_lastDrain = now();
     while (m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesToWrite() < SocketBacklogBytes) {
         std::unique_ptr<FrameRecord> frame(m_outbound.pop());
         if (!frame) {
@@ -220,7 +264,7 @@ void HostChannel::onDataSent()
             // a round of thread wake-ups per ring's worth of chunks.
             if (!took || ++idle > SendSpinRounds)
                 break;
-            m_room.notify_all();
+            m_wake.ring();
             std::this_thread::yield();
             continue;
         }
@@ -239,7 +283,7 @@ void HostChannel::onDataSent()
     }
     if (took) {
         m_socket->flush();
-        m_room.notify_all();
+        m_wake.ring();
     }
 }
 
@@ -247,6 +291,10 @@ bool HostChannel::check()
 {
     if (m_parseError) {
         qDebug() << "parsedError";
+        return false;
+    }
+    if (m_evicted && m_evicted->load()) {
+        qDebug() << "ftp host idle connection closed for a newer one" << m_channelId;
         return false;
     }
     if (now() - m_lastReceive > SilentMs) {
@@ -259,6 +307,16 @@ bool HostChannel::check()
     }
     if (m_socketFailed)
         return false;
+    if (m_socket->bytesToWrite() == 0) {
+        m_lastDrain = now();
+    } else if (now() - m_lastDrain > SilentMs) {
+        // The peer keeps the link but takes nothing: whatever it sends, it holds no slot longer.
+        qDebug() << "ftp host write stalled" << m_channelId << m_socket->bytesToWrite();
+        return false;
+    }
+    // Frames a full ring refused, then whatever the socket kept meanwhile.
+    if (flushHeldBack() && m_socket->bytesAvailable() > 0)
+        onReceive();
     if (m_closeRequested && m_outbound.isEmpty()) {
         qDebug() << "ftp host close after failed write" << m_channelId;
         return false;
@@ -277,9 +335,22 @@ bool HostChannel::check()
 
 FrameRecord *HostChannel::front()
 {
-    if (!m_front)
+    if (!m_front) {
         m_front.reset(m_inbound.pop());
+        if (m_front && m_readPaused.exchange(false))
+            emit inboundFreed();
+        if (m_front && m_setup.pool && m_front->length > 3) {
+            const quint8 type = typeOf(*m_front);
+            if (type == DownloadRequest || type == UploadRequest)
+                m_setup.pool->touch(m_channelId);
+        }
+    }
     return m_front.get();
+}
+
+bool HostChannel::markServing(bool serving)
+{
+    return !m_setup.pool || m_setup.pool->setServing(m_channelId, serving);
 }
 
 void HostChannel::dropFront()
@@ -289,14 +360,8 @@ void HostChannel::dropFront()
 
 bool HostChannel::waitForRoom()
 {
-    for (int spin = 0; m_running && !m_outbound.hasRoom(); ++spin) {
-        if (spin < SendSpinRounds) {
-            std::this_thread::yield();
-            continue;
-        }
-        std::unique_lock<std::mutex> lock(m_roomMutex);
-        m_room.wait_for(lock, std::chrono::milliseconds(1));
-    }
+    while (m_running && !m_outbound.hasRoom())
+        m_wake.wait(IdleWait);
     return m_running;
 }
 
@@ -348,7 +413,7 @@ void HostChannel::transferLoop()
             continue;
         }
         if (!worked)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            m_wake.wait(IdleWait);
     }
     m_setup.uploads->release(m_channelId);
 }
@@ -467,8 +532,11 @@ bool HostChannel::downloadStep()
     response.value = record.totalSize;
     response.md5 = record.md5;
     response.sha256 = record.sha256;
-    if (queue(frameOf(response)))
+    // Serving from here on: a newcomer never pushes the connection out mid-stream.
+    if (queue(frameOf(response)) && markServing(true)) {
         streamDownload(id, file, start, record.totalSize, entry);
+        markServing(false);
+    }
     file.close();
     m_setup.files->closeDownload(path);
     m_setup.downloads->release(folder);
@@ -649,10 +717,12 @@ bool HostChannel::uploadStep()
         if (complete)
             upload.uploadId = 0;
     }
-    if (empty)
+    if (empty) {
         queueFinish(upload.requestId, FinishComplete);
-    else if (!complete)
+    } else if (!complete && markServing(true)) {
         transferUpload(upload);
+        markServing(false);
+    }
     finishUpload(upload);
     return true;
 }
@@ -703,7 +773,7 @@ void HostChannel::transferUpload(Upload &upload)
         FrameRecord *frame = front();
         if (!frame) {
             if (!told)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                m_wake.wait(IdleWait);
             continue;
         }
         const quint8 type = typeOf(*frame);

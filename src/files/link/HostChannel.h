@@ -5,17 +5,18 @@
 #include "net/FrameRecord.h"
 #include "net/LinkClock.h"
 #include "net/RingQueue.h"
+#include "net/SenderWake.h"
 
 #include <QAbstractSocket>
 #include <QObject>
 #include <QString>
 
 #include <atomic>
-#include <condition_variable>
+#include <deque>
 #include <memory>
-#include <mutex>
 #include <thread>
 
+class AdmissionPool;
 class FileRequestCommand;
 class HostDownloadContext;
 class HostUploadContext;
@@ -41,6 +42,9 @@ struct HostChannelSetup
     ISeatAddressBook *seats = nullptr;
     const ParseBase *framer = nullptr;
     const TransVerify *verifier = nullptr;
+    // The host's connections: a channel tells it when it serves and when a request came, so that
+    // a newcomer pushes out an idle connection and never a serving one (null: not pooled).
+    AdmissionPool *pool = nullptr;
     LinkClock clock;
 };
 
@@ -52,25 +56,34 @@ class HostChannel : public QObject
 {
     Q_OBJECT
 public:
-    HostChannel(int channelId, HostChannelSetup setup, QObject *parent = nullptr);
+    // `evicted` is the worker's: set when the host's pool pushed the connection out for a newcomer
+    // (null: never).
+    HostChannel(int channelId, HostChannelSetup setup, const std::atomic<bool> *evicted = nullptr,
+                QObject *parent = nullptr);
     ~HostChannel() override;
 
     // Adopts the accepted socket and starts the transfer thread; null when the descriptor cannot
     // be taken.
     QTcpSocket *open(qintptr socketDescriptor);
-    // Every 100 ms from the worker; false ends the link.
+    // Every 100 ms from the worker; false ends the link: a parse error, more than 20000 ms
+    // without receiving or with written bytes the peer does not take, a lost socket, or the
+    // host pushed the connection out.
     bool check();
     void close();
     int channelId() const { return m_channelId; }
 
 signals:
     void dataSent();
+    // The transfer thread took a frame off a full inbound ring: reading may go on.
+    void inboundFreed();
 
 public slots:
     void onReceive();
     void onDisconnect();
     void onError(QAbstractSocket::SocketError error);
     void onDataSent();
+    void onBytesWritten();
+    void onInboundFreed();
 
 private:
     struct Upload;
@@ -97,6 +110,10 @@ private:
     bool queueBasic(quint8 type, quint32 requestId);
     bool waitForRoom();
     void markSend();
+    // Transfer thread: the pool's serving mark (true when the connection may go on).
+    bool markServing(bool serving);
+    // Socket thread: moves frames held back by a full inbound ring into it; true when none is left.
+    bool flushHeldBack();
 
     qint64 now() const { return m_clock(); }
 
@@ -109,8 +126,15 @@ private:
     RingQueue<FrameRecord> m_inbound;
     RingQueue<FrameRecord> m_outbound;
     std::unique_ptr<FrameRecord> m_front; // transfer thread
+    const std::atomic<bool> *m_evicted = nullptr;
+    // Worker thread: frames the full inbound ring refused. While any is held the socket is not
+    // read, so a peer that sends faster than the transfer thread takes is held up by TCP.
+    std::deque<std::unique_ptr<FrameRecord>> m_heldBack;
+    std::atomic<bool> m_readPaused{false};
     qint64 m_lastSend = 0; // worker thread
     qint64 m_lastReceive = 0; // worker thread
+    // Worker thread: the last time the socket had nothing unsent or the system took some of it.
+    qint64 m_lastDrain = 0;
     std::atomic<bool> m_parseError{false};
     std::atomic<bool> m_running{false};
     // Set by the transfer thread after a failed write: the link ends once the outbound ring has
@@ -118,7 +142,8 @@ private:
     std::atomic<bool> m_closeRequested{false};
     std::atomic<bool> m_sendScheduled{false};
     std::atomic<bool> m_socketFailed{false};
-    std::mutex m_roomMutex; // pairs with m_room; guards nothing else
-    std::condition_variable m_room;
+    // The transfer thread sleeps on it: rung by a received frame, room in the outbound ring and
+    // the close.
+    SenderWake m_wake;
     std::thread m_transfer;
 };
