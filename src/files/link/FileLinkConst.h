@@ -68,6 +68,10 @@ constexpr qint64 SocketBacklogBytes = 256 * 1024;
 // Registries of the host.
 constexpr int DownloadsPerFolder = 5;
 constexpr int ActiveUploadLimit = 5;
+// An admitted upload that brings fewer bytes than the floor per second over a whole window gives
+// its place to a waiting one.
+constexpr qint64 SlowUploadFloorBytesPerSecond = 16 * 1024;
+constexpr qint64 SlowUploadWindowMs = 10000;
 constexpr int EventRingCapacity = 100;
 constexpr int SeatGridSide = 10;
 constexpr unsigned char SeatMayUpload = 1;

@@ -64,6 +64,7 @@ void FtpHostWorker::run()
     setup.downloads = &m_downloads;
     setup.uploads = &m_uploads;
     setup.files = &m_files;
+    setup.quota = &m_quota;
     setup.seats = m_seats;
     setup.framer = &m_framer;
     setup.verifier = &m_verifier;

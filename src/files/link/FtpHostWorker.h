@@ -6,6 +6,7 @@
 #include "files/link/IFileHostClaim.h"
 #include "files/link/IFtpCallBack.h"
 #include "files/link/UploadEvent.h"
+#include "files/link/UploadQuota.h"
 #include "net/LinkClock.h"
 #include "net/ParseRawData.h"
 #include "net/RingQueue.h"
@@ -51,7 +52,18 @@ public:
 
     // Seat tables, GUI thread.
     void registerSeat(int row, int column) { m_uploads.registerSeat(row, column); }
-    void configureSeats(qint64 batch) { m_uploads.configureSeats(batch); }
+    // A starting session: the seat table, the batch, and the upload quotas begin afresh.
+    void configureSeats(qint64 batch)
+    {
+        m_uploads.configureSeats(batch);
+        m_quota.reset();
+    }
+    // Bytes one seat may upload in a session, and the free space uploads always leave.
+    void setUploadQuota(qint64 perSeat, qint64 reserve = UploadQuota::DefaultReserve)
+    {
+        m_quota.setLimits(perSeat, reserve);
+    }
+    UploadQuota &uploadQuota() { return m_quota; }
     void setUploadBatch(qint64 batch) { m_uploads.setUploadBatch(batch); }
     void markSeat(int row, int column, bool pause) { m_uploads.markSeat(row, column, pause); }
     void restrictSeats(bool pauseRegistered) { m_uploads.restrictSeats(pauseRegistered); }
@@ -108,4 +120,5 @@ private:
     HostUploadContext m_uploads;
     HostDownloadContext m_downloads;
     HostFileContext m_files;
+    UploadQuota m_quota;
 };

@@ -7,6 +7,7 @@
 #include "files/link/HostDownloadContext.h"
 #include "files/link/HostUploadContext.h"
 #include "files/link/IFtpCallBack.h"
+#include "files/link/UploadQuota.h"
 #include "net/AdmissionPool.h"
 #include "net/ByteCodec.h"
 #include "net/ISeatAddressBook.h"
@@ -26,6 +27,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 using namespace FileLink;
 
@@ -106,6 +108,13 @@ struct HostChannel::Upload
     bool registered = false;
     quint32 uploadId = 0;
     qint64 lastReport = 0;
+    // The quota account, the bytes it reserved and those written since.
+    QString quotaKey;
+    qint64 reserved = 0;
+    qint64 written = 0;
+    // The window of the slow-upload floor: its start and the offset then.
+    qint64 windowStart = 0;
+    quint64 windowOffset = 0;
 };
 
 HostChannel::HostChannel(int channelId, HostChannelSetup setup, const std::atomic<bool> *evicted, QObject *parent)
@@ -594,13 +603,11 @@ bool HostChannel::uploadStep()
         refusal = FinishUnavailable;
     else if (seat)
         refusal = session ? seatRefusal(request, folder) : quint8(FinishBatchRefused);
-    else if (!session)
+    else if (!session || !m_setup.seats->isLinkedAddress(m_peerAddress))
+        // Into the published folder only during a session and only from a linked seat's address.
         refusal = FinishUnavailable;
-    if (!refusal) {
-        const QStorageInfo storage(seat ? m_setup.collectionDir : m_setup.publishedDir);
-        if (storage.isValid() && request.value > quint64(qMax<qint64>(0, storage.bytesAvailable())))
-            refusal = FinishUnavailable;
-    }
+    if (!refusal && request.value > quint64(std::numeric_limits<qint64>::max()))
+        refusal = FinishUnavailable;
     if (refusal) {
         qDebug() << "ftp upload refused" << m_channelId << refusal;
         dropFront();
@@ -623,6 +630,8 @@ bool HostChannel::uploadStep()
     const QString base = seat ? m_setup.collectionDir : m_setup.publishedDir;
     const QString relative = seat ? folder + QLatin1Char('/') + sub : folder;
 
+    const QString quotaKey = seat ? QStringLiteral("seat %1 %2").arg(upload.row).arg(upload.column)
+                                  : QStringLiteral("address ") + m_peerAddress;
     QString stored = requested;
     quint8 code = 0;
     bool waitForPath = false;
@@ -647,7 +656,15 @@ bool HostChannel::uploadStep()
         upload.registered = true;
         upload.record = std::make_unique<DownloadResumeRecord>(directory, sub, stored);
         upload.record->load();
-        if (upload.record->totalSize == 0 || upload.record->offset == 0) {
+        const bool fresh = upload.record->totalSize == 0 || upload.record->offset == 0;
+        const bool same = upload.record->md5 == request.md5 && upload.record->sha256 == request.sha256;
+        if ((fresh || same) && !reserveQuota(upload, fresh ? qint64(request.value) : 0, quotaKey)) {
+            // Nothing is stored for a seat past its quota or into the disk's last free space.
+            qDebug() << "ftp upload over quota or free space" << m_channelId << request.value;
+            code = FinishUnavailable;
+            break;
+        }
+        if (fresh) {
             upload.record->setHashes(request.md5.data(), request.sha256.data());
             upload.record->totalSize = request.value;
             upload.record->offset = 0;
@@ -656,7 +673,7 @@ bool HostChannel::uploadStep()
                 break;
             }
             qDebug() << "new upload" << upload.path;
-        } else if (upload.record->md5 != request.md5 || upload.record->sha256 != request.sha256) {
+        } else if (!same) {
             upload.record.reset();
             m_setup.files->closeUpload(upload.path);
             upload.registered = false;
@@ -727,6 +744,35 @@ bool HostChannel::uploadStep()
     return true;
 }
 
+bool HostChannel::reserveQuota(Upload &upload, qint64 declared, const QString &key)
+{
+    // A fresh upload brings what it declares; a resumed one the rest of what its sidecar holds.
+    const qint64 remaining =
+        declared > 0 ? declared : qint64(upload.record->totalSize) - qint64(upload.record->offset);
+    if (remaining < 0)
+        return false;
+    if (!m_setup.quota)
+        return true;
+    const QStorageInfo storage(QFileInfo(upload.path).absolutePath());
+    const qint64 free = storage.isValid() ? storage.bytesAvailable() : -1;
+    if (!m_setup.quota->reserve(key, remaining, free))
+        return false;
+    upload.quotaKey = key;
+    upload.reserved = remaining;
+    return true;
+}
+
+bool HostChannel::tooSlow(Upload &upload)
+{
+    const qint64 t = now();
+    if (t - upload.windowStart < SlowUploadWindowMs)
+        return false;
+    const quint64 moved = upload.record->offset - upload.windowOffset;
+    upload.windowStart = t;
+    upload.windowOffset = upload.record->offset;
+    return qint64(moved) * 1000 < SlowUploadFloorBytesPerSecond * SlowUploadWindowMs;
+}
+
 void HostChannel::report(Upload &upload, quint8 status)
 {
     if (upload.uploadId != 0)
@@ -737,9 +783,19 @@ void HostChannel::transferUpload(Upload &upload)
 {
     bool paused = false;
     HostUploadContext &uploads = *m_setup.uploads;
+    upload.windowStart = now();
+    upload.windowOffset = upload.record->offset;
     while (m_running) {
         bool told = false;
-        if (uploads.isRestricted() || paused) {
+        if (!paused && tooSlow(upload) && uploads.yield(m_channelId)) {
+            // Slower than the floor for a whole window while others wait: it gives way and goes
+            // on once its turn comes again.
+            qDebug() << "ftp upload too slow, gives way" << m_channelId << upload.path;
+            paused = true;
+            queueBasic(Pause, upload.requestId);
+            report(upload, StatusPaused);
+            told = true;
+        } else if (uploads.isRestricted() || paused) {
             const bool restricted = uploads.isRestricted();
             const quint8 cell = upload.seat ? uploads.activeCell(upload.row, upload.column) : 0;
             if (paused) {
@@ -749,6 +805,8 @@ void HostChannel::transferUpload(Upload &upload)
                     queueBasic(Resume, upload.requestId);
                     report(upload, StatusTransferring);
                     told = true;
+                    upload.windowStart = now();
+                    upload.windowOffset = upload.record->offset;
                 }
             } else if (!upload.seat || cell == SeatPaused) {
                 paused = true;
@@ -781,11 +839,22 @@ void HostChannel::transferUpload(Upload &upload)
             if (type == LastChunk && !waitForRoom())
                 return;
             const qint64 n = frame->length - ChunkHeaderSize;
+            if (upload.record->offset + quint64(n) > upload.record->totalSize) {
+                // More than the request declared: nothing past it is written.
+                qWarning() << "upload past its declared size" << upload.path << upload.record->totalSize;
+                dropFront();
+                m_closeRequested = true;
+                queueFinish(upload.requestId, FinishUnavailable);
+                report(upload, StatusStopped);
+                upload.uploadId = 0;
+                return;
+            }
             const bool written = writeAll(*upload.file, reinterpret_cast<const char *>(frame->data + ChunkHeaderSize), n,
                                           type == Chunk ? "writeLen upload host 1 warn" : "writeLen upload host 2 warn");
             dropFront();
             if (written) {
                 upload.record->offset += quint64(n);
+                upload.written += n;
                 if (!upload.record->saveOffset()) {
                     qWarning() << "upload sidecar write failed" << upload.path;
                     m_closeRequested = true;
@@ -843,5 +912,8 @@ void HostChannel::finishUpload(Upload &upload)
     if (upload.registered)
         m_setup.files->closeUpload(upload.path);
     upload.registered = false;
+    if (m_setup.quota && !upload.quotaKey.isEmpty())
+        m_setup.quota->settle(upload.quotaKey, upload.reserved, upload.written);
+    upload.quotaKey.clear();
     m_setup.uploads->release(m_channelId);
 }

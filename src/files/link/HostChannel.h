@@ -27,6 +27,7 @@ class ParseBuffer;
 class QFile;
 class QTcpSocket;
 class TransVerify;
+class UploadQuota;
 
 // What every connection of the file host shares: the folders, the registries and the session's
 // seats. Borrowed; the host outlives its connections.
@@ -39,6 +40,8 @@ struct HostChannelSetup
     HostDownloadContext *downloads = nullptr;
     HostUploadContext *uploads = nullptr;
     HostFileContext *files = nullptr;
+    // What uploads may take of the disk per seat and in all (null: no bound).
+    UploadQuota *quota = nullptr;
     ISeatAddressBook *seats = nullptr;
     const ParseBase *framer = nullptr;
     const TransVerify *verifier = nullptr;
@@ -99,6 +102,10 @@ private:
     // Empty when the request may not touch the seat's folder; otherwise the refusal code.
     quint8 seatRefusal(const FileRequestCommand &request, const QString &folder) const;
     void report(Upload &upload, quint8 status);
+    // Takes room in the quota for what the upload still has to send; false when there is none.
+    bool reserveQuota(Upload &upload, qint64 declared, const QString &key);
+    // At the end of each window: whether the upload brought less than the floor in it.
+    bool tooSlow(Upload &upload);
 
     // Transfer thread: the frame at the front of the inbound ring, held until it is removed.
     FrameRecord *front();
