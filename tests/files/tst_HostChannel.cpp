@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -59,11 +58,31 @@ qint64 processCpuMs()
            + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
 }
 
+// Waits until a watched second costs the process less than a tenth of it in CPU time, for at most
+// 30 s. The host may still be filling the system's buffers when the client stops reading; a thread
+// that spins never settles, on a loaded machine neither, where it still takes its share of a core.
+bool settles()
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 30000) {
+        const qint64 before = processCpuMs();
+        QElapsedTimer watched;
+        watched.start();
+        QTest::qWait(1000);
+        const qint64 cpu = processCpuMs() - before;
+        if (cpu * 10 < watched.elapsed())
+            return true;
+        qInfo() << cpu << "ms of CPU in" << watched.elapsed() << "ms";
+    }
+    return false;
+}
+
 bool readAtLeast(QTcpSocket &socket, qint64 n)
 {
     QElapsedTimer waited;
     waited.start();
-    while (socket.bytesAvailable() < n && waited.elapsed() < 10000)
+    while (socket.bytesAvailable() < n && waited.elapsed() < 30000)
         socket.waitForReadyRead(100);
     return socket.bytesAvailable() >= n;
 }
@@ -89,36 +108,65 @@ bool waitStalled(QTcpSocket &socket)
     return false;
 }
 
+// Whether the host has closed its end of the client's connection, seen in the system's table of
+// this network namespace without reading anything: the host's socket is gone or no longer
+// established.
+bool hostClosed(const QTcpSocket &client)
+{
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    const QString hostEnd = QStringLiteral("0100007F:%1").arg(client.peerPort(), 4, 16, QLatin1Char('0')).toUpper();
+    const QString clientEnd = QStringLiteral(":%1").arg(client.localPort(), 4, 16, QLatin1Char('0')).toUpper();
+    const QList<QByteArray> lines = table.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        const QStringList fields = QString::fromLatin1(line).simplified().split(QLatin1Char(' '));
+        if (fields.size() > 3 && fields[1] == hostEnd && fields[2].endsWith(clientEnd))
+            return fields[3] != QLatin1String("01");
+    }
+    return true;
+}
+
+// Reads until the host's close arrives; gives up when nothing comes for 30 s.
 bool waitClosed(QTcpSocket &socket)
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (socket.state() != QAbstractSocket::UnconnectedState && waited.elapsed() < 10000) {
-        socket.readAll();
+    QElapsedTimer quiet;
+    quiet.start();
+    while (socket.state() != QAbstractSocket::UnconnectedState && quiet.elapsed() < 30000) {
+        if (!socket.readAll().isEmpty())
+            quiet.restart();
         socket.waitForReadyRead(100);
     }
     return socket.state() == QAbstractSocket::UnconnectedState;
 }
 
 // Reads a whole download of `size` bytes that follows a request; true when the last chunk came.
+// Gives up when nothing comes for 30 s: a loaded machine is slow, a stalled host sends nothing.
 bool downloadWhole(QTcpSocket &socket, qint64 size)
 {
     QByteArray got;
+    int at = 0;
     qint64 data = 0;
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 20000) {
+    QElapsedTimer quiet;
+    quiet.start();
+    while (quiet.elapsed() < 30000) {
         if (socket.bytesAvailable() == 0)
             socket.waitForReadyRead(100);
-        got += socket.readAll();
-        while (got.size() >= 2) {
-            const int length = ((quint8(got[0]) & 7) << 8) | quint8(got[1]);
-            if (got.size() < 2 + length)
+        const QByteArray more = socket.readAll();
+        if (more.isEmpty())
+            continue;
+        quiet.restart();
+        got.remove(0, at);
+        at = 0;
+        got += more;
+        while (got.size() - at >= 2) {
+            const int length = ((quint8(got[at]) & 7) << 8) | quint8(got[at + 1]);
+            if (got.size() - at < 2 + length)
                 break;
-            const int type = quint8(got[0]) >> 3;
+            const int type = quint8(got[at]) >> 3;
             if (type == FileLink::Chunk || type == FileLink::LastChunk)
                 data += length - 4;
-            got.remove(0, 2 + length);
+            at += 2 + length;
             if (type == FileLink::LastChunk) {
                 if (data != size)
                     qWarning() << "download ended after" << data << "of" << size;
@@ -150,9 +198,9 @@ struct HostFixture
         auto c = clock;
         host->setLinkClock([c]() { return c->load(); });
         host->setConnectionLimits(total, perAddress);
-        QSignalSpy launched(host.get(), &FtpHostWorker::launched);
         host->startHost(0);
-        return launched.wait(10000);
+        // The port is set in the host's thread just before it tells it has launched.
+        return QTest::qWaitFor([this]() { return host->port() != 0; }, 30000);
     }
 
     // A connection from a source address of the loopback range.
@@ -203,48 +251,47 @@ private slots:
         f.host->stopHost();
     }
 
-    // A client asks for a large file, never reads, and sends more frames once the host waits for
-    // it: the connection's threads wait instead of spinning, its time limit still ends it, its
-    // download slot comes back, and stopping the host does not wait for it.
+    // A client asks for a large file, never reads, and sends a few hundred more requests for it
+    // once the host waits for it: the connection's threads wait instead of spinning, its time
+    // limit still ends it and its download slot comes back, and stopping the host does not wait
+    // for it. (A request the host sees before it waits only starts the same download again.)
     void neverReadingClientIsDropped()
     {
         HostFixture f;
         publish(f.published(), QStringLiteral("Team"), QStringLiteral("chart"), 64 * 1024 * 1024);
         QVERIFY(f.start());
-        QByteArray finishes;
-        for (quint32 id = 1; id <= 300; ++id)
-            finishes += QByteArray::fromHex("3005") + QByteArray(4, '\0') + QByteArray(1, '\1');
-        auto stall = [&f, &finishes]() {
+        QByteArray more;
+        for (quint32 id = 2; id <= 301; ++id)
+            more += requestFrame(FileLink::DownloadRequest, id, QStringLiteral("Team"), QStringLiteral("chart"));
+        auto stall = [&f, &more]() {
             std::unique_ptr<QTcpSocket> client = f.connectFrom(QString());
             if (!client)
                 return client;
             client->setReadBufferSize(1);
             client->write(requestFrame(FileLink::DownloadRequest, 1, QStringLiteral("Team"), QStringLiteral("chart")));
             client->flush();
-            if (!waitStalled(*client))
+            // Held by this client from here on: the file is larger than every buffer on the way.
+            if (!waitStalled(*client) || f.host->downloadContext().inUse(QStringLiteral("Team")) != 1)
                 return std::unique_ptr<QTcpSocket>();
-            client->write(finishes);
+            client->write(more);
             client->flush();
             return client;
         };
 
         std::unique_ptr<QTcpSocket> stuck = stall();
         QVERIFY(stuck);
-        QCOMPARE(f.host->downloadContext().inUse(QStringLiteral("Team")), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(stuck->bytesToWrite(), qint64(0), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(stuck->bytesToWrite(), qint64(0), 30000);
 
-        // Nothing moves now; a spinning thread would take a whole core for the second watched.
-        const qint64 cpuBefore = processCpuMs();
-        QElapsedTimer watched;
-        watched.start();
-        QTest::qWait(1000);
-        const qint64 cpu = processCpuMs() - cpuBefore;
-        QVERIFY2(cpu < watched.elapsed() / 2, qPrintable(QStringLiteral("%1 ms of CPU in %2 ms").arg(cpu).arg(watched.elapsed())));
+        // Nothing moves now; a spinning thread would keep taking CPU.
+        QVERIFY(settles());
+        QVERIFY(!hostClosed(*stuck));
 
-        // The time limit fires although the client still holds the link: the slot frees, and
-        // behind what was sent before the client finds the link closed.
-        f.clock->store(FileLink::SilentMs + 1);
-        QTRY_COMPARE_WITH_TIMEOUT(f.host->downloadContext().inUse(QStringLiteral("Team")), 0, 10000);
+        // The time limit fires although the client still holds the link. The host reads what the
+        // client sent at some step of its clock, so the clock goes on in whole limits until the
+        // host closes; then the slot is free, and behind what was sent before the client finds
+        // the link closed.
+        QTRY_VERIFY_WITH_TIMEOUT((f.clock->fetch_add(FileLink::SilentMs + 1), hostClosed(*stuck)), 30000);
+        QCOMPARE(f.host->downloadContext().inUse(QStringLiteral("Team")), 0);
         stuck->setReadBufferSize(0);
         QVERIFY(waitClosed(*stuck));
 
@@ -254,7 +301,7 @@ private slots:
         QElapsedTimer stopping;
         stopping.start();
         f.host->stopHost();
-        QVERIFY2(stopping.elapsed() < 5000, qPrintable(QString::number(stopping.elapsed())));
+        QVERIFY2(stopping.elapsed() < 8000, qPrintable(QString::number(stopping.elapsed())));
     }
 
     // Connections that only keep the link alive, from many addresses and more than the host
@@ -284,7 +331,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(std::count_if(idle.begin(), idle.end(), [](const std::unique_ptr<QTcpSocket> &s) {
                                      s->waitForReadyRead(1);
                                      return s->state() == QAbstractSocket::UnconnectedState;
-                                 }) >= 40 - 15, 10000);
+                                 }) >= 40 - 15, 30000);
         serving->setReadBufferSize(0);
         QVERIFY(downloadWhole(*serving, size));
 

@@ -38,9 +38,13 @@ constexpr int ReadBlock = 64 * 1024;
 constexpr int MaxNameVariants = 10000;
 // Empty looks at the outbound ring before the socket thread goes back to its event loop.
 constexpr int SendSpinRounds = 200;
+constexpr std::chrono::microseconds SendSpinTime(500);
 // Unsent bytes at which the socket thread hands them to the system without waiting for the ring
 // to run dry.
 constexpr qint64 SocketFlushBytes = 64 * 1024;
+// Bytes the socket thread moves from the ring in one go before it lets its loop run once (what
+// the peer sent, the link check, a stop): a fast reader would otherwise keep it for a whole file.
+constexpr qint64 SendPassBytes = 256 * 1024;
 // Received bytes the socket keeps before the system holds the peer up; the socket thread stops
 // reading while the transfer thread is behind.
 constexpr qint64 SocketReadBufferBytes = 64 * 1024;
@@ -264,14 +268,25 @@ void HostChannel::onDataSent()
         return;
     bool took = false;
     int idle = 0;
+    std::chrono::steady_clock::time_point spinStart;
+    qint64 moved = 0;
     if (m_socket->bytesToWrite() == 0)
         m_lastDrain = now();
     while (m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesToWrite() < SocketBacklogBytes) {
+        if (moved >= SendPassBytes) {
+            markSend();
+            break;
+        }
         std::unique_ptr<FrameRecord> frame(m_outbound.pop());
         if (!frame) {
             // While a stream runs the next frame is a few microseconds away: a short spin saves
-            // a round of thread wake-ups per ring's worth of chunks.
+            // a round of thread wake-ups per ring's worth of chunks. On a loaded machine a yield
+            // can give the core away for long, so the spin is bounded in time as well.
             if (!took || ++idle > SendSpinRounds)
+                break;
+            if (idle == 1)
+                spinStart = std::chrono::steady_clock::now();
+            else if (std::chrono::steady_clock::now() - spinStart > SendSpinTime)
                 break;
             m_wake.ring();
             std::this_thread::yield();
@@ -279,6 +294,7 @@ void HostChannel::onDataSent()
         }
         idle = 0;
         took = true;
+        moved += frame->length;
         const qint64 written = m_socket->write(reinterpret_cast<const char *>(frame->data), frame->length);
         if (written != frame->length) {
             // A frame cut short leaves the stream unreadable: the link ends.
