@@ -91,6 +91,7 @@
 #include "core/ToolBoxEdit_SubPageVModel.h"
 #include "core/ToolBoxPanel_PageVModel.h"
 #include "core/AppConst.h"
+#include "core/ConfigHelper.h"
 #include "core/Base64ImageProvider.h"
 #include "core/CoopLimit.h"
 #include "core/DictImageProvider.h"
@@ -129,6 +130,16 @@
 #include <QUuid>
 
 namespace {
+
+// Bytes one seat may upload in a session: the setting Central/UploadQuota when it is a positive
+// number, else the default.
+qint64 uploadQuotaSetting()
+{
+    bool ok = false;
+    const qint64 quota =
+        ConfigHelper::of<ConfigHelper::CentralInfoTypes>()->read(ConfigHelper::CentralInfoTypes::UploadQuota).toLongLong(&ok);
+    return ok && quota > 0 ? quota : UploadQuota::DefaultPerSeat;
+}
 
 // The version as the link carries it: major and minor in the high word, patch and build low.
 quint32 versionHigh(const AppVersion &v) { return (quint32(v.major) << 16) | v.minor; }
@@ -322,6 +333,7 @@ void AppComposition::buildCentral()
     StorageGlobal::CollectContent *folders = StorageGlobal::instance().collectContent();
     s.ftpHost = new FtpHostWorker(QStringLiteral("0.0.0.0"), 0, folders->ftpServerDir(), folders->fileCollectionDir(),
                                   AppConst::seatDirPattern(), s.seatHost);
+    s.ftpHost->setUploadQuota(uploadQuotaSetting());
     s.ftpHost->startHost(0);
     // The device lists refresh on their own threads from the start: cameras first, then sound.
     s.cameraDevices = new CameraDevice_Provider;
