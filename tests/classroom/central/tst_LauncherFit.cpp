@@ -5,7 +5,7 @@
 // click areas) must lie inside the window's page area, between the caption and the tab bar, and
 // inside the view it scrolls in once scrolled to; none may lie past the right edge. A picture of
 // each state is kept under <build>/screenshots.
-#include "ActivityRig.h"
+#include "activities/ActivityRig.h"
 #include "QuickItems.h"
 #include "ShellFixture.h"
 
