@@ -198,8 +198,8 @@ struct ManualClock
 // lives on the heap (see ServingPeer) and ends before the observer it reports to.
 struct Fetch
 {
-    explicit Fetch(SeatFile &seat, LinkClock clock = LinkClock())
-        : owned(std::make_unique<FileRequireWorker>(&observer, RequireLimits(), std::move(clock)))
+    explicit Fetch(SeatFile &seat, LinkClock clock = LinkClock(), const RequireLimits &limits = RequireLimits())
+        : owned(std::make_unique<FileRequireWorker>(&observer, limits, std::move(clock)))
     {
         worker.loadTasks(&seat.stocks);
     }
@@ -736,9 +736,9 @@ void tst_FileRequireWorker::againstTheService_data()
     QTest::newRow("peer's copy differs from the hashes -> emptied, fetched again")
         << 30 << "head:10" << "all" << 25 << "" << false;
     QTest::newRow("peer's service stops mid-fetch -> fetch ends, task stays")
-        << 40000 << "none" << "all" << 0 << "stop" << false;
+        << 8000 << "none" << "all" << 0 << "stop" << false;
     QTest::newRow("peer's round ends mid-fetch -> fetch ends, task stays")
-        << 40000 << "none" << "all" << 0 << "close" << false;
+        << 8000 << "none" << "all" << 0 << "close" << false;
 }
 
 void tst_FileRequireWorker::againstTheService()
@@ -753,7 +753,11 @@ void tst_FileRequireWorker::againstTheService()
     SeatFile seat(qint64(pieces) * Piece - 11, seatHolds);
     const quint64 heldBefore = seat.stock->receivedBytes();
     auto peer = std::make_unique<ServingPeer>(seat.content, peerHolds, quint32(corruptPiece));
-    Fetch fetch(seat);
+    // Every fetch here ends because of what the peer does: the fetch's own supervision, which
+    // gives up a request left unanswered, would end one only long after this test stops waiting.
+    RequireLimits patient;
+    patient.answerWaitMs = 3600 * 1000;
+    Fetch fetch(seat, LinkClock(), patient);
     FileRequireWorker &worker = fetch.worker;
     fetch.start(peer->service.port());
     if (interrupt == QLatin1String("stop")) {
