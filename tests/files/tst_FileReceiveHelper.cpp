@@ -2,6 +2,7 @@
 // central is taken from the seat link's outbox, as the link's sender thread would.
 
 #include "IdleSeatAgent.h"
+#include "Md5Twins.h"
 #include "PieceDatagram.h"
 
 #include "files/compensation/FileRequireWorker.h"
@@ -265,31 +266,35 @@ void tst_FileReceiveHelper::onlyFixedFoldersAreTaken()
 void tst_FileReceiveHelper::earlierContentIsReusedOnlyWhenItsDigestsMatch_data()
 {
     QTest::addColumn<quint16>("stage");
-    QTest::addColumn<bool>("intact");
+    QTest::addColumn<QString>("stored"); // what the earlier round left on disk
 
-    QTest::newRow("prepare, intact") << quint16(1) << true;
-    QTest::newRow("prepare, one byte changed") << quint16(1) << false;
-    QTest::newRow("compensation, intact") << quint16(3) << true;
-    QTest::newRow("compensation, one byte changed") << quint16(3) << false;
+    QTest::newRow("prepare, intact") << quint16(1) << "intact";
+    QTest::newRow("prepare, one byte changed") << quint16(1) << "one byte changed";
+    QTest::newRow("compensation, intact") << quint16(3) << "intact";
+    QTest::newRow("compensation, one byte changed") << quint16(3) << "one byte changed";
+    QTest::newRow("compensation, MD5 right, SHA-256 wrong") << quint16(3) << "md5 twin";
 }
 
 void tst_FileReceiveHelper::earlierContentIsReusedOnlyWhenItsDigestsMatch()
 {
     QFETCH(quint16, stage);
-    QFETCH(bool, intact);
+    QFETCH(QString, stored);
+    const bool intact = stored == QLatin1String("intact");
 
     // An earlier round left the whole file and a progress file that says so.
-    const QByteArray content = contentOf(3 * 1280 + 17);
+    const QByteArray content = Md5Twins::original(contentOf(3 * 1280 + 17));
     m_helper->ChangeStage(1, 6, 0);
     announce(9, content, 6);
     {
         FileStock *stock = m_helper->receivingStock().find(9);
         QFile file(stock->filePath());
         QVERIFY(file.open(QIODevice::ReadWrite));
-        QByteArray stored = content;
-        if (!intact)
-            stored[1500] = char(stored[1500] ^ 0x40);
-        file.write(stored);
+        QByteArray bytes = content;
+        if (stored == QLatin1String("one byte changed"))
+            bytes[1500] = char(bytes[1500] ^ 0x40);
+        else if (stored == QLatin1String("md5 twin"))
+            bytes = Md5Twins::twin(content);
+        file.write(bytes);
         file.close();
         for (quint32 n = 1; n <= stock->pieceCount(); ++n)
             stock->setBit(n);

@@ -1,5 +1,6 @@
 // The upload and download clients against the real file host on loopback.
 #include "FakeSeatAddressBook.h"
+#include "Md5Twins.h"
 
 #include "files/client/FtpDownloadWorker.h"
 #include "files/client/FtpUploadWorker.h"
@@ -281,26 +282,50 @@ private slots:
         QVERIFY2(relay.passed() < qint64(size), qPrintable(QString::number(relay.passed())));
     }
 
-    // A partial local copy whose hashes no longer match the host's file: the host refuses (254).
-    void resumeOfChangedFileIsRefused()
+    // A resume the host cannot continue is refused: a partial local copy whose hashes no longer
+    // match the host's file (both, or only the SHA-256 of a file whose MD5 collides) ends with
+    // 254, an offset past the size the host recorded with 253.
+    void resumeIsRefused_data()
     {
+        QTest::addColumn<QString>("hostFile"); // "other", "md5 twin", "same"
+        QTest::addColumn<int>("localTotalMore"); // bytes the local record claims beyond the host's
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("status");
+        QTest::newRow("host's file changed -> 254") << "other" << 0 << 2560 << -2;
+        QTest::newRow("MD5 right, SHA-256 wrong -> 254") << "md5 twin" << 0 << 2560 << -2;
+        QTest::newRow("offset past the recorded size -> 253") << "same" << 5000 << 12560 << -3;
+    }
+    void resumeIsRefused()
+    {
+        QFETCH(QString, hostFile);
+        QFETCH(int, localTotalMore);
+        QFETCH(int, offset);
+        QFETCH(int, status);
         QTemporaryDir root;
         Host host(root.path());
-        const QByteArray old = randomBytes(10000, 1);
+        const QByteArray old = Md5Twins::original(randomBytes(10000, 1));
+        QByteArray hosted = old;
+        if (hostFile == QLatin1String("other"))
+            hosted = randomBytes(10000, 2);
+        else if (hostFile == QLatin1String("md5 twin"))
+            hosted = Md5Twins::twin(old);
+        QCOMPARE(digest(hosted, QCryptographicHash::Md5) == digest(old, QCryptographicHash::Md5), hostFile != "other");
+        publish(host.published, QStringLiteral("Team"), QStringLiteral("chart"), hosted);
         const QString local = root.path() + QStringLiteral("/client");
         publish(local, QStringLiteral("Team"), QStringLiteral("chart"), old);
         {
             DownloadResumeRecord record(local, QStringLiteral("Team"), QStringLiteral("chart"));
             QVERIFY(record.load());
-            record.offset = 2560;
+            record.totalSize += quint64(localTotalMore);
+            record.offset = quint64(offset);
             QVERIFY(record.save());
         }
-        publish(host.published, QStringLiteral("Team"), QStringLiteral("chart"), randomBytes(10000, 2));
         FtpDownloadWorker worker;
         worker.begin(Local, host.port, QStringLiteral("Team"), QStringLiteral("chart"), 0, 0, local,
                      QStringLiteral("Team"), QStringLiteral("chart"), 30000, true);
         waitEnded(worker);
-        QCOMPARE(worker.status(), -2);
+        QCOMPARE(worker.status(), status);
+        QCOMPARE(readAll(local + QStringLiteral("/Team/chart")), old);
     }
 
     void seatUploadCompletes_data()
