@@ -400,11 +400,18 @@ def main():
         check(upload(port, 23, "41", "x.txt", b"x", 1, 1)[2] == 3, "folder other than the batch: finish 3")
         check(upload(port, 24, "42", "x.txt", b"x", 3, 3)[2] == 3, "seat linked from another address: finish 3")
         check(upload(port, 25, "Screen", "huge.bin", b"", 0, 0, 0)[2] == 1, "empty upload is stored at once")
-        link = Link(port)
-        link.send(request(T_UPLOAD, 26, "Screen", "huge.bin", 0, 0, 0, 1 << 62))
-        f = link.frame()
-        check(f is not None and parse_finish(f[1]) == (26, 253), "declared size above the free space: 253")
-        link.close()
+        # Uploads declaring more than the free disk space: 253, and nothing is created for them.
+        beyond = shutil.disk_usage(collection).free + (64 << 30)
+        for rid, folder, row, col, where in ((26, "Screen", 0, 0, os.path.join(published, "Screen")),
+                                             (27, "42", 1, 1, seat_dir)):
+            link = Link(port)
+            link.send(request(T_UPLOAD, rid, folder, "toolarge.bin", row, col, 0, beyond))
+            f = link.frame()
+            link.close()
+            what = "upload to %s declared above the free space" % folder
+            check(f is not None and f[0] == T_FINISH and parse_finish(f[1]) == (rid, 253), what + ": 253")
+            check(not os.path.exists(os.path.join(where, "toolarge.bin"))
+                  and not os.path.exists(sidecar_path(where, "", "toolarge.bin")), what + ": nothing created")
         progress = host.progress()
         check(any(p[1] == 2 for p in progress) and any(p[1] == 1 for p in progress),
               "seat uploads are reported transferring and complete")
