@@ -394,6 +394,8 @@ private slots:
     }
 
     // The host pauses a running upload when its seat is paused, and resumes it when allowed again.
+    // The client sends nothing while paused: once what it had sent before has arrived, the host
+    // resumes at exactly that byte.
     void pausedUploadWaitsThenCompletes()
     {
         QTemporaryDir root;
@@ -402,7 +404,14 @@ private slots:
         host.worker->configureSeats(Batch);
         const QByteArray bytes = randomBytes(48 * 1024 * 1024, 13);
         QVERIFY(writeFile(root.path() + QStringLiteral("/seat/Files/video.bin"), bytes));
+        const QString sidecar = DownloadResumeRecord(host.collection + QStringLiteral("/%1").arg(Batch),
+                                                     QStringLiteral("Seat_1_1"), QStringLiteral("video.bin"))
+                                    .metaPath();
 
+        // The host's reports of the upload, in the order it made them.
+        QList<QPair<int, qlonglong>> reports;
+        connect(host.worker.get(), &FtpHostWorker::uploadProgressed, this,
+                [&](uint, char status, qlonglong position) { reports.append({int(status), position}); });
         FtpUploadWorker worker;
         QList<int> statuses;
         connect(&worker, &FileClientWorker::statusChanged, this, [&] { statuses << worker.status(); });
@@ -417,18 +426,48 @@ private slots:
                      root.path() + QStringLiteral("/seat"), QStringLiteral("Files"), QStringLiteral("video.bin"),
                      QString(), QString(), false);
         QTRY_COMPARE_WITH_TIMEOUT(worker.status(), 4, 30000);
-        // While paused nothing more is sent.
-        QTest::qWait(300);
+        // The status and the size come from one snapshot of the link: the size is what the client
+        // had sent when it took the pause in.
         const qlonglong held = worker.currentSize();
-        QTest::qWait(500);
-        QCOMPARE(worker.currentSize(), held);
         QVERIFY(held < qlonglong(bytes.size()));
+        // Everything the client sent before it paused has arrived; the seat may go on.
+        QTRY_COMPARE_WITH_TIMEOUT(sidecarOffset(sidecar), held, 30000);
         host.worker->markSeat(1, 1, false);
         waitEnded(worker, 60000);
         QCOMPARE(worker.status(), 1);
         QVERIFY(statuses.contains(4));
         QCOMPARE(statuses.last(), 1);
         QVERIFY(readAll(host.collection + QStringLiteral("/%1/Seat_1_1/video.bin").arg(Batch)) == bytes);
+
+        // The host's report that the upload goes on again names the byte where the client stopped.
+        const auto resumedAt = [&]() -> qlonglong {
+            bool afterPause = false;
+            for (const auto &report : qAsConst(reports)) {
+                if (report.first == 4)
+                    afterPause = true;
+                else if (afterPause && report.first == 2)
+                    return report.second;
+            }
+            return -1;
+        };
+        QTRY_VERIFY(resumedAt() >= 0);
+        QCOMPARE(resumedAt(), held);
+    }
+
+private:
+    // The offset the host's sidecar of an upload holds; -1 while it cannot be read.
+    static qlonglong sidecarOffset(const QString &path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return -1;
+        const QByteArray bytes = file.read(64);
+        if (bytes.size() < 64)
+            return -1;
+        qlonglong offset = 0;
+        for (int i = 56; i < 64; ++i)
+            offset = (offset << 8) | quint8(bytes[i]);
+        return offset;
     }
 };
 
