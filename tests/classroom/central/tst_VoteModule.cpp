@@ -44,7 +44,6 @@ private:
     std::unique_ptr<ActivityRig> r;
     VoteModule *vote() { return &r->s.vote; }
 
-    // A configured four-option vote, begun, with the opening commands read away.
     // A vote template with a title and a stored picture name; its id.
     qlonglong storeTemplate(const QString &title, const QString &imageName)
     {
@@ -57,6 +56,7 @@ private:
         return session.insert(item, &id) ? id : 0;
     }
 
+    // A configured four-option vote, begun, with the opening commands read away.
     void begun(int limitSeconds, bool autoCollect)
     {
         vote()->init();
