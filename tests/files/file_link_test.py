@@ -487,15 +487,15 @@ def main():
             check(code == 253 and first is None, "download of %s: 253" % name)
 
         # Six parallel uploads while unrestricted: five answered, the sixth waits for a free place.
+        # The five are answered before the sixth is asked for: the host takes requests in the order
+        # its connection threads reach them, not in the order they were sent.
         datas = [os.urandom(3000 + i) for i in range(6)]
-        links = []
-        for i in range(6):
-            links.append(open_upload(port, 100 + i, "42", "par%d.bin" % i, datas[i], 1, i + 1))
-            time.sleep(0.05)
+        links = [open_upload(port, 100 + i, "42", "par%d.bin" % i, datas[i], 1, i + 1) for i in range(5)]
         answered = []
-        for i, l in enumerate(links[:5]):
+        for l in links:
             f = l.frame(timeout=10)
             answered.append(f is not None and f[0] == T_RESPONSE)
+        links.append(open_upload(port, 105, "42", "par5.bin", datas[5], 1, 6))
         sixth = links[5].frame(timeout=1.5)
         check(all(answered) and sixth is None, "six parallel uploads: five admitted, the sixth waits")
         send_data(links[0], 100, datas[0])
