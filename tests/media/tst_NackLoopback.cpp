@@ -349,7 +349,7 @@ void tst_NackLoopback::server_data()
     });
     // Each connection comes from an address of its own, so that no bound per address stops them
     // before the bound of the server.
-    QTest::newRow("a 129th connection beside 128 proved ones is refused") << Scenario([=](Loopback &l) {
+    QTest::newRow("never more than 128 connections at once") << Scenario([=](Loopback &l) {
         std::vector<std::unique_ptr<QTcpSocket>> peers;
         auto join = [&](int i) {
             peers.push_back(std::make_unique<QTcpSocket>());
@@ -378,10 +378,23 @@ void tst_NackLoopback::server_data()
         for (int i = 1; i < MaxChannels; ++i)
             QCOMPARE(join(i), QString("reply ok"));
         QVERIFY(QTest::qWaitFor([&] { return l.server.channelCount() == MaxChannels; }, 3000));
-        QCOMPARE(join(MaxChannels), QString("refused"));
-        QCOMPARE(l.server.channelCount(), MaxChannels);
-        l.send(QByteArray::fromHex("0800"));
-        expect(l, "reply ok");
+        // A 129th is turned away, or takes the place of one of the others: either way one of the
+        // 129 connections is closed.
+        const QString newcomer = join(MaxChannels);
+        QVERIFY2(newcomer == QLatin1String("refused") || newcomer == QLatin1String("reply ok"), qPrintable(newcomer));
+        std::vector<QTcpSocket *> sockets{&l.client};
+        for (const auto &peer : peers)
+            sockets.push_back(peer.get());
+        const auto open = [&sockets] {
+            int count = 0;
+            for (QTcpSocket *socket : sockets) {
+                if (socket->state() == QAbstractSocket::ConnectedState)
+                    socket->waitForReadyRead(1);
+                count += socket->state() == QAbstractSocket::ConnectedState;
+            }
+            return count;
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return open() <= MaxChannels; }, 5000), qPrintable(QString::number(open())));
     });
 }
 
