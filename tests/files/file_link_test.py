@@ -402,7 +402,9 @@ def main():
         check(upload(port, 24, "42", "x.txt", b"x", 3, 3)[2] == 3, "seat linked from another address: finish 3")
         check(upload(port, 25, "Screen", "huge.bin", b"", 0, 0, 0)[2] == 1, "empty upload is stored at once")
         # Uploads declaring more than the free disk space: 253, and nothing is created for them.
+        # The quota is lifted above the declared size, so that only the free space refuses them.
         beyond = shutil.disk_usage(collection).free + (64 << 30)
+        host.command("quota %d 0" % (beyond * 2))
         for rid, folder, row, col, where in ((26, "Screen", 0, 0, os.path.join(published, "Screen")),
                                              (27, "42", 1, 1, seat_dir)):
             link = Link(port)
@@ -413,6 +415,7 @@ def main():
             check(f is not None and f[0] == T_FINISH and parse_finish(f[1]) == (rid, 253), what + ": 253")
             check(not os.path.exists(os.path.join(where, "toolarge.bin"))
                   and not os.path.exists(sidecar_path(where, "", "toolarge.bin")), what + ": nothing created")
+        host.command("quota %d %d" % (1 << 30, 256 << 20))
         progress = host.progress()
         check(any(p[1] == 2 for p in progress) and any(p[1] == 1 for p in progress),
               "seat uploads are reported transferring and complete")
