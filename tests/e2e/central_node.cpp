@@ -39,6 +39,7 @@
 //   completed <n> <ms since begin>      seats that hold every file
 //   round end <ms since begin> completed <n>/<targets>
 //   result <identity> skipped <0|1> multicast <last piece issued> complete <seats> failed <0|1>
+#include "GuiWatchdog.h"
 #include "app/AppComposition.h"
 #include "classroom/central/Announcement_SubPageVModel.h"
 #include "classroom/central/ResponderModule.h"
@@ -330,6 +331,8 @@ private:
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
+    // A GUI thread that stops turning prints every thread's stack at once.
+    GuiWatchdog watchdog;
     app.setOrganizationName(QStringLiteral("Vorelind"));
     app.setApplicationName(QStringLiteral("VorelindKestranel"));
     QCommandLineParser parser;
