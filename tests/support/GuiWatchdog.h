@@ -1,8 +1,10 @@
 #pragma once
 
 // A watchdog for the GUI thread of a test driver: a timer on the GUI thread marks every turn of
-// its event loop, and a thread of its own looks at the mark. When the GUI thread has not turned
-// for the stall time it prints
+// its event loop, and a thread of its own looks at the mark. When the GUI thread has neither
+// turned nor worked for the stall time (it waits: it has not been running, nor had the processor,
+// in that time; a thread that is merely slow, such as a start-up step on a loaded machine, is
+// left alone) it prints
 //   watchdog: GUI thread stalled for <ms> ms
 // and the stack of every thread of the process (gdb attached in batch mode; where gdb cannot be
 // started, each thread's name, state, kernel wait channel and kernel stack), once per stall, so
@@ -31,6 +33,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,7 +46,7 @@ public:
 
     // Call on the GUI thread once the application object exists.
     explicit GuiWatchdog(int stallMs = stallFromEnvironment())
-        : m_stall(std::chrono::milliseconds(stallMs))
+        : m_stall(std::chrono::milliseconds(stallMs)), m_guiThread(long(::syscall(SYS_gettid)))
     {
         if (stallMs <= 0)
             return;
@@ -77,52 +80,84 @@ public:
         return ok ? ms : DefaultStallMs;
     }
 
-    // How many stalls were reported.
+    // How many stalls were reported, and how many of those reports are printed whole.
     int reports() const { return m_reports.load(); }
+    int finishedReports() const { return m_finished.load(); }
 
 private:
     using Clock = std::chrono::steady_clock;
 
+    // The GUI thread's state letter and its processor time in clock ticks.
+    bool sampleGuiThread(char &state, long long &ticks) const
+    {
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(m_guiThread));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray line = stat.readAll();
+        // The name in parentheses may hold spaces: the fields follow its closing one.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 13)
+            return false;
+        state = fields.at(0).isEmpty() ? '?' : fields.at(0).at(0);
+        ticks = fields.at(11).toLongLong() + fields.at(12).toLongLong();
+        return true;
+    }
+
     void watch()
     {
+        const auto interval = std::chrono::milliseconds(250);
+        const long long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
         quint64 seen = m_turns.load(std::memory_order_relaxed);
-        Clock::time_point lastTurn = Clock::now();
+        Clock::time_point waitingSince = Clock::now();
+        long long lastTicks = 0;
+        char state = '?';
+        sampleGuiThread(state, lastTicks);
         bool reported = false;
         std::unique_lock<std::mutex> lock(m_mutex);
-        while (!m_wake.wait_for(lock, std::chrono::milliseconds(250), [this] { return m_stop; })) {
+        while (!m_wake.wait_for(lock, interval, [this] { return m_stop; })) {
+            long long ticks = lastTicks;
+            sampleGuiThread(state, ticks);
+            // Working: it ran for a good part of the interval, or waits for the processor.
+            const bool working = state == 'R' || (ticks - lastTicks) * 1000 >= ticksPerSecond * 100;
+            lastTicks = ticks;
             const quint64 now = m_turns.load(std::memory_order_relaxed);
-            if (now != seen) {
+            if (now != seen || working) {
+                if (now != seen)
+                    reported = false;
                 seen = now;
-                lastTurn = Clock::now();
-                reported = false;
+                waitingSince = Clock::now();
                 continue;
             }
-            const auto stalled = Clock::now() - lastTurn;
+            const auto stalled = Clock::now() - waitingSince;
             if (reported || stalled < m_stall)
                 continue;
             reported = true;
             lock.unlock();
-            report(std::chrono::duration_cast<std::chrono::milliseconds>(stalled).count());
+            report(std::chrono::duration_cast<std::chrono::milliseconds>(stalled).count(), state);
             lock.lock();
         }
     }
 
-    void report(long long stalledMs)
+    void report(long long stalledMs, char state)
     {
         m_reports.fetch_add(1);
-        std::fprintf(stderr, "watchdog: GUI thread stalled for %lld ms, stacks of every thread follow\n", stalledMs);
+        std::fprintf(stderr, "watchdog: GUI thread stalled for %lld ms (waiting, state %c), stacks of every thread follow\n",
+                     stalledMs, state);
         std::fflush(stderr);
         if (!printWithGdb())
             printFromProc();
         std::fprintf(stderr, "watchdog: end of stacks\n");
         std::fflush(stderr);
+        m_finished.fetch_add(1);
     }
 
     // gdb's output goes to this process's stderr.
     static bool printWithGdb()
     {
         const std::string pid = std::to_string(::getpid());
-        std::vector<std::string> args{"gdb", "-nx", "-batch", "-p", pid, "-ex", "set pagination off",
+        // Without separate debug files and scripts: attaching stops the whole process, so keep it short.
+        std::vector<std::string> args{"gdb", "-nx", "-batch", "-iex", "set auto-load off", "-iex",
+                                      "set debug-file-directory /nonexistent", "-p", pid, "-ex", "set pagination off",
                                       "-ex", "set print thread-events off", "-ex", "thread apply all bt 40"};
         std::vector<char *> argv;
         for (std::string &a : args)
@@ -172,9 +207,11 @@ private:
     }
 
     const std::chrono::milliseconds m_stall;
+    const long m_guiThread;
     QTimer m_beat;
     std::atomic<quint64> m_turns{0};
     std::atomic<int> m_reports{0};
+    std::atomic<int> m_finished{0};
     std::mutex m_mutex; // guards m_stop
     std::condition_variable m_wake;
     bool m_stop = false;
