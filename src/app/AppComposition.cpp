@@ -113,6 +113,7 @@
 #include "history/DbCollectionLog.h"
 #include "history/HistoryQmlTypes.h"
 #include "history/LogGlobal.h"
+#include "history/OpenRecordCloser.h"
 #include "net/DnsCaster.h"
 #include "net/DnsDiscovery.h"
 #include "net/SeatHostWorker.h"
@@ -123,6 +124,7 @@
 #include "platform/WmicQuery.h"
 #include "platform/XTestInputInjector.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QObject>
@@ -339,6 +341,8 @@ void AppComposition::openStore()
         collectionInfo.models() + collectionLog.models() + collectionDispatch.models();
     StorageGlobal::instance().open(AppConst::dataFolderName(), prototypes, false);
     LogGlobal::instance().setDatabase(StorageGlobal::instance().database());
+    // Activities that a crash left open are closed before any new one opens.
+    OpenRecordCloser(StorageGlobal::instance().database()).closeAll(QDateTime::currentMSecsSinceEpoch());
 }
 
 void AppComposition::buildCentral()

@@ -107,16 +107,35 @@ Item {
                         Text { text: identityStr; color: ColorTheme.text; Layout.preferredWidth: 150 }
                         Text { text: number; color: ColorTheme.text; Layout.preferredWidth: 30 }
                         Text { text: page.convertName(logType); color: ColorTheme.text; Layout.preferredWidth: 70 }
+                        Text {
+                            objectName: "interruptedTag"
+                            text: model.interrupted ? "已中断" : ""
+                            color: "#d9363e"
+                            Layout.preferredWidth: 44
+                        }
                         Text { text: JsTime.timestampToTime(logTime); color: ColorTheme.textMuted; Layout.fillWidth: true }
                     }
                     MouseArea { anchors.fill: parent; anchors.leftMargin: 40; onClicked: vm.selectRecord(index) }
                 }
             }
-            Loader {
-                id: detail
-                objectName: "recordDetail"
+            ColumnLayout {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
+                spacing: 6
+                Label {
+                    objectName: "interruptedNotice"
+                    visible: vm.selectedInterrupted && detail.source != ""
+                    Layout.fillWidth: true
+                    wrapMode: Text.Wrap
+                    color: "#d9363e"
+                    text: "此活动因程序意外退出而中断，结果不完整"
+                }
+                Loader {
+                    id: detail
+                    objectName: "recordDetail"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                }
             }
         }
     }
