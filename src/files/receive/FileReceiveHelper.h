@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 
 #include <atomic>
 #include <map>
@@ -42,6 +43,9 @@ public:
     static const QStringList &folderNames();
     // How long a command waits for room in a full outbox before it is given up.
     static constexpr int OutboxWaitMs = 2000;
+    // While a round runs, what has arrived is saved this often (and at every stage change), so
+    // that a seat restarted during the round asks only for what it lacks.
+    static constexpr int ProgressSaveMs = 2000;
 
     FileReceiveHelper(SeatLinkWorker *linkWorker, TransUdper *udper, const QString &rootFolder,
                       const QString &progressFolderName, QObject *parent = nullptr);
@@ -144,4 +148,5 @@ private:
     std::map<quint32, std::unique_ptr<FileContentCheck>> m_checks;
     QString m_group;
     QString m_folder;
+    QTimer m_progressSave;
 };
