@@ -183,6 +183,12 @@ private slots:
         auto *list = findItem(view->rootObject(), QStringLiteral("recordList"));
         QVERIFY(list);
         QTRY_VERIFY(showsText(list, QStringLiteral("已中断")));
+        // The mark shows on that row alone, and every row's time still fits beside it.
+        QTRY_COMPARE(findItems(list, QStringLiteral("interruptedTag"), true).size(), 1);
+        const QList<QQuickItem *> times = findItems(list, QStringLiteral("recordTime"), true);
+        QVERIFY(!times.isEmpty());
+        for (QQuickItem *time : times)
+            QVERIFY2(time->property("contentWidth").toReal() <= time->width(), qPrintable(time->property("text").toString()));
         QVERIFY(!vm->selectedInterrupted());
         vm->selectRecord(index);
         QVERIFY(vm->selectedInterrupted());
