@@ -16,16 +16,8 @@ mb=${3:-32}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
+source "$root/tests/e2e/e2e_common.sh"
 
-wait_for() {
-    local file=$1 pattern=$2 seconds=$3 i
-    for i in $(seq $((seconds * 10))); do
-        grep -qE -- "$pattern" "$file" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    echo "FAIL timed out waiting for '$pattern' in $(basename "$file")"
-    return 1
-}
 # Bytes counted by the TCP counter on h2 so far.
 tcp_bytes() { in_host 2 nft list table inet count | sed -n 's/.*counter packets [0-9]* bytes \([0-9]*\).*/\1/p' | head -1; }
 
@@ -84,12 +76,6 @@ export central seat work root mb
 status=0
 "$root/scripts/lan.sh" -n 2 -- bash -c run_lan || status=1
 
-check() {
-    if ! eval "$2"; then
-        echo "FAIL $1"
-        status=1
-    fi
-}
 pieces=$(( (mb * 1024 * 1024 + 1279) / 1280 ))
 killed_at=$(awk '{ print $2 }' "$work/kill" 2>/dev/null || echo 0)
 resumed=$(grep -m1 -E "^progress [0-9]+ [0-9]+ of [0-9]+$" "$work/restart.out" 2>/dev/null | awk '{ print $3 }')

@@ -84,6 +84,8 @@ private:
     QString dataPath(const QString &folder, const QByteArray &content) const;
     QString progressPath(const QString &folder, const QByteArray &content) const;
     void announce(quint32 identity, const QByteArray &content, quint32 number = 7);
+    // A round (activity 7) announces file 8 and multicasts its first twelve pieces.
+    bool multicastTwelvePieces(const QByteArray &content);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     IdleSeatAgent m_agent;
@@ -156,6 +158,19 @@ void tst_FileReceiveHelper::announce(quint32 identity, const QByteArray &content
 {
     m_helper->AppendFile(identity, quint64(content.size()), md5Of(content), sha256Of(content),
                          QStringLiteral("notes %1.txt").arg(identity), number);
+}
+
+bool tst_FileReceiveHelper::multicastTwelvePieces(const QByteArray &content)
+{
+    m_helper->setMulticastAddress(QStringLiteral("239.1.2.3"));
+    m_helper->ChangeStage(1, 7, 0);
+    announce(8, content);
+    m_helper->ChangeStage(2, 7, 1);
+    for (quint32 n = 1; n <= 12; ++n) {
+        if (!m_udper->pieceQueue().push(pieceItem(8, n, content.mid(int((n - 1) * 1280), 1280), Central)))
+            return false;
+    }
+    return true;
 }
 
 void tst_FileReceiveHelper::announcedFileIsCreatedUnderItsDigestName_data()
@@ -493,12 +508,7 @@ void tst_FileReceiveHelper::leavingTheMulticastStageWritesAndSavesWhatArrived()
 
     const quint64 size = 30 * 1280;
     const QByteArray content = contentOf(size);
-    m_helper->setMulticastAddress(QStringLiteral("239.1.2.3"));
-    m_helper->ChangeStage(1, 7, 0);
-    announce(8, content);
-    m_helper->ChangeStage(2, 7, 1);
-    for (quint32 n = 1; n <= 12; ++n)
-        QVERIFY(m_udper->pieceQueue().push(pieceItem(8, n, content.mid(int((n - 1) * 1280), 1280), Central)));
+    QVERIFY(multicastTwelvePieces(content));
     m_helper->ChangeStage(next, 7, 1);
 
     QFile file(dataPath(QStringLiteral("Default"), content));
@@ -518,12 +528,7 @@ void tst_FileReceiveHelper::piecesArrivingMidStageAreSavedWithoutAStageChange()
 {
     const quint64 size = 30 * 1280;
     const QByteArray content = contentOf(size);
-    m_helper->setMulticastAddress(QStringLiteral("239.1.2.3"));
-    m_helper->ChangeStage(1, 7, 0);
-    announce(8, content);
-    m_helper->ChangeStage(2, 7, 1);
-    for (quint32 n = 1; n <= 12; ++n)
-        QVERIFY(m_udper->pieceQueue().push(pieceItem(8, n, content.mid(int((n - 1) * 1280), 1280), Central)));
+    QVERIFY(multicastTwelvePieces(content));
 
     QFile progress(progressPath(QStringLiteral("Default"), content));
     const auto saved = [&progress] {

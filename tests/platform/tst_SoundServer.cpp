@@ -1,5 +1,7 @@
 #include "platform/SoundServer.h"
 
+#include "SavedEnvironment.h"
+
 #include <QAudioDeviceInfo>
 #include <QCoreApplication>
 #include <QFile>
@@ -10,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -23,17 +26,9 @@ class tst_SoundServer : public QObject
     Q_OBJECT
 
 private:
-    QHash<QByteArray, QByteArray> m_saved;
+    std::optional<SavedEnvironment> m_env;
     const QList<QByteArray> m_variables = {"PULSE_SERVER", "PULSE_CLIENTCONFIG", "XDG_RUNTIME_DIR", "HOME",
                                            "XDG_CONFIG_HOME"};
-
-    static void setOrUnset(const QByteArray &name, const QByteArray &value, bool set)
-    {
-        if (set)
-            qputenv(name.constData(), value);
-        else
-            qunsetenv(name.constData());
-    }
 
     // The socket file a server that is gone leaves behind: bound, never listened on, closed.
     static bool leaveStaleSocket(const QString &path)
@@ -59,19 +54,8 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        m_saved.clear();
-        for (const QByteArray &name : m_variables) {
-            if (qEnvironmentVariableIsSet(name.constData()))
-                m_saved.insert(name, qgetenv(name.constData()));
-        }
-    }
-    void cleanup()
-    {
-        for (const QByteArray &name : m_variables)
-            setOrUnset(name, m_saved.value(name), m_saved.contains(name));
-    }
+    void init() { m_env.emplace(m_variables); }
+    void cleanup() { m_env.reset(); }
 
     void serverChosen_data()
     {
@@ -114,7 +98,7 @@ private slots:
         writeFile(config, settings);
         qputenv("PULSE_CLIENTCONFIG", QFile::encodeName(config));
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-        setOrUnset("PULSE_SERVER", server, server != "-");
+        SavedEnvironment::setOrUnset("PULSE_SERVER", server, server != "-");
 
         QCOMPARE(SoundServer::preventAutospawn(), changed);
         const QByteArray expected = changed ? "unix:" + QFile::encodeName(socketPath) + " unix:/run/pulse/native"
