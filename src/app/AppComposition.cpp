@@ -2,7 +2,9 @@
 
 #include "app/DbCollectionInfo.h"
 #include "app/DiscoveryPortNotice.h"
+#include "app/ProcessGuards.h"
 #include "app/SessionPictureActivities.h"
+#include "app/StartupWatch.h"
 #include "app/WhiteboardActivities.h"
 #include "board/ink/DragGraphicBar.h"
 #include "board/ink/DragLine.h"
@@ -113,6 +115,7 @@
 #include "history/DbCollectionLog.h"
 #include "history/HistoryQmlTypes.h"
 #include "history/LogGlobal.h"
+#include "history/OpenRecordCloser.h"
 #include "net/DnsCaster.h"
 #include "net/DnsDiscovery.h"
 #include "net/SeatHostWorker.h"
@@ -123,10 +126,12 @@
 #include "platform/WmicQuery.h"
 #include "platform/XTestInputInjector.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QQmlApplicationEngine>
+#include <QTimer>
 #include <QUuid>
 
 namespace {
@@ -255,9 +260,16 @@ struct AppComposition::Services
     std::unique_ptr<DnsCaster> caster;
     std::unique_ptr<DnsDiscovery> discovery;
     QMetaObject::Connection consoleClosing;
+    // From the start until the program serves: its stage, told from a thread of its own.
+    std::unique_ptr<StartupWatch> watch;
+    QTimer servingCheck;
 };
 
-AppComposition::AppComposition(const Options &options) : m_options(options), m_s(std::make_unique<Services>()) {}
+AppComposition::AppComposition(const Options &options) : m_options(options), m_s(std::make_unique<Services>())
+{
+    if (!ProcessGuards::applied())
+        qWarning() << "startup: the process guards did not run before main; a library may fork a helper";
+}
 
 AppComposition::~AppComposition()
 {
@@ -266,16 +278,21 @@ AppComposition::~AppComposition()
 
 void AppComposition::start()
 {
+    Services &s = *m_s;
+    s.watch = std::make_unique<StartupWatch>();
+    StartupWatch &watch = *s.watch;
     // How long each stage takes goes to the log: a slow start shows where it spent its time.
     QElapsedTimer stage;
     stage.start();
+    watch.enter("store");
     openStore();
     const qint64 storeMs = stage.restart();
-    Services &s = *m_s;
     // The device fingerprint is computed in the background from the start.
+    watch.enter("fingerprint");
     s.wmic = std::make_unique<WmicQuery>();
     AppGlobal::instance().beginHash(s.wmic.get());
     if (m_options.withQml) {
+        watch.enter("engine");
         s.engine = std::make_unique<QQmlApplicationEngine>();
         s.engine->addImageProvider(QStringLiteral("fileIcon"), new FileIconProvider);
         s.engine->addImageProvider(QStringLiteral("base64Image"), new Base64ImageProvider);
@@ -285,19 +302,44 @@ void AppComposition::start()
         s.engine->addImageProvider(QStringLiteral("postil"), s.postilImages);
         s.engine->addImageProvider(QStringLiteral("png"), new ExtImageProvider(QStringLiteral("png")));
     }
+    watch.enter("central services");
     buildCentral();
+    watch.enter("screen tools");
     buildScreenTools();
+    watch.enter("seat services");
     buildSeat();
+    watch.enter("discovery");
     startDiscovery();
     const qint64 servicesMs = stage.restart();
     if (m_options.withQml) {
+        watch.enter("qml types");
         registerQmlTypes();
+        watch.enter("launcher");
         s.menuTool->toBoot();
     }
     qDebug().noquote() << QStringLiteral("startup: store %1 ms, services %2 ms, launcher %3 ms")
                               .arg(storeMs)
                               .arg(servicesMs)
                               .arg(stage.elapsed());
+    awaitServing();
+}
+
+void AppComposition::awaitServing()
+{
+    Services &s = *m_s;
+    // The program serves once its event loop turns (the launcher is up and answers) and the
+    // services that listen from the start (the file host, the seat's file service) have their ports.
+    s.watch->enter("first event-loop turn");
+    s.servingCheck.setInterval(50);
+    QObject::connect(&s.servingCheck, &QTimer::timeout, [this] {
+        Services &s = *m_s;
+        s.watch->enter("listeners");
+        if (s.ftpHost->port() == 0 || s.seat->fileReceiver.compensationPort() == 0)
+            return;
+        s.servingCheck.stop();
+        s.watch->serving();
+    });
+    s.servingCheck.start();
 }
 
 void AppComposition::openStore()
@@ -312,6 +354,8 @@ void AppComposition::openStore()
         collectionInfo.models() + collectionLog.models() + collectionDispatch.models();
     StorageGlobal::instance().open(AppConst::dataFolderName(), prototypes, false);
     LogGlobal::instance().setDatabase(StorageGlobal::instance().database());
+    // Activities that a crash left open are closed before any new one opens.
+    OpenRecordCloser(StorageGlobal::instance().database()).closeAll(QDateTime::currentMSecsSinceEpoch());
 }
 
 void AppComposition::buildCentral()
@@ -544,6 +588,8 @@ void AppComposition::registerQmlTypes()
 void AppComposition::teardown()
 {
     Services &s = *m_s;
+    s.servingCheck.stop();
+    s.watch.reset();
     if (!s.udper)
         return;
     QObject::disconnect(s.consoleClosing);
@@ -615,6 +661,7 @@ void AppComposition::teardown()
     s.wmic.reset();
 }
 
+bool AppComposition::isServing() const { return m_s->watch && m_s->watch->isServing(); }
 QQmlApplicationEngine *AppComposition::engine() const { return m_s->engine.get(); }
 TransUdper *AppComposition::udper() const { return m_s->udper; }
 SeatHostWorker *AppComposition::seatHost() const { return m_s->seatHost; }

@@ -64,9 +64,12 @@ public:
     AppComposition(const AppComposition &) = delete;
     AppComposition &operator=(const AppComposition &) = delete;
 
-    // Opens the record store with every record class, builds and starts the services, registers
-    // them with QML and shows the launcher (with QML).
+    // Opens the record store with every record class (closing activity records a crash left
+    // open), builds and starts the services, registers them with QML and shows the launcher (with
+    // QML). A start that does not serve within a few seconds logs the stage it is in.
     void start();
+    // The start is over: the event loop turned and the services that listen from the start listen.
+    bool isServing() const;
 
     QQmlApplicationEngine *engine() const;
     TransUdper *udper() const;
@@ -111,6 +114,7 @@ private:
     void startDiscovery();
     void buildScreenTools();
     void registerQmlTypes();
+    void awaitServing();
     void onConsoleWindowChanged();
     void teardown();
 

@@ -27,12 +27,15 @@
 //   crafted sent
 // In a file distribution round it prints
 //   stage <n>                           each stage the central announced
+//   progress <identity> <n> of <pieces> the pieces held: first what it found on disk, then every
+//                                       twentieth of the file
 //   file <identity> complete <path>     a file whose content matched its digests
 //   peer <port>                         each peer the central named (its compensation port)
 //   finish <kind>                       each activity end (command 70) with its kind
 //   compensation port <port>            its own compensation service, once listening
 //   seat_client --store DIR --password TEXT --seconds S [--handsup-after S] [--name-after S --name TEXT]
 //               [--answer --choice N --tf 0|1 --delay-ms D [--crafted]]
+#include "GuiWatchdog.h"
 #include "app/AppComposition.h"
 #include "classroom/seat/ApplyModule.h"
 #include "classroom/seat/CoopHome_PageVModel.h"
@@ -55,6 +58,7 @@
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
+#include <QHash>
 #include <QSet>
 #include <QTimer>
 
@@ -91,6 +95,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // A GUI thread that stops turning prints every thread's stack at once.
+    GuiWatchdog watchdog;
     QCommandLineParser parser;
     parser.addOptions({{QStringLiteral("store"), QStringLiteral("unused: the chart comes over the file link"), QStringLiteral("dir")},
                        {QStringLiteral("password"), QStringLiteral("seat-login password"), QStringLiteral("text")},
@@ -125,7 +131,17 @@ int main(int argc, char **argv)
     FileReceiveHelper &receiver = *composition.fileReceiver();
     QObject::connect(&receiver, &FileReceiveHelper::staged, [&] { say(QStringLiteral("stage %1").arg(receiver.stage())); });
     QSet<uint> completeFiles;
-    QObject::connect(&receiver, &FileReceiveHelper::fileProgress, [&](uint identity, uint, qlonglong) {
+    // The last twentieth of each file reported: the first report of a file (what this process found
+    // on disk) and each further twentieth print a progress line.
+    QHash<uint, int> twentieths;
+    QObject::connect(&receiver, &FileReceiveHelper::fileProgress, [&](uint identity, uint packets, qlonglong) {
+        if (FileStock *stock = receiver.receivingStock().find(identity); stock && stock->pieceCount() > 0) {
+            const int twentieth = int(quint64(packets) * 20 / stock->pieceCount());
+            if (!twentieths.contains(identity) || twentieths.value(identity) != twentieth) {
+                say(QStringLiteral("progress %1 %2 of %3").arg(identity).arg(packets).arg(stock->pieceCount()));
+                twentieths.insert(identity, twentieth);
+            }
+        }
         if (!receiver.isComplete(identity) || completeFiles.contains(identity))
             return;
         FileStock *stock = receiver.receivingStock().find(identity);

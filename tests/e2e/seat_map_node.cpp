@@ -11,6 +11,7 @@
 //   name request <row> <column> <name>       name accepted <row> <column> <name>
 //   logout <row> <column>                    shutdown <row> <column> state <power state>
 //   qml-warning <text>                       any warning of a QML file
+#include "GuiWatchdog.h"
 #include "app/AppComposition.h"
 #include "classroom/central/CentralParts.h"
 #include "classroom/central/CentralSeat_VModel.h"
@@ -72,6 +73,8 @@ int main(int argc, char **argv)
 {
     qInstallMessageHandler(onMessage);
     QApplication app(argc, argv);
+    // A GUI thread that stops turning prints every thread's stack at once.
+    GuiWatchdog watchdog;
     app.setOrganizationName(QStringLiteral("Vorelind"));
     app.setApplicationName(QStringLiteral("VorelindKestranel"));
     QCommandLineParser parser;

@@ -76,6 +76,7 @@ private slots:
     void seatJoiningARunningRoundStartsWithTheLastFile();
     void leavingTheMulticastStageWritesAndSavesWhatArrived_data();
     void leavingTheMulticastStageWritesAndSavesWhatArrived();
+    void piecesArrivingMidStageAreSavedWithoutAStageChange();
     void compensationServiceNamesItsPort();
     void reportsWaitForRoomInTheOutbox_data();
     void reportsWaitForRoomInTheOutbox();
@@ -89,6 +90,8 @@ private:
     QString dataPath(const QString &folder, const QByteArray &content) const;
     QString progressPath(const QString &folder, const QByteArray &content) const;
     void announce(quint32 identity, const QByteArray &content, quint32 number = 7);
+    // A round (activity 7) announces file 8 and multicasts its first twelve pieces.
+    bool multicastTwelvePieces(const QByteArray &content);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     IdleSeatAgent m_agent;
@@ -161,6 +164,19 @@ void tst_FileReceiveHelper::announce(quint32 identity, const QByteArray &content
 {
     m_helper->AppendFile(identity, quint64(content.size()), md5Of(content), sha256Of(content),
                          QStringLiteral("notes %1.txt").arg(identity), number);
+}
+
+bool tst_FileReceiveHelper::multicastTwelvePieces(const QByteArray &content)
+{
+    m_helper->setMulticastAddress(QStringLiteral("239.1.2.3"));
+    m_helper->ChangeStage(1, 7, 0);
+    announce(8, content);
+    m_helper->ChangeStage(2, 7, 1);
+    for (quint32 n = 1; n <= 12; ++n) {
+        if (!m_udper->pieceQueue().push(pieceItem(8, n, content.mid(int((n - 1) * 1280), 1280), Central)))
+            return false;
+    }
+    return true;
 }
 
 void tst_FileReceiveHelper::announcedFileIsCreatedUnderItsDigestName_data()
@@ -592,12 +608,7 @@ void tst_FileReceiveHelper::leavingTheMulticastStageWritesAndSavesWhatArrived()
 
     const quint64 size = 30 * 1280;
     const QByteArray content = contentOf(size);
-    m_helper->setMulticastAddress(QStringLiteral("239.1.2.3"));
-    m_helper->ChangeStage(1, 7, 0);
-    announce(8, content);
-    m_helper->ChangeStage(2, 7, 1);
-    for (quint32 n = 1; n <= 12; ++n)
-        QVERIFY(m_udper->pieceQueue().push(pieceItem(8, n, content.mid(int((n - 1) * 1280), 1280), Central)));
+    QVERIFY(multicastTwelvePieces(content));
     m_helper->ChangeStage(next, 7, 1);
 
     QFile file(dataPath(QStringLiteral("Default"), content));
@@ -609,6 +620,36 @@ void tst_FileReceiveHelper::leavingTheMulticastStageWritesAndSavesWhatArrived()
     QCOMPARE(saved.size(), 24 + 4);
     QCOMPARE(saved.left(8), QByteArray::fromHex("000000000000" "3c00"));
     QCOMPARE(saved.mid(24), QByteArray::fromHex("fff00000"));
+}
+
+// A seat killed in the middle of a stage keeps what it saved last: pieces that arrive while the
+// stage runs reach the progress file within a few seconds, with no stage change.
+void tst_FileReceiveHelper::piecesArrivingMidStageAreSavedWithoutAStageChange()
+{
+    const quint64 size = 30 * 1280;
+    const QByteArray content = contentOf(size);
+    QVERIFY(multicastTwelvePieces(content));
+
+    QFile progress(progressPath(QStringLiteral("Default"), content));
+    const auto saved = [&progress] {
+        if (!progress.open(QIODevice::ReadOnly))
+            return QByteArray();
+        const QByteArray bytes = progress.readAll();
+        progress.close();
+        return bytes;
+    };
+    // The recorder holds the last few pieces back; those it wrote are saved in time.
+    QTRY_VERIFY_WITH_TIMEOUT(saved().mid(24, 1) == QByteArray::fromHex("ff"), 4 * FileReceiveHelper::ProgressSaveMs);
+    FileStock *stock = m_helper->receivingStock().find(8);
+    QVERIFY(stock);
+    QCOMPARE(m_helper->stage(), quint16(2));
+    const QByteArray bytes = saved();
+    QCOMPARE(bytes.size(), 24 + 4);
+    // The byte count agrees with the bitmap it was saved with.
+    int pieces = 0;
+    for (char b : bytes.mid(24))
+        pieces += __builtin_popcount(uint8_t(b));
+    QCOMPARE(bytes.left(8).toHex(), QByteArray::number(qulonglong(pieces) * 1280, 16).rightJustified(16, '0'));
 }
 
 void tst_FileReceiveHelper::compensationServiceNamesItsPort()
