@@ -35,10 +35,15 @@ void SeatChannelWorker::begin()
     start();
 }
 
-void SeatChannelWorker::stop()
+void SeatChannelWorker::requestStop()
 {
     running = false;
     quit();
+}
+
+void SeatChannelWorker::stop()
+{
+    requestStop();
     if (isRunning() && !wait(StopWaitMs)) {
         qWarning() << "SeatChannelWorker stop timeout" << id;
         return;

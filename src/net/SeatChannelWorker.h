@@ -25,6 +25,9 @@ public:
 
     // Sets the running flag and starts the thread.
     void begin();
+    // Clears the running flag and ends the loop without waiting, so that many connections end
+    // at once.
+    void requestStop();
     // Clears the running flag, ends the loop and waits for the thread.
     void stop();
     int channelId() const { return id; }

@@ -51,8 +51,13 @@ void SeatHost::close()
         return;
     listening = false;
     QTcpServer::close();
+    // Every connection is told first and then waited for: a flood of held connections ends in
+    // the time of one, not of all of them one after another.
     for (auto &entry : channels) {
         disconnect(entry.second, &QThread::finished, this, &SeatHost::onFinished);
+        entry.second->requestStop();
+    }
+    for (auto &entry : channels) {
         entry.second->stop();
         delete entry.second;
     }
