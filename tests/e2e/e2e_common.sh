@@ -1,9 +1,8 @@
-#!/bin/bash
-# Helpers of the multi-host test scripts, sourced by them.
-#   wait_for FILE PATTERN SECONDS   waits until a line of FILE matches PATTERN (ERE)
-#   check WHAT CONDITION            evaluates CONDITION; on failure prints "FAIL WHAT", sets status=1
-#   has FILE PATTERN                whether a line of $work/FILE matches PATTERN
+# Shell helpers of the multi-host scripts; sourced, never run. A script that calls wait_for inside
+# its `bash -c run_lan` exports it with `export -f wait_for`.
 
+# wait_for FILE PATTERN SECONDS: until a line of FILE matches the extended PATTERN; says which
+# pattern it gave up on and fails after SECONDS.
 wait_for() {
     local file=$1 pattern=$2 seconds=$3 i
     for i in $(seq $((seconds * 10))); do
@@ -14,11 +13,11 @@ wait_for() {
     return 1
 }
 
+# check DESCRIPTION EXPRESSION: evaluates EXPRESSION; when it fails, prints "FAIL DESCRIPTION" and
+# sets the caller's status to 1.
 check() {
     if ! eval "$2"; then
         echo "FAIL $1"
         status=1
     fi
 }
-
-has() { grep -qE -- "$2" "$work/$1"; }

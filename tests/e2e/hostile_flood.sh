@@ -17,8 +17,8 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 flood="$root/tests/e2e/flood_peers.py"
 work=$(mktemp -d)
 trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
-# shellcheck source=e2e_common.sh
-. "$root/tests/e2e/e2e_common.sh"
+source "$root/tests/e2e/e2e_common.sh"
+has() { grep -qE -- "$2" "$work/$1"; }
 
 run_lan() {
     local k sources="" port
