@@ -1,6 +1,7 @@
 #include "app/AppComposition.h"
 
 #include "app/DbCollectionInfo.h"
+#include "app/DiscoveryPortNotice.h"
 #include "app/SessionPictureActivities.h"
 #include "app/WhiteboardActivities.h"
 #include "board/ink/DragGraphicBar.h"
@@ -225,6 +226,7 @@ struct AppComposition::Services
     Notice_Floating *noticeBoot = nullptr;
     Notice_Floating *noticeConsole = nullptr;
     TransUdper *udper = nullptr;
+    std::unique_ptr<DiscoveryPortNotice> portNotice;
     SeatHostWorker *seatHost = nullptr;
     FtpHostWorker *ftpHost = nullptr;
     CameraDevice_Provider *cameraDevices = nullptr;
@@ -323,6 +325,7 @@ void AppComposition::buildCentral()
     const AppVersion version = AppConst::appVersion();
     s.udper = new TransUdper(true);
     s.udper->payloadSize = WireConst::MediaPayloadSize;
+    s.portNotice = std::make_unique<DiscoveryPortNotice>(s.udper, s.noticeBoot);
     s.udper->start(AppConst::multicastGroup(), QStringLiteral("0.0.0.0"), AppConst::multicastPort(), 0, true);
     s.seatHost = new SeatHostWorker(versionHigh(version), versionLow(version));
     // The file host listens for the whole life of the process; seat transfers are bound to the
@@ -346,6 +349,8 @@ void AppComposition::buildCentral()
     FtpHostWorker *files = s.ftpHost;
     s.netHost = new NetHostPart(files, [files] { return files->port(); }, s.seatHost);
     s.memberPart = new MemberPart(s.seatHost);
+    // The teacher's upload switch opens and closes the file host's uploads during a class.
+    s.memberPart->setUploadBatchSink([files](qint64 batch) { files->configureSeats(batch); });
     s.central = std::make_unique<CentralModules>(s.seatHost, s.memberPart, s.noticeConsole, s.ftpHost);
     s.whiteboardActivities = std::make_unique<WhiteboardActivities>(s.seatHost, &s.central->responder, &s.central->vote,
                                                                     &s.central->trueOrFalse, &s.central->distribution);
@@ -418,6 +423,7 @@ void AppComposition::buildSeat()
                                        s.seatDns, &m.receive, &m.signIn, &m.apply, &m.responder, &m.videoSync,
                                        &m.sharePresent, &m.vote, &m.trueOrFalse, &m.monitor, &m.rcmd, &m.videoLive,
                                        &m.camera);
+    m.receive.setNotice(s.noticeConsole);
     // The received-files list loads on its own thread; the seat counts as not ready until it has.
     m.receive.initialize();
 }
@@ -583,6 +589,7 @@ void AppComposition::teardown()
     s.remoteInput.reset();
     s.power.reset();
 
+    s.portNotice.reset();
     delete s.imageScan;
     delete s.noticeBoot;
     delete s.noticeConsole;
