@@ -2,6 +2,7 @@
 
 #include "net/AdmissionPool.h"
 #include "net/BasicCommand.h"
+#include "net/BoundedLog.h"
 #include "net/CallbackCoopName.h"
 #include "net/CallbackDirect.h"
 #include "net/CallbackSignIn.h"
@@ -89,30 +90,30 @@ bool SeatChannel::check()
     if (!socket)
         return false;
     if (parseError) {
-        qDebug() << "parsedError" << id;
+        logEnd("parsedError");
         return false;
     }
     if (broken) {
-        qDebug() << "link broken" << id;
+        logEnd("link broken");
         return false;
     }
     if (closing)
         return false;
     if (evicted.load() && !started.load()) {
-        qDebug() << "unadmitted closed for a newer one" << id;
+        logEnd("unadmitted closed for a newer one");
         return false;
     }
     const qint64 t = now();
     if (t - lastReceive > LinkSilentMs) {
-        qDebug() << "host overtime" << id;
+        logEnd("host overtime");
         return false;
     }
     if (!started.load() && t - createdAt > AdmitWithinMs) {
-        qDebug() << "login overtime" << id;
+        logEnd("login overtime");
         return false;
     }
     if (socket->state() != QAbstractSocket::ConnectedState) {
-        qDebug() << "ConnectedState not" << id;
+        logEnd("ConnectedState not");
         return false;
     }
     if (t - lastSend > KeepAliveAfterMs) {
@@ -123,6 +124,14 @@ bool SeatChannel::check()
         lastSend = t;
     }
     return true;
+}
+
+void SeatChannel::logEnd(const char *reason)
+{
+    if (connectionLog && !started.load())
+        connectionLog->write(UnadmittedLogKind, peerAddr, QStringLiteral("%1 %2").arg(QLatin1String(reason)).arg(id));
+    else
+        qDebug() << reason << id;
 }
 
 int SeatChannel::msUntilCheck() const
@@ -177,7 +186,7 @@ void SeatChannel::receiveBytes(const uint8_t *bytes, int count)
     }
     // A peer whose frames are mostly unreadable is dropped; one odd frame among good ones is not.
     if (malformed >= GarbageFrameLimit && 2 * malformed > framesIn) {
-        qDebug() << "garbage only" << id << malformed << framesIn;
+        logEnd(qPrintable(QStringLiteral("garbage only %1/%2").arg(malformed).arg(framesIn)));
         closeLink();
     }
 }

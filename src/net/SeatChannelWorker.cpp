@@ -1,5 +1,6 @@
 #include "net/SeatChannelWorker.h"
 
+#include "net/AdmissionPool.h"
 #include "net/SeatChannel.h"
 #include "net/WireConst.h"
 
@@ -17,9 +18,9 @@ constexpr unsigned long StopWaitMs = 10000;
 }
 
 SeatChannelWorker::SeatChannelWorker(qintptr socketDescriptor, int channelId, const ParseBase *f,
-                                     ISeatHostWorker *w, LinkClock c, AdmissionPool *pool)
+                                     ISeatHostWorker *w, LinkClock c, AdmissionPool *pool, BoundedLog *log)
     : descriptor(socketDescriptor), framer(f), id(channelId), worker(w), clock(std::move(c)),
-      pending(pool)
+      pending(pool), connectionLog(log), peer(AdmissionPool::peerAddressOf(socketDescriptor))
 {
 }
 
@@ -34,10 +35,15 @@ void SeatChannelWorker::begin()
     start();
 }
 
-void SeatChannelWorker::stop()
+void SeatChannelWorker::requestStop()
 {
     running = false;
     quit();
+}
+
+void SeatChannelWorker::stop()
+{
+    requestStop();
     if (isRunning() && !wait(StopWaitMs)) {
         qWarning() << "SeatChannelWorker stop timeout" << id;
         return;
@@ -56,6 +62,7 @@ void SeatChannelWorker::run()
     QEventLoop loop;
     QObject::connect(socket.get(), &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
     auto channel = std::make_unique<SeatChannel>(socket.get(), framer, id, worker, clock, pending, &running);
+    channel->setConnectionLog(connectionLog);
 
     QObject::connect(channel.get(), &SeatChannel::checkNeeded, &loop, &QEventLoop::quit);
 
@@ -70,6 +77,7 @@ void SeatChannelWorker::run()
         loop.exec();
     }
 
+    admitted = channel->isStarted();
     channel->stop();
     // A refusal written just before the end still reaches the seat.
     if (socket->bytesToWrite() > 0)

@@ -1,5 +1,6 @@
 #include "net/SeatHost.h"
 
+#include "net/SeatChannel.h"
 #include "net/SeatChannelWorker.h"
 #include "net/WireConst.h"
 
@@ -12,7 +13,7 @@
 #include <sys/socket.h>
 
 SeatHost::SeatHost(ISeatHostWorker *w, LinkClock c, QObject *parent)
-    : QTcpServer(parent), worker(w), clock(std::move(c))
+    : QTcpServer(parent), worker(w), clock(std::move(c)), ownLog(clock)
 {
 }
 
@@ -50,8 +51,13 @@ void SeatHost::close()
         return;
     listening = false;
     QTcpServer::close();
+    // Every connection is told first and then waited for: a flood of held connections ends in
+    // the time of one, not of all of them one after another.
     for (auto &entry : channels) {
         disconnect(entry.second, &QThread::finished, this, &SeatHost::onFinished);
+        entry.second->requestStop();
+    }
+    for (auto &entry : channels) {
         entry.second->stop();
         delete entry.second;
     }
@@ -78,13 +84,16 @@ void SeatHost::onFinished()
     auto *channel = qobject_cast<SeatChannelWorker *>(sender());
     if (!channel)
         return;
-    qDebug() << "SeatHost onFinished k";
     const int id = channel->channelId();
     auto it = channels.find(id);
     if (it != channels.end() && it->second == channel)
         channels.erase(it);
-    qDebug() << "SeatHost onFinished" << id << channels.size();
     channel->wait(10000);
+    if (channel->wasAdmitted())
+        qDebug() << "SeatHost onFinished" << id << channels.size();
+    else
+        connectionLog->write(SeatChannel::UnadmittedLogKind, channel->peerAddress(),
+                             QStringLiteral("finished %1").arg(id));
     delete channel;
 }
 
@@ -94,8 +103,9 @@ void SeatHost::incomingConnection(qintptr socketDescriptor)
     while (channels.count(id))
         id = id == INT_MAX ? 1 : id + 1;
     nextId = id == INT_MAX ? 1 : id + 1;
-    qDebug() << "seat host incomingConnection" << id;
-    auto *channel = new SeatChannelWorker(socketDescriptor, id, &framer, worker, clock, &pending);
+    auto *channel = new SeatChannelWorker(socketDescriptor, id, &framer, worker, clock, &pending, connectionLog);
+    // Every connection starts unadmitted: a flood of them writes one line per address and interval.
+    connectionLog->write(SeatChannel::UnadmittedLogKind, channel->peerAddress(), QStringLiteral("opened %1").arg(id));
     channels[id] = channel;
     connect(channel, &QThread::finished, this, &SeatHost::onFinished);
     channel->begin();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/AdmissionPool.h"
+#include "net/BoundedLog.h"
 #include "net/LinkClock.h"
 #include "net/ParseUshort.h"
 
@@ -39,6 +40,10 @@ public:
     int pendingCount() const { return pending.count(); }
     int channelCount() const { return static_cast<int>(channels.size()); }
 
+    // Where connections write their lines until their seat is admitted, bounded per address
+    // (the link worker's log; the server's own one otherwise). Before listen.
+    void setConnectionLog(BoundedLog *log) { connectionLog = log ? log : &ownLog; }
+
     // The next channel id after `id`, skipping ids in use (test hook for the wrap at INT_MAX).
     void setNextId(int id) { nextId = id; }
 
@@ -59,4 +64,6 @@ private:
     LinkClock clock;
     AdmissionPool pending;
     int pendingTotal = 0;
+    BoundedLog ownLog;
+    BoundedLog *connectionLog = &ownLog;
 };

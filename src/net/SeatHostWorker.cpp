@@ -188,6 +188,8 @@ void SeatHostWorker::run()
     const ThreadEndMark::Scope endScope(endMark);
     auto server = std::make_unique<SeatHost>(this, linkClock);
     server->setPendingLimits(2 * std::max(1, static_cast<int>(seats.size())), UnadmittedPerAddress);
+    // Lines of connections not yet admitted go through the link's bounded log, flushed below.
+    server->setConnectionLog(&peerLog);
     host = server.get();
     QObject::connect(this, &SeatHostWorker::toDisconnect, server.get(), &SeatHost::Off, Qt::QueuedConnection);
     server->listen(listenAddress, 0);

@@ -478,7 +478,12 @@ void tst_FileReceiveHelper::hostileCentralSizeIsRefused()
     const QByteArray md5(16, 'm');
     const QByteArray sha(32, 's');
     m_helper->AppendFile(9, quint64(1) << 40, md5, sha, QStringLiteral("huge"), 7);
-    QVERIFY(m_helper->failedStock().find(9));
+    const FileStock *failed = m_helper->failedStock().find(9);
+    QVERIFY(failed);
+    // Its pieces are counted, not kept: no bitmap of 100 MB for a file that is not there.
+    QCOMPARE(failed->pieceCount(), FileStock::pieceCountOf(quint64(1) << 40));
+    QCOMPARE(failed->bitmapSize(), 0);
+    QVERIFY(!failed->testBit(1));
     QVERIFY(!m_helper->receivingStock().find(9));
     QVERIFY(!QFile::exists(m_helper->filePath(md5, sha)));
     std::vector<Sent> sent = takeSent();

@@ -150,7 +150,9 @@ private:
     const QString m_rootFolder;
     const QString m_progressFolderName;
     FileStockManager m_receiving;
-    FileStockManager m_failed;
+    // Files this seat could not store: a central may name any size, so only their pieces are
+    // counted.
+    FileStockManager m_failed{false};
     std::unique_ptr<FileCompensationHostWorker> m_compensationHost;
     std::atomic<quint16> m_compensationPort{0};
     int m_runCounter = 0;

@@ -12,13 +12,13 @@
 
 static_assert(FileStock::PieceSize == PieceHeader::PieceSize, "a stock counts the pieces the datagrams carry");
 
-FileStock::FileStock(quint32 identity, quint64 size, QFile *file)
+FileStock::FileStock(quint32 identity, quint64 size, QFile *file, bool pieceBitmap)
     : m_endMarker(pieceCountOf(size)),
       m_identity(identity),
       m_size(size),
       m_file(file),
       m_pieceCount(pieceCountOf(size)),
-      m_bitmapSize(int((quint64(m_pieceCount) + 7) / 8)),
+      m_bitmapSize(pieceBitmap ? int((quint64(m_pieceCount) + 7) / 8) : 0),
       m_bitmap(new std::atomic<uint8_t>[size_t(std::max(m_bitmapSize, 1))])
 {
     clearBits();
@@ -44,7 +44,7 @@ QString FileStock::filePath() const
 
 bool FileStock::testBit(quint32 piece) const
 {
-    if (piece == 0 || piece > m_pieceCount)
+    if (piece == 0 || piece > m_pieceCount || m_bitmapSize == 0)
         return false;
     const quint32 index = piece - 1;
     const uint8_t mask = uint8_t(0x80u >> (index & 7));
@@ -53,7 +53,7 @@ bool FileStock::testBit(quint32 piece) const
 
 bool FileStock::setBit(quint32 piece)
 {
-    if (piece == 0 || piece > m_pieceCount)
+    if (piece == 0 || piece > m_pieceCount || m_bitmapSize == 0)
         return false;
     const quint32 index = piece - 1;
     const uint8_t mask = uint8_t(0x80u >> (index & 7));

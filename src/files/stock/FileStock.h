@@ -26,7 +26,9 @@ public:
     static constexpr int PieceSize = 1280;
     static constexpr int ProgressHeaderSize = 24;
 
-    FileStock(quint32 identity, quint64 size, QFile *file);
+    // Without `pieceBitmap` the stock only counts the file's pieces: every piece reads as absent
+    // and none is ever set (a file that could not be stored needs no more, however large).
+    FileStock(quint32 identity, quint64 size, QFile *file, bool pieceBitmap = true);
     ~FileStock();
 
     FileStock(const FileStock &) = delete;
