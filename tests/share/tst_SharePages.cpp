@@ -5,6 +5,7 @@
 #include "QuickItems.h"
 
 #include "core/ConsolePanel_PageVModel.h"
+#include "core/Notice_Floating.h"
 #include "core/QmlSingleton.h"
 #include "media/render/YUV420_Render.h"
 #include "net/SeatLinkWorker.h"
@@ -97,6 +98,18 @@ private slots:
         QTRY_VERIFY(!button->isEnabled());
         m_rig->seatHost.endVorelind();
         QTRY_VERIFY(button->isEnabled());
+
+        // A desktop that cannot be captured: the click tells the teacher, the class stays as it was.
+        QSignalSpy told(m_shell->noticeConsole.get(), &Notice_Floating::notify);
+        m_rig->share.setNotice(m_shell->noticeConsole.get());
+        m_rig->screen.unavailable = true;
+        click(view.get(), button);
+        QTRY_COMPARE(told.size(), 1);
+        QCOMPARE(told.first().at(2).toInt(), int(Notice_Floating::Error));
+        QVERIFY(!m_rig->share.started());
+        QVERIFY(!button->property("highlighted").toBool());
+        QVERIFY(button->isEnabled());
+        m_rig->screen.unavailable = false;
 
         click(view.get(), button);
         QTRY_VERIFY(m_rig->share.started());

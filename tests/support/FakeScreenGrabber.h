@@ -20,12 +20,16 @@ public:
         std::atomic<bool> changed{true};
         std::atomic<int> looks{0};
         std::atomic<int> grabs{0};
+        // The X server refuses the capture (open fails).
+        std::atomic<bool> unavailable{false};
     };
 
     FakeScreenGrabber(int width, int height, State *state) : m_area(0, 0, width, height), m_state(state) {}
 
     bool open() override
     {
+        if (m_state->unavailable)
+            return false;
         m_pixels.assign(size_t(m_area.width()) * size_t(m_area.height()) * 4, 0);
         return true;
     }
