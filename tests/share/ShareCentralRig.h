@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeScreenGrabber.h"
+#include "TemporaryHome.h"
 
 #include "classroom/central/CentralSeat_VModel.h"
 #include "classroom/central/MemberPart.h"
@@ -44,13 +45,7 @@ struct ShareCentralRig
     explicit ShareCentralRig(int seatCount = 3)
         : files(QStringLiteral("127.0.0.1"), 0, folder.path(), folder.path(), QStringLiteral("Seat_%1_%2"), &seatHost)
     {
-        static QTemporaryDir home;
-        static const bool rooted = [] {
-            qputenv("HOME", home.path().toLocal8Bit());
-            qunsetenv("XDG_CONFIG_HOME");
-            return StorageGlobal::instance().initRoot(QStringLiteral("VorelindKestranelData"), false);
-        }();
-        Q_UNUSED(rooted);
+        rootDataInTemporaryHome();
         QFile::remove(StorageGlobal::instance().configFilePath());
         QList<CentralSeat_VModel *> seats;
         for (int i = 0; i < seatCount; ++i) {

@@ -16,7 +16,6 @@ quint32 next(quint32 previous)
 {
     const quint32 value = previous + 1 + QRandomGenerator::global()->bounded(16u);
     return value == 0 ? 1 : value; // wrapped onto 0
-
 }
 
 } // namespace StreamIdentity
