@@ -59,7 +59,8 @@ run_lan() {
         echo $sum
     }
     tx() { in_host 1 cat /sys/class/net/eth0/statistics/tx_bytes; }
-    now_ms() { echo $(($(date +%s%N) / 1000000)); }
+    # The painter and the seats stamp with the monotonic clock (shared by every namespace).
+    now_ms() { python3 -c "import time; print(int(time.monotonic() * 1000))"; }
     start_seat() {
         local i=$1
         mkdir -p "$work/home$i"
