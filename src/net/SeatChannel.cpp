@@ -52,8 +52,9 @@ SeatChannel::SeatChannel(QTcpSocket *s, const ParseBase *f, int channelId, ISeat
         connect(socket, &QAbstractSocket::errorOccurred, this,
                 &SeatChannel::onError);
     }
-    if (pending)
-        pending->enter(id, peerAddr, &evicted);
+    // Nothing waiting for admission serves, so a place is always found.
+    if (pending && !pending->enter(id, peerAddr, &evicted))
+        evicted = true;
     connect(this, &SeatChannel::dataSent, this, &SeatChannel::onDataSent, Qt::QueuedConnection);
 }
 

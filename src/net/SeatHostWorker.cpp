@@ -304,6 +304,19 @@ QString SeatHostWorker::linkedAddress(int row, int column) const
     return entry->boxes.context->peerAddress;
 }
 
+bool SeatHostWorker::isLinkedAddress(const QString &address) const
+{
+    if (address.isEmpty() || !sessionOn.load())
+        return false;
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const auto &entry : seats) {
+        const ContextChannel *context = entry.second.boxes.context;
+        if (context && context->channelId() >= 1 && context->peerAddress == address)
+            return true;
+    }
+    return false;
+}
+
 const SeatHostWorker::SeatEntry *SeatHostWorker::entryOf(SeatPosition position) const
 {
     auto it = seats.find(position.seatValue());
@@ -606,6 +619,8 @@ void SeatHostWorker::admit(ISeatChannel *channel, const uint8_t *frame, int leng
                           + lowerHex(event->seatFileKey.data() + Md5Size, Sha256Size);
         const int revision = seatFileSource ? seatFileSource->fileOfIdentity(key) : 0;
         std::lock_guard<std::mutex> lock(mutex);
+        // The password comes first: a login that does not know it learns nothing of the seats.
+        const bool passwordOk = password.isEmpty() || password == event->password.toString();
         SeatPosition wanted = event->position;
         if (wanted.row == 0 && wanted.column == 0 && linked < static_cast<int>(seatOrder.size())) {
             for (const SeatPosition &p : seatOrder) {
@@ -617,14 +632,14 @@ void SeatHostWorker::admit(ISeatChannel *channel, const uint8_t *frame, int leng
             }
         }
         const SeatEntry *entry = entryOf(wanted);
-        if (wanted.row == 0 && wanted.column == 0)
+        if (!passwordOk)
+            result = RefusedPassword;
+        else if (wanted.row == 0 && wanted.column == 0)
             result = RefusedNoFreeSeat;
         else if (!entry || !entry->boxes.isComplete())
             result = RefusedNoSuchSeat;
         else if (entry->boxes.context->channelId() >= 1 || channel->isStarted())
             result = RefusedSeatLinked;
-        else if (!password.isEmpty() && password != event->password.toString())
-            result = RefusedPassword;
         else if (entry->limit && entry->limit->isIpLimited() && !entry->limit->matchIp(event->peerAddress))
             result = RefusedAddress;
         else if (entry->limit && entry->limit->isMacLimited() && !entry->limit->matchMac(event->mac.toString()))
