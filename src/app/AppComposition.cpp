@@ -49,8 +49,6 @@
 #include "classroom/central/FileDistributeHelper.h"
 #include "classroom/central/FileDistributeModule.h"
 #include "classroom/central/standin/MonitorMasterModule.h"
-#include "classroom/central/standin/ShareCameraModule.h"
-#include "classroom/central/standin/ShareDesktopModule.h"
 #include "classroom/central/standin/VideoLiveModule.h"
 #include "classroom/central/standin/VideoSyncPart.h"
 #include "classroom/seat/ApplyModule.h"
@@ -70,7 +68,6 @@
 #include "classroom/seat/FileRecieve_PageVModel.h"
 #include "classroom/seat/FileUploadModule.h"
 #include "classroom/seat/standin/MonitorSlaveModule.h"
-#include "classroom/seat/standin/SharePresentModule.h"
 #include "classroom/seat/standin/VideoLivePresentModule.h"
 #include "media/audio/AudioSpeaker.h"
 #include "media/audio/VolumeControl.h"
@@ -125,6 +122,9 @@
 #include "platform/PowerControl.h"
 #include "platform/WmicQuery.h"
 #include "platform/XTestInputInjector.h"
+#include "share/central/ShareCameraModule.h"
+#include "share/central/ShareDesktopModule.h"
+#include "share/seat/SharePresentModule.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -150,15 +150,17 @@ qint64 uploadQuotaSetting()
 quint32 versionHigh(const AppVersion &v) { return (quint32(v.major) << 16) | v.minor; }
 quint32 versionLow(const AppVersion &v) { return (quint32(v.patch) << 16) | v.build; }
 
-// The central modules; those that their own subsystems build later are stand-ins with their
+// The central modules; those that their own features build later are stand-ins with their
 // operations.
 struct CentralModules
 {
     CentralModules(SeatHostWorker *seatHost, MemberPart *roster, Notice_Floating *notice, FtpHostWorker *files)
         : distributionSender(seatHost), collection(files), vote(seatHost, roster), videoSync(seatHost),
           distribution(seatHost, files, &distributionSender, roster, &videoSync), responder(seatHost, roster),
-          trueOrFalse(seatHost, roster), signIn(seatHost, roster)
+          trueOrFalse(seatHost, roster), shareCamera(seatHost, files, roster), shareDesktop(seatHost, files, roster),
+          signIn(seatHost, roster)
     {
+        shareDesktop.setNotice(notice);
         // The process's distribution group is drawn once; the compensation service serves the
         // distributed files for the whole life of the process.
         distributionSender.makeMulticastAddress();
@@ -201,6 +203,7 @@ struct SeatModules
           rcmd(power),
           responder(link, &fileReceiver, login),
           signIn(link),
+          sharePresent(link, udper),
           trueOrFalse(link, &fileReceiver),
           vote(link, &fileReceiver)
     {
@@ -550,6 +553,8 @@ void AppComposition::registerQmlTypes()
     registerQmlSingleton("ResponderModule", &c.responder);
     registerQmlSingleton("SignInModule", &c.signIn);
     registerQmlSingleton("FileDistributeModule", &c.distribution);
+    registerQmlSingleton("ShareDesktopModule", &c.shareDesktop);
+    registerQmlSingleton("ShareCameraModule", &c.shareCamera);
     registerQmlSingleton("FileCollectionModule", &s.central->collection);
     qmlRegisterType<FileCollection_PageVModel>("FileCollection_PageVModel", 1, 0, "FileCollection_PageVModel");
     registerQmlSingleton("SeatLoginPart", s.seatLogin);
@@ -561,6 +566,7 @@ void AppComposition::registerQmlTypes()
     registerQmlSingleton("VoteResponseModule", &m.vote);
     registerQmlSingleton("TrueOrFalseResponseModule", &m.trueOrFalse);
     registerQmlSingleton("VideoLivePresentModule", &m.videoLive);
+    registerQmlSingleton("SharePresentModule", &m.sharePresent);
     registerQmlSingleton("VideoSyncPresentModule", &m.videoSync);
     registerQmlSingleton("ResponderResponseModule", &m.responder);
     registerQmlSingleton("SignInResponseModule", &m.signIn);
@@ -693,3 +699,6 @@ VoteResponseModule *AppComposition::voteResponseModule() const { return &m_s->se
 TrueOrFalseResponseModule *AppComposition::trueOrFalseResponseModule() const { return &m_s->seat->trueOrFalse; }
 ResponderResponseModule *AppComposition::responderResponseModule() const { return &m_s->seat->responder; }
 SignInResponseModule *AppComposition::signInResponseModule() const { return &m_s->seat->signIn; }
+ShareDesktopModule *AppComposition::shareDesktopModule() const { return &m_s->central->shareDesktop; }
+ShareCameraModule *AppComposition::shareCameraModule() const { return &m_s->central->shareCamera; }
+SharePresentModule *AppComposition::sharePresentModule() const { return &m_s->seat->sharePresent; }

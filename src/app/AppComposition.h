@@ -35,6 +35,7 @@ class SeatLinkWorker;
 class SeatLoginPart;
 class ShareCameraModule;
 class ShareDesktopModule;
+class SharePresentModule;
 class SignInModule;
 class SignInResponseModule;
 class TransUdper;
@@ -105,6 +106,10 @@ public:
     TrueOrFalseResponseModule *trueOrFalseResponseModule() const;
     ResponderResponseModule *responderResponseModule() const;
     SignInResponseModule *signInResponseModule() const;
+    // The screen and camera share on the central and the seat's presenter.
+    ShareDesktopModule *shareDesktopModule() const;
+    ShareCameraModule *shareCameraModule() const;
+    SharePresentModule *sharePresentModule() const;
 
 private:
     struct Services;

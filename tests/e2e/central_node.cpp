@@ -44,7 +44,10 @@
 //   completed <n> <ms since begin>      seats that hold every file
 //   round end <ms since begin> completed <n>/<targets>
 //   result <identity> skipped <0|1> multicast <last piece issued> complete <seats> failed <0|1>
+// The same file takes "share" and "unshare", the console's share button (ShareCentralPage.h).
 #include "GuiWatchdog.h"
+#include "ShareCentralPage.h"
+
 #include "app/AppComposition.h"
 #include "classroom/central/Announcement_SubPageVModel.h"
 #include "classroom/central/ResponderModule.h"
@@ -243,7 +246,7 @@ class DistributionPage
 public:
     DistributionPage(AppComposition &c, const QString &commandFile)
         : module(c.fileDistributeModule()), driver(c.fileDistributeHelper()), roster(c.memberPart()),
-          commands(commandFile)
+          commands(commandFile), share(c, say)
     {
         clock.start();
         QObject::connect(module, &FileDistributeModule::completedCountChanged,
@@ -315,7 +318,7 @@ private:
             module->leave();
         } else if (verb == QLatin1String("quit")) {
             QTimer::singleShot(0, &app, &QCoreApplication::quit);
-        } else {
+        } else if (!share.run(words)) {
             say(QStringLiteral("unknown command %1").arg(verb));
         }
     }
@@ -337,6 +340,7 @@ private:
     FileDistributeHelper *driver;
     MemberPart *roster;
     QFile commands;
+    ShareCentralPage share;
     QElapsedTimer clock;
     bool running = false;
     int lastStage = -1;
