@@ -15,15 +15,7 @@ trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
 [ -n "${DISPLAY:-}" ] || { echo "FAIL needs an X display (run under scripts/xvfb-display.sh)"; exit 1; }
 rm -f "$out/seat_map.png"
 
-wait_for() {
-    local file=$1 pattern=$2 seconds=$3 i
-    for i in $(seq $((seconds * 10))); do
-        grep -qE -- "$pattern" "$file" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    echo "FAIL timed out waiting for '$pattern' in $(basename "$file")"
-    return 1
-}
+source "$(dirname "$0")/e2e_common.sh"
 
 run_lan() {
     mkdir -p "$work/home1" "$work/home2" "$work/home3" "$work/runtime"
