@@ -22,10 +22,9 @@
 #include "classroom/central/collection/FileCollectionModule.h"
 #include "classroom/central/distribution/FileDistributeHelper.h"
 #include "classroom/central/distribution/FileDistributeModule.h"
+#include "classroom/central/session/ISessionStream.h"
 #include "classroom/central/standin/VideoSyncPart.h"
 #include "classroom/central/standin/MonitorMasterModule.h"
-#include "classroom/central/standin/ShareCameraModule.h"
-#include "classroom/central/standin/ShareDesktopModule.h"
 #include "classroom/central/standin/VideoLiveModule.h"
 #include "core/DbTableHelper.h"
 #include "core/MenuArgPart.h"
@@ -68,6 +67,13 @@
 #include <unistd.h>
 
 namespace {
+
+// The share modules stream nothing during these rounds.
+struct IdleSessionStream : ISessionStream
+{
+    void setMulticastIp(const QString &) override {}
+    void stop() override {}
+};
 
 constexpr quint32 VersionHigh = (1u << 16) | 6u;
 constexpr quint32 VersionLow = 2u << 16;
@@ -112,8 +118,8 @@ int runCentral(int rows, int columns)
     roster.setLog(&log);
     FileDistributeHelper sender(&seatHost);
     VideoLiveModule videoLive;
-    ShareCameraModule shareCamera;
-    ShareDesktopModule shareDesktop;
+    IdleSessionStream shareCamera;
+    IdleSessionStream shareDesktop;
     SignInModule signIn(&seatHost, &roster);
     ResponderModule responder(&seatHost, &roster);
     VideoSyncPart videoSync;

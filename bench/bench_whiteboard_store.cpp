@@ -8,6 +8,8 @@
 //   save: GUI thread part  what savePage itself blocks the GUI thread for (the plan)
 //   load: plain SQL        select of a page's 10 000 rows (the base: select only)
 //   load: read + decrypt   the same rows read and decrypted, no record rebuilt
+//   rebuild: one thread    the rows, once read, decrypted and rebuilt into a page on one thread
+//   rebuild: 4 threads     the same with the helper threads a load uses
 //   load: 10 000 records   a page of 10 000 pen strokes read, decrypted, rebuilt and bound (the
 //                          full load: Whiteboard_PageVModel::reloadPage until the page is bound)
 //   first paint            the loaded page painted whole by a 1920 x 1080 surface (on the GUI
@@ -21,6 +23,7 @@
 #include "board/ink/InkItem.h"
 #include "board/ink/InkPaintedItem.h"
 #include "board/ink/OperationStore.h"
+#include "board/whiteboard/InkCanvasStore.h"
 #include "board/whiteboard/InkDBModel.h"
 #include "board/whiteboard/InkOperationDBModel.h"
 #include "board/whiteboard/Whiteboard_PageVModel.h"
@@ -229,6 +232,16 @@ int main(int argc, char **argv)
         selectRows(QStringLiteral("data"),
                    [&](const QSqlQuery &q) { OperationStore::decodeBuffer(q.value(0).toString(), key); });
     });
+    // The rows once read, rebuilt into a page on the store thread alone and with its helpers.
+    QVector<InkCanvasStore::StoredRow> stored;
+    QString readError;
+    InkCanvasStore::readRows(db, firstId + kPages, &stored, &readError);
+    auto rebuildOn = [&](int threads) {
+        return timeRuns(std::min(repeats, 3), [&] { InkCanvasStore::rebuild(stored, 1, key, threads); });
+    };
+    const Timing oneThread = rebuildOn(1);
+    const Timing threads = rebuildOn(InkCanvasStore::kMaxLoadThreads);
+
     const Timing load = timeRuns(repeats, [&] {
         board.skipPage(kPages + 1);
         board.reloadPage();
@@ -257,6 +270,8 @@ int main(int argc, char **argv)
     std::printf("\n%-26s %13s %9s %13s %9s %13s\n", "", "wall", "vs base", "user", "vs base", "kernel");
     loadRow("load: plain SQL", plainLoad, plainLoad);
     loadRow("load: read + decrypt", decrypt, plainLoad);
+    loadRow("rebuild: one thread", oneThread, plainLoad);
+    loadRow("rebuild: 4 threads", threads, plainLoad);
     loadRow("load: 10 000 records", load, plainLoad);
     loadRow("first paint", firstPaint, plainLoad);
     std::printf("goal: save <= 100 ms: %s\n", save <= 100 ? "met" : "missed");

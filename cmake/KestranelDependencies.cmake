@@ -24,7 +24,7 @@ pkg_check_modules(X264 REQUIRED IMPORTED_TARGET x264)
 pkg_check_modules(SPEEX REQUIRED IMPORTED_TARGET speex speexdsp)
 pkg_check_modules(SOUNDTOUCH REQUIRED IMPORTED_TARGET soundtouch)
 pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
-pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-shm xcb-xtest xcb-xfixes)
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-shm xcb-xtest xcb-xfixes xcb-randr xcb-damage)
 pkg_check_modules(XLIB REQUIRED IMPORTED_TARGET x11 xtst)
 
 # jerasure and gf-complete ship neither pkg-config nor CMake files.

@@ -2,7 +2,9 @@
 
 #include "app/DbCollectionInfo.h"
 #include "app/DiscoveryPortNotice.h"
+#include "app/ProcessGuards.h"
 #include "app/SessionPictureActivities.h"
+#include "app/StartupWatch.h"
 #include "app/WhiteboardActivities.h"
 #include "board/ink/DragGraphicBar.h"
 #include "board/ink/DragLine.h"
@@ -47,8 +49,6 @@
 #include "classroom/central/distribution/FileDistributeHelper.h"
 #include "classroom/central/distribution/FileDistributeModule.h"
 #include "classroom/central/standin/MonitorMasterModule.h"
-#include "classroom/central/standin/ShareCameraModule.h"
-#include "classroom/central/standin/ShareDesktopModule.h"
 #include "classroom/central/standin/VideoLiveModule.h"
 #include "classroom/central/standin/VideoSyncPart.h"
 #include "classroom/seat/ApplyModule.h"
@@ -68,7 +68,6 @@
 #include "classroom/seat/FileRecieve_PageVModel.h"
 #include "classroom/seat/FileUploadModule.h"
 #include "classroom/seat/standin/MonitorSlaveModule.h"
-#include "classroom/seat/standin/SharePresentModule.h"
 #include "classroom/seat/standin/VideoLivePresentModule.h"
 #include "media/audio/AudioSpeaker.h"
 #include "media/audio/VolumeControl.h"
@@ -113,6 +112,7 @@
 #include "history/DbCollectionLog.h"
 #include "history/HistoryQmlTypes.h"
 #include "history/LogGlobal.h"
+#include "history/OpenRecordCloser.h"
 #include "net/discovery/DnsCaster.h"
 #include "net/discovery/DnsDiscovery.h"
 #include "net/link/SeatHostWorker.h"
@@ -122,11 +122,16 @@
 #include "platform/PowerControl.h"
 #include "platform/WmicQuery.h"
 #include "platform/XTestInputInjector.h"
+#include "share/central/ShareCameraModule.h"
+#include "share/central/ShareDesktopModule.h"
+#include "share/seat/SharePresentModule.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QQmlApplicationEngine>
+#include <QTimer>
 #include <QUuid>
 
 namespace {
@@ -145,15 +150,17 @@ qint64 uploadQuotaSetting()
 quint32 versionHigh(const AppVersion &v) { return (quint32(v.major) << 16) | v.minor; }
 quint32 versionLow(const AppVersion &v) { return (quint32(v.patch) << 16) | v.build; }
 
-// The central modules; those that their own subsystems build later are stand-ins with their
+// The central modules; those that their own features build later are stand-ins with their
 // operations.
 struct CentralModules
 {
     CentralModules(SeatHostWorker *seatHost, MemberPart *roster, Notice_Floating *notice, FtpHostWorker *files)
         : distributionSender(seatHost), collection(files), vote(seatHost, roster), videoSync(seatHost),
           distribution(seatHost, files, &distributionSender, roster, &videoSync), responder(seatHost, roster),
-          trueOrFalse(seatHost, roster), signIn(seatHost, roster)
+          trueOrFalse(seatHost, roster), shareCamera(seatHost, files, roster), shareDesktop(seatHost, files, roster),
+          signIn(seatHost, roster)
     {
+        shareDesktop.setNotice(notice);
         // The process's distribution group is drawn once; the compensation service serves the
         // distributed files for the whole life of the process.
         distributionSender.makeMulticastAddress();
@@ -196,6 +203,7 @@ struct SeatModules
           rcmd(power),
           responder(link, &fileReceiver, login),
           signIn(link),
+          sharePresent(link, udper),
           trueOrFalse(link, &fileReceiver),
           vote(link, &fileReceiver)
     {
@@ -255,9 +263,16 @@ struct AppComposition::Services
     std::unique_ptr<DnsCaster> caster;
     std::unique_ptr<DnsDiscovery> discovery;
     QMetaObject::Connection consoleClosing;
+    // From the start until the program serves: its stage, told from a thread of its own.
+    std::unique_ptr<StartupWatch> watch;
+    QTimer servingCheck;
 };
 
-AppComposition::AppComposition(const Options &options) : m_options(options), m_s(std::make_unique<Services>()) {}
+AppComposition::AppComposition(const Options &options) : m_options(options), m_s(std::make_unique<Services>())
+{
+    if (!ProcessGuards::applied())
+        qWarning() << "startup: the process guards did not run before main; a library may fork a helper";
+}
 
 AppComposition::~AppComposition()
 {
@@ -266,16 +281,21 @@ AppComposition::~AppComposition()
 
 void AppComposition::start()
 {
+    Services &s = *m_s;
+    s.watch = std::make_unique<StartupWatch>();
+    StartupWatch &watch = *s.watch;
     // How long each stage takes goes to the log: a slow start shows where it spent its time.
     QElapsedTimer stage;
     stage.start();
+    watch.enter("store");
     openStore();
     const qint64 storeMs = stage.restart();
-    Services &s = *m_s;
     // The device fingerprint is computed in the background from the start.
+    watch.enter("fingerprint");
     s.wmic = std::make_unique<WmicQuery>();
     AppGlobal::instance().beginHash(s.wmic.get());
     if (m_options.withQml) {
+        watch.enter("engine");
         s.engine = std::make_unique<QQmlApplicationEngine>();
         s.engine->addImageProvider(QStringLiteral("fileIcon"), new FileIconProvider);
         s.engine->addImageProvider(QStringLiteral("base64Image"), new Base64ImageProvider);
@@ -285,19 +305,44 @@ void AppComposition::start()
         s.engine->addImageProvider(QStringLiteral("postil"), s.postilImages);
         s.engine->addImageProvider(QStringLiteral("png"), new ExtImageProvider(QStringLiteral("png")));
     }
+    watch.enter("central services");
     buildCentral();
+    watch.enter("screen tools");
     buildScreenTools();
+    watch.enter("seat services");
     buildSeat();
+    watch.enter("discovery");
     startDiscovery();
     const qint64 servicesMs = stage.restart();
     if (m_options.withQml) {
+        watch.enter("qml types");
         registerQmlTypes();
+        watch.enter("launcher");
         s.menuTool->toBoot();
     }
     qDebug().noquote() << QStringLiteral("startup: store %1 ms, services %2 ms, launcher %3 ms")
                               .arg(storeMs)
                               .arg(servicesMs)
                               .arg(stage.elapsed());
+    awaitServing();
+}
+
+void AppComposition::awaitServing()
+{
+    Services &s = *m_s;
+    // The program serves once its event loop turns (the launcher is up and answers) and the
+    // services that listen from the start (the file host, the seat's file service) have their ports.
+    s.watch->enter("first event-loop turn");
+    s.servingCheck.setInterval(50);
+    QObject::connect(&s.servingCheck, &QTimer::timeout, [this] {
+        Services &s = *m_s;
+        s.watch->enter("listeners");
+        if (s.ftpHost->port() == 0 || s.seat->fileReceiver.compensationPort() == 0)
+            return;
+        s.servingCheck.stop();
+        s.watch->serving();
+    });
+    s.servingCheck.start();
 }
 
 void AppComposition::openStore()
@@ -312,6 +357,8 @@ void AppComposition::openStore()
         collectionInfo.models() + collectionLog.models() + collectionDispatch.models();
     StorageGlobal::instance().open(AppConst::dataFolderName(), prototypes, false);
     LogGlobal::instance().setDatabase(StorageGlobal::instance().database());
+    // Activities that a crash left open are closed before any new one opens.
+    OpenRecordCloser(StorageGlobal::instance().database()).closeAll(QDateTime::currentMSecsSinceEpoch());
 }
 
 void AppComposition::buildCentral()
@@ -506,6 +553,8 @@ void AppComposition::registerQmlTypes()
     registerQmlSingleton("ResponderModule", &c.responder);
     registerQmlSingleton("SignInModule", &c.signIn);
     registerQmlSingleton("FileDistributeModule", &c.distribution);
+    registerQmlSingleton("ShareDesktopModule", &c.shareDesktop);
+    registerQmlSingleton("ShareCameraModule", &c.shareCamera);
     registerQmlSingleton("FileCollectionModule", &s.central->collection);
     qmlRegisterType<FileCollection_PageVModel>("FileCollection_PageVModel", 1, 0, "FileCollection_PageVModel");
     registerQmlSingleton("SeatLoginPart", s.seatLogin);
@@ -517,6 +566,7 @@ void AppComposition::registerQmlTypes()
     registerQmlSingleton("VoteResponseModule", &m.vote);
     registerQmlSingleton("TrueOrFalseResponseModule", &m.trueOrFalse);
     registerQmlSingleton("VideoLivePresentModule", &m.videoLive);
+    registerQmlSingleton("SharePresentModule", &m.sharePresent);
     registerQmlSingleton("VideoSyncPresentModule", &m.videoSync);
     registerQmlSingleton("ResponderResponseModule", &m.responder);
     registerQmlSingleton("SignInResponseModule", &m.signIn);
@@ -544,6 +594,8 @@ void AppComposition::registerQmlTypes()
 void AppComposition::teardown()
 {
     Services &s = *m_s;
+    s.servingCheck.stop();
+    s.watch.reset();
     if (!s.udper)
         return;
     QObject::disconnect(s.consoleClosing);
@@ -615,6 +667,7 @@ void AppComposition::teardown()
     s.wmic.reset();
 }
 
+bool AppComposition::isServing() const { return m_s->watch && m_s->watch->isServing(); }
 QQmlApplicationEngine *AppComposition::engine() const { return m_s->engine.get(); }
 TransUdper *AppComposition::udper() const { return m_s->udper; }
 SeatHostWorker *AppComposition::seatHost() const { return m_s->seatHost; }
@@ -646,3 +699,6 @@ VoteResponseModule *AppComposition::voteResponseModule() const { return &m_s->se
 TrueOrFalseResponseModule *AppComposition::trueOrFalseResponseModule() const { return &m_s->seat->trueOrFalse; }
 ResponderResponseModule *AppComposition::responderResponseModule() const { return &m_s->seat->responder; }
 SignInResponseModule *AppComposition::signInResponseModule() const { return &m_s->seat->signIn; }
+ShareDesktopModule *AppComposition::shareDesktopModule() const { return &m_s->central->shareDesktop; }
+ShareCameraModule *AppComposition::shareCameraModule() const { return &m_s->central->shareCamera; }
+SharePresentModule *AppComposition::sharePresentModule() const { return &m_s->seat->sharePresent; }

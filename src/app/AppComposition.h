@@ -35,6 +35,7 @@ class SeatLinkWorker;
 class SeatLoginPart;
 class ShareCameraModule;
 class ShareDesktopModule;
+class SharePresentModule;
 class SignInModule;
 class SignInResponseModule;
 class TransUdper;
@@ -64,9 +65,12 @@ public:
     AppComposition(const AppComposition &) = delete;
     AppComposition &operator=(const AppComposition &) = delete;
 
-    // Opens the record store with every record class, builds and starts the services, registers
-    // them with QML and shows the launcher (with QML).
+    // Opens the record store with every record class (closing activity records a crash left
+    // open), builds and starts the services, registers them with QML and shows the launcher (with
+    // QML). A start that does not serve within a few seconds logs the stage it is in.
     void start();
+    // The start is over: the event loop turned and the services that listen from the start listen.
+    bool isServing() const;
 
     QQmlApplicationEngine *engine() const;
     TransUdper *udper() const;
@@ -102,6 +106,10 @@ public:
     TrueOrFalseResponseModule *trueOrFalseResponseModule() const;
     ResponderResponseModule *responderResponseModule() const;
     SignInResponseModule *signInResponseModule() const;
+    // The screen and camera share on the central and the seat's presenter.
+    ShareDesktopModule *shareDesktopModule() const;
+    ShareCameraModule *shareCameraModule() const;
+    SharePresentModule *sharePresentModule() const;
 
 private:
     struct Services;
@@ -111,6 +119,7 @@ private:
     void startDiscovery();
     void buildScreenTools();
     void registerQmlTypes();
+    void awaitServing();
     void onConsoleWindowChanged();
     void teardown();
 

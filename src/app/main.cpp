@@ -3,7 +3,6 @@
 #include "core/AppConst.h"
 #include "core/QHotkeyFilter.h"
 #include "platform/CrashDump.h"
-#include "platform/SessionBus.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -11,8 +10,8 @@
 int main(int argc, char *argv[])
 {
     CrashDump::install("project.dmp");
-    // Before Qt's first connection to the session bus, and while the process has one thread.
-    SessionBus::preventAutolaunch();
+    // The session bus and the sound server were kept from forking helpers before main
+    // (ProcessGuards), while the process had one thread.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
 
     // A QApplication rather than a QGuiApplication: the file icons need Widgets.

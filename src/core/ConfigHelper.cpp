@@ -2,6 +2,7 @@
 
 #include "core/AesCrypto.h"
 #include "core/AppSettings.h"
+#include "core/SettingsFileGuard.h"
 #include "core/StorageGlobal.h"
 
 #include <QDebug>
@@ -85,6 +86,8 @@ bool ConfigHelper::write(int key, const QString &value, bool close)
         if (AesCrypto().encryptZero(value, cipher, AppSettings::settingsKey()))
             stored = cipher;
     }
+    // The save that follows must not wait for a lock that a killed writer left.
+    SettingsFileGuard::releaseOrphanedLock(m_settingsFile);
     m_settings->setValue(keyName(key), stored);
     if (close)
         closeSettings();

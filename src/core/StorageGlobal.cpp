@@ -2,6 +2,7 @@
 
 #include "core/BaseDBModel.h"
 #include "core/DbTableHelper.h"
+#include "core/SettingsFileGuard.h"
 #include "platform/Drives.h"
 
 #include <QCoreApplication>
@@ -61,6 +62,8 @@ bool StorageGlobal::initRoot(const QString &dataFolderName, bool useApplicationD
     // It holds the remembered cloud login, so only its owner may read it; later saves keep the
     // file's permissions.
     QFile settingsFile(joined(m_dataRoot, m_settingsFileName));
+    // A save that a crash cut short may have left its lock or its temporary file behind.
+    SettingsFileGuard::tidy(settingsFile.fileName());
     if (!settingsFile.exists() && settingsFile.open(QIODevice::WriteOnly)) {
         settingsFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         settingsFile.close();

@@ -425,6 +425,11 @@ void Record_PageVModel::updateAllCheck()
         emit m_model->dataChanged(m_model->index(0), m_model->index(m_rows.size() - 1));
 }
 
+bool Record_PageVModel::selectedInterrupted() const
+{
+    return m_selected && m_menuArg && m_menuArg->logBatch() > 0 && m_selected->interrupted();
+}
+
 void Record_PageVModel::selectRecord(int index)
 {
     if (!m_menuArg)

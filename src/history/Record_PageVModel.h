@@ -44,6 +44,8 @@ class Record_PageVModel : public QObject
     Q_PROPERTY(QString searchTeamName READ searchTeamName NOTIFY searchTeamNameChanged)
     Q_PROPERTY(bool allChildrenChecked READ allChildrenChecked NOTIFY allChildrenCheckedChanged)
     Q_PROPERTY(bool anyChildChecked READ anyChildChecked NOTIFY anyChildCheckedChanged)
+    // The selected entry is an activity that an interruption ended (its results are incomplete).
+    Q_PROPERTY(bool selectedInterrupted READ selectedInterrupted NOTIFY recordSelected)
 public:
     static constexpr int PageSize = 20;
 
@@ -84,6 +86,7 @@ public:
     QString searchTeamName() const { return m_searchTeamName; }
     bool allChildrenChecked() const { return m_allChildrenChecked; }
     bool anyChildChecked() const { return m_anyChildChecked; }
+    bool selectedInterrupted() const;
 
     Q_INVOKABLE void componentLoad();
     Q_INVOKABLE void refresh();

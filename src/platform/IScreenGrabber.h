@@ -22,6 +22,10 @@ public:
     virtual const unsigned char *grab(int *stride) = 0;
     // Whether grab draws the pointer in (on from construction).
     virtual void setDrawCursor(bool draw) = 0;
+    // Whether the monitor's picture (or the pointer drawn into it) may differ from what grab last
+    // returned; true before the first grab and whenever the grabber cannot tell. Cheap: a capture
+    // loop asks it before every grab so that a still desktop costs nearly nothing.
+    virtual bool hasChanged() { return true; }
 };
 
 // The grabber of this system's display server; an empty name means the display of the environment.

@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+#include <xcb/damage.h>
+#include <xcb/randr.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
@@ -66,7 +68,7 @@ bool XcbScreenGrabber::open()
         return false;
     }
     m_root = screen->root;
-    m_monitor = QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels);
+    m_monitor = chooseMonitor(listMonitors(), QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels));
     m_stride = m_monitor.width() * 4;
 
     xcb_shm_query_version_reply_t *shm =
@@ -112,11 +114,137 @@ bool XcbScreenGrabber::open()
     std::free(fixes);
     if (!m_hasXFixes)
         qWarning() << "desktop capture: no XFixes, the pointer is left out";
+    watchDamage();
     return true;
+}
+
+QRect XcbScreenGrabber::chooseMonitor(const QVector<MonitorInfo> &monitors, const QRect &screen)
+{
+    const MonitorInfo *chosen = nullptr;
+    for (const MonitorInfo &m : monitors) {
+        if (m.primary && !(m.area & screen).isEmpty()) {
+            chosen = &m;
+            break;
+        }
+    }
+    for (const MonitorInfo &m : monitors) {
+        if (!chosen && m.area.contains(screen.topLeft()))
+            chosen = &m;
+    }
+    for (const MonitorInfo &m : monitors) {
+        if (!chosen && !(m.area & screen).isEmpty())
+            chosen = &m;
+    }
+    return chosen ? chosen->area & screen : screen;
+}
+
+QVector<XcbScreenGrabber::MonitorInfo> XcbScreenGrabber::listMonitors() const
+{
+    QVector<MonitorInfo> monitors;
+    xcb_randr_query_version_reply_t *version =
+        xcb_randr_query_version_reply(m_connection, xcb_randr_query_version(m_connection, 1, 5), nullptr);
+    const bool hasRandr = version != nullptr;
+    const bool hasMonitors = version && (version->major_version > 1 || version->minor_version >= 5);
+    std::free(version);
+    if (!hasRandr)
+        return monitors;
+    if (hasMonitors) {
+        // RandR 1.5: the monitors the desktop is laid out on, with the primary one marked.
+        xcb_randr_get_monitors_reply_t *reply =
+            xcb_randr_get_monitors_reply(m_connection, xcb_randr_get_monitors(m_connection, m_root, 1), nullptr);
+        if (reply) {
+            for (auto it = xcb_randr_get_monitors_monitors_iterator(reply); it.rem;
+                 xcb_randr_monitor_info_next(&it)) {
+                monitors.append({QRect(it.data->x, it.data->y, it.data->width, it.data->height),
+                                 it.data->primary != 0});
+            }
+            std::free(reply);
+        }
+        return monitors;
+    }
+    // Older servers: the CRTC that shows the primary output.
+    xcb_randr_get_output_primary_reply_t *primary =
+        xcb_randr_get_output_primary_reply(m_connection, xcb_randr_get_output_primary(m_connection, m_root), nullptr);
+    const xcb_randr_output_t output = primary ? primary->output : XCB_NONE;
+    std::free(primary);
+    if (output == XCB_NONE)
+        return monitors;
+    xcb_randr_get_output_info_reply_t *info = xcb_randr_get_output_info_reply(
+        m_connection, xcb_randr_get_output_info(m_connection, output, XCB_CURRENT_TIME), nullptr);
+    const xcb_randr_crtc_t crtc = info ? info->crtc : XCB_NONE;
+    std::free(info);
+    if (crtc == XCB_NONE)
+        return monitors;
+    xcb_randr_get_crtc_info_reply_t *area = xcb_randr_get_crtc_info_reply(
+        m_connection, xcb_randr_get_crtc_info(m_connection, crtc, XCB_CURRENT_TIME), nullptr);
+    if (area && area->width > 0 && area->height > 0)
+        monitors.append({QRect(area->x, area->y, area->width, area->height), true});
+    std::free(area);
+    return monitors;
+}
+
+void XcbScreenGrabber::watchDamage()
+{
+    const xcb_query_extension_reply_t *extension = xcb_get_extension_data(m_connection, &xcb_damage_id);
+    if (!extension || !extension->present)
+        return;
+    xcb_damage_query_version_reply_t *version = xcb_damage_query_version_reply(
+        m_connection, xcb_damage_query_version(m_connection, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION),
+        nullptr);
+    const bool usable = version != nullptr;
+    std::free(version);
+    if (!usable)
+        return;
+    m_damage = xcb_generate_id(m_connection);
+    xcb_generic_error_t *error = xcb_request_check(
+        m_connection,
+        xcb_damage_create_checked(m_connection, m_damage, m_root, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY));
+    if (error) {
+        std::free(error);
+        m_damage = 0;
+        return;
+    }
+    m_damageEvent = extension->first_event + XCB_DAMAGE_NOTIFY;
+}
+
+bool XcbScreenGrabber::hasChanged()
+{
+    if (!m_pixels || xcb_connection_has_error(m_connection))
+        return true;
+    bool damaged = !m_grabbed || m_damage == 0;
+    while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+        if ((event->response_type & 0x7F) == m_damageEvent)
+            damaged = true;
+        std::free(event);
+    }
+    // The notice comes once until the damage is taken away: from here on a new drawing brings a
+    // new one, and the grab that follows (later on this connection) sees everything drawn before.
+    if (damaged && m_damage)
+        xcb_damage_subtract(m_connection, m_damage, XCB_NONE, XCB_NONE);
+    const bool moved = cursorMoved();
+    return damaged || moved;
+}
+
+bool XcbScreenGrabber::cursorMoved()
+{
+    if (!m_drawCursor || !m_hasXFixes)
+        return false;
+    xcb_xfixes_get_cursor_image_reply_t *cursor = xcb_xfixes_get_cursor_image_reply(
+        m_connection, xcb_xfixes_get_cursor_image(m_connection), nullptr);
+    if (!cursor)
+        return false;
+    const bool moved = cursor->x != m_cursorX || cursor->y != m_cursorY || cursor->cursor_serial != m_cursorSerial;
+    m_cursorX = cursor->x;
+    m_cursorY = cursor->y;
+    m_cursorSerial = cursor->cursor_serial;
+    std::free(cursor);
+    return moved;
 }
 
 void XcbScreenGrabber::close()
 {
+    if (m_connection && m_damage)
+        xcb_damage_destroy(m_connection, m_damage);
     if (m_connection && m_segment)
         xcb_shm_detach(m_connection, m_segment);
     if (m_pixels)
@@ -131,6 +259,11 @@ void XcbScreenGrabber::close()
     m_stride = 0;
     m_hasXFixes = false;
     m_monitor = QRect();
+    m_damage = 0;
+    m_damageEvent = -1;
+    m_grabbed = false;
+    m_cursorX = m_cursorY = -1;
+    m_cursorSerial = 0;
 }
 
 const unsigned char *XcbScreenGrabber::grab(int *stride)
@@ -148,6 +281,7 @@ const unsigned char *XcbScreenGrabber::grab(int *stride)
     if (!reply)
         return nullptr;
     std::free(reply);
+    m_grabbed = true;
     if (m_drawCursor && m_hasXFixes)
         drawCursor();
     if (stride)
@@ -161,6 +295,10 @@ void XcbScreenGrabber::drawCursor()
         m_connection, xcb_xfixes_get_cursor_image(m_connection), nullptr);
     if (!cursor)
         return;
+    // What is drawn is what the next look compares against.
+    m_cursorX = cursor->x;
+    m_cursorY = cursor->y;
+    m_cursorSerial = cursor->cursor_serial;
     const quint32 *argb = xcb_xfixes_get_cursor_image_cursor_image(cursor);
     const int count = xcb_xfixes_get_cursor_image_cursor_image_length(cursor);
     if (argb && count >= int(cursor->width) * int(cursor->height)) {

@@ -139,7 +139,27 @@ struct Page
     QImage shown;
 };
 
-using Gesture = std::function<void(InkManager &ink, const std::function<void()> &step)>;
+using Step = std::function<void()>;
+using Gesture = std::function<void(InkManager &ink, const Step &step)>;
+
+// Drags the selected graphic of a layer by (dx, dy) at every one of steps mouse moves, then lets
+// go; step follows each move and the release.
+void drag(InkManager &ink, int layer, int steps, double dx, double dy, const Step &step)
+{
+    ink.selectMove(layer, 0, 0, 0);
+    for (int i = 1; i <= steps; ++i) {
+        ink.selectMove(layer, dx, dy, i);
+        step();
+    }
+    ink.selectMove(layer, 0, 0, 0);
+    step();
+}
+
+// The same with one move, and nothing to look at in between.
+void dragOnce(InkManager &ink, int layer, double dx, double dy)
+{
+    drag(ink, layer, 1, dx, dy, [] {});
+}
 
 } // namespace
 
@@ -169,41 +189,23 @@ private slots:
         QTest::addColumn<Gesture>("gesture");
         const QList<QPair<const char *, Gesture>> gestures {
             {"move a shape",
-             [](InkManager &ink, const std::function<void()> &step) {
+             [](InkManager &ink, const Step &step) {
                  ink.toSelect(0, kShapeRow);
-                 ink.selectMove(0, 0, 0, 0);
-                 for (int i = 1; i <= 12; ++i) {
-                     ink.selectMove(0, 9, i % 3 - 1, i);
-                     step();
-                 }
-                 ink.selectMove(0, 0, 0, 0);
-                 step();
+                 drag(ink, 0, 12, 9, -1, step);
              }},
             {"move a stroke under the others",
-             [](InkManager &ink, const std::function<void()> &step) {
+             [](InkManager &ink, const Step &step) {
                  ink.toSelect(0, 1);
-                 ink.selectMove(0, 0, 0, 0);
-                 for (int i = 1; i <= 8; ++i) {
-                     ink.selectMove(0, -6, 7, i);
-                     step();
-                 }
-                 ink.selectMove(0, 0, 0, 0);
-                 step();
+                 drag(ink, 0, 8, -6, 7, step);
              }},
             {"drag a copy",
-             [](InkManager &ink, const std::function<void()> &step) {
+             [](InkManager &ink, const Step &step) {
                  ink.toSelect(0, kShapeRow);
                  ink.selectCopyChanged(0);
-                 ink.selectMove(0, 0, 0, 0);
-                 for (int i = 1; i <= 6; ++i) {
-                     ink.selectMove(0, 12, 10, i);
-                     step();
-                 }
-                 ink.selectMove(0, 0, 0, 0);
-                 step();
+                 drag(ink, 0, 6, 12, 10, step);
              }},
             {"turn, resize and restyle a shape",
-             [](InkManager &ink, const std::function<void()> &step) {
+             [](InkManager &ink, const Step &step) {
                  ink.toSelect(0, kShapeRow);
                  for (int angle = 10; angle <= 60; angle += 10) {
                      ink.selectSpin(0, angle);
@@ -227,7 +229,7 @@ private slots:
                  step();
              }},
             {"move a line end",
-             [](InkManager &ink, const std::function<void()> &step) {
+             [](InkManager &ink, const Step &step) {
                  ink.toSelect(0, kShapeRow + 1);
                  ink.selectPoint2(0, 0, 0, 0);
                  for (int i = 1; i <= 5; ++i) {
@@ -238,7 +240,7 @@ private slots:
                  step();
              }},
             {"erase across strokes and shapes",
-             [](InkManager &ink, const std::function<void()> &step) {
+             [](InkManager &ink, const Step &step) {
                  ink.setGraphicType(1);
                  ink.menuEraser()->setIsEraser(true);
                  ink.menuEraser()->setEraserSize(18);
@@ -252,11 +254,9 @@ private slots:
                  ink.menuEraser()->setIsEraser(false);
              }},
             {"undo and redo edits",
-             [](InkManager &ink, const std::function<void()> &step) {
+             [](InkManager &ink, const Step &step) {
                  ink.toSelect(0, kShapeRow);
-                 ink.selectMove(0, 0, 0, 0);
-                 ink.selectMove(0, 40, 30, 1);
-                 ink.selectMove(0, 0, 0, 0);
+                 dragOnce(ink, 0, 40, 30);
                  ink.selectSpin(0, 30);
                  ink.selectSpinCompleted(0);
                  ink.setGraphicType(1);
@@ -278,7 +278,7 @@ private slots:
                  step();
              }},
             {"restack, align and delete",
-             [](InkManager &ink, const std::function<void()> &step) {
+             [](InkManager &ink, const Step &step) {
                  ink.toSelect(0, kShapeRow);
                  ink.selectLevel(0, ink.currentItem()->graphicCount() - 1);
                  step();
@@ -296,26 +296,19 @@ private slots:
                  step();
              }},
             {"edit the upper layer",
-             [](InkManager &ink, const std::function<void()> &step) {
+             [](InkManager &ink, const Step &step) {
                  ink.updateEditable(1, true);
                  ink.toSelect(1, 1);
-                 ink.selectMove(1, 0, 0, 0);
-                 for (int i = 1; i <= 5; ++i) {
-                     ink.selectMove(1, -10, 12, i);
-                     step();
-                 }
-                 ink.selectMove(1, 0, 0, 0);
+                 drag(ink, 1, 5, -10, 12, step);
                  ink.undo();
                  step();
                  ink.inkItemSelect(1);
                  step();
              }},
             {"draw after editing",
-             [](InkManager &ink, const std::function<void()> &step) {
+             [](InkManager &ink, const Step &step) {
                  ink.toSelect(0, kShapeRow);
-                 ink.selectMove(0, 0, 0, 0);
-                 ink.selectMove(0, -30, 20, 1);
-                 ink.selectMove(0, 0, 0, 0);
+                 dragOnce(ink, 0, -30, 20);
                  step();
                  ink.setGraphicType(1);
                  ink.pointerPress(QPointF(100, 200), 1.0);

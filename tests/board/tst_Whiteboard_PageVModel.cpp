@@ -1,3 +1,4 @@
+#include "board/graphics/GraphicBasic.h"
 #include "board/ink/InkItem.h"
 #include "board/whiteboard/CanvasIdGenerator.h"
 #include "board/whiteboard/InkDBModel.h"
@@ -81,6 +82,22 @@ InkItem *layer(Whiteboard_PageVModel &board)
     return board.ink()->currentItem();
 }
 
+// What the layer shows, in drawing order: each graphic's kind and where it lies.
+QStringList shown(InkItem &layer)
+{
+    QStringList graphics;
+    for (const GraphicBasic *g : layer.graphics()) {
+        const QRectF r = g->bounds();
+        graphics << QStringLiteral("kind %1 at %2,%3 %4x%5")
+                        .arg(g->kind())
+                        .arg(r.x(), 0, 'f', 2)
+                        .arg(r.y(), 0, 'f', 2)
+                        .arg(r.width(), 0, 'f', 2)
+                        .arg(r.height(), 0, 'f', 2);
+    }
+    return graphics;
+}
+
 } // namespace
 
 class tst_Whiteboard_PageVModel : public QObject
@@ -151,6 +168,8 @@ void tst_Whiteboard_PageVModel::savedRowsAndReload_data()
     QTest::newRow("cleared, drawn twice, one undone") << "dddscddus" << "1|0 2|1" << 1 << 1;
     QTest::newRow("cleared") << "dddscs" << "" << 0 << 0;
     QTest::newRow("saved twice, grown between") << "ddsdds" << "1|0 2|0 3|0 4|0" << 4 << 0;
+    QTest::newRow("draw 3, save, undo 2, save") << "dddsuus" << "1|0 2|1 3|1" << 1 << 2;
+    QTest::newRow("draw 3, save, undo 3, save") << "dddsuuus" << "1|1 2|1 3|1" << 0 << 3;
 }
 
 void tst_Whiteboard_PageVModel::savedRowsAndReload()
@@ -159,17 +178,21 @@ void tst_Whiteboard_PageVModel::savedRowsAndReload()
     QFETCH(QString, rows);
     QFETCH(int, graphics);
     QFETCH(int, redoCount);
+    QStringList drawn;
     {
         auto board = openBoard();
         play(*board, QString(steps).replace(QLatin1Char('S'), QLatin1Char('s')));
         QCOMPARE(board->canvasEditCount(), 0);
         QCOMPARE(layer(*board)->graphicCount(), graphics);
+        drawn = shown(*layer(*board));
     }
     QCOMPARE(storedRows(), rows);
 
-    // A restart shows what was saved; redo brings back what was undone.
+    // A restart shows what was saved, the very graphics that were drawn; redo brings back what
+    // was undone.
     auto board = openBoard();
     QCOMPARE(layer(*board)->graphicCount(), graphics);
+    QCOMPARE(shown(*layer(*board)), drawn);
     QCOMPARE(layer(*board)->redoCount(), redoCount);
     QCOMPARE(board->canvasEditCount(), 0);
     for (int i = 0; i < redoCount; ++i)

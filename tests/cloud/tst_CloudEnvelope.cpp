@@ -24,6 +24,7 @@ private slots:
         QTest::newRow("code as text") << R"({"code":"0"})" << false << 0 << "";
         QTest::newRow("fractional code") << R"({"code":1.5})" << false << 0 << "";
         QTest::newRow("code beyond int") << R"({"code":1e20})" << false << 0 << "";
+        QTest::newRow("code just below int") << R"({"code":-2147483649})" << false << 0 << "";
         QTest::newRow("data not a text") << R"({"code":0,"data":{"a":1}})" << true << 0 << "";
     }
     void parse()

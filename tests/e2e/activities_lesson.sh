@@ -18,15 +18,7 @@ trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
 mkdir -p "$shots"
 shots=$(readlink -f "$shots")
 
-wait_for() {
-    local file=$1 pattern=$2 seconds=$3 i
-    for i in $(seq $((seconds * 10))); do
-        grep -qE -- "$pattern" "$file" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    echo "FAIL timed out waiting for '$pattern' in $(basename "$file")"
-    return 1
-}
+source "$root/tests/e2e/e2e_common.sh"
 
 run_lan() {
     mkdir -p "$work/home1" "$work/home2" "$work/home3" "$work/home4"
@@ -64,12 +56,6 @@ export central seat work shots root
 status=0
 "$root/scripts/lan.sh" -n 4 -- bash -c run_lan || status=1
 
-check() {
-    if ! eval "$2"; then
-        echo "FAIL $1"
-        status=1
-    fi
-}
 has() { grep -qE -- "$2" "$work/$1"; }
 db=$(sed -n 's/^database //p' "$work/central.out" | head -1)
 q() { sqlite3 -batch -noheader "$db" "$1" 2>/dev/null | tr '\n' ' ' | sed 's/ $//'; }

@@ -11,15 +11,7 @@ work=$(mktemp -d)
 trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
 title="Field trip on Friday"
 
-wait_for() {
-    local file=$1 pattern=$2 seconds=$3 i
-    for i in $(seq $((seconds * 10))); do
-        grep -qE -- "$pattern" "$file" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    echo "FAIL timed out waiting for '$pattern' in $(basename "$file")"
-    return 1
-}
+source "$(dirname "$0")/e2e_common.sh"
 
 run_lan() {
     mkdir -p "$work/home1" "$work/home2"
@@ -46,12 +38,6 @@ export central seat work title
 status=0
 "$(cd "$(dirname "$0")/../.." && pwd)/scripts/lan.sh" -n 2 -- bash -c run_lan || status=1
 
-check() {
-    if ! eval "$2"; then
-        echo "FAIL $1"
-        status=1
-    fi
-}
 has() { grep -qE -- "$2" "$work/$1"; }
 
 store=$(sed -n 's/^store //p' "$work/central.out" | head -1)

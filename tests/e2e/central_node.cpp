@@ -19,6 +19,11 @@
 //   vote counts <a> <b> <c> <d>         and the other results the views show
 //   lesson done
 // With --shots DIR the four result views are drawn in windows of their own and saved there.
+// With --crash-after STEP the central dies (SIGKILL) once that lesson step is done, printing
+//   crash after <step>
+// With --records it prints the records page's newest entries after the start and quits:
+//   record <number> type <log type> interrupted <0|1> notice <0|1>   (notice: the page's notice
+//                                                                     when the entry is selected)
 // With --announce TITLE the announcement page, before the session starts, saves two announcements
 // of that title and one text as the teacher does in its editor, and once a seat is online shows
 // the newest, printing
@@ -39,6 +44,10 @@
 //   completed <n> <ms since begin>      seats that hold every file
 //   round end <ms since begin> completed <n>/<targets>
 //   result <identity> skipped <0|1> multicast <last piece issued> complete <seats> failed <0|1>
+// The same file takes "share" and "unshare", the console's share button (ShareCentralPage.h).
+#include "GuiWatchdog.h"
+#include "ShareCentralPage.h"
+
 #include "app/AppComposition.h"
 #include "classroom/central/session/Announcement_SubPageVModel.h"
 #include "classroom/central/activities/ResponderModule.h"
@@ -64,6 +73,9 @@
 #include "files/link/DownloadResumeRecord.h"
 #include "files/link/FtpHostWorker.h"
 #include "history/HistoryDBModel.h"
+#include "history/Record_PageItem.h"
+#include "history/Record_PageVModel.h"
+#include "core/MenuArgPart.h"
 #include "net/link/SeatHostWorker.h"
 
 #include <QAbstractListModel>
@@ -85,6 +97,7 @@
 #include <memory>
 #include <vector>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -141,6 +154,8 @@ public:
         finished = std::move(done);
         next();
     }
+    // The process dies (SIGKILL, nothing cleaned up) once that step has what it waited for.
+    void crashAfter(const QString &name) { crashStep = name; }
 
 private:
     void next()
@@ -161,6 +176,10 @@ private:
         const bool ok = step.until();
         if (ok || waited >= step.timeoutMs) {
             say(QStringLiteral("step %1 %2").arg(step.name, ok ? QStringLiteral("ok") : QStringLiteral("timeout")));
+            if (step.name == crashStep) {
+                say(QStringLiteral("crash after %1").arg(step.name));
+                ::raise(SIGKILL);
+            }
             ++at;
             QTimer::singleShot(300, [this] { next(); });
             return;
@@ -170,6 +189,7 @@ private:
     }
 
     std::vector<Step> steps;
+    QString crashStep;
     size_t at = 0;
     int waited = 0;
     std::function<void()> finished;
@@ -226,7 +246,7 @@ class DistributionPage
 public:
     DistributionPage(AppComposition &c, const QString &commandFile)
         : module(c.fileDistributeModule()), driver(c.fileDistributeHelper()), roster(c.memberPart()),
-          commands(commandFile)
+          commands(commandFile), share(c, say)
     {
         clock.start();
         QObject::connect(module, &FileDistributeModule::completedCountChanged,
@@ -298,7 +318,7 @@ private:
             module->leave();
         } else if (verb == QLatin1String("quit")) {
             QTimer::singleShot(0, &app, &QCoreApplication::quit);
-        } else {
+        } else if (!share.run(words)) {
             say(QStringLiteral("unknown command %1").arg(verb));
         }
     }
@@ -320,6 +340,7 @@ private:
     FileDistributeHelper *driver;
     MemberPart *roster;
     QFile commands;
+    ShareCentralPage share;
     QElapsedTimer clock;
     bool running = false;
     int lastStage = -1;
@@ -330,6 +351,8 @@ private:
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
+    // A GUI thread that stops turning prints every thread's stack at once.
+    GuiWatchdog watchdog;
     app.setOrganizationName(QStringLiteral("Vorelind"));
     app.setApplicationName(QStringLiteral("VorelindKestranel"));
     QCommandLineParser parser;
@@ -343,7 +366,9 @@ int main(int argc, char **argv)
                        {QStringLiteral("announce"), QStringLiteral("save and show an announcement of this title"), QStringLiteral("title")},
                        {QStringLiteral("rows"), QStringLiteral("team rows"), QStringLiteral("n"), QStringLiteral("2")},
                        {QStringLiteral("columns"), QStringLiteral("team columns"), QStringLiteral("n"), QStringLiteral("3")},
-                       {QStringLiteral("commands"), QStringLiteral("read distribution actions from this file"), QStringLiteral("file")}});
+                       {QStringLiteral("commands"), QStringLiteral("read distribution actions from this file"), QStringLiteral("file")},
+                       {QStringLiteral("crash-after"), QStringLiteral("die (SIGKILL) once this lesson step is done"), QStringLiteral("step")},
+                       {QStringLiteral("records"), QStringLiteral("print the records page's newest entries and quit")}});
     parser.process(app);
     const QString address = parser.value(QStringLiteral("address"));
 
@@ -354,6 +379,33 @@ int main(int argc, char **argv)
     SeatDispatchService *session = composition.dispatchService();
     say(QStringLiteral("store %1").arg(net->rootFolder()));
     say(QStringLiteral("database %1").arg(StorageGlobal::instance().databasePath()));
+    if (parser.isSet(QStringLiteral("records"))) {
+        // The records page as it opens once the program serves: its newest entries, as its list
+        // shows them, and whether the page's notice shows when each is selected.
+        Record_PageVModel records;
+        records.setMenuArg(composition.menuArg());
+        QTimer served;
+        QObject::connect(&served, &QTimer::timeout, [&] {
+            if (!composition.isServing())
+                return;
+            served.stop();
+            records.componentLoad();
+            records.refresh();
+            for (int i = 0; i < records.rows().size(); ++i) {
+                const Record_PageItem *row = records.rows().at(i);
+                records.selectRecord(i);
+                say(QStringLiteral("record %1 type %2 interrupted %3 notice %4")
+                        .arg(row->number())
+                        .arg(row->logType())
+                        .arg(row->interrupted() ? 1 : 0)
+                        .arg(records.selectedInterrupted() ? 1 : 0));
+            }
+            app.quit();
+        });
+        served.start(50);
+        QTimer::singleShot(parser.value(QStringLiteral("seconds")).toInt() * 1000, &app, &QCoreApplication::quit);
+        return app.exec();
+    }
     std::unique_ptr<ResultViews> views;
     if (parser.isSet(QStringLiteral("shots")))
         views = std::make_unique<ResultViews>(composition, parser.value(QStringLiteral("shots")));
@@ -520,6 +572,8 @@ int main(int argc, char **argv)
         responder->stop();
     }, [] { return true; });
     signInRound(2);
+    if (parser.isSet(QStringLiteral("crash-after")))
+        lesson.crashAfter(parser.value(QStringLiteral("crash-after")));
     const int lessonSeats = parser.value(QStringLiteral("lesson")).toInt();
     bool lessonStarted = false;
 

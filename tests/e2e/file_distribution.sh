@@ -22,15 +22,7 @@ seats=12
 lossy_port=26789
 subnet=10.99.0
 
-wait_for() {
-    local file=$1 pattern=$2 seconds=$3 i
-    for i in $(seq $((seconds * 10))); do
-        grep -qE -- "$pattern" "$file" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    echo "FAIL timed out waiting for '$pattern' in $(basename "$file")"
-    return 1
-}
+source "$root/tests/e2e/e2e_common.sh"
 count_of() { grep -cE -- "$2" "$1" 2>/dev/null || true; }
 now_ms() { date +%s%3N; }
 
@@ -143,12 +135,6 @@ started=$(date +%s)
 "$root/scripts/lan.sh" -n $((seats + 1)) -- bash -c run_lan || status=1
 echo "total $(( $(date +%s) - started )) s" >> "$work/times"
 
-check() {
-    if ! eval "$2"; then
-        echo "FAIL $1"
-        status=1
-    fi
-}
 has() { grep -qE -- "$2" "$work/$1"; }
 # The central's identity of each source file of a round (the Nth "round begin" block).
 ident_of() { awk -v n="$1" -v f="$2" '/^round begin /{ r++ } r == n && $1 == "file" && $4 == f { print $2 }' "$work/central.out"; }

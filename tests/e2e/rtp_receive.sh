@@ -12,15 +12,7 @@ frames=${3:-150}
 work=$(mktemp -d)
 trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
 
-wait_for() {
-    local file=$1 pattern=$2 seconds=$3 i
-    for i in $(seq $((seconds * 10))); do
-        grep -qE -- "$pattern" "$file" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    echo "FAIL timed out waiting for '$pattern' in $(basename "$file")"
-    return 1
-}
+source "$(dirname "$0")/e2e_common.sh"
 
 run_lan() {
     local group=239.61.4.9 port=26789 nack=27123 ssrc=0x4b455354 i

@@ -27,12 +27,21 @@
 //   crafted sent
 // In a file distribution round it prints
 //   stage <n>                           each stage the central announced
+//   progress <identity> <n> of <pieces> the pieces held: first what it found on disk, then every
+//                                       twentieth of the file
 //   file <identity> complete <path>     a file whose content matched its digests
 //   peer <port>                         each peer the central named (its compensation port)
 //   finish <kind>                       each activity end (command 70) with its kind
 //   compensation port <port>            its own compensation service, once listening
+// With --share the program's windows open on the display (the console with the seat's top page),
+// the teacher's shared screen shows in its full-screen view and what it shows is read back
+// (ShareSeatView.h); a wish for a key frame prints "wish sent <ms>". --share-read reads the shared
+// screen the same way without opening any window.
 //   seat_client --store DIR --password TEXT --seconds S [--handsup-after S] [--name-after S --name TEXT]
-//               [--answer --choice N --tf 0|1 --delay-ms D [--crafted]]
+//               [--answer --choice N --tf 0|1 --delay-ms D [--crafted]] [--share]
+#include "GuiWatchdog.h"
+#include "ShareSeatView.h"
+
 #include "app/AppComposition.h"
 #include "classroom/seat/ApplyModule.h"
 #include "classroom/seat/CoopHome_PageVModel.h"
@@ -53,12 +62,15 @@
 #include "net/wire/WireConst.h"
 #include "platform/PowerControl.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QGuiApplication>
+#include <QHash>
 #include <QSet>
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -78,6 +90,8 @@ void onMessage(QtMsgType, const QMessageLogContext &, const QString &text)
         say(QStringLiteral("peer ") + text.mid(11));
     if (text.startsWith(QLatin1String("Vorelind_Finish ")))
         say(QStringLiteral("finish ") + text.mid(16));
+    if (text.startsWith(QLatin1String("rr keyframe wanted")))
+        say(QStringLiteral("wish sent %1").arg(ShareSeatView::now()));
     std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
@@ -90,7 +104,15 @@ int main(int argc, char **argv)
     qputenv("KESTRANEL_POWER_RECORD_ONLY", "1");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // The program's windows (with --share) need what the program runs on: a QApplication.
+    bool windows = false;
+    for (int i = 1; i < argc; ++i)
+        windows = windows || QByteArray(argv[i]) == "--share";
+    std::unique_ptr<QGuiApplication> application =
+        windows ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QGuiApplication>(argc, argv);
+    QGuiApplication &app = *application;
+    // A GUI thread that stops turning prints every thread's stack at once.
+    GuiWatchdog watchdog;
     QCommandLineParser parser;
     parser.addOptions({{QStringLiteral("store"), QStringLiteral("unused: the chart comes over the file link"), QStringLiteral("dir")},
                        {QStringLiteral("password"), QStringLiteral("seat-login password"), QStringLiteral("text")},
@@ -102,13 +124,21 @@ int main(int argc, char **argv)
                        {QStringLiteral("choice"), QStringLiteral("vote option"), QStringLiteral("n"), QStringLiteral("0")},
                        {QStringLiteral("tf"), QStringLiteral("true/false answer"), QStringLiteral("n"), QStringLiteral("1")},
                        {QStringLiteral("delay-ms"), QStringLiteral("answer delay"), QStringLiteral("ms"), QStringLiteral("200")},
-                       {QStringLiteral("crafted"), QStringLiteral("send a crafted vote answer first")}});
+                       {QStringLiteral("crafted"), QStringLiteral("send a crafted vote answer first")},
+                       {QStringLiteral("share"), QStringLiteral("open the windows and read the shared screen")},
+                       {QStringLiteral("share-read"), QStringLiteral("read the shared screen, without windows")}});
     parser.process(app);
 
+    const bool share = parser.isSet(QStringLiteral("share"));
     AppComposition::Options options;
-    options.withQml = false;
+    options.withQml = share;
     AppComposition composition(options);
     composition.start();
+    std::unique_ptr<ShareSeatView> shareView;
+    if (share || parser.isSet(QStringLiteral("share-read"))) {
+        shareView = std::make_unique<ShareSeatView>(composition, say, share);
+        say(QStringLiteral("display %1").arg(QString::fromLocal8Bit(qgetenv("DISPLAY"))));
+    }
     SeatLoginPart &loginPart = *composition.seatLogin();
     SeatDnsModule &dns = *composition.seatDns();
     SeatAgentService &agent = *composition.seatAgent();
@@ -125,7 +155,17 @@ int main(int argc, char **argv)
     FileReceiveHelper &receiver = *composition.fileReceiver();
     QObject::connect(&receiver, &FileReceiveHelper::staged, [&] { say(QStringLiteral("stage %1").arg(receiver.stage())); });
     QSet<uint> completeFiles;
-    QObject::connect(&receiver, &FileReceiveHelper::fileProgress, [&](uint identity, uint, qlonglong) {
+    // The last twentieth of each file reported: the first report of a file (what this process found
+    // on disk) and each further twentieth print a progress line.
+    QHash<uint, int> twentieths;
+    QObject::connect(&receiver, &FileReceiveHelper::fileProgress, [&](uint identity, uint packets, qlonglong) {
+        if (FileStock *stock = receiver.receivingStock().find(identity); stock && stock->pieceCount() > 0) {
+            const int twentieth = int(quint64(packets) * 20 / stock->pieceCount());
+            if (!twentieths.contains(identity) || twentieths.value(identity) != twentieth) {
+                say(QStringLiteral("progress %1 %2 of %3").arg(identity).arg(packets).arg(stock->pieceCount()));
+                twentieths.insert(identity, twentieth);
+            }
+        }
         if (!receiver.isComplete(identity) || completeFiles.contains(identity))
             return;
         FileStock *stock = receiver.receivingStock().find(identity);
@@ -312,6 +352,8 @@ int main(int argc, char **argv)
     powerWatch.stop();
     home.queryEnd();
     agent.end();
+    if (shareView)
+        shareView->summary();
     say(QStringLiteral("final running %1 attempts %2 status %3")
             .arg(agent.isRunning() ? 1 : 0)
             .arg(loginPart.loginCount())

@@ -15,15 +15,7 @@ trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
 [ -n "${DISPLAY:-}" ] || { echo "FAIL needs an X display (run under scripts/xvfb-display.sh)"; exit 1; }
 rm -f "$out/seat_map.png"
 
-wait_for() {
-    local file=$1 pattern=$2 seconds=$3 i
-    for i in $(seq $((seconds * 10))); do
-        grep -qE -- "$pattern" "$file" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    echo "FAIL timed out waiting for '$pattern' in $(basename "$file")"
-    return 1
-}
+source "$(dirname "$0")/e2e_common.sh"
 
 run_lan() {
     mkdir -p "$work/home1" "$work/home2" "$work/home3" "$work/runtime"
@@ -74,6 +66,7 @@ check "the seat map started the session" 'has central.out "^session started$"'
 check "seat h2 online at 1,1" 'has central.out "^login 1 1 from 10\.99\.0\.2$"'
 check "seat h3 online at 1,2" 'has central.out "^login 1 2 from 10\.99\.0\.3$"'
 check "a picture of the seat map was taken" '[ -s "$out/seat_map.png" ]'
+check "the seat map offers the share inside its window" 'has central.out "^share button enabled 1 fits 1$"'
 check "the seat-map pages loaded without warnings" '! has central.out "^qml-warning.*(SeatHost_Page|Team_SubPage|TeamEdit_SubPage|Dialog[A-Za-z]*_SubPage|SeatTile)"'
 check "the requested name was trimmed and cut to 20 characters" 'has central.out "^name request 1 1 $name$"'
 check "the central accepted it" 'has central.out "^name accepted 1 1 $name$"'

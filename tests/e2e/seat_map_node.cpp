@@ -8,9 +8,13 @@
 //   session <started|refused>
 //   login <row> <column> from <address>      offline <row> <column>
 //   screenshot <file>                        once two seats are online
+//   share button enabled <0|1> fits <0|1>    the seat map's "同屏", when the screenshot is taken
 //   name request <row> <column> <name>       name accepted <row> <column> <name>
 //   logout <row> <column>                    shutdown <row> <column> state <power state>
 //   qml-warning <text>                       any warning of a QML file
+#include "GuiWatchdog.h"
+#include "QuickItems.h"
+
 #include "app/AppComposition.h"
 #include "classroom/central/session/CentralParts.h"
 #include "classroom/central/roster/CentralSeat_VModel.h"
@@ -72,6 +76,8 @@ int main(int argc, char **argv)
 {
     qInstallMessageHandler(onMessage);
     QApplication app(argc, argv);
+    // A GUI thread that stops turning prints every thread's stack at once.
+    GuiWatchdog watchdog;
     app.setOrganizationName(QStringLiteral("Vorelind"));
     app.setApplicationName(QStringLiteral("VorelindKestranel"));
     QCommandLineParser parser;
@@ -136,6 +142,15 @@ int main(int argc, char **argv)
                 const QString file = parser.value(QStringLiteral("screenshot"));
                 const bool saved = window && window->grabWindow().save(file);
                 say(saved ? QStringLiteral("screenshot %1").arg(file) : QStringLiteral("screenshot failed"));
+                // The share button of the seat map, offered while the class runs, inside the window.
+                QQuickItem *button = window ? findItem(window->contentItem(), QStringLiteral("shareDesktopButton")) : nullptr;
+                if (button) {
+                    const QRectF at = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+                    const bool fits = button->isVisible() && QRectF(0, 0, window->width(), window->height()).contains(at);
+                    say(QStringLiteral("share button enabled %1 fits %2").arg(int(button->isEnabled())).arg(int(fits)));
+                } else {
+                    say(QStringLiteral("share button missing"));
+                }
             });
         });
         // The log gets the request last, so the request is complete by then.

@@ -16,15 +16,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 typed=" s3cret pw "
 
-wait_for() {
-    local file=$1 pattern=$2 seconds=$3 i
-    for i in $(seq $((seconds * 10))); do
-        grep -qE -- "$pattern" "$file" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    echo "FAIL timed out waiting for '$pattern' in $(basename "$file")"
-    return 1
-}
+source "$here/tests/e2e/e2e_common.sh"
 
 run_lan() {
     mkdir -p "$work/home1" "$work/home2"
@@ -62,12 +54,6 @@ export central seat work typed
 status=0
 "$here/scripts/lan.sh" -n 2 -- bash -c run_lan || status=1
 
-check() {
-    if ! eval "$2"; then
-        echo "FAIL $1"
-        status=1
-    fi
-}
 has() { grep -qE -- "$2" "$work/$1"; }
 count() { grep -cE -- "$2" "$work/$1" || true; }
 

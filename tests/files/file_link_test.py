@@ -63,7 +63,9 @@ class Link:
     def __init__(self, port, host="127.0.0.1", source=None):
         self.sock = socket.create_connection((host, port), timeout=30,
                                              source_address=(source, 0) if source else None)
-        self.buf = b""
+        # Received bytes from `pos` on are not yet read as frames (linear in what arrives).
+        self.buf = bytearray()
+        self.pos = 0
         self.last_send = time.monotonic()
 
     def send(self, data):
@@ -78,12 +80,12 @@ class Link:
         """(type, body) of the next frame, None on timeout or close."""
         deadline = time.monotonic() + timeout
         while True:
-            if len(self.buf) >= 2:
-                n = ((self.buf[0] & 7) << 8) | self.buf[1]
-                if len(self.buf) >= 2 + n:
-                    ftype = self.buf[0] >> 3
-                    body = self.buf[2:2 + n]
-                    self.buf = self.buf[2 + n:]
+            if len(self.buf) - self.pos >= 2:
+                n = ((self.buf[self.pos] & 7) << 8) | self.buf[self.pos + 1]
+                if len(self.buf) - self.pos >= 2 + n:
+                    ftype = self.buf[self.pos] >> 3
+                    body = bytes(self.buf[self.pos + 2:self.pos + 2 + n])
+                    self.pos += 2 + n
                     if ftype == 0:
                         continue
                     return ftype, body
@@ -100,6 +102,8 @@ class Link:
                 return None
             if not data:
                 return None
+            del self.buf[:self.pos]
+            self.pos = 0
             self.buf += data
 
     def close(self):
@@ -205,17 +209,19 @@ class Host:
 
 def download(port, folder, name, out_path, meta_path, stop_after=None, row=0, col=0, host="127.0.0.1"):
     """Downloads into out_path keeping a sidecar; resumes from the sidecar when it holds an offset.
-    Returns (finish code or None, first chunk number, bytes received in this call)."""
+    Returns (finish code or None, first chunk number, bytes received in this call). The sidecar's
+    offset is written when the call ends, however it ends: a client that rewrote it for every chunk
+    could wait on the disk for longer than the host waits for a reader."""
     flag, offset, md5, sha = 0, 0, b"\0" * 16, b"\0" * 32
     if os.path.exists(meta_path):
         md5, sha, total, offset = read_sidecar(meta_path)
         flag = 1 if total > 0 and offset > 0 else 0
     link = Link(port, host)
+    first = None
+    got = 0
+    out = None
     try:
         link.send(request(T_DOWNLOAD, 7001, folder, name, row, col, flag, offset, md5, sha))
-        first = None
-        got = 0
-        out = None
         while True:
             f = link.frame()
             if f is None:
@@ -237,11 +243,8 @@ def download(port, folder, name, out_path, meta_path, stop_after=None, row=0, co
                 if first is None:
                     first = number
                 out.write(body[4:])
-                out.flush()
                 offset += len(body) - 4
                 got += len(body) - 4
-                m, s, total, _ = read_sidecar(meta_path)
-                write_sidecar(meta_path, m, s, total, offset)
                 if ftype == T_LAST:
                     link.send(frame(T_FINISH, struct.pack(">IB", 7001, 1)))
                     out.close()
@@ -251,6 +254,11 @@ def download(port, folder, name, out_path, meta_path, stop_after=None, row=0, co
                     return "interrupted", first, got
     finally:
         link.close()
+        if out is not None:
+            out.close()
+            if got > 0:
+                m, s, total, _ = read_sidecar(meta_path)
+                write_sidecar(meta_path, m, s, total, offset)
 
 
 def open_upload(port, rid, folder, name, data, row=0, col=0, flag=0):
@@ -401,11 +409,21 @@ def main():
         check(upload(port, 23, "41", "x.txt", b"x", 1, 1)[2] == 3, "folder other than the batch: finish 3")
         check(upload(port, 24, "42", "x.txt", b"x", 3, 3)[2] == 3, "seat linked from another address: finish 3")
         check(upload(port, 25, "Screen", "huge.bin", b"", 0, 0, 0)[2] == 1, "empty upload is stored at once")
-        link = Link(port)
-        link.send(request(T_UPLOAD, 26, "Screen", "huge.bin", 0, 0, 0, 1 << 62))
-        f = link.frame()
-        check(f is not None and parse_finish(f[1]) == (26, 253), "declared size above the free space: 253")
-        link.close()
+        # Uploads declaring more than the free disk space: 253, and nothing is created for them.
+        # The quota is lifted above the declared size, so that only the free space refuses them.
+        beyond = shutil.disk_usage(collection).free + (64 << 30)
+        host.command("quota %d 0" % (beyond * 2))
+        for rid, folder, row, col, where in ((26, "Screen", 0, 0, os.path.join(published, "Screen")),
+                                             (27, "42", 1, 1, seat_dir)):
+            link = Link(port)
+            link.send(request(T_UPLOAD, rid, folder, "toolarge.bin", row, col, 0, beyond))
+            f = link.frame()
+            link.close()
+            what = "upload to %s declared above the free space" % folder
+            check(f is not None and f[0] == T_FINISH and parse_finish(f[1]) == (rid, 253), what + ": 253")
+            check(not os.path.exists(os.path.join(where, "toolarge.bin"))
+                  and not os.path.exists(sidecar_path(where, "", "toolarge.bin")), what + ": nothing created")
+        host.command("quota %d %d" % (1 << 30, 256 << 20))
         progress = host.progress()
         check(any(p[1] == 2 for p in progress) and any(p[1] == 1 for p in progress),
               "seat uploads are reported transferring and complete")
@@ -481,15 +499,15 @@ def main():
             check(code == 253 and first is None, "download of %s: 253" % name)
 
         # Six parallel uploads while unrestricted: five answered, the sixth waits for a free place.
+        # The five are answered before the sixth is asked for: the host takes requests in the order
+        # its connection threads reach them, not in the order they were sent.
         datas = [os.urandom(3000 + i) for i in range(6)]
-        links = []
-        for i in range(6):
-            links.append(open_upload(port, 100 + i, "42", "par%d.bin" % i, datas[i], 1, i + 1))
-            time.sleep(0.05)
+        links = [open_upload(port, 100 + i, "42", "par%d.bin" % i, datas[i], 1, i + 1) for i in range(5)]
         answered = []
-        for i, l in enumerate(links[:5]):
+        for l in links:
             f = l.frame(timeout=10)
             answered.append(f is not None and f[0] == T_RESPONSE)
+        links.append(open_upload(port, 105, "42", "par5.bin", datas[5], 1, 6))
         sixth = links[5].frame(timeout=1.5)
         check(all(answered) and sixth is None, "six parallel uploads: five admitted, the sixth waits")
         send_data(links[0], 100, datas[0])
@@ -539,7 +557,9 @@ def main():
         check(upload(port, 600, "42", "q1.bin", os.urandom(15000), 1, 5)[2] == 1, "upload within the seat's quota")
         check(upload(port, 601, "42", "q2.bin", os.urandom(10000), 1, 5)[2] == 253,
               "upload beyond the seat's quota: 253")
-        check(not os.path.exists(os.path.join(collection, "42", "Seat_1_5", "q2.bin")), "nothing of it is stored")
+        check(not os.path.exists(os.path.join(collection, "42", "Seat_1_5", "q2.bin"))
+              and not os.path.exists(sidecar_path(os.path.join(collection, "42", "Seat_1_5"), "", "q2.bin")),
+              "nothing of it is stored, not even its sidecar")
         check(upload(port, 602, "42", "q3.bin", os.urandom(10000), 1, 6)[2] == 1, "another seat has a quota of its own")
         host.command("configure 42")
         check(upload(port, 603, "42", "q2.bin", os.urandom(10000), 1, 5)[2] == 1, "a new session starts the quota afresh")

@@ -2,6 +2,7 @@
 // central is taken from the seat link's outbox, as the link's sender thread would.
 
 #include "IdleSeatAgent.h"
+#include "Md5Twins.h"
 #include "PieceDatagram.h"
 
 #include "files/compensation/FileRequireWorker.h"
@@ -75,6 +76,7 @@ private slots:
     void seatJoiningARunningRoundStartsWithTheLastFile();
     void leavingTheMulticastStageWritesAndSavesWhatArrived_data();
     void leavingTheMulticastStageWritesAndSavesWhatArrived();
+    void piecesArrivingMidStageAreSavedWithoutAStageChange();
     void compensationServiceNamesItsPort();
     void reportsWaitForRoomInTheOutbox_data();
     void reportsWaitForRoomInTheOutbox();
@@ -88,6 +90,8 @@ private:
     QString dataPath(const QString &folder, const QByteArray &content) const;
     QString progressPath(const QString &folder, const QByteArray &content) const;
     void announce(quint32 identity, const QByteArray &content, quint32 number = 7);
+    // A round (activity 7) announces file 8 and multicasts its first twelve pieces.
+    bool multicastTwelvePieces(const QByteArray &content);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     IdleSeatAgent m_agent;
@@ -160,6 +164,19 @@ void tst_FileReceiveHelper::announce(quint32 identity, const QByteArray &content
 {
     m_helper->AppendFile(identity, quint64(content.size()), md5Of(content), sha256Of(content),
                          QStringLiteral("notes %1.txt").arg(identity), number);
+}
+
+bool tst_FileReceiveHelper::multicastTwelvePieces(const QByteArray &content)
+{
+    m_helper->setMulticastAddress(QStringLiteral("239.1.2.3"));
+    m_helper->ChangeStage(1, 7, 0);
+    announce(8, content);
+    m_helper->ChangeStage(2, 7, 1);
+    for (quint32 n = 1; n <= 12; ++n) {
+        if (!m_udper->pieceQueue().push(pieceItem(8, n, content.mid(int((n - 1) * 1280), 1280), Central)))
+            return false;
+    }
+    return true;
 }
 
 void tst_FileReceiveHelper::announcedFileIsCreatedUnderItsDigestName_data()
@@ -270,31 +287,35 @@ void tst_FileReceiveHelper::onlyFixedFoldersAreTaken()
 void tst_FileReceiveHelper::earlierContentIsReusedOnlyWhenItsDigestsMatch_data()
 {
     QTest::addColumn<quint16>("stage");
-    QTest::addColumn<bool>("intact");
+    QTest::addColumn<QString>("stored"); // what the earlier round left on disk
 
-    QTest::newRow("prepare, intact") << quint16(1) << true;
-    QTest::newRow("prepare, one byte changed") << quint16(1) << false;
-    QTest::newRow("compensation, intact") << quint16(3) << true;
-    QTest::newRow("compensation, one byte changed") << quint16(3) << false;
+    QTest::newRow("prepare, intact") << quint16(1) << "intact";
+    QTest::newRow("prepare, one byte changed") << quint16(1) << "one byte changed";
+    QTest::newRow("compensation, intact") << quint16(3) << "intact";
+    QTest::newRow("compensation, one byte changed") << quint16(3) << "one byte changed";
+    QTest::newRow("compensation, MD5 right, SHA-256 wrong") << quint16(3) << "md5 twin";
 }
 
 void tst_FileReceiveHelper::earlierContentIsReusedOnlyWhenItsDigestsMatch()
 {
     QFETCH(quint16, stage);
-    QFETCH(bool, intact);
+    QFETCH(QString, stored);
+    const bool intact = stored == QLatin1String("intact");
 
     // An earlier round left the whole file and a progress file that says so.
-    const QByteArray content = contentOf(3 * 1280 + 17);
+    const QByteArray content = Md5Twins::original(contentOf(3 * 1280 + 17));
     m_helper->ChangeStage(1, 6, 0);
     announce(9, content, 6);
     {
         FileStock *stock = m_helper->receivingStock().find(9);
         QFile file(stock->filePath());
         QVERIFY(file.open(QIODevice::ReadWrite));
-        QByteArray stored = content;
-        if (!intact)
-            stored[1500] = char(stored[1500] ^ 0x40);
-        file.write(stored);
+        QByteArray bytes = content;
+        if (stored == QLatin1String("one byte changed"))
+            bytes[1500] = char(bytes[1500] ^ 0x40);
+        else if (stored == QLatin1String("md5 twin"))
+            bytes = Md5Twins::twin(content);
+        file.write(bytes);
         file.close();
         for (quint32 n = 1; n <= stock->pieceCount(); ++n)
             stock->setBit(n);
@@ -457,7 +478,12 @@ void tst_FileReceiveHelper::hostileCentralSizeIsRefused()
     const QByteArray md5(16, 'm');
     const QByteArray sha(32, 's');
     m_helper->AppendFile(9, quint64(1) << 40, md5, sha, QStringLiteral("huge"), 7);
-    QVERIFY(m_helper->failedStock().find(9));
+    const FileStock *failed = m_helper->failedStock().find(9);
+    QVERIFY(failed);
+    // Its pieces are counted, not kept: no bitmap of 100 MB for a file that is not there.
+    QCOMPARE(failed->pieceCount(), FileStock::pieceCountOf(quint64(1) << 40));
+    QCOMPARE(failed->bitmapSize(), 0);
+    QVERIFY(!failed->testBit(1));
     QVERIFY(!m_helper->receivingStock().find(9));
     QVERIFY(!QFile::exists(m_helper->filePath(md5, sha)));
     std::vector<Sent> sent = takeSent();
@@ -587,12 +613,7 @@ void tst_FileReceiveHelper::leavingTheMulticastStageWritesAndSavesWhatArrived()
 
     const quint64 size = 30 * 1280;
     const QByteArray content = contentOf(size);
-    m_helper->setMulticastAddress(QStringLiteral("239.1.2.3"));
-    m_helper->ChangeStage(1, 7, 0);
-    announce(8, content);
-    m_helper->ChangeStage(2, 7, 1);
-    for (quint32 n = 1; n <= 12; ++n)
-        QVERIFY(m_udper->pieceQueue().push(pieceItem(8, n, content.mid(int((n - 1) * 1280), 1280), Central)));
+    QVERIFY(multicastTwelvePieces(content));
     m_helper->ChangeStage(next, 7, 1);
 
     QFile file(dataPath(QStringLiteral("Default"), content));
@@ -604,6 +625,36 @@ void tst_FileReceiveHelper::leavingTheMulticastStageWritesAndSavesWhatArrived()
     QCOMPARE(saved.size(), 24 + 4);
     QCOMPARE(saved.left(8), QByteArray::fromHex("000000000000" "3c00"));
     QCOMPARE(saved.mid(24), QByteArray::fromHex("fff00000"));
+}
+
+// A seat killed in the middle of a stage keeps what it saved last: pieces that arrive while the
+// stage runs reach the progress file within a few seconds, with no stage change.
+void tst_FileReceiveHelper::piecesArrivingMidStageAreSavedWithoutAStageChange()
+{
+    const quint64 size = 30 * 1280;
+    const QByteArray content = contentOf(size);
+    QVERIFY(multicastTwelvePieces(content));
+
+    QFile progress(progressPath(QStringLiteral("Default"), content));
+    const auto saved = [&progress] {
+        if (!progress.open(QIODevice::ReadOnly))
+            return QByteArray();
+        const QByteArray bytes = progress.readAll();
+        progress.close();
+        return bytes;
+    };
+    // The recorder holds the last few pieces back; those it wrote are saved in time.
+    QTRY_VERIFY_WITH_TIMEOUT(saved().mid(24, 1) == QByteArray::fromHex("ff"), 4 * FileReceiveHelper::ProgressSaveMs);
+    FileStock *stock = m_helper->receivingStock().find(8);
+    QVERIFY(stock);
+    QCOMPARE(m_helper->stage(), quint16(2));
+    const QByteArray bytes = saved();
+    QCOMPARE(bytes.size(), 24 + 4);
+    // The byte count agrees with the bitmap it was saved with.
+    int pieces = 0;
+    for (char b : bytes.mid(24))
+        pieces += __builtin_popcount(uint8_t(b));
+    QCOMPARE(bytes.left(8).toHex(), QByteArray::number(qulonglong(pieces) * 1280, 16).rightJustified(16, '0'));
 }
 
 void tst_FileReceiveHelper::compensationServiceNamesItsPort()

@@ -2,6 +2,7 @@
 // compensation peer that speaks the wire by hand (FakeCompensationPeer).
 
 #include "FakeCompensationPeer.h"
+#include "Md5Twins.h"
 
 #include "files/compensation/FileCompensationHostWorker.h"
 #include "files/compensation/FileRequireWorker.h"
@@ -75,10 +76,12 @@ std::function<bool(quint32)> holdsOf(const QString &pattern)
 }
 
 // One file of the seat's receiving store: the file on disk with the pieces the seat holds, and its
-// stock with bitmap, received bytes, markers, hashes and progress file.
+// stock with bitmap, received bytes, markers, hashes and progress file. The content begins with a
+// block of an MD5 collision, so that Md5Twins::twin(content) differs from it in SHA-256 only.
 struct SeatFile
 {
-    SeatFile(qint64 size, const QString &holds, quint32 seed = 7) : content(patternOf(size, seed))
+    SeatFile(qint64 size, const QString &holds, quint32 seed = 7)
+        : content(Md5Twins::original(patternOf(size, seed)))
     {
         file.setFileName(dir.filePath(QStringLiteral("seat.bin")));
         file.open(QIODevice::ReadWrite);
@@ -198,8 +201,8 @@ struct ManualClock
 // lives on the heap (see ServingPeer) and ends before the observer it reports to.
 struct Fetch
 {
-    explicit Fetch(SeatFile &seat, LinkClock clock = LinkClock())
-        : owned(std::make_unique<FileRequireWorker>(&observer, RequireLimits(), std::move(clock)))
+    explicit Fetch(SeatFile &seat, LinkClock clock = LinkClock(), const RequireLimits &limits = RequireLimits())
+        : owned(std::make_unique<FileRequireWorker>(&observer, limits, std::move(clock)))
     {
         worker.loadTasks(&seat.stocks);
     }
@@ -723,22 +726,24 @@ void tst_FileRequireWorker::againstTheService_data()
     QTest::addColumn<int>("pieces");
     QTest::addColumn<QString>("seatHolds");
     QTest::addColumn<QString>("peerHolds");
-    QTest::addColumn<int>("corruptPiece");
+    QTest::addColumn<QString>("peerCopy"); // "same", "piece 25 differs", "md5 twin" of the seat's file
     QTest::addColumn<QString>("interrupt"); // "", "stop" (the service ends), "close" (its round ends)
     QTest::addColumn<bool>("complete");
 
     QTest::newRow("central copy, every other piece missing -> complete")
-        << 3000 << "odd" << "all" << 0 << "" << true;
+        << 3000 << "odd" << "all" << "same" << "" << true;
     QTest::newRow("peer holds none -> end commands only, task stays")
-        << 40 << "odd" << "none" << 0 << "" << false;
+        << 40 << "odd" << "none" << "same" << "" << false;
     QTest::newRow("peer does not have the file -> ended at once, task stays")
-        << 40 << "odd" << "absent" << 0 << "" << false;
+        << 40 << "odd" << "absent" << "same" << "" << false;
     QTest::newRow("peer's copy differs from the hashes -> emptied, fetched again")
-        << 30 << "head:10" << "all" << 25 << "" << false;
+        << 30 << "head:10" << "all" << "piece 25 differs" << "" << false;
+    QTest::newRow("MD5 right, SHA-256 wrong -> emptied, fetched again")
+        << 30 << "none" << "all" << "md5 twin" << "" << false;
     QTest::newRow("peer's service stops mid-fetch -> fetch ends, task stays")
-        << 40000 << "none" << "all" << 0 << "stop" << false;
+        << 8000 << "none" << "all" << "same" << "stop" << false;
     QTest::newRow("peer's round ends mid-fetch -> fetch ends, task stays")
-        << 40000 << "none" << "all" << 0 << "close" << false;
+        << 8000 << "none" << "all" << "same" << "close" << false;
 }
 
 void tst_FileRequireWorker::againstTheService()
@@ -746,14 +751,21 @@ void tst_FileRequireWorker::againstTheService()
     QFETCH(int, pieces);
     QFETCH(QString, seatHolds);
     QFETCH(QString, peerHolds);
-    QFETCH(int, corruptPiece);
+    QFETCH(QString, peerCopy);
     QFETCH(QString, interrupt);
     QFETCH(bool, complete);
 
     SeatFile seat(qint64(pieces) * Piece - 11, seatHolds);
     const quint64 heldBefore = seat.stock->receivedBytes();
-    auto peer = std::make_unique<ServingPeer>(seat.content, peerHolds, quint32(corruptPiece));
-    Fetch fetch(seat);
+    const bool twin = peerCopy == QLatin1String("md5 twin");
+    const quint32 corruptPiece = peerCopy == QLatin1String("piece 25 differs") ? 25 : 0;
+    auto peer = std::make_unique<ServingPeer>(twin ? Md5Twins::twin(seat.content) : seat.content, peerHolds,
+                                              corruptPiece);
+    // Every fetch here ends because of what the peer does: the fetch's own supervision, which
+    // gives up a request left unanswered, would end one only long after this test stops waiting.
+    RequireLimits patient;
+    patient.answerWaitMs = 3600 * 1000;
+    Fetch fetch(seat, LinkClock(), patient);
     FileRequireWorker &worker = fetch.worker;
     fetch.start(peer->service.port());
     if (interrupt == QLatin1String("stop")) {
@@ -780,7 +792,8 @@ void tst_FileRequireWorker::againstTheService()
     QCOMPARE(quint64(seat.stock->presentCount()) * Piece, held);
     QCOMPARE(seat.saved()->receivedBytes(), held);
     QCOMPARE(seat.foreignMarked(), QVector<quint32>());
-    if (corruptPiece)
+    // A copy that failed the hash check was reported emptied.
+    if (peerCopy != QLatin1String("same"))
         QCOMPARE(fetch.observer.calls.last(), (Call{Identity, 0, 0}));
     peer.reset();
 

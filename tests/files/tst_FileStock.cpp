@@ -1,6 +1,7 @@
 #include "files/stock/FileStock.h"
 #include "files/stock/FileStockManager.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -42,6 +43,8 @@ private slots:
     void bitmapOfMasksTheTail();
     void markComplete();
     void progressFileBytes();
+    void savedBytesFollowTheBitmap_data();
+    void savedBytesFollowTheBitmap();
     void shortProgressFileKeepsLaterFields_data();
     void shortProgressFileKeepsLaterFields();
     void progressValuesOutOfRangeAreBounded();
@@ -169,6 +172,49 @@ void tst_FileStock::progressFileBytes()
     back.setReceivedBytes(1281);
     QVERIFY(back.saveProgress());
     QCOMPARE(QFileInfo(back.progressPath()).size(), qint64(25));
+}
+
+void tst_FileStock::savedBytesFollowTheBitmap_data()
+{
+    QTest::addColumn<quint64>("size");
+    QTest::addColumn<QList<quint32>>("pieces");
+    QTest::addColumn<quint64>("counter");
+    QTest::addColumn<quint64>("saved");
+    // Pieces keep arriving while a save runs: a bit is set before its bytes are counted.
+    QTest::newRow("counter behind the bits -> the bits' bytes") << quint64(1281) << QList<quint32>{1, 2} << quint64(1280)
+                                                                << quint64(1281);
+    QTest::newRow("short last piece alone -> its length") << quint64(1281) << QList<quint32>{2} << quint64(0) << quint64(1);
+    QTest::newRow("no bits -> nothing") << quint64(1281) << QList<quint32>{} << quint64(5) << quint64(0);
+    QTest::newRow("whole pieces") << quint64(2560) << QList<quint32>{1, 2} << quint64(2560) << quint64(2560);
+    QTest::newRow("nine pieces, last short") << quint64(8 * 1280 + 7) << QList<quint32>{1, 8, 9} << quint64(0)
+                                             << quint64(2 * 1280 + 7);
+}
+
+void tst_FileStock::savedBytesFollowTheBitmap()
+{
+    QFETCH(quint64, size);
+    QFETCH(QList<quint32>, pieces);
+    QFETCH(quint64, counter);
+    QFETCH(quint64, saved);
+    QTemporaryDir dir;
+    FileStock stock(3, size, nullptr);
+    fillHashes(stock);
+    stock.folder = dir.path();
+    stock.progressFolderName = QStringLiteral("FileMeta");
+    for (quint32 piece : pieces)
+        stock.setBit(piece);
+    stock.setReceivedBytes(counter);
+    QVERIFY(stock.saveProgress());
+    // Written whole under its own name; nothing of the write is left beside it.
+    QCOMPARE(QDir(dir.path() + "/FileMeta").entryList(QDir::Files).size(), 1);
+
+    FileStock back(3, size, nullptr);
+    fillHashes(back);
+    back.folder = stock.folder;
+    back.progressFolderName = stock.progressFolderName;
+    QVERIFY(back.loadProgress());
+    QCOMPARE(back.receivedBytes(), saved);
+    QCOMPARE(back.presentCount(), quint32(pieces.size()));
 }
 
 void tst_FileStock::shortProgressFileKeepsLaterFields_data()

@@ -1,5 +1,6 @@
 // The upload and download clients against the real file host on loopback.
 #include "FakeSeatAddressBook.h"
+#include "Md5Twins.h"
 
 #include "files/client/FtpDownloadWorker.h"
 #include "files/client/FtpUploadWorker.h"
@@ -281,26 +282,50 @@ private slots:
         QVERIFY2(relay.passed() < qint64(size), qPrintable(QString::number(relay.passed())));
     }
 
-    // A partial local copy whose hashes no longer match the host's file: the host refuses (254).
-    void resumeOfChangedFileIsRefused()
+    // A resume the host cannot continue is refused: a partial local copy whose hashes no longer
+    // match the host's file (both, or only the SHA-256 of a file whose MD5 collides) ends with
+    // 254, an offset past the size the host recorded with 253.
+    void resumeIsRefused_data()
     {
+        QTest::addColumn<QString>("hostFile"); // "other", "md5 twin", "same"
+        QTest::addColumn<int>("localTotalMore"); // bytes the local record claims beyond the host's
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("status");
+        QTest::newRow("host's file changed -> 254") << "other" << 0 << 2560 << -2;
+        QTest::newRow("MD5 right, SHA-256 wrong -> 254") << "md5 twin" << 0 << 2560 << -2;
+        QTest::newRow("offset past the recorded size -> 253") << "same" << 5000 << 12560 << -3;
+    }
+    void resumeIsRefused()
+    {
+        QFETCH(QString, hostFile);
+        QFETCH(int, localTotalMore);
+        QFETCH(int, offset);
+        QFETCH(int, status);
         QTemporaryDir root;
         Host host(root.path());
-        const QByteArray old = randomBytes(10000, 1);
+        const QByteArray old = Md5Twins::original(randomBytes(10000, 1));
+        QByteArray hosted = old;
+        if (hostFile == QLatin1String("other"))
+            hosted = randomBytes(10000, 2);
+        else if (hostFile == QLatin1String("md5 twin"))
+            hosted = Md5Twins::twin(old);
+        QCOMPARE(digest(hosted, QCryptographicHash::Md5) == digest(old, QCryptographicHash::Md5), hostFile != "other");
+        publish(host.published, QStringLiteral("Team"), QStringLiteral("chart"), hosted);
         const QString local = root.path() + QStringLiteral("/client");
         publish(local, QStringLiteral("Team"), QStringLiteral("chart"), old);
         {
             DownloadResumeRecord record(local, QStringLiteral("Team"), QStringLiteral("chart"));
             QVERIFY(record.load());
-            record.offset = 2560;
+            record.totalSize += quint64(localTotalMore);
+            record.offset = quint64(offset);
             QVERIFY(record.save());
         }
-        publish(host.published, QStringLiteral("Team"), QStringLiteral("chart"), randomBytes(10000, 2));
         FtpDownloadWorker worker;
         worker.begin(Local, host.port, QStringLiteral("Team"), QStringLiteral("chart"), 0, 0, local,
                      QStringLiteral("Team"), QStringLiteral("chart"), 30000, true);
         waitEnded(worker);
-        QCOMPARE(worker.status(), -2);
+        QCOMPARE(worker.status(), status);
+        QCOMPARE(readAll(local + QStringLiteral("/Team/chart")), old);
     }
 
     void seatUploadCompletes_data()
@@ -369,6 +394,8 @@ private slots:
     }
 
     // The host pauses a running upload when its seat is paused, and resumes it when allowed again.
+    // The client sends nothing while paused: once what it had sent before has arrived, the host
+    // resumes at exactly that byte.
     void pausedUploadWaitsThenCompletes()
     {
         QTemporaryDir root;
@@ -377,7 +404,14 @@ private slots:
         host.worker->configureSeats(Batch);
         const QByteArray bytes = randomBytes(48 * 1024 * 1024, 13);
         QVERIFY(writeFile(root.path() + QStringLiteral("/seat/Files/video.bin"), bytes));
+        const QString sidecar = DownloadResumeRecord(host.collection + QStringLiteral("/%1").arg(Batch),
+                                                     QStringLiteral("Seat_1_1"), QStringLiteral("video.bin"))
+                                    .metaPath();
 
+        // The host's reports of the upload, in the order it made them.
+        QList<QPair<int, qlonglong>> reports;
+        connect(host.worker.get(), &FtpHostWorker::uploadProgressed, this,
+                [&](uint, char status, qlonglong position) { reports.append({int(status), position}); });
         FtpUploadWorker worker;
         QList<int> statuses;
         connect(&worker, &FileClientWorker::statusChanged, this, [&] { statuses << worker.status(); });
@@ -392,18 +426,48 @@ private slots:
                      root.path() + QStringLiteral("/seat"), QStringLiteral("Files"), QStringLiteral("video.bin"),
                      QString(), QString(), false);
         QTRY_COMPARE_WITH_TIMEOUT(worker.status(), 4, 30000);
-        // While paused nothing more is sent.
-        QTest::qWait(300);
+        // The status and the size come from one snapshot of the link: the size is what the client
+        // had sent when it took the pause in.
         const qlonglong held = worker.currentSize();
-        QTest::qWait(500);
-        QCOMPARE(worker.currentSize(), held);
         QVERIFY(held < qlonglong(bytes.size()));
+        // Everything the client sent before it paused has arrived; the seat may go on.
+        QTRY_COMPARE_WITH_TIMEOUT(sidecarOffset(sidecar), held, 30000);
         host.worker->markSeat(1, 1, false);
         waitEnded(worker, 60000);
         QCOMPARE(worker.status(), 1);
         QVERIFY(statuses.contains(4));
         QCOMPARE(statuses.last(), 1);
         QVERIFY(readAll(host.collection + QStringLiteral("/%1/Seat_1_1/video.bin").arg(Batch)) == bytes);
+
+        // The host's report that the upload goes on again names the byte where the client stopped.
+        const auto resumedAt = [&]() -> qlonglong {
+            bool afterPause = false;
+            for (const auto &report : qAsConst(reports)) {
+                if (report.first == 4)
+                    afterPause = true;
+                else if (afterPause && report.first == 2)
+                    return report.second;
+            }
+            return -1;
+        };
+        QTRY_VERIFY(resumedAt() >= 0);
+        QCOMPARE(resumedAt(), held);
+    }
+
+private:
+    // The offset the host's sidecar of an upload holds; -1 while it cannot be read.
+    static qlonglong sidecarOffset(const QString &path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return -1;
+        const QByteArray bytes = file.read(64);
+        if (bytes.size() < 64)
+            return -1;
+        qlonglong offset = 0;
+        for (int i = 56; i < 64; ++i)
+            offset = (offset << 8) | quint8(bytes[i]);
+        return offset;
     }
 };
 

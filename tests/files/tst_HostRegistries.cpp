@@ -1,4 +1,5 @@
 #include "files/link/DownloadResumeRecord.h"
+#include "files/link/FileLinkConst.h"
 #include "files/link/FtpHostWorker.h"
 #include "files/link/HostDownloadContext.h"
 #include "files/link/HostFileContext.h"
@@ -7,6 +8,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace {
 // A published file with a complete sidecar, as the writers of published files store it.
@@ -106,6 +111,40 @@ private slots:
         QCOMPARE(downloads.inUse(QString()), 0);
     }
 
+    // Connection threads take and give back slots at the same time: a folder never has more than
+    // five downloads, and every slot comes back.
+    void downloadSlotsFromSeveralThreads()
+    {
+        HostDownloadContext downloads;
+        const QStringList folders{QString(), QStringLiteral("Team"), QStringLiteral("Announcement")};
+        std::atomic<int> holding[3] = {{0}, {0}, {0}};
+        std::atomic<int> most{0};
+        std::atomic<int> taken{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 8; ++t) {
+            threads.emplace_back([&, t] {
+                for (int round = 0; round < 2000; ++round) {
+                    const int f = (t + round) % 3;
+                    if (!downloads.tryAcquire(folders[f]))
+                        continue;
+                    const int now = ++holding[f];
+                    int seen = most.load();
+                    while (now > seen && !most.compare_exchange_weak(seen, now)) {
+                    }
+                    ++taken;
+                    --holding[f];
+                    downloads.release(folders[f]);
+                }
+            });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        QVERIFY(taken.load() > 0);
+        QVERIFY2(most.load() <= FileLink::DownloadsPerFolder, qPrintable(QString::number(most.load())));
+        for (const QString &folder : folders)
+            QCOMPARE(downloads.inUse(folder), 0);
+    }
+
     void fileRegistry()
     {
         QTemporaryDir dir;
@@ -203,12 +242,15 @@ private slots:
         QTemporaryDir dir;
         FtpHostWorker host(QStringLiteral("127.0.0.1"), 0, dir.filePath(QStringLiteral("p")),
                            dir.filePath(QStringLiteral("c")), QStringLiteral("Seat_%1_%2"));
-        QSignalSpy launched(&host, &FtpHostWorker::launched);
+        // Taken in on this thread: the host announces itself from its own.
+        QList<QPair<int, quint16>> launched;
+        connect(&host, &FtpHostWorker::launched, this,
+                [&launched](int run, ushort port) { launched.append({run, quint16(port)}); }, Qt::QueuedConnection);
         host.startHost(3);
-        QVERIFY(launched.wait(10000));
-        QCOMPARE(launched.at(0).at(0).toInt(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(launched.size(), 1, 10000);
+        QCOMPARE(launched.at(0).first, 3);
         QVERIFY(host.port() > 0);
-        QCOMPARE(quint16(launched.at(0).at(1).toUInt()), host.port());
+        QCOMPARE(launched.at(0).second, host.port());
         host.stopHost();
         QCOMPARE(host.port(), quint16(0));
         QVERIFY(!host.isRunning());

@@ -7,6 +7,7 @@
 #include "core/QmlSingleton.h"
 #include "core/ThemeSingletons.h"
 #include "history/HistoryQmlTypes.h"
+#include "history/Record_PageItem.h"
 #include "history/Record_PageVModel.h"
 
 #include <QImage>
@@ -231,6 +232,49 @@ private slots:
         QCOMPARE(detail->property("item").value<QObject *>()->objectName(), QStringLiteral("recordResponderActivityPage"));
         m_menuArg.setLogIdentity(0); // "关闭"
         QTRY_VERIFY(!detail->property("item").value<QObject *>());
+    }
+
+    // A vote run that a crash ended (closed at the next start, its entry marked by an edit time):
+    // its row in the list says so, and so does the page above its detail.
+    void interruptedRun()
+    {
+        QVERIFY(sqliteRows(TestStore::databaseFile(),
+                           QStringLiteral("update LogItem set editTime = %1 where batch = 3 and number = 16")
+                               .arg(RecordsFixture::at("2024-03-07 09:00:00.000")))
+                    .isEmpty());
+        m_menuArg.setLogIdentity(0);
+        auto view = show(QStringLiteral("qrc:///Record/Page/Record_Page.qml"));
+        auto *vm = view->rootObject()->findChild<Record_PageVModel *>();
+        QVERIFY(vm);
+        QTRY_VERIFY(!vm->rows().isEmpty());
+        int index = -1;
+        for (int i = 0; i < vm->rows().size(); ++i) {
+            QCOMPARE(vm->rows().at(i)->interrupted(), vm->rows().at(i)->number() == 16);
+            if (vm->rows().at(i)->number() == 16)
+                index = i;
+        }
+        QVERIFY(index >= 0);
+        QCOMPARE(vm->rows().at(index)->logType(), 7);
+        auto *list = findItem(view->rootObject(), QStringLiteral("recordList"));
+        QVERIFY(list);
+        QTRY_VERIFY(showsText(list, QStringLiteral("已中断")));
+        // The mark shows on that row alone, and every row's time still fits beside it.
+        QTRY_COMPARE(findItems(list, QStringLiteral("interruptedTag"), true).size(), 1);
+        const QList<QQuickItem *> times = findItems(list, QStringLiteral("recordTime"), true);
+        QVERIFY(!times.isEmpty());
+        for (QQuickItem *time : times)
+            QVERIFY2(time->property("contentWidth").toReal() <= time->width(), qPrintable(time->property("text").toString()));
+        QVERIFY(!vm->selectedInterrupted());
+        vm->selectRecord(index);
+        QVERIFY(vm->selectedInterrupted());
+        auto *notice = findItem(view->rootObject(), QStringLiteral("interruptedNotice"));
+        QVERIFY(notice);
+        QTRY_VERIFY(showsText(notice, QStringLiteral("此活动因程序意外退出而中断")));
+        shoot(*view, QStringLiteral("record_interrupted.png"));
+        vm->selectRecord(index == 0 ? 1 : 0);
+        QVERIFY(!vm->selectedInterrupted());
+        QTRY_VERIFY(!notice->isVisible());
+        m_menuArg.setLogIdentity(0);
     }
 };
 

@@ -62,6 +62,15 @@ QByteArray cancel(quint8 type, quint16 number)
     return wire(c, type);
 }
 
+// One audio request for `count` numbers from `first` on.
+QByteArray audioAsk(quint16 first, int count)
+{
+    NackRequestAudioCommand r;
+    for (int i = 0; i < count; ++i)
+        r.sequenceNumbers << quint16(first + i);
+    return wire(r, RequestAudio);
+}
+
 // A sending stream end: stores filled as the sender fills them, the semaphore, the server.
 struct Loopback
 {
@@ -310,6 +319,85 @@ void tst_NackLoopback::server_data()
     QTest::newRow("empty request after login is timed") << Scenario([=](Loopback &l) {
         l.send(QByteArray::fromHex("0800"));
         expect(l, "reply ok");
+    });
+    // What one connection may queue is bounded. While the sender holds every permit nothing is
+    // served and the requests wait; the echo of a cancel that drops none of them says that all
+    // were read (frames are handled in order).
+    QTest::newRow("video requests beyond 256 queued are dropped") << Scenario([=](Loopback &l) {
+        l.semaphore.acquire(RtpConst::StockPermits);
+        QByteArray asks;
+        for (int i = 0; i < MaxVideoRequests + 44; ++i)
+            asks += videoAsk(key, {1}, 1);
+        l.send(asks);
+        l.send(cancel(CancelVideo, quint16(key - 1)));
+        expect(l, QString("8 %1").arg(quint16(key - 1)));
+        l.semaphore.release(RtpConst::StockPermits);
+        int served = 0;
+        while (served < MaxVideoRequests && Loopback::describe(l.next()) == QString("packet %1.1").arg(key))
+            ++served;
+        QCOMPARE(served, MaxVideoRequests);
+        // A request sent now would be served after any that were still queued.
+        l.send(videoAsk(later, {1}, 1));
+        expect(l, QString("packet %1.1").arg(later));
+    });
+    QTest::newRow("audio numbers beyond 1024 queued are dropped") << Scenario([=](Loopback &l) {
+        // Numbers far behind the store: each is gone, and one notice names the newest served.
+        const quint16 first = quint16(EncodedStream::get().audio[1]->header.sequenceNumber - 6000);
+        l.semaphore.acquire(RtpConst::StockPermits);
+        l.send(audioAsk(first, 1000) + audioAsk(quint16(first + 1000), 100));
+        l.send(cancel(CancelAudio, quint16(first - 1)));
+        expect(l, QString("10 %1").arg(quint16(first - 1)));
+        l.semaphore.release(RtpConst::StockPermits);
+        expect(l, QString("6 %1").arg(quint16(first + MaxAudioNumbers - 1)));
+    });
+    // Each connection comes from an address of its own, so that no bound per address stops them
+    // before the bound of the server.
+    QTest::newRow("never more than 128 connections at once") << Scenario([=](Loopback &l) {
+        std::vector<std::unique_ptr<QTcpSocket>> peers;
+        auto join = [&](int i) {
+            peers.push_back(std::make_unique<QTcpSocket>());
+            QTcpSocket &peer = *peers.back();
+            if (!peer.bind(QHostAddress(QString("127.0.%1.%2").arg(1 + i / 200).arg(1 + i % 200))))
+                return QString("not bound");
+            peer.connectToHost("127.0.0.1", l.server.port());
+            // A refused connection may be closed before or after it shows as connected here.
+            if (!peer.waitForConnected(3000))
+                return QString("refused");
+            NackRequestCommand login;
+            login.makeChallenge(TransVerify());
+            peer.write(wire(login, Request));
+            peer.flush();
+            QByteArray got;
+            QTest::qWaitFor([&] {
+                peer.waitForReadyRead(10);
+                got += peer.readAll();
+                return got.size() >= 10 || peer.state() == QAbstractSocket::UnconnectedState;
+            }, 3000);
+            if (peer.state() == QAbstractSocket::UnconnectedState)
+                return got.isEmpty() ? QString("refused") : QString("closed after %1 bytes").arg(got.size());
+            return Loopback::describe(got);
+        };
+        // The test's own client is the first.
+        for (int i = 1; i < MaxChannels; ++i)
+            QCOMPARE(join(i), QString("reply ok"));
+        QVERIFY(QTest::qWaitFor([&] { return l.server.channelCount() == MaxChannels; }, 3000));
+        // A 129th is turned away, or takes the place of one of the others: either way one of the
+        // 129 connections is closed.
+        const QString newcomer = join(MaxChannels);
+        QVERIFY2(newcomer == QLatin1String("refused") || newcomer == QLatin1String("reply ok"), qPrintable(newcomer));
+        std::vector<QTcpSocket *> sockets{&l.client};
+        for (const auto &peer : peers)
+            sockets.push_back(peer.get());
+        const auto open = [&sockets] {
+            int count = 0;
+            for (QTcpSocket *socket : sockets) {
+                if (socket->state() == QAbstractSocket::ConnectedState)
+                    socket->waitForReadyRead(1);
+                count += socket->state() == QAbstractSocket::ConnectedState;
+            }
+            return count;
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return open() <= MaxChannels; }, 5000), qPrintable(QString::number(open())));
     });
 }
 

@@ -1,10 +1,14 @@
 #include "platform/SessionBus.h"
 
+#include "SavedEnvironment.h"
+
 #include <QDBusConnection>
 #include <QFile>
 #include <QLocalServer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <optional>
 
 // A session that names its bus keeps it; one that names none gets an address that fails at once,
 // and a connection to the session bus then starts no bus helper of its own.
@@ -13,32 +17,13 @@ class tst_SessionBus : public QObject
     Q_OBJECT
 
 private:
-    // The variables a case changes, as they were before it (a missing entry: unset).
-    QHash<QByteArray, QByteArray> m_saved;
+    // The variables a case changes, as they were before it.
+    std::optional<SavedEnvironment> m_env;
     const QList<QByteArray> m_variables = {"DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "DISPLAY", "PATH"};
 
-    static void setOrUnset(const QByteArray &name, const QByteArray &value, bool set)
-    {
-        if (set)
-            qputenv(name.constData(), value);
-        else
-            qunsetenv(name.constData());
-    }
-
 private slots:
-    void init()
-    {
-        m_saved.clear();
-        for (const QByteArray &name : m_variables) {
-            if (qEnvironmentVariableIsSet(name.constData()))
-                m_saved.insert(name, qgetenv(name.constData()));
-        }
-    }
-    void cleanup()
-    {
-        for (const QByteArray &name : m_variables)
-            setOrUnset(name, m_saved.value(name), m_saved.contains(name));
-    }
+    void init() { m_env.emplace(m_variables); }
+    void cleanup() { m_env.reset(); }
 
     void addressChosen_data()
     {
@@ -81,8 +66,8 @@ private slots:
             QFile file(runtime.filePath(QStringLiteral("bus")));
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
-        setOrUnset("DBUS_SESSION_BUS_ADDRESS", address, addressSet);
-        setOrUnset("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()), runtimeDirSet);
+        SavedEnvironment::setOrUnset("DBUS_SESSION_BUS_ADDRESS", address, addressSet);
+        SavedEnvironment::setOrUnset("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()), runtimeDirSet);
 
         QCOMPARE(SessionBus::preventAutolaunch(), changed);
         QCOMPARE(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"), addressSet || changed);
@@ -105,7 +90,7 @@ private slots:
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.filePath(QStringLiteral("runtime"))));
         qputenv("DISPLAY", ":4242");
-        qputenv("PATH", QFile::encodeName(dir.path()) + ':' + m_saved.value("PATH"));
+        qputenv("PATH", QFile::encodeName(dir.path()) + ':' + m_env->value("PATH"));
 
         QVERIFY(SessionBus::preventAutolaunch());
         QVERIFY(!QDBusConnection::sessionBus().isConnected());

@@ -45,6 +45,21 @@ inline QQuickItem *findItem(QQuickItem *root, const QString &name)
     return nullptr;
 }
 
+// Every item of the visual tree under root (root included) named name, in tree order; with
+// visibleOnly, only those shown (an item inside a hidden one is not).
+inline QList<QQuickItem *> findItems(QQuickItem *root, const QString &name, bool visibleOnly = false)
+{
+    QList<QQuickItem *> found;
+    if (!root || (visibleOnly && !root->isVisible()))
+        return found;
+    if (root->objectName() == name)
+        found << root;
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children)
+        found << findItems(child, name, visibleOnly);
+    return found;
+}
+
 // Every warning the view's engine gives is added to warnings (which must outlive the view).
 inline void keepWarnings(QQuickView &view, QStringList *warnings)
 {

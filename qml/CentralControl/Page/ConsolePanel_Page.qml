@@ -27,6 +27,7 @@ Item {
     OptionalSingleton { id: vote; name: "VoteModule" }
     OptionalSingleton { id: trueOrFalse; name: "TrueOrFalseModule" }
     OptionalSingleton { id: shareDesktop; name: "ShareDesktopModule" }
+    OptionalSingleton { id: seatHost; name: "SeatHostWorker" }
     OptionalSingleton { id: fileDistribute; name: "FileDistributeModule" }
     OptionalSingleton { id: signIn; name: "SignInModule" }
 
@@ -35,6 +36,8 @@ Item {
     readonly property bool voteOn: vote.instance !== null && vote.instance.inited
     readonly property bool trueOrFalseOn: trueOrFalse.instance !== null && trueOrFalse.instance.inited
     readonly property bool shareOn: shareDesktop.instance !== null && shareDesktop.instance.started
+    // Another activity (a vote, a distribution...) holds the class: the share waits for its end.
+    readonly property bool otherActivity: seatHost.instance !== null && seatHost.instance.vorelindKind !== 0 && !shareOn
     readonly property bool distributeOn: fileDistribute.instance !== null && fileDistribute.instance.displayed
     readonly property bool signInOn: signIn.instance !== null && signIn.instance.started
     // The sign-in runs beside the other activities: its view is opened and closed by the teacher,
@@ -177,9 +180,10 @@ Item {
                 }
             }
             Button {
+                objectName: "shareDesktopButton"
                 Layout.fillWidth: true
                 text: "同屏"
-                enabled: page.sessionRunning && shareDesktop.instance !== null
+                enabled: page.sessionRunning && shareDesktop.instance !== null && !page.otherActivity
                 highlighted: page.shareOn
                 onClicked: page.shareOn ? shareDesktop.instance.stop() : shareDesktop.instance.start()
             }

@@ -8,6 +8,7 @@ import NoticeConsole_Floating 1.0
 import ColorTheme 1.0
 import "../Section"
 import "../SubPage"
+import "../../DrawExt/Adorn"
 
 // The central's seat map: the team list beside it, the class switches and orders above it, and
 // one tile per seat of the running session, by row and column or as a flowing list.
@@ -21,6 +22,12 @@ Rectangle {
         onNotify: NoticeConsole_Floating.notice("集控", msg, type)
     }
     Component.onCompleted: vmodel.componentLoad()
+
+    // The desktop share, offered while the class runs and no other activity holds it.
+    OptionalSingleton { id: shareDesktop; name: "ShareDesktopModule" }
+    OptionalSingleton { id: seatHost; name: "SeatHostWorker" }
+    readonly property bool shareOn: shareDesktop.instance !== null && shareDesktop.instance.started
+    readonly property bool otherActivity: seatHost.instance !== null && seatHost.instance.vorelindKind !== 0 && !shareOn
 
     component Action: Button {
         height: 32
@@ -76,6 +83,13 @@ Rectangle {
                 Action { objectName: "endClassButton"; text: "下课"; enabled: SeatDispatchService.started
                          onClicked: endClassDialog.open() }
                 Action { objectName: "announcementButton"; text: "公告"; onClicked: announcements.open() }
+                Action {
+                    objectName: "shareDesktopButton"
+                    text: "同屏"
+                    highlighted: page.shareOn
+                    enabled: SeatDispatchService.started && shareDesktop.instance !== null && !page.otherActivity
+                    onClicked: page.shareOn ? shareDesktop.instance.stop() : shareDesktop.instance.start()
+                }
             }
             Row {
                 spacing: 8

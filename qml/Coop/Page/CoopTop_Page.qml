@@ -7,9 +7,11 @@ import TrueOrFalseResponseModule 1.0
 import ResponderResponseModule 1.0
 import SignInResponseModule 1.0
 import "../CoopTop"
+import "../../DrawExt/Adorn"
 
 // The seat's top layer over the console: the answering view of the running activity, the remote
-// power countdown and, over everything, the black screen.
+// power countdown, the teacher's shared screen in a full-screen window of its own and, over
+// everything, the black screen.
 Item {
     id: top
     objectName: "coopTop"
@@ -61,6 +63,19 @@ Item {
     Slot { id: signIn; objectName: "signInSlot"; running: SignInResponseModule.display
            onRunningChanged: if (!running) kept = false
            source: "qrc:///Coop/CoopTop/SignInResponse_View.qml" }
+
+    // The shared screen opens with the share and closes with it.
+    OptionalSingleton { id: sharePresent; name: "SharePresentModule" }
+    Loader {
+        id: shareView
+        objectName: "shareSlot"
+        active: sharePresent.instance !== null && sharePresent.instance.started
+        source: "qrc:///Coop/CoopTop/ScreenShare_View.qml"
+        onLoaded: {
+            item.covered = Qt.binding(function() { return top.blackScreen })
+            item.presenter = sharePresent.instance
+        }
+    }
 
     Rectangle {
         objectName: "powerBox"

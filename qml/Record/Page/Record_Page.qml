@@ -106,17 +106,49 @@ Item {
                         CheckBox { checked: model.checked; onClicked: vm.changeItemCheck(index, checked) }
                         Text { text: identityStr; color: ColorTheme.text; Layout.preferredWidth: 150 }
                         Text { text: number; color: ColorTheme.text; Layout.preferredWidth: 30 }
-                        Text { text: page.convertName(logType); color: ColorTheme.text; Layout.preferredWidth: 70 }
-                        Text { text: JsTime.timestampToTime(logTime); color: ColorTheme.textMuted; Layout.fillWidth: true }
+                        // An interrupted activity says so under its type, in the type's own column:
+                        // the row keeps its width for the time.
+                        ColumnLayout {
+                            Layout.preferredWidth: 70
+                            spacing: 0
+                            Text { text: page.convertName(logType); color: ColorTheme.text; Layout.fillWidth: true }
+                            Text {
+                                objectName: "interruptedTag"
+                                visible: model.interrupted
+                                text: "已中断"
+                                color: "#d9363e"
+                                font.pixelSize: 10
+                                Layout.fillWidth: true
+                            }
+                        }
+                        Text {
+                            objectName: "recordTime"
+                            text: JsTime.timestampToTime(logTime)
+                            color: ColorTheme.textMuted
+                            Layout.fillWidth: true
+                        }
                     }
                     MouseArea { anchors.fill: parent; anchors.leftMargin: 40; onClicked: vm.selectRecord(index) }
                 }
             }
-            Loader {
-                id: detail
-                objectName: "recordDetail"
+            ColumnLayout {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
+                spacing: 6
+                Label {
+                    objectName: "interruptedNotice"
+                    visible: vm.selectedInterrupted && detail.source != ""
+                    Layout.fillWidth: true
+                    wrapMode: Text.Wrap
+                    color: "#d9363e"
+                    text: "此活动因程序意外退出而中断，结果不完整"
+                }
+                Loader {
+                    id: detail
+                    objectName: "recordDetail"
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                }
             }
         }
     }

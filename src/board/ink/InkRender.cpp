@@ -10,6 +10,29 @@ bool paintsHalf(const QList<InkItem *> &layers, int layer, int currentLayer)
     return layer >= 0 && layer < layers.size() && layers.at(layer)->opacityHalf() && layer != currentLayer;
 }
 
+namespace {
+
+// Calls visit(graphic, half) for the graphics from one place up to (not including) another, in
+// painting order, leaving out skip.
+template<typename Visit>
+void visitRange(int currentLayer, const QList<InkItem *> &layers, InkPlace from, InkPlace to,
+                const GraphicBasic *skip, Visit visit)
+{
+    const int lastLayer = qMin(to.layer, layers.size() - 1);
+    for (int i = qMax(0, from.layer); i <= lastLayer; ++i) {
+        const GraphicList &graphics = layers.at(i)->graphics();
+        const bool half = paintsHalf(layers, i, currentLayer);
+        const int first = i == from.layer ? qMax(0, from.row) : 0;
+        const int end = i == to.layer ? qMin(to.row, graphics.size()) : graphics.size();
+        for (int row = first; row < end; ++row) {
+            if (graphics.at(row) != skip)
+                visit(graphics.at(row), half);
+        }
+    }
+}
+
+} // namespace
+
 void renderRange(QPainter *painter, int currentLayer, const QList<InkItem *> &layers, double scale, InkPlace from,
                  InkPlace to, const GraphicBasic *skip)
 {
@@ -21,17 +44,8 @@ void renderRange(QPainter *painter, int currentLayer, const QList<InkItem *> &la
     painter->save();
     if (scale != 1.0)
         painter->scale(scale, scale);
-    const int lastLayer = qMin(to.layer, layers.size() - 1);
-    for (int i = qMax(0, from.layer); i <= lastLayer; ++i) {
-        const GraphicList &graphics = layers.at(i)->graphics();
-        const bool half = paintsHalf(layers, i, currentLayer);
-        const int first = i == from.layer ? qMax(0, from.row) : 0;
-        const int end = i == to.layer ? qMin(to.row, graphics.size()) : graphics.size();
-        for (int row = first; row < end; ++row) {
-            if (graphics.at(row) != skip)
-                paintGraphic(painter, graphics.at(row), half, 1.0);
-        }
-    }
+    visitRange(currentLayer, layers, from, to, skip,
+               [painter](const GraphicBasic *graphic, bool half) { paintGraphic(painter, graphic, half, 1.0); });
     painter->restore();
 }
 
@@ -39,21 +53,11 @@ QVector<InkPiece> piecesIn(int currentLayer, const QList<InkItem *> &layers, Ink
                            const GraphicBasic *skip, const QRectF &inkArea)
 {
     QVector<InkPiece> pieces;
-    const int lastLayer = qMin(to.layer, layers.size() - 1);
-    for (int i = qMax(0, from.layer); i <= lastLayer; ++i) {
-        const GraphicList &graphics = layers.at(i)->graphics();
-        const bool half = paintsHalf(layers, i, currentLayer);
-        const int first = i == from.layer ? qMax(0, from.row) : 0;
-        const int end = i == to.layer ? qMin(to.row, graphics.size()) : graphics.size();
-        for (int row = first; row < end; ++row) {
-            const GraphicBasic *graphic = graphics.at(row);
-            if (graphic == skip)
-                continue;
-            const QRectF area = paintedArea(graphic);
-            if (area.intersects(inkArea))
-                pieces.append({graphic, area, half});
-        }
-    }
+    visitRange(currentLayer, layers, from, to, skip, [&](const GraphicBasic *graphic, bool half) {
+        const QRectF area = paintedArea(graphic);
+        if (area.intersects(inkArea))
+            pieces.append({graphic, area, half});
+    });
     return pieces;
 }
 

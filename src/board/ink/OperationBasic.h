@@ -29,6 +29,10 @@ public:
     // False when the record does not fit the layer (a row outside the list, a graphic of another
     // kind); the layer is then left as it was.
     virtual bool replay() = 0;
+    // Builds ahead what replay makes from the record's own payload, touching nothing outside
+    // the record, so that the records of a page can prepare on several threads and then replay
+    // in order on one.
+    virtual void prepare() {}
     virtual void redo(bool silent) = 0;
     virtual void undo(bool silent) = 0;
     virtual void rebind(int indexShift, int numberShift, GraphicList *graphics, GraphicListModel *model,

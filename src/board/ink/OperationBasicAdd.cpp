@@ -38,12 +38,17 @@ int OperationBasicAdd::insertRow() const
     return m_graphicIndex <= m_graphics->size() ? m_graphicIndex : -1;
 }
 
+void OperationBasicAdd::prepare()
+{
+    m_prepared = makeGraphic();
+}
+
 bool OperationBasicAdd::replay()
 {
     const int row = insertRow();
     if (row < 0)
         return false;
-    std::unique_ptr<GraphicBasic> made = makeGraphic();
+    std::unique_ptr<GraphicBasic> made = m_prepared ? std::move(m_prepared) : makeGraphic();
     if (!made)
         return false;
     m_graphic = made.release();

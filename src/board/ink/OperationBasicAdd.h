@@ -19,6 +19,7 @@ public:
     int kind() const override { return KindAdd; }
     void discard() override;
     bool replay() override;
+    void prepare() override;
     void redo(bool silent) override;
     void undo(bool silent) override;
     QVector<const GraphicBasic *> touched(bool undoing) const override;
@@ -40,6 +41,8 @@ private:
     int insertRow() const;
 
     GraphicBasic *m_graphic = nullptr;
+    // The graphic prepare made, until replay puts it in the list.
+    std::unique_ptr<GraphicBasic> m_prepared;
 };
 
 // A pen stroke (graphicType 1): width, colour, the points and one pressure per point.

@@ -9,12 +9,49 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <system_error>
+#include <thread>
+#include <vector>
+
 namespace InkCanvasStore {
 
 namespace {
 
 const QString kPageTable = QStringLiteral("Ink");
 const QString kRowTable = QStringLiteral("InkOperation");
+
+// A thread decoding a page's rows takes this many at a time; a page of fewer rows than one batch
+// stays on the calling thread.
+constexpr int kRowsPerBatch = 64;
+
+// Runs work(i) for every i below count, on the calling thread and as many helper threads (up to
+// maxThreads in all) as the machine and the count call for; returns when every call returned.
+void forEachRow(int count, int maxThreads, const std::function<void(int)> &work)
+{
+    std::atomic<int> next {0};
+    auto run = [&] {
+        for (int first = next.fetch_add(kRowsPerBatch); first < count; first = next.fetch_add(kRowsPerBatch)) {
+            for (int i = first; i < std::min(count, first + kRowsPerBatch); ++i)
+                work(i);
+        }
+    };
+    const int cores = int(std::thread::hardware_concurrency());
+    const int threads = std::min({maxThreads, std::max(cores, 1), (count + kRowsPerBatch - 1) / kRowsPerBatch});
+    std::vector<std::thread> helpers;
+    for (int t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back(run);
+        } catch (const std::system_error &) {
+            break; // no thread to be had: the others share the rows
+        }
+    }
+    run();
+    for (std::thread &helper : helpers)
+        helper.join();
+}
 
 // Runs one statement with its binds; false with the statement's error in error.
 bool run(QSqlDatabase &db, const QString &sql, const QVariantMap &binds, QString *error)
@@ -186,7 +223,7 @@ bool readRows(QSqlDatabase &db, qlonglong canvasId, QVector<StoredRow> *rows, QS
     return true;
 }
 
-LoadedPage rebuild(const QVector<StoredRow> &rows, int inkCount, const QString &key)
+LoadedPage rebuild(const QVector<StoredRow> &rows, int inkCount, const QString &key, int maxThreads)
 {
     LoadedPage page;
     const int count = std::max(inkCount, 1);
@@ -196,23 +233,30 @@ LoadedPage rebuild(const QVector<StoredRow> &rows, int inkCount, const QString &
         mark.inkNumber = inkCount > 0 ? i + 1 : 0;
         page.marks.append(mark);
     }
+    // Decrypting, decoding and building each record's graphic is most of a load, and every row
+    // does it on its own: the rows are prepared on several threads, then replayed in order here.
+    std::vector<std::unique_ptr<OperationBasic>> records(size_t(rows.size()));
+    forEachRow(rows.size(), maxThreads, [&](int i) {
+        const StoredRow &row = rows.at(i);
+        if (row.inkNumber < 1 || row.inkNumber > inkCount)
+            return;
+        InkItem &layer = *page.layers[size_t(row.inkNumber - 1)];
+        std::unique_ptr<OperationBasic> record =
+            OperationStore::decode(row.data, key, &layer.graphics(), layer.model(), &layer.trash());
+        if (record)
+            record->prepare();
+        records[size_t(i)] = std::move(record);
+    });
     // The layer of each row whose record was pushed; -1 for a skipped row.
     QVector<int> pushedOn(rows.size(), -1);
     for (int i = 0; i < rows.size(); ++i) {
         const StoredRow &row = rows.at(i);
-        if (row.inkNumber < 1 || row.inkNumber > inkCount) {
-            ++page.skipped;
-            continue;
-        }
-        InkItem &layer = *page.layers[size_t(row.inkNumber - 1)];
-        QString error;
-        std::unique_ptr<OperationBasic> record =
-            OperationStore::decode(row.data, key, &layer.graphics(), layer.model(), &layer.trash(), &error);
+        std::unique_ptr<OperationBasic> record = std::move(records[size_t(i)]);
         if (!record || !record->replay()) {
             ++page.skipped;
             continue;
         }
-        layer.pushOperation(std::move(record));
+        page.layers[size_t(row.inkNumber - 1)]->pushOperation(std::move(record));
         pushedOn[i] = row.inkNumber - 1;
     }
     for (int i = rows.size() - 1; i >= 0; --i)

@@ -45,8 +45,11 @@ bool readRows(QSqlDatabase &db, qlonglong canvasId, QVector<StoredRow> *rows, QS
 
 // Rebuilds inkCount layers (at least one) from the rows: each row is decrypted, decoded, replayed
 // and pushed on its layer, then the canceled rows are undone from the last one back. A row that
-// does not decode, names no record, lies outside the layers or does not fit is skipped.
-LoadedPage rebuild(const QVector<StoredRow> &rows, int inkCount, const QString &key);
+// does not decode, names no record, lies outside the layers or does not fit is skipped. The rows
+// are decoded on up to maxThreads threads (the calling one included); they replay on this one.
+constexpr int kMaxLoadThreads = 4;
+LoadedPage rebuild(const QVector<StoredRow> &rows, int inkCount, const QString &key,
+                   int maxThreads = kMaxLoadThreads);
 
 // Carries out one page's save in a single transaction; every statement is checked and the first
 // failure rolls all of it back. The connection must be open.

@@ -8,6 +8,7 @@
 #include "files/receive/FileReceiveHelper.h"
 #include "classroom/seat/FileReceiveModule.h"
 #include "classroom/seat/FileUploadModule.h"
+#include "classroom/seat/ISharePresent.h"
 #include "core/MenuArgPart.h"
 #include "core/MenuConsolePart.h"
 #include "classroom/seat/standin/MonitorSlaveModule.h"
@@ -15,7 +16,6 @@
 #include "classroom/seat/standin/ReportPowerHelper.h"
 #include "classroom/seat/standin/ReportScreenHelper.h"
 #include "classroom/seat/ResponderResponseModule.h"
-#include "classroom/seat/standin/SharePresentModule.h"
 #include "classroom/seat/SignInResponseModule.h"
 #include "classroom/seat/TrueOrFalseResponseModule.h"
 #include "classroom/seat/standin/VideoLivePresentModule.h"
@@ -52,7 +52,7 @@ SeatAgentService::SeatAgentService(SeatLinkWorker *linkWorker, FileReceiveHelper
                                    FileUploadModule *uploadModule, SeatDnsModule *dnsModule,
                                    FileReceiveModule *receiveModule, SignInResponseModule *signIn, ApplyModule *apply,
                                    ResponderResponseModule *responder, VideoSyncPresentModule *videoSync,
-                                   SharePresentModule *sharePresent, VoteResponseModule *vote,
+                                   ISharePresent *sharePresent, VoteResponseModule *vote,
                                    TrueOrFalseResponseModule *trueOrFalse, MonitorSlaveModule *monitorSlave,
                                    RcmdModule *rcmd, VideoLivePresentModule *videoLive, CameraSlaveModule *cameraSlave,
                                    QObject *parent)
@@ -415,7 +415,7 @@ void SeatAgentService::handle(BasicCommand *command)
     case RtpPeer: {
         auto *peer = static_cast<RtpPeerCommand *>(command);
         if (m_sharePresent->started())
-            m_sharePresent->assignPeer(peer);
+            m_sharePresent->assignPeer(*peer);
         else if (m_videoLive->started())
             m_videoLive->assignPeer(peer);
         break;

@@ -16,6 +16,7 @@ class CameraSlaveModule;
 class FileReceiveHelper;
 class FileReceiveModule;
 class FileUploadModule;
+class ISharePresent;
 class LogGlobal;
 class LoginResultCmdEvent;
 class MenuArgPart;
@@ -28,7 +29,6 @@ class ResponderResponseModule;
 class SeatDnsModule;
 class SeatLinkWorker;
 class SeatLoginPart;
-class SharePresentModule;
 class SignInResponseModule;
 class TrueOrFalseResponseModule;
 class VideoLivePresentModule;
@@ -50,7 +50,7 @@ public:
                      MenuConsolePart *consolePart, MenuArgPart *argPart, FileUploadModule *uploadModule,
                      SeatDnsModule *dnsModule, FileReceiveModule *receiveModule, SignInResponseModule *signIn,
                      ApplyModule *apply, ResponderResponseModule *responder, VideoSyncPresentModule *videoSync,
-                     SharePresentModule *sharePresent, VoteResponseModule *vote,
+                     ISharePresent *sharePresent, VoteResponseModule *vote,
                      TrueOrFalseResponseModule *trueOrFalse, MonitorSlaveModule *monitorSlave, RcmdModule *rcmd,
                      VideoLivePresentModule *videoLive, CameraSlaveModule *cameraSlave, QObject *parent = nullptr);
     ~SeatAgentService() override;
@@ -129,7 +129,7 @@ private:
     SignInResponseModule *m_signIn;
     ApplyModule *m_apply;
     VideoSyncPresentModule *m_videoSync;
-    SharePresentModule *m_sharePresent;
+    ISharePresent *m_sharePresent;
     VoteResponseModule *m_vote;
     TrueOrFalseResponseModule *m_trueOrFalse;
     MonitorSlaveModule *m_monitorSlave;

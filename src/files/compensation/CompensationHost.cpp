@@ -5,7 +5,6 @@
 
 #include <QDebug>
 #include <QHostAddress>
-#include <QTcpSocket>
 
 #include <climits>
 
@@ -62,13 +61,8 @@ void CompensationHost::incomingConnection(qintptr socketDescriptor)
     auto worker =
         std::make_unique<CompensationChannelWorker>(socketDescriptor, number, serial, m_setup.clock(), m_setup);
     if (m_closed || !m_pool.enter(number, AdmissionPool::peerAddressOf(socketDescriptor), worker->evictFlag())) {
-        // Every connection in the way serves a request. Bounded log: the first and every hundredth.
-        const quint64 refused = m_pool.refusedCount();
-        if (refused % 100 == 1)
-            qWarning() << "compensation host full, connection refused" << refused;
-        QTcpSocket refusedSocket;
-        if (refusedSocket.setSocketDescriptor(socketDescriptor))
-            refusedSocket.abort();
+        // Every connection in the way serves a request.
+        m_pool.turnAway(socketDescriptor, "compensation host full, connection refused");
         return;
     }
     const quint64 evicted = m_pool.evictedCount();

@@ -5,7 +5,6 @@
 
 #include <QDebug>
 #include <QHostAddress>
-#include <QTcpSocket>
 
 #include <climits>
 
@@ -49,14 +48,8 @@ void ConcurrentHost::incomingConnection(qintptr socketDescriptor)
     const int id = nextChannelId();
     auto worker = std::make_unique<HostChannelWorker>(socketDescriptor, id, m_setup);
     if (!m_pool.enter(id, AdmissionPool::peerAddressOf(socketDescriptor), worker->evictFlag())) {
-        // Every connection in the way serves a transfer. Bounded log: the first refusal and then
-        // every hundredth.
-        const quint64 refused = m_pool.refusedCount();
-        if (refused % 100 == 1)
-            qWarning() << "ftp host full, connection refused" << refused;
-        QTcpSocket refusedSocket;
-        if (refusedSocket.setSocketDescriptor(socketDescriptor))
-            refusedSocket.abort();
+        // Every connection in the way serves a transfer.
+        m_pool.turnAway(socketDescriptor, "ftp host full, connection refused");
         return;
     }
     connect(worker.get(), &QThread::finished, this, &ConcurrentHost::onFinished);

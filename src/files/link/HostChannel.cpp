@@ -671,12 +671,19 @@ bool HostChannel::uploadStep()
         }
         upload.registered = true;
         upload.record = std::make_unique<DownloadResumeRecord>(directory, sub, stored);
+        // Reading the sidecar makes an empty one where there was none; a refused upload leaves none.
+        const bool hadSidecar = QFileInfo::exists(upload.record->metaPath());
         upload.record->load();
         const bool fresh = upload.record->totalSize == 0 || upload.record->offset == 0;
         const bool same = upload.record->md5 == request.md5 && upload.record->sha256 == request.sha256;
         if ((fresh || same) && !reserveQuota(upload, fresh ? qint64(request.value) : 0, quotaKey)) {
             // Nothing is stored for a seat past its quota or into the disk's last free space.
             qDebug() << "ftp upload over quota or free space" << m_channelId << request.value;
+            if (!hadSidecar) {
+                const QString sidecar = upload.record->metaPath();
+                upload.record.reset();
+                QFile::remove(sidecar);
+            }
             code = FinishUnavailable;
             break;
         }

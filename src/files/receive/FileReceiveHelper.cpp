@@ -131,6 +131,8 @@ FileReceiveHelper::FileReceiveHelper(SeatLinkWorker *linkWorker, TransUdper *udp
       m_progressFolderName(progressFolderName),
       m_folder(folderNames().first())
 {
+    m_progressSave.setInterval(ProgressSaveMs);
+    connect(&m_progressSave, &QTimer::timeout, this, &FileReceiveHelper::saveAllProgress);
 }
 
 FileReceiveHelper::~FileReceiveHelper()
@@ -215,6 +217,10 @@ void FileReceiveHelper::ChangeStage(quint16 stage, quint32 activityNumber, quint
             toEnd();
         }
         m_stage = stage;
+        if (m_stage == 0)
+            m_progressSave.stop();
+        else if (!m_progressSave.isActive())
+            m_progressSave.start();
         emit staged();
     }
     qDebug() << "ChangeStage 2";
@@ -621,6 +627,7 @@ void FileReceiveHelper::saveAllProgress()
 void FileReceiveHelper::toEnd()
 {
     qDebug() << "toEnd";
+    m_progressSave.stop();
     stopRecorder(false);
     endCompensation();
     cancelChecks();

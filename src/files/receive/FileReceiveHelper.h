@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 
 #include <atomic>
 #include <functional>
@@ -44,6 +45,9 @@ public:
     static const QStringList &folderNames();
     // How long a command waits for room in a full outbox before it is given up.
     static constexpr int OutboxWaitMs = 2000;
+    // While a round runs, what has arrived is saved this often (and at every stage change), so
+    // that a seat restarted during the round asks only for what it lacks.
+    static constexpr int ProgressSaveMs = 2000;
     // Reports (54) that answer asks: at most a burst at once and a rate after it, whatever a
     // central asks for; the rest of a stretch is not answered.
     static constexpr int ReportBurst = 1024;
@@ -146,7 +150,9 @@ private:
     const QString m_rootFolder;
     const QString m_progressFolderName;
     FileStockManager m_receiving;
-    FileStockManager m_failed;
+    // Files this seat could not store: a central may name any size, so only their pieces are
+    // counted.
+    FileStockManager m_failed{false};
     std::unique_ptr<FileCompensationHostWorker> m_compensationHost;
     std::atomic<quint16> m_compensationPort{0};
     int m_runCounter = 0;
@@ -165,6 +171,7 @@ private:
     std::map<quint32, std::unique_ptr<FileContentCheck>> m_checks;
     QString m_group;
     QString m_folder;
+    QTimer m_progressSave;
     FreeSpaceProbe m_freeSpace;
     LinkClock m_reportClock;
     int m_reportBurst = ReportBurst;

@@ -8,16 +8,17 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstdio>
 
 static_assert(FileStock::PieceSize == PieceHeader::PieceSize, "a stock counts the pieces the datagrams carry");
 
-FileStock::FileStock(quint32 identity, quint64 size, QFile *file)
+FileStock::FileStock(quint32 identity, quint64 size, QFile *file, bool pieceBitmap)
     : m_endMarker(pieceCountOf(size)),
       m_identity(identity),
       m_size(size),
       m_file(file),
       m_pieceCount(pieceCountOf(size)),
-      m_bitmapSize(int((quint64(m_pieceCount) + 7) / 8)),
+      m_bitmapSize(pieceBitmap ? int((quint64(m_pieceCount) + 7) / 8) : 0),
       m_bitmap(new std::atomic<uint8_t>[size_t(std::max(m_bitmapSize, 1))])
 {
     clearBits();
@@ -43,7 +44,7 @@ QString FileStock::filePath() const
 
 bool FileStock::testBit(quint32 piece) const
 {
-    if (piece == 0 || piece > m_pieceCount)
+    if (piece == 0 || piece > m_pieceCount || m_bitmapSize == 0)
         return false;
     const quint32 index = piece - 1;
     const uint8_t mask = uint8_t(0x80u >> (index & 7));
@@ -52,7 +53,7 @@ bool FileStock::testBit(quint32 piece) const
 
 bool FileStock::setBit(quint32 piece)
 {
-    if (piece == 0 || piece > m_pieceCount)
+    if (piece == 0 || piece > m_pieceCount || m_bitmapSize == 0)
         return false;
     const quint32 index = piece - 1;
     const uint8_t mask = uint8_t(0x80u >> (index & 7));
@@ -125,23 +126,44 @@ QString FileStock::progressPath() const
     return QDir::cleanPath(folder + QLatin1Char('/') + progressFolderName + QLatin1Char('/') + name);
 }
 
+quint64 FileStock::bytesIn(const uint8_t *bitmap) const
+{
+    quint64 pieces = 0;
+    for (int i = 0; i < m_bitmapSize; ++i)
+        pieces += quint64(__builtin_popcount(bitmap[i]));
+    quint64 bytes = pieces * PieceSize;
+    const quint32 last = m_pieceCount - 1;
+    if (m_pieceCount > 0 && (bitmap[last >> 3] & (0x80u >> (last & 7))) != 0)
+        bytes -= quint64(PieceSize - pieceLength(m_size, m_pieceCount));
+    return bytes;
+}
+
 bool FileStock::saveProgress() const
 {
+    std::lock_guard<std::mutex> lock(m_saveMutex);
     const QString path = progressPath();
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    QFile out(path);
-    if (!out.open(QIODevice::ReadWrite | QIODevice::Truncate))
-        return false;
     QByteArray bytes(ProgressHeaderSize + m_bitmapSize, '\0');
     auto *p = reinterpret_cast<uint8_t *>(bytes.data());
-    writeLongBE(p, receivedBytes());
+    copyBitmapBytes(0, p + ProgressHeaderSize, m_bitmapSize);
+    // Pieces keep arriving while this runs: the byte count is that of the pieces in this copy of
+    // the bitmap, so the two always agree (a piece's bit is set only once its bytes are written).
+    writeLongBE(p, bytesIn(p + ProgressHeaderSize));
     writeLongBE(p + 8, firstMissing());
     writeLongBE(p + 16, endMarker());
-    copyBitmapBytes(0, p + ProgressHeaderSize, m_bitmapSize);
+    // A new file replaces the old one whole: a kill at any moment leaves one of the two.
+    const QString fresh = path + QStringLiteral(".new");
+    QFile out(fresh);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
     const bool written = out.write(bytes) == bytes.size() && out.flush();
     out.close();
-    return written;
+    if (!written || ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(fresh);
+        return false;
+    }
+    return true;
 }
 
 bool FileStock::loadProgress()

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 class QFile;
 class FileStockManager;
@@ -25,7 +26,9 @@ public:
     static constexpr int PieceSize = 1280;
     static constexpr int ProgressHeaderSize = 24;
 
-    FileStock(quint32 identity, quint64 size, QFile *file);
+    // Without `pieceBitmap` the stock only counts the file's pieces: every piece reads as absent
+    // and none is ever set (a file that could not be stored needs no more, however large).
+    FileStock(quint32 identity, quint64 size, QFile *file, bool pieceBitmap = true);
     ~FileStock();
 
     FileStock(const FileStock &) = delete;
@@ -81,7 +84,8 @@ public:
     // The progress file: <folder>/<progress folder name>/<md5 hex><sha256 hex>, cleaned.
     QString progressPath() const;
     // Writes the received bytes, both markers and the bitmap; false when the file could not be
-    // created or written whole.
+    // created or written whole. Safe while pieces arrive and from any thread; the file is
+    // replaced whole, never left cut.
     bool saveProgress() const;
     // Reads the fields back in that order and stops at the first read that comes short: what was
     // read in full stays, the later fields keep their values. Values no file of this stock can
@@ -98,6 +102,9 @@ public:
 private:
     friend class FileStockManager;
 
+    // The bytes of the pieces whose bits are set in a copy of the bitmap.
+    quint64 bytesIn(const uint8_t *bitmap) const;
+
     std::atomic<bool> m_closing{false};
     std::atomic<quint64> m_receivedBytes{0};
     std::atomic<quint64> m_firstMissing{1};
@@ -109,4 +116,6 @@ private:
     const int m_bitmapSize;
     std::unique_ptr<std::atomic<uint8_t>[]> m_bitmap;
     int m_users = 0; // guarded by the owning manager's mutex
+    // One writer of the progress file at a time (the seat's periodic save, a fetch that ends).
+    mutable std::mutex m_saveMutex;
 };

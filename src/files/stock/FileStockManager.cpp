@@ -4,7 +4,9 @@
 
 #include <QFile>
 
-FileStockManager::FileStockManager() = default;
+FileStockManager::FileStockManager(bool pieceBitmaps) : m_pieceBitmaps(pieceBitmaps)
+{
+}
 
 FileStockManager::~FileStockManager()
 {
@@ -20,7 +22,7 @@ FileStock *FileStockManager::create(quint32 identity, quint64 size, QFile *file)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_stocks.contains(identity))
         return nullptr;
-    auto *stock = new FileStock(identity, size, file);
+    auto *stock = new FileStock(identity, size, file, m_pieceBitmaps);
     m_stocks.insert(identity, stock);
     return stock;
 }

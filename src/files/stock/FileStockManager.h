@@ -23,7 +23,8 @@ public:
     // The largest file whose pieces can be numbered in 32 bits.
     static constexpr quint64 MaxSize = 0xFFFFFFFFull * 1280;
 
-    FileStockManager();
+    // Without `pieceBitmaps` its stocks only count their pieces (a seat's failed files).
+    explicit FileStockManager(bool pieceBitmaps = true);
     virtual ~FileStockManager();
 
     FileStockManager(const FileStockManager &) = delete;
@@ -61,4 +62,5 @@ private:
     mutable std::mutex m_mutex; // guards m_stocks and every stock's user count
     QMap<quint32, FileStock *> m_stocks;
     QSemaphore m_permits{Permits};
+    const bool m_pieceBitmaps;
 };

@@ -73,6 +73,8 @@ bool DesktopCapturer::capture(unsigned char *buffer)
 {
     if (!m_grabber || !buffer)
         return false;
+    if (m_skipUnchanged && !m_grabber->hasChanged())
+        return false;
     int stride = 0;
     const unsigned char *pixels = m_grabber->grab(&stride);
     if (!pixels)

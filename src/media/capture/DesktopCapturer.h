@@ -33,8 +33,13 @@ public:
     int monitorWidth() const { return m_monitorWidth; }
     int monitorHeight() const { return m_monitorHeight; }
     float scale() const { return m_scale; }
-    // One new picture into the buffer; false when none could be taken (the caller keeps its last).
+    // One new picture into the buffer; false when none could be taken (the caller keeps its last),
+    // and, while unchanged pictures are skipped, when nothing on the monitor changed since the last.
     bool capture(unsigned char *buffer);
+    // A streaming sender skips unchanged pictures (off from construction): a still desktop then
+    // costs neither a grab nor a conversion.
+    void setSkipUnchanged(bool skip) { m_skipUnchanged = skip; }
+    bool skipUnchanged() const { return m_skipUnchanged; }
     void close();
 
     bool drawCursor() const { return m_drawCursor; }
@@ -50,6 +55,7 @@ private:
     std::unique_ptr<IScreenGrabber> m_grabber;
     PixelConverter m_converter;
     bool m_drawCursor = true;
+    bool m_skipUnchanged = false;
     float m_scale = 1.0f;
     int m_monitorWidth = 0;
     int m_monitorHeight = 0;

@@ -192,7 +192,7 @@ void Rtp_VideoEncoder::packetise(int frameKind, qint64 time, qint64 time2, const
         m_hadKeyFrame = true;
         m_lastKeyFrameTime = now();
         ++m_keyFrames;
-        qDebug() << "lastKeyFrameTime" << m_lastKeyFrameTime << m_framesEncoded;
+        qDebug() << "lastKeyFrameTime" << m_lastKeyFrameTime << m_framesEncoded.load();
     }
     H264FrameInfo frame;
     frame.frameKind = frameKind;

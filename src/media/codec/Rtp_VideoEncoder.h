@@ -52,7 +52,7 @@ public:
     bool isStarted() const { return m_started.load(); }
     int outputWidth() const { return m_width; }
     int outputHeight() const { return m_height; }
-    int framesEncoded() const { return m_framesEncoded; }
+    int framesEncoded() const { return m_framesEncoded.load(); }
     int keyFrames() const { return m_keyFrames; }
     int refreshes() const { return m_refreshes; }
     int droppedPictures() const { return m_droppedPictures; }
@@ -79,7 +79,8 @@ private:
     int m_firstSequence = 0;
     bool m_hadKeyFrame = false;
     qint64 m_lastKeyFrameTime = 0;
-    int m_framesEncoded = 0;
+    // Counted on the encoding thread, read from others.
+    std::atomic<int> m_framesEncoded{0};
     int m_keyFrames = 0;
     int m_refreshes = 0;
     int m_droppedPictures = 0;

@@ -4,10 +4,8 @@
 #include "media/nack/NackConst.h"
 #include "media/nack/NackSources.h"
 
-#include <QDebug>
 #include <QHostAddress>
 #include <QNetworkProxy>
-#include <QTcpSocket>
 
 #include <climits>
 
@@ -75,13 +73,9 @@ void NackHost::incomingConnection(qintptr socketDescriptor)
     m_nextId = id == INT_MAX ? 1 : id + 1;
     auto *worker = new NackChannelWorker(socketDescriptor, id, m_sources);
     if (!m_pool.enter(id, AdmissionPool::peerAddressOf(socketDescriptor), worker->evictFlag())) {
-        // Every connection in the way has requests queued. Bounded log: the first and every hundredth.
-        if (m_pool.refusedCount() % 100 == 1)
-            qDebug() << "nack host busy" << m_channels.size() << m_pool.refusedCount();
+        // Every connection in the way has requests queued.
         delete worker;
-        QTcpSocket refused;
-        if (refused.setSocketDescriptor(socketDescriptor))
-            refused.abort();
+        m_pool.turnAway(socketDescriptor, "nack host busy, connection refused");
         return;
     }
     m_channels[id] = worker;

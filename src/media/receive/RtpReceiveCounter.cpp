@@ -89,7 +89,7 @@ void RtpReceiveCounter::reset(int count)
 void RtpReceiveCounter::start()
 {
     restartTimer();
-    m_active = true;
+    m_active.store(true, std::memory_order_release);
 }
 
 void RtpReceiveCounter::restartTimer()
@@ -138,7 +138,7 @@ void RtpReceiveCounter::noteFrame(int keyFrameCounter, int arrived, int sent)
 
 bool RtpReceiveCounter::tryRecord(bool keyFrameExpected)
 {
-    if (!m_active || elapsed() <= m_period)
+    if (!m_active.load(std::memory_order_acquire) || elapsed() <= m_period)
         return false;
     m_video.record();
     m_audio.record();

@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QtGlobal>
 
+#include <atomic>
+
 // Reception figures of one received stream, kept by the receive driver and read by the observer
 // that turns them into receive reports: extended sequence numbers per kind over two report
 // windows, the report schedule, and a quality level per key-frame period that decides when the
@@ -61,7 +63,7 @@ public:
     int expectedCount() const { return m_video.expected + m_audio.expected; }
     int receivedCount() const { return m_video.received + m_audio.received; }
 
-    bool isActive() const { return m_active; }
+    bool isActive() const { return m_active.load(std::memory_order_acquire); }
     bool keyFrameWanted = false;
     int period() const { return m_period; }
     int level() const { return m_level; }
@@ -76,7 +78,9 @@ private:
     RtpStockClock m_clock;
     QElapsedTimer m_timer;
     qint64 m_started = 0;
-    bool m_active = false;
+    // Set by the owner's thread when reports start; read by the receiving pump. The clock's start
+    // is written before it is set, so a pump that sees it set sees the start too.
+    std::atomic<bool> m_active{false};
     Sequence m_video;
     Sequence m_audio;
     int m_period = PeriodStep;

@@ -1,6 +1,8 @@
 #include "net/link/AdmissionPool.h"
 
+#include <QDebug>
 #include <QHostAddress>
+#include <QTcpSocket>
 
 #include <algorithm>
 
@@ -156,6 +158,16 @@ quint64 AdmissionPool::refusedCount() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_refused;
+}
+
+void AdmissionPool::turnAway(qintptr descriptor, const char *what) const
+{
+    const quint64 refused = refusedCount();
+    if (refused % 100 == 1)
+        qWarning() << what << refused;
+    QTcpSocket socket;
+    if (socket.setSocketDescriptor(descriptor))
+        socket.abort();
 }
 
 QString AdmissionPool::peerAddressOf(qintptr descriptor)

@@ -56,6 +56,9 @@ public:
     // The peer address of an accepted socket as the pool keys it (IPv4 in dotted form, also for
     // an IPv4-mapped IPv6 peer); empty when the descriptor has no peer.
     static QString peerAddressOf(qintptr descriptor);
+    // Closes an accepted socket that found no room (or came while the service closes); the first
+    // refusal and every hundredth are logged, after `what`, with the count so far.
+    void turnAway(qintptr descriptor, const char *what) const;
     // Connections pushed out and newcomers refused since the pool was made.
     quint64 evictedCount() const;
     quint64 refusedCount() const;

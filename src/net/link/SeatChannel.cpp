@@ -1,17 +1,18 @@
 #include "net/link/SeatChannel.h"
 
-#include "net/link/AdmissionPool.h"
-#include "net/wire/BasicCommand.h"
+#include "net/base/BoundedLog.h"
 #include "net/boxes/CallbackCoopName.h"
 #include "net/boxes/CallbackDirect.h"
 #include "net/boxes/CallbackSignIn.h"
 #include "net/boxes/CallbackState.h"
 #include "net/boxes/CallbackVorelind.h"
-#include "net/wire/CommandFactory.h"
+#include "net/framing/ParseBase.h"
+#include "net/link/AdmissionPool.h"
 #include "net/link/FlushGate.h"
 #include "net/link/ISeatClocker.h"
 #include "net/link/ISeatHostWorker.h"
-#include "net/framing/ParseBase.h"
+#include "net/wire/BasicCommand.h"
+#include "net/wire/CommandFactory.h"
 #include "net/wire/WireConst.h"
 
 #include <QDebug>
@@ -89,30 +90,30 @@ bool SeatChannel::check()
     if (!m_socket)
         return false;
     if (m_parseError) {
-        qDebug() << "parsedError" << m_id;
+        logEnd("parsedError");
         return false;
     }
     if (m_broken) {
-        qDebug() << "link broken" << m_id;
+        logEnd("link m_broken");
         return false;
     }
     if (m_closing)
         return false;
     if (m_evicted.load() && !m_started.load()) {
-        qDebug() << "unadmitted closed for a newer one" << m_id;
+        logEnd("unadmitted closed for a newer one");
         return false;
     }
     const qint64 t = m_now();
     if (t - m_lastReceive > LinkSilentMs) {
-        qDebug() << "host overtime" << m_id;
+        logEnd("host overtime");
         return false;
     }
     if (!m_started.load() && t - m_createdAt > AdmitWithinMs) {
-        qDebug() << "login overtime" << m_id;
+        logEnd("login overtime");
         return false;
     }
     if (m_socket->state() != QAbstractSocket::ConnectedState) {
-        qDebug() << "ConnectedState not" << m_id;
+        logEnd("ConnectedState not");
         return false;
     }
     if (t - m_lastSend > KeepAliveAfterMs) {
@@ -123,6 +124,14 @@ bool SeatChannel::check()
         m_lastSend = t;
     }
     return true;
+}
+
+void SeatChannel::logEnd(const char *reason)
+{
+    if (m_connectionLog && !m_started.load())
+        m_connectionLog->write(UnadmittedLogKind, m_peerAddr, QStringLiteral("%1 %2").arg(QLatin1String(reason)).arg(m_id));
+    else
+        qDebug() << reason << m_id;
 }
 
 int SeatChannel::msUntilCheck() const
@@ -177,7 +186,7 @@ void SeatChannel::receiveBytes(const uint8_t *bytes, int count)
     }
     // A peer whose frames are mostly unreadable is dropped; one odd frame among good ones is not.
     if (m_malformed >= GarbageFrameLimit && 2 * m_malformed > m_framesIn) {
-        qDebug() << "garbage only" << m_id << m_malformed << m_framesIn;
+        logEnd(qPrintable(QStringLiteral("garbage only %1/%2").arg(m_malformed).arg(m_framesIn)));
         closeLink();
     }
 }

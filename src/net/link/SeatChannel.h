@@ -15,6 +15,7 @@
 #include <thread>
 
 class AdmissionPool;
+class BoundedLog;
 class ISeatHostWorker;
 class ParseBase;
 class QTcpSocket;
@@ -51,6 +52,12 @@ public:
     // adding their number to handedOn when given. false on a refused length prefix.
     static bool feedFrames(const ParseBase &framer, ParseBuffer &cursor, const uint8_t *bytes, int count,
                            ISeatHostWorker *worker, ISeatChannel *channel, int *handedOn = nullptr);
+
+    // The kind of the lines a connection writes before its seat is admitted: with a log set
+    // (before the link runs) they go through it, so that a flood of connections writes one line
+    // per address and interval.
+    static constexpr const char *UnadmittedLogKind = "unadmitted connection";
+    void setConnectionLog(BoundedLog *log) { m_connectionLog = log; }
 
     // How long the idle sender sleeps when nothing rings it; before start. Tests lengthen it so
     // that a missed ring shows as a stalled seat.
@@ -93,6 +100,8 @@ private:
     bool writeFrame(const uint8_t *frame, int length);
     void leavePending();
     void hangWake(bool on);
+    // Why the link ends: before the admission through the connection log when one is set.
+    void logEnd(const char *reason);
 
     SeatBoxes m_boxes;
     SeatPosition m_seatPosition;
@@ -123,6 +132,7 @@ private:
     AdmissionPool *m_pending = nullptr;
     std::atomic<bool> m_evicted{false};
     const std::atomic<bool> *m_live = nullptr;
+    BoundedLog *m_connectionLog = nullptr;
     // Frames handed to the receive step, and those it could not read.
     int m_framesIn = 0;
     int m_malformed = 0;

@@ -1,5 +1,6 @@
 #include "net/link/SeatChannelWorker.h"
 
+#include "net/link/AdmissionPool.h"
 #include "net/link/SeatChannel.h"
 #include "net/wire/WireConst.h"
 
@@ -17,9 +18,9 @@ constexpr unsigned long StopWaitMs = 10000;
 }
 
 SeatChannelWorker::SeatChannelWorker(qintptr socketDescriptor, int channelId, const ParseBase *f,
-                                     ISeatHostWorker *w, LinkClock c, AdmissionPool *pool)
+                                     ISeatHostWorker *w, LinkClock c, AdmissionPool *pool, BoundedLog *log)
     : m_descriptor(socketDescriptor), m_framer(f), m_id(channelId), m_worker(w), m_clock(std::move(c)),
-      m_pending(pool)
+      m_pending(pool), m_connectionLog(log), m_peer(AdmissionPool::peerAddressOf(socketDescriptor))
 {
 }
 
@@ -34,10 +35,15 @@ void SeatChannelWorker::begin()
     start();
 }
 
-void SeatChannelWorker::stop()
+void SeatChannelWorker::requestStop()
 {
     m_running = false;
     quit();
+}
+
+void SeatChannelWorker::stop()
+{
+    requestStop();
     if (isRunning() && !wait(StopWaitMs)) {
         qWarning() << "SeatChannelWorker stop timeout" << m_id;
         return;
@@ -56,6 +62,7 @@ void SeatChannelWorker::run()
     QEventLoop loop;
     QObject::connect(socket.get(), &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
     auto channel = std::make_unique<SeatChannel>(socket.get(), m_framer, m_id, m_worker, m_clock, m_pending, &m_running);
+    channel->setConnectionLog(m_connectionLog);
 
     QObject::connect(channel.get(), &SeatChannel::checkNeeded, &loop, &QEventLoop::quit);
 
@@ -70,6 +77,7 @@ void SeatChannelWorker::run()
         loop.exec();
     }
 
+    m_admitted = channel->isStarted();
     channel->stop();
     // A refusal written just before the end still reaches the seat.
     if (socket->bytesToWrite() > 0)

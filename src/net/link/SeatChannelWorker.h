@@ -8,6 +8,7 @@
 #include <atomic>
 
 class AdmissionPool;
+class BoundedLog;
 class ISeatHostWorker;
 class ParseBase;
 
@@ -19,14 +20,21 @@ class SeatChannelWorker : public QThread
 public:
     SeatChannelWorker(qintptr socketDescriptor, int channelId, const ParseBase *framer,
                       ISeatHostWorker *worker, LinkClock clock = LinkClock(),
-                      AdmissionPool *pending = nullptr);
+                      AdmissionPool *pending = nullptr, BoundedLog *connectionLog = nullptr);
     ~SeatChannelWorker() override;
 
     // Sets the running flag and starts the thread.
     void begin();
+    // Clears the running flag and ends the loop without waiting, so that many connections end
+    // at once.
+    void requestStop();
     // Clears the running flag, ends the loop and waits for the thread.
     void stop();
     int channelId() const { return m_id; }
+    // The peer's address as the pool keys it (empty when the descriptor had none).
+    QString peerAddress() const { return m_peer; }
+    // Whether the seat had been admitted when the link ended; read once the thread finished.
+    bool wasAdmitted() const { return m_admitted.load(); }
 
 protected:
     void run() override;
@@ -39,5 +47,8 @@ private:
     ISeatHostWorker *m_worker = nullptr;
     LinkClock m_clock;
     AdmissionPool *m_pending = nullptr;
+    BoundedLog *m_connectionLog = nullptr;
+    QString m_peer;
+    std::atomic<bool> m_admitted{false};
     ThreadEndMark m_endMark;
 };

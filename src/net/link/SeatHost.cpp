@@ -1,5 +1,6 @@
 #include "net/link/SeatHost.h"
 
+#include "net/link/SeatChannel.h"
 #include "net/link/SeatChannelWorker.h"
 #include "net/wire/WireConst.h"
 
@@ -12,7 +13,7 @@
 #include <sys/socket.h>
 
 SeatHost::SeatHost(ISeatHostWorker *w, LinkClock c, QObject *parent)
-    : QTcpServer(parent), m_worker(w), m_clock(std::move(c))
+    : QTcpServer(parent), m_worker(w), m_clock(std::move(c)), m_ownLog(m_clock)
 {
 }
 
@@ -50,8 +51,13 @@ void SeatHost::close()
         return;
     m_listening = false;
     QTcpServer::close();
+    // Every connection is told first and then waited for: a flood of held connections ends in
+    // the time of one, not of all of them one after another.
     for (auto &entry : m_channels) {
         disconnect(entry.second, &QThread::finished, this, &SeatHost::onFinished);
+        entry.second->requestStop();
+    }
+    for (auto &entry : m_channels) {
         entry.second->stop();
         delete entry.second;
     }
@@ -78,13 +84,16 @@ void SeatHost::onFinished()
     auto *channel = qobject_cast<SeatChannelWorker *>(sender());
     if (!channel)
         return;
-    qDebug() << "SeatHost onFinished k";
     const int id = channel->channelId();
     auto it = m_channels.find(id);
     if (it != m_channels.end() && it->second == channel)
         m_channels.erase(it);
-    qDebug() << "SeatHost onFinished" << id << m_channels.size();
     channel->wait(10000);
+    if (channel->wasAdmitted())
+        qDebug() << "SeatHost onFinished" << id << m_channels.size();
+    else
+        m_connectionLog->write(SeatChannel::UnadmittedLogKind, channel->peerAddress(),
+                             QStringLiteral("finished %1").arg(id));
     delete channel;
 }
 
@@ -94,8 +103,9 @@ void SeatHost::incomingConnection(qintptr socketDescriptor)
     while (m_channels.count(id))
         id = id == INT_MAX ? 1 : id + 1;
     m_nextId = id == INT_MAX ? 1 : id + 1;
-    qDebug() << "seat host incomingConnection" << id;
-    auto *channel = new SeatChannelWorker(socketDescriptor, id, &m_framer, m_worker, m_clock, &m_pending);
+    auto *channel = new SeatChannelWorker(socketDescriptor, id, &m_framer, m_worker, m_clock, &m_pending, m_connectionLog);
+    // Every connection starts unadmitted: a flood of them writes one line per address and interval.
+    m_connectionLog->write(SeatChannel::UnadmittedLogKind, channel->peerAddress(), QStringLiteral("opened %1").arg(id));
     m_channels[id] = channel;
     connect(channel, &QThread::finished, this, &SeatHost::onFinished);
     channel->begin();

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "net/base/BoundedLog.h"
+#include "net/framing/ParseUshort.h"
 #include "net/link/AdmissionPool.h"
 #include "net/link/LinkClock.h"
-#include "net/framing/ParseUshort.h"
 
 #include <QTcpServer>
 
@@ -39,6 +40,10 @@ public:
     int pendingCount() const { return m_pending.count(); }
     int channelCount() const { return static_cast<int>(m_channels.size()); }
 
+    // Where connections write their lines until their seat is admitted, bounded per address
+    // (the link worker's log; the server's own one otherwise). Before listen.
+    void setConnectionLog(BoundedLog *log) { m_connectionLog = log ? log : &m_ownLog; }
+
     // The next channel id after `id`, skipping ids in use (test hook for the wrap at INT_MAX).
     void setNextId(int id) { m_nextId = id; }
 
@@ -59,4 +64,6 @@ private:
     LinkClock m_clock;
     AdmissionPool m_pending;
     int m_pendingTotal = 0;
+    BoundedLog m_ownLog;
+    BoundedLog *m_connectionLog = &m_ownLog;
 };

@@ -188,6 +188,8 @@ void SeatHostWorker::run()
     const ThreadEndMark::Scope endScope(m_endMark);
     auto server = std::make_unique<SeatHost>(this, m_linkClock);
     server->setPendingLimits(2 * std::max(1, static_cast<int>(m_seats.size())), UnadmittedPerAddress);
+    // Lines of connections not yet admitted go through the link's bounded log, flushed below.
+    server->setConnectionLog(&m_peerLog);
     m_host = server.get();
     QObject::connect(this, &SeatHostWorker::toDisconnect, server.get(), &SeatHost::Off, Qt::QueuedConnection);
     server->listen(m_listenAddress, 0);

@@ -40,6 +40,8 @@ class SeatHost;
 class SeatHostWorker : public QThread, public ISeatHostWorker, public ISeatAddressBook
 {
     Q_OBJECT
+    // The running activity kind (0: none), for the pages that offer an activity only while none runs.
+    Q_PROPERTY(int vorelindKind READ vorelindKind NOTIFY vorelindChanged)
 public:
     // The four version numbers, two to a value (first << 16 | second, third << 16 | fourth).
     SeatHostWorker(quint32 versionHigh, quint32 versionLow, QObject *parent = nullptr);

@@ -17,14 +17,13 @@
 #include "classroom/central/distribution/FileDistributeHelper.h"
 #include "classroom/central/distribution/FileDistributeModule.h"
 #include "classroom/central/standin/MonitorMasterModule.h"
-#include "classroom/central/standin/ShareCameraModule.h"
-#include "classroom/central/standin/ShareDesktopModule.h"
 #include "classroom/central/standin/VideoLiveModule.h"
 #include "classroom/central/standin/VideoSyncPart.h"
 #include "core/MenuArgPart.h"
 #include "files/link/FtpHostWorker.h"
 #include "net/link/SeatHostWorker.h"
 #include "PrivateNetns.h"
+#include "RecordingSessionStream.h"
 
 #include <QStringList>
 #include <QtTest>
@@ -124,8 +123,8 @@ struct CentralSession
     ManualActivityClock clock;
     FileDistributeHelper sender;
     VideoLiveModule videoLive;
-    ShareCameraModule shareCamera;
-    ShareDesktopModule shareDesktop;
+    RecordingSessionStream shareCamera;
+    RecordingSessionStream shareDesktop;
     SignInModule signIn;
     ResponderModule responder;
     VideoSyncPart videoSync;

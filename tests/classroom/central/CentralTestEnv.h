@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TemporaryHome.h"
 #include "../../history/TestDatabase.h"
 
 #include "classroom/central/roster/CentralSeat_VModel.h"
@@ -32,13 +33,7 @@ struct CentralTestEnv
 {
     CentralTestEnv()
     {
-        static QTemporaryDir home;
-        static const bool rooted = [] {
-            qputenv("HOME", home.path().toLocal8Bit());
-            qunsetenv("XDG_CONFIG_HOME");
-            return StorageGlobal::instance().initRoot(QStringLiteral("VorelindKestranelData"), false);
-        }();
-        Q_UNUSED(rooted);
+        rootDataInTemporaryHome();
         QFile::remove(settingsFile());
         CentralSeatDBModel seat;
         CentralTeamDBModel team;

@@ -4,6 +4,7 @@
 
 #include "FakeCentral.h"
 #include "RecordingInputInjector.h"
+#include "RecordingSharePresent.h"
 
 #include "classroom/seat/ApplyModule.h"
 #include "classroom/seat/DnsParsed_VModel.h"
@@ -20,7 +21,6 @@
 #include "classroom/seat/FileReceiveModule.h"
 #include "classroom/seat/FileUploadModule.h"
 #include "classroom/seat/standin/MonitorSlaveModule.h"
-#include "classroom/seat/standin/SharePresentModule.h"
 #include "classroom/seat/standin/VideoLivePresentModule.h"
 #include "classroom/seat/standin/VideoSyncPresentModule.h"
 #include "core/MenuArgPart.h"
@@ -67,7 +67,7 @@ struct Seat
     ApplyModule apply{&link};
     ResponderResponseModule responder{&link, &fileReceiver, &loginPart};
     VideoSyncPresentModule videoSync;
-    SharePresentModule share;
+    RecordingSharePresent share;
     VoteResponseModule vote{&link, &fileReceiver};
     TrueOrFalseResponseModule trueOrFalse{&link, &fileReceiver};
     MonitorSlaveModule monitor;

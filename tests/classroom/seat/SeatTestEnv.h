@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TemporaryHome.h"
 #include "../../history/TestDatabase.h"
 
 #include "core/StorageGlobal.h"
@@ -19,13 +20,7 @@ struct SeatTestEnv
 {
     SeatTestEnv()
     {
-        static QTemporaryDir home;
-        static const bool rooted = [] {
-            qputenv("HOME", home.path().toLocal8Bit());
-            qunsetenv("XDG_CONFIG_HOME");
-            return StorageGlobal::instance().initRoot(QStringLiteral("VorelindKestranelData"), false);
-        }();
-        Q_UNUSED(rooted);
+        rootDataInTemporaryHome();
         QFile::remove(settingsFile());
         log.setDatabase(database.db);
         ftpClient = database.dir.filePath(QStringLiteral("FtpClient"));

@@ -173,8 +173,13 @@ private slots:
         QVERIFY(!rig.module.ftpUploader()->started());
         QVERIFY(!rig.module.rows().first()->isUploading());
         rig.module.configAllowUpload(true);
-        QTest::qWait(200);
+        // Whatever the ended upload posted to the module before it stopped is taken in before
+        // this marker, and none of it starts an upload.
+        bool marked = false;
+        QMetaObject::invokeMethod(&rig.module, [&marked] { marked = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY(marked);
         QVERIFY(!rig.module.running());
+        QVERIFY(!rig.module.ftpUploader()->started());
         QVERIFY(!QFile::exists(rig.stored(QStringLiteral("small.txt"))));
     }
 

@@ -126,17 +126,25 @@ private slots:
         QTest::addColumn<int>("minCount");
         QTest::addColumn<int>("maxCount");
         QTest::addColumn<QList<int>>("clicks");
+        QTest::addColumn<QList<int>>("echo"); // the options the central says the seat chose
         QTest::addColumn<QList<bool>>("selected");
-        QTest::newRow("single choice moves") << 1 << 1 << QList<int>{1, 3} << QList<bool>{false, false, false, true};
-        QTest::newRow("two of four drops lowest") << 1 << 2 << QList<int>{3, 1, 0} << QList<bool>{true, false, false, true};
-        QTest::newRow("exactly three keeps three") << 3 << 3 << QList<int>{0, 1, 2, 3} << QList<bool>{false, true, true, true};
-        QTest::newRow("deselect by negative index") << 1 << 4 << QList<int>{0, 2, -3} << QList<bool>{true, false, false, false};
+        QTest::newRow("single choice moves") << 1 << 1 << QList<int>{1, 3} << QList<int>{}
+                                             << QList<bool>{false, false, false, true};
+        QTest::newRow("two of four drops lowest") << 1 << 2 << QList<int>{3, 1, 0} << QList<int>{}
+                                                  << QList<bool>{true, false, false, true};
+        QTest::newRow("exactly three keeps three") << 3 << 3 << QList<int>{0, 1, 2, 3} << QList<int>{}
+                                                   << QList<bool>{false, true, true, true};
+        QTest::newRow("deselect by negative index") << 1 << 4 << QList<int>{0, 2, -3} << QList<int>{}
+                                                    << QList<bool>{true, false, false, false};
+        QTest::newRow("echo naming option 9 of 4 -> the others shown, 9 ignored")
+            << 1 << 2 << QList<int>{0} << QList<int>{1, 9} << QList<bool>{false, true, false, false};
     }
     void voteChoiceBounds()
     {
         QFETCH(int, minCount);
         QFETCH(int, maxCount);
         QFETCH(QList<int>, clicks);
+        QFETCH(QList<int>, echo);
         QFETCH(QList<bool>, selected);
         seat->logIn();
         openVote(5, 0, quint32(minCount), quint32(maxCount));
@@ -147,23 +155,42 @@ private slots:
             else
                 seat->vote.makeChoice(click, true);
         }
+        if (!echo.isEmpty()) {
+            seat->send<VoteAnswerCommand>(W::VoteAnswer, 5, [&](VoteAnswerCommand &c) {
+                for (int option : echo)
+                    c.options.push_back(quint8(option));
+            });
+            seat->settle();
+            QCOMPARE(seat->vote.state(), int(CountdownRoundModule::Answered));
+        }
         QCOMPARE(selection(), selected);
     }
 
+    // The central collects what the seat has chosen when the time is up; the countdown stops at 0.
+    void collectSendsWhateverIsChosen_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<int>("passedMs");
+        QTest::newRow("no time limit, collected 30 s on") << 0 << 30000;
+        QTest::newRow("60 s limit, collected 70 s on -> 0 left, not less") << 60 << 70000;
+    }
     void collectSendsWhateverIsChosen()
     {
+        QFETCH(int, seconds);
+        QFETCH(int, passedMs);
         seat->logIn();
         confirm();
-        openVote(6, 0);
-        QCOMPARE(seat->vote.property("limitSeconds").toInt(), 0);
+        openVote(6, seconds);
+        QCOMPARE(seat->vote.property("limitSeconds").toInt(), seconds > 0 ? 1 : 0);
         seat->vote.makeSubmmit();   // nothing chosen: nothing happens
         QCOMPARE(seat->vote.state(), int(CountdownRoundModule::Answering));
-        seat->monotonic += 30000;
+        seat->monotonic += passedMs;
         seat->vote.tick();
         QCOMPARE(seat->vote.timeOfRemain(), 0);
         seat->send<BasicCommand>(W::VoteCollect, 6);
         seat->send<BasicIntCommand>(W::VoteReply, 6, [](BasicIntCommand &c) { c.value = 0; });
         seat->settle();
+        QCOMPARE(seat->vote.timeOfRemain(), 0);
         QTRY_COMPARE(seat->central.framesOfCode(W::VoteAnswer).size(), 1);
         QCOMPARE(hex(seat->central.framesOfCode(W::VoteAnswer).first()), QByteArray("00 00 00 5e 00 00 00 06 00 00"));
         QCOMPARE(seat->vote.rank(), -1);
@@ -173,8 +200,15 @@ private slots:
         QCOMPARE(column("LogVote", "rank"), QVariantList({-1}));
     }
 
+    void trueOrFalseRound_data()
+    {
+        QTest::addColumn<int>("answer"); // 1 true, 0 false
+        QTest::newRow("true") << 1;
+        QTest::newRow("false") << 0;
+    }
     void trueOrFalseRound()
     {
+        QFETCH(int, answer);
         seat->logIn();
         confirm();
         seat->send<AnswerGeneralCommand>(W::TrueOrFalseOpen, 8, [](AnswerGeneralCommand &c) {
@@ -190,13 +224,15 @@ private slots:
         QCOMPARE(seat->trueOrFalse.timeOfRemain(), 30);
         seat->trueOrFalse.makeSubmmit();   // nothing chosen yet
         QCOMPARE(seat->trueOrFalse.state(), int(CountdownRoundModule::Answering));
-        seat->trueOrFalse.makeChoice(0);
-        seat->trueOrFalse.makeChoice(1);
+        // The other answer first: the last choice counts.
+        seat->trueOrFalse.makeChoice(1 - answer);
+        seat->trueOrFalse.makeChoice(answer);
         seat->monotonic += 4000;
         seat->trueOrFalse.makeSubmmit();
+        QCOMPARE(seat->trueOrFalse.state(), int(CountdownRoundModule::Answered));
         QTRY_COMPARE(seat->central.framesOfCode(W::TrueOrFalseAnswer).size(), 1);
         QCOMPARE(hex(seat->central.framesOfCode(W::TrueOrFalseAnswer).first()),
-                 QByteArray("00 00 00 72 00 00 00 08 00 00 00 01"));
+                 QByteArray("00 00 00 72 00 00 00 08 00 00 00 0") + QByteArray::number(answer));
         seat->send<BasicIntCommand>(W::TrueOrFalseReply, 8, [](BasicIntCommand &c) { c.value = 4; });
         seat->send<BasicIntCommand>(W::TrueOrFalseRight, 8, [](BasicIntCommand &c) { c.value = 0; });  // before the end: ignored
         seat->send<BasicCommand>(W::TrueOrFalseEnd, 8);
@@ -207,7 +243,7 @@ private slots:
         QVERIFY(!seat->trueOrFalse.started());
         QCOMPARE(column("LogItem", "logType").last().toInt(), int(LogGlobal::TrueOrFalse));
         QCOMPARE(column("LogTrueOrFalse", "rank"), QVariantList({4}));
-        QCOMPARE(column("LogTrueOrFalse", "choice"), QVariantList({1}));
+        QCOMPARE(column("LogTrueOrFalse", "choice"), QVariantList({answer}));
         QCOMPARE(column("LogTrueOrFalse", "rightChoice"), QVariantList({1}));
         QCOMPARE(column("LogTrueOrFalse", "content"), QVariantList({"Sky is blue"}));
         QCOMPARE(column("LogTrueOrFalse", "submitSeconds"), QVariantList({4}));

@@ -278,6 +278,37 @@ private slots:
         QVERIFY(real.staysOpen(50));
     }
 
+    // A flood of connections that never log in writes one line per address, not a few per
+    // connection: while the link clock stands nothing more, once the interval passed their count.
+    void unadmittedFloodLogsOneLine()
+    {
+        LinkSession session(1, 2);
+        QVERIFY(session.start());
+        LogCapture capture;
+        std::vector<std::unique_ptr<SeatClient>> idle;
+        for (int i = 0; i < 20; ++i) {
+            idle.emplace_back(new SeatClient);
+            QVERIFY(idle.back()->connectTo(session.worker.seatPort(), QStringLiteral("127.0.0.7")));
+        }
+        auto stillOpen = [&] {
+            int open = 0;
+            for (auto &c : idle)
+                open += c->staysOpen(1) ? 1 : 0;
+            return open;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(stillOpen(), UnadmittedPerAddress, 30000);
+        // Every opening, and the end and finish of each one pushed out, all but the first counted.
+        const quint64 pushedOut = quint64(idle.size()) - UnadmittedPerAddress;
+        QTRY_COMPARE_WITH_TIMEOUT(session.worker.countedLogLines(), quint64(idle.size()) + 2 * pushedOut - 1, 30000);
+        const QStringList lines = capture.linesStartingWith(QString());
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines[0].startsWith(QStringLiteral("unadmitted connection opened ")), qPrintable(lines[0]));
+        QVERIFY2(lines[0].endsWith(QStringLiteral(" from 127.0.0.7")), qPrintable(lines[0]));
+
+        session.linkNow = BoundedLog::SummaryEveryMs;
+        QTRY_VERIFY_WITH_TIMEOUT(!capture.linesStartingWith(QStringLiteral("unadmitted connection from 127.0.0.7: ")).isEmpty(), 30000);
+    }
+
     // A peer that sends unreadable frames writes one log line, not one per frame, and loses its
     // link: at once before a login, once they make up most of what an admitted seat sends.
     void garbageOnlyPeer_data()

@@ -4,6 +4,7 @@
 #include "classroom/central/roster/CentralSeat_VModel.h"
 #include "classroom/central/roster/CentralTeamDBModel.h"
 #include "classroom/central/session/ILinkLogPage.h"
+#include "classroom/central/session/ISessionStream.h"
 #include "classroom/central/roster/InfoHandsUp_VModel.h"
 #include "classroom/central/roster/InfoNameEdit_VModel.h"
 #include "classroom/central/roster/MemberPart.h"
@@ -19,8 +20,6 @@
 #include "classroom/central/distribution/FileDistributeHelper.h"
 #include "classroom/central/distribution/FileDistributeModule.h"
 #include "classroom/central/standin/MonitorMasterModule.h"
-#include "classroom/central/standin/ShareCameraModule.h"
-#include "classroom/central/standin/ShareDesktopModule.h"
 #include "classroom/central/standin/VideoLiveModule.h"
 #include "core/MenuArgPart.h"
 #include "history/LogGlobal.h"
@@ -56,8 +55,8 @@ bool isPlainScreenName(const QString &name)
 
 SeatDispatchService::SeatDispatchService(FileDistributeHelper *distributionSender, MemberPart *roster,
                                          NetHostPart *netHost, MenuArgPart *menuArg, SeatHostWorker *seatHost,
-                                         VideoLiveModule *videoLive, ShareCameraModule *shareCamera,
-                                         ShareDesktopModule *shareDesktop, SignInModule *signIn,
+                                         VideoLiveModule *videoLive, ISessionStream *shareCamera,
+                                         ISessionStream *shareDesktop, SignInModule *signIn,
                                          ResponderModule *responder, FileDistributeModule *distribution,
                                          VoteModule *vote, TrueOrFalseModule *trueOrFalse,
                                          MonitorMasterModule *monitor, FileCollectionModule *collection,

@@ -18,6 +18,7 @@ class FileCollectionModule;
 class FileDistributeHelper;
 class FileDistributeModule;
 class ILinkLogPage;
+class ISessionStream;
 class LogGlobal;
 class MemberPart;
 class MenuArgPart;
@@ -25,8 +26,6 @@ class MonitorMasterModule;
 class NetHostPart;
 class ResponderModule;
 class SeatHostWorker;
-class ShareCameraModule;
-class ShareDesktopModule;
 class SignInModule;
 class TrueOrFalseModule;
 class VideoLiveModule;
@@ -46,7 +45,7 @@ public:
     // None of the modules is owned; all outlive the service.
     SeatDispatchService(FileDistributeHelper *distributionSender, MemberPart *roster, NetHostPart *netHost,
                         MenuArgPart *menuArg, SeatHostWorker *seatHost, VideoLiveModule *videoLive,
-                        ShareCameraModule *shareCamera, ShareDesktopModule *shareDesktop, SignInModule *signIn,
+                        ISessionStream *shareCamera, ISessionStream *shareDesktop, SignInModule *signIn,
                         ResponderModule *responder, FileDistributeModule *distribution, VoteModule *vote,
                         TrueOrFalseModule *trueOrFalse, MonitorMasterModule *monitor,
                         FileCollectionModule *collection, CameraMasterModule *camera, QObject *parent = nullptr);
@@ -120,8 +119,8 @@ private:
     // Set when the observer is a QObject; it clears itself when that object is destroyed.
     QPointer<QObject> m_linkLogObject;
     bool m_linkLogWatched = false;
-    ShareDesktopModule *m_shareDesktop;
-    ShareCameraModule *m_shareCamera;
+    ISessionStream *m_shareDesktop;
+    ISessionStream *m_shareCamera;
     NetHostPart *m_netHost;
     MenuArgPart *m_menuArg;
     LogGlobal *m_log;

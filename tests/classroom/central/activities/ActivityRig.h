@@ -51,6 +51,9 @@ struct ActivityRig
     }
     ~ActivityRig()
     {
+        // As the session's stop does, the picture round ends before the roster lets its tiles go:
+        // a test that failed mid-round leaves one running.
+        s.sender.end();
         s.seatHost.stop();
         s.roster.clearSeats();
     }

@@ -44,6 +44,18 @@ private:
     std::unique_ptr<ActivityRig> r;
     VoteModule *vote() { return &r->s.vote; }
 
+    // A vote template with a title and a stored picture name; its id.
+    qlonglong storeTemplate(const QString &title, const QString &imageName)
+    {
+        DbSession session(r->s.env.database.db);
+        TemplateItem item;
+        item.setTitle(title);
+        item.setImageName(imageName);
+        item.setType(3);
+        qlonglong id = 0;
+        return session.insert(item, &id) ? id : 0;
+    }
+
     // A configured four-option vote, begun, with the opening commands read away.
     void begun(int limitSeconds, bool autoCollect)
     {
@@ -302,7 +314,7 @@ private slots:
     }
 
     // A template gives the topic, the options in their stored order, the limits in the index
-    // fields and a fresh copy of its picture; without a readable picture the vote runs without.
+    // fields and a fresh copy of its picture.
     void loadTemplate()
     {
         r = std::make_unique<ActivityRig>(1);
@@ -316,13 +328,9 @@ private slots:
         QVERIFY(picture.save(templates + QStringLiteral("/TemplateImage1.png")));
         vote()->runner().setPictureFolders(templates, pictures);
 
+        const qlonglong id = storeTemplate(QStringLiteral("Colour?"), QStringLiteral("TemplateImage1.png"));
+        QVERIFY(id > 0);
         DbSession session(r->s.env.database.db);
-        TemplateItem item;
-        item.setTitle(QStringLiteral("Colour?"));
-        item.setImageName(QStringLiteral("TemplateImage1.png"));
-        item.setType(3);
-        qlonglong id = 0;
-        QVERIFY(session.insert(item, &id));
         TemplateVote limits;
         limits.setTemplateId(id);
         limits.setOptionCount(3);
@@ -372,23 +380,57 @@ private slots:
         QCOMPARE(ActivityRig::codes(ActivityRig::drain(r->tiles.at(0))),
                  (QList<quint32>{WireConst::DistributeStage, WireConst::VorelindFinish}));
 
-        // The picture cannot be copied (the pictures folder is a file): the vote runs without it.
-        const QString blocked = folders.filePath(QStringLiteral("blocked"));
-        QFile block(blocked);
-        QVERIFY(block.open(QIODevice::WriteOnly));
-        block.close();
-        vote()->runner().setPictureFolders(templates, blocked);
-        vote()->loadTemplate(id);
-        QVERIFY(vote()->inited());
-        QVERIFY(vote()->picturePath().isEmpty());
-        vote()->release();
-
         // An unknown template opens an empty vote without options.
         vote()->loadTemplate(id + 100);
         QCOMPARE(vote()->configTopic(), QString());
         QCOMPARE(vote()->configOptionCount(), 0);
         QCOMPARE(vote()->configMinChoiceIndex(), -1);
         QCOMPARE(vote()->configMaxChoiceIndex(), -2);
+    }
+
+    // Without a picture it can copy from the templates folder the vote runs without one, and
+    // nothing lands among the pictures sent to the seats.
+    void templateWithoutPicture_data()
+    {
+        QTest::addColumn<QString>("imageName");
+        QTest::addColumn<bool>("picturesFolderIsAFile");
+        QTest::newRow("pictures folder is a file") << "TemplateImage1.png" << true;
+        QTest::newRow("stored name leads out of the templates folder") << "../outside.png" << false;
+    }
+    void templateWithoutPicture()
+    {
+        QFETCH(QString, imageName);
+        QFETCH(bool, picturesFolderIsAFile);
+        r = std::make_unique<ActivityRig>(1);
+        QTemporaryDir folders;
+        const QString templates = folders.filePath(QStringLiteral("ActivityTemplates"));
+        const QString pictures = folders.filePath(QStringLiteral("ActivityPictures"));
+        QDir().mkpath(templates);
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(templates + QStringLiteral("/TemplateImage1.png")));
+        QVERIFY(picture.save(folders.filePath(QStringLiteral("outside.png"))));
+        if (picturesFolderIsAFile) {
+            QFile block(pictures);
+            QVERIFY(block.open(QIODevice::WriteOnly));
+        } else {
+            QDir().mkpath(pictures);
+        }
+        vote()->runner().setPictureFolders(templates, pictures);
+
+        vote()->loadTemplate(storeTemplate(QStringLiteral("Colour?"), imageName));
+        QVERIFY(vote()->inited());
+        QCOMPARE(vote()->configTopic(), QStringLiteral("Colour?"));
+        QVERIFY(vote()->picturePath().isEmpty());
+        if (!picturesFolderIsAFile)
+            QCOMPARE(QDir(pictures).entryList(QDir::Files), QStringList());
+        vote()->begin();
+        QVERIFY(!vote()->distributeFile());
+        const QList<Sent> sent = ActivityRig::drain(r->tiles.at(0));
+        QVERIFY(!sent.isEmpty());
+        QCOMPARE(sent.at(0).code, quint32(WireConst::VoteOpen));
+        QCOMPARE(sent.at(0).pictureId, 0u);
+        vote()->release();
     }
 };
 

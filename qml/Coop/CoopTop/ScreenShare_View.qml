@@ -1,0 +1,43 @@
+import QtQuick 2.15
+import QtQuick.Window 2.15
+import QtMultimedia 5.15
+import YUV420_Render 1.0
+
+// What the teacher shares (the desktop or a camera), full screen over everything while it runs.
+// The pictures go from the presenter straight to the renderer, never through script.
+Window {
+    id: view
+    objectName: "screenShareWindow"
+    // The seat's share presenter (SharePresentModule).
+    property var presenter: null
+    // While the black screen is on it stays on top instead.
+    property bool covered: false
+
+    title: "同屏"
+    color: "black"
+    flags: Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
+    visible: presenter !== null && !covered
+    visibility: visible ? Window.FullScreen : Window.Hidden
+    // The whole screen also where no window manager applies the full-screen state.
+    x: screen ? screen.virtualX : 0
+    y: screen ? screen.virtualY : 0
+    width: screen ? screen.width : 1280
+    height: screen ? screen.height : 720
+
+    YUV420_Render { id: render; objectName: "shareRender" }
+    onPresenterChanged: if (presenter) presenter.attachRender(render)
+
+    VideoOutput {
+        objectName: "shareOutput"
+        anchors.fill: parent
+        source: render
+        fillMode: VideoOutput.PreserveAspectFit
+    }
+    Text {
+        anchors.centerIn: parent
+        visible: !render.isRendered
+        text: "正在接收老师的画面..."
+        color: "#d0d4dc"
+        font.pixelSize: 24
+    }
+}

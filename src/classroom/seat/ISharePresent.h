@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QtGlobal>
+
+class RtpPeerCommand;
+
+// The seat's presenter of a picture stream that another end shares with it: the central's desktop
+// or camera (command 72), or a watched seat's desktop or camera passed on by the central (commands
+// 21 and 172). The seat session hands it the stream, the retransmission peer the central names
+// (command 103) and the end (command 70 with kind 6, a stream state that ends it, the end of the
+// login). The module lives in the streaming library, which the session does not depend on.
+class ISharePresent
+{
+public:
+    virtual bool started() const = 0;
+    // Ignored while started; a stream the presenter may not show (an offer that fails its checks)
+    // is logged and ignored.
+    virtual void start(quint32 activityNumber, quint32 ssrc, quint16 payloadSize, quint32 groupAddress,
+                       quint16 seatCount) = 0;
+    // Ignored unless started.
+    virtual void assignPeer(const RtpPeerCommand &peer) = 0;
+    virtual void stop() = 0;
+
+protected:
+    ~ISharePresent() = default;
+};

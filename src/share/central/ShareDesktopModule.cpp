@@ -1,0 +1,90 @@
+#include "share/central/ShareDesktopModule.h"
+
+#include "classroom/central/roster/MemberPart.h"
+#include "core/ConfigHelper.h"
+#include "core/Notice_Floating.h"
+#include "files/link/FtpHostWorker.h"
+#include "media/capture/DesktopCapturer.h"
+#include "net/link/SeatHostWorker.h"
+#include "net/wire/WireConst.h"
+#include "share/central/ScreenShareHelper.h"
+#include "share/stream/StreamBitrate.h"
+#include "share/stream/StreamIdentity.h"
+
+#include <QDebug>
+
+ShareDesktopModule::ShareDesktopModule(SeatHostWorker *seatHost, FtpHostWorker *files, MemberPart *roster,
+                                       QObject *parent)
+    : QObject(parent), m_seatHost(seatHost), m_files(files), m_roster(roster)
+{
+    m_capturerFactory = [] { return std::make_unique<DesktopCapturer>(); };
+}
+
+ShareDesktopModule::~ShareDesktopModule()
+{
+    stop();
+}
+
+void ShareDesktopModule::start()
+{
+    if (m_started || !m_seatHost->isSessionRunning() || m_seatHost->vorelindKind() != 0)
+        return;
+    // The desktop is opened first: a screen that cannot be captured leaves the class as it was.
+    m_capturer = m_capturerFactory();
+    if (!m_capturer || !m_capturer->open(MaxWidth, MaxHeight, true)) {
+        m_capturer.reset();
+        fail(QStringLiteral("无法截取桌面，同屏未开始"));
+        return;
+    }
+    m_capturer->setSkipUnchanged(true);
+
+    if (m_files)
+        m_files->restrictSeats(true);
+    const float factor = StreamBitrate::factorOf(ConfigHelper::BitrateInfoTypes::ScreenShare);
+    m_seatHost->beginVorelind(WireConst::KindScreenShare);
+    m_started = true;
+    emit startedChanged();
+
+    const quint32 ssrc = StreamIdentity::fresh();
+    m_rawRing = std::make_unique<RingQueue<RawVideoFrame>>(RawRingSlots);
+    m_helper = std::make_unique<ScreenShareHelper>(m_seatHost, &m_rate, m_rawRing.get(), WireConst::MediaPayloadSize);
+    m_capture = std::make_unique<DesktopCaptureLoop>(m_captureClock);
+    m_capture->start(m_capturer.get(), m_rawRing.get(), &m_rate, m_helper->stream().signal());
+    if (!m_helper->start(m_localAddress, ssrc, m_roster->seatList(), 0, factor, m_capturer->width(),
+                         m_capturer->height(), 1)) {
+        stop();
+        fail(QStringLiteral("无法编码桌面画面，同屏未开始"));
+    }
+}
+
+void ShareDesktopModule::stop()
+{
+    if (!m_started)
+        return;
+    m_started = false;
+    emit startedChanged();
+    // Every producer is gone before its ring is emptied: the capture thread first, then the
+    // helper's encoder, then the pictures still queued.
+    if (m_capture)
+        m_capture->stop();
+    if (m_helper)
+        m_helper->stop();
+    m_helper.reset();
+    m_capture.reset();
+    if (m_capturer)
+        m_capturer->close();
+    m_capturer.reset();
+    m_seatHost->endVorelind();
+    if (m_rawRing)
+        m_rawRing->clear();
+    m_rawRing.reset();
+    if (m_files)
+        m_files->restoreSeats();
+}
+
+void ShareDesktopModule::fail(const QString &text)
+{
+    qWarning() << "screen share:" << text;
+    if (m_notice)
+        m_notice->notice(QStringLiteral("警告"), text, Notice_Floating::Error);
+}

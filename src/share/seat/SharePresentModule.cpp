@@ -1,0 +1,83 @@
+#include "share/seat/SharePresentModule.h"
+
+#include "media/render/YUV420_Render.h"
+#include "net/link/SeatLinkWorker.h"
+#include "net/wire/StreamCommands.h"
+
+#include <QDebug>
+
+SharePresentModule::SharePresentModule(SeatLinkWorker *link, TransUdper *udper, QObject *parent)
+    : QObject(parent),
+      m_link(link),
+      m_stream(&m_hub, udper,
+               [link](std::unique_ptr<RtpReportCommand> &report) {
+                   if (!link || !link->outbox().postReport(report.get()))
+                       return false;
+                   report.release();
+                   return true;
+               })
+{
+    m_hub.setUdper(udper);
+    connect(&m_stream, &VideoReceiveStream::receiveFrame, this, &SharePresentModule::receiveFrame);
+}
+
+SharePresentModule::~SharePresentModule()
+{
+    stop();
+    m_hub.stop();
+}
+
+void SharePresentModule::start(quint32 activityNumber, quint32 ssrc, quint16 payloadSize, quint32 groupAddress,
+                               quint16 seatCount)
+{
+    if (m_started)
+        return;
+    StreamOffer offer;
+    offer.activityNumber = activityNumber;
+    offer.ssrc = ssrc;
+    offer.payloadSize = payloadSize;
+    offer.group = groupAddress;
+    offer.seatCount = seatCount;
+    if (!m_offers.admit(offer))
+        return;
+    qDebug() << "sp start 1";
+    m_groupText = offer.groupText();
+    qDebug() << "screen share multicast ip" << m_groupText;
+    VideoReceiveStream::Config config;
+    config.activityNumber = activityNumber;
+    config.ssrc = ssrc;
+    config.payloadSize = payloadSize;
+    config.group = m_groupText;
+    config.seatCount = qMax(1, int(seatCount));
+    if (!m_stream.start(config)) {
+        qWarning() << "share: the stream could not start" << m_groupText << payloadSize;
+        return;
+    }
+    qDebug() << "sp start 4" << m_groupText;
+    m_started = true;
+    emit startedChanged();
+}
+
+void SharePresentModule::assignPeer(const RtpPeerCommand &peer)
+{
+    if (!m_started)
+        return;
+    m_stream.connectTo(peer.address.toString(), peer.port);
+}
+
+void SharePresentModule::stop()
+{
+    if (!m_started)
+        return;
+    m_started = false;
+    emit startedChanged();
+    m_stream.stop();
+}
+
+void SharePresentModule::attachRender(QObject *render)
+{
+    auto *target = qobject_cast<YUV420_Render *>(render);
+    disconnect(m_render);
+    if (target)
+        m_render = connect(this, &SharePresentModule::receiveFrame, target, &YUV420_Render::render);
+}

@@ -1,0 +1,123 @@
+#include "share/stream/VideoSendStream.h"
+
+#include "media/codec/Rtp_VideoEncoder.h"
+#include "media/nack/RtpNackHostWorker.h"
+#include "media/rtp/FrameRateController.h"
+#include "media/rtp/RtpConst.h"
+#include "media/rtp/RtpDistributer.h"
+#include "media/rtp/Rtp_VideoStock.h"
+
+#include <QDebug>
+#include <QSemaphore>
+
+VideoSendStream::VideoSendStream(QObject *parent) : QObject(parent) {}
+
+VideoSendStream::~VideoSendStream()
+{
+    stop();
+}
+
+bool VideoSendStream::start(const Config &config)
+{
+    if (m_started || !config.rawRing || !config.rate || config.ssrc == 0 || config.bitrate <= 0)
+        return false;
+    m_config = config;
+    m_serverPort = 0;
+    config.rate->reset(config.minimumFps, config.maximumFps, config.fastWaitMs);
+
+    m_packets = std::make_unique<RtpPacketRing>(PacketRingSlots);
+    m_encoder = std::make_unique<Rtp_VideoEncoder>();
+    m_encoder->setQueues(config.rawRing, m_packets.get(), &m_signal);
+    if (!m_encoder->start(config.bitrate, KeyFrameInterval, config.width, config.height, config.rotation,
+                          config.payloadSize)) {
+        qWarning() << "stream send: the encoder refused" << config.width << config.height << config.bitrate;
+        release();
+        return false;
+    }
+    m_encoder->launch(config.ssrc);
+
+    m_semaphore = std::make_unique<QSemaphore>(Permits);
+    m_store = std::make_unique<Rtp_VideoStock>();
+    if (!m_store->start(config.payloadSize, RtpConst::StockPermits, 0, RtpConst::StockTimeout1,
+                        RtpConst::StockTimeout2, 0)) {
+        qWarning() << "stream send: the store refused the payload size" << config.payloadSize;
+        release();
+        return false;
+    }
+
+    m_sender = std::make_unique<RtpDistributer>();
+    m_sender->setSources(m_store.get(), m_packets.get(), config.rate, m_semaphore.get(), PermitsPerFrame);
+    m_sender->setSignal(&m_signal);
+    m_sender->setTargets(config.destination, config.destinationPort, config.destination, config.destinationPort, true);
+    m_sender->start(config.bindAddress);
+
+    m_server = std::make_unique<RtpNackHostWorker>();
+    connect(m_server.get(), &RtpNackHostWorker::launched, this, &VideoSendStream::onServerLaunched,
+            Qt::QueuedConnection);
+    m_server->setSources(m_store.get(), nullptr, m_semaphore.get());
+    m_server->start(config.serverAddress, config.serverPort, config.runNumber);
+    m_started = true;
+    return true;
+}
+
+void VideoSendStream::onServerLaunched(int runNumber, ushort port)
+{
+    if (!m_started || runNumber != m_config.runNumber || port == 0 || m_serverPort != 0)
+        return;
+    m_serverPort = port;
+    emit launched(runNumber, port);
+}
+
+void VideoSendStream::requestKeyFrame()
+{
+    if (m_started)
+        m_encoder->requestKeyFrame();
+}
+
+void VideoSendStream::stop()
+{
+    if (!m_started)
+        return;
+    m_started = false;
+    release();
+}
+
+void VideoSendStream::release()
+{
+    // The sender goes first, so that nothing holds permits or reads the store; the server next,
+    // then the store it served from; the encoder last, as it may wait for room on the packet ring.
+    if (m_sender)
+        m_sender->stop();
+    m_sender.reset();
+    if (m_server) {
+        m_server->disconnect(this);
+        m_server->stop();
+    }
+    m_server.reset();
+    if (m_store)
+        m_store->release();
+    m_store.reset();
+    m_semaphore.reset();
+    if (m_encoder)
+        m_encoder->stop();
+    m_encoder.reset();
+    if (m_packets)
+        m_packets->clear();
+    m_packets.reset();
+    m_serverPort = 0;
+}
+
+int VideoSendStream::framesSent() const
+{
+    return m_sender ? m_sender->framesSent() : 0;
+}
+
+int VideoSendStream::framesEncoded() const
+{
+    return m_encoder ? m_encoder->framesEncoded() : 0;
+}
+
+int VideoSendStream::keyFrames() const
+{
+    return m_encoder ? m_encoder->keyFrames() : 0;
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "media/codec/RawVideoFrame.h"
+#include "media/rtp/RtpPacketList.h"
+#include "media/rtp/WorkSignal.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class FrameRateController;
+class QSemaphore;
+class RtpDistributer;
+class RtpNackHostWorker;
+class Rtp_VideoEncoder;
+class Rtp_VideoStock;
+
+// The sending end of one picture stream: the encoder takes the raw pictures a capture source
+// queues, the sender sends each encoded frame to the stream's destination and keeps it in the
+// stream's store, and a retransmission server answers the receivers from that store. Sender and
+// server share one semaphore of ten permits: the sender holds eight while it sends a frame, each
+// serving channel one while it answers, and the wait for them paces the frame rate controller.
+// The raw ring and the rate controller belong to the feature that owns the capture source; it
+// stops that source before it stops the stream, and empties the ring afterwards. GUI thread.
+class VideoSendStream : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int PacketRingSlots = 5;
+    static constexpr int Permits = 10;
+    static constexpr int PermitsPerFrame = 8;
+    static constexpr int KeyFrameInterval = 1000;
+
+    struct Config
+    {
+        RingQueue<RawVideoFrame> *rawRing = nullptr;
+        FrameRateController *rate = nullptr;
+        quint32 ssrc = 0;
+        int width = 0;
+        int height = 0;
+        int rotation = 0;
+        int bitrate = 0; // kbit/s
+        int payloadSize = 1022;
+        // The local address the sender binds to, and where it sends.
+        QString bindAddress;
+        QString destination;
+        quint16 destinationPort = 0;
+        // The retransmission server; port 0 takes any free one, which `launched` then tells.
+        QString serverAddress = QStringLiteral("0.0.0.0");
+        quint16 serverPort = 0;
+        // Tells this run's `launched` apart from a late one of an earlier run.
+        int runNumber = 1;
+        // The frame rate range and the wait below which the rate rises.
+        int minimumFps = 3;
+        int maximumFps = 25;
+        int fastWaitMs = 20;
+    };
+
+    explicit VideoSendStream(QObject *parent = nullptr);
+    ~VideoSendStream() override;
+
+    // False, with nothing left running, when started already, when a source is missing, when the
+    // SSRC is 0 or when the encoder or the store refuse the sizes.
+    bool start(const Config &config);
+    void stop();
+    bool isStarted() const { return m_started; }
+    // The server listens (`launched` came for this run).
+    bool isLaunched() const { return m_serverPort != 0; }
+    quint16 serverPort() const { return m_serverPort; }
+    const Config &config() const { return m_config; }
+
+    // The next picture starts a key frame (at most one a second; a later wish waits for that).
+    void requestKeyFrame();
+    // Woken by the capture source when it queued a picture; the encoder and sender wait on it.
+    WorkSignal *signal() { return &m_signal; }
+
+    // What went out, for reports, tests and benchmarks.
+    int framesSent() const;
+    int framesEncoded() const;
+    int keyFrames() const;
+    Rtp_VideoEncoder *encoder() const { return m_encoder.get(); }
+    RtpDistributer *sender() const { return m_sender.get(); }
+    Rtp_VideoStock *store() const { return m_store.get(); }
+    RtpNackHostWorker *server() const { return m_server.get(); }
+
+signals:
+    // The retransmission server of this run listens on `port` (once per run).
+    void launched(int runNumber, ushort port);
+
+private slots:
+    void onServerLaunched(int runNumber, ushort port);
+
+private:
+    void release();
+
+    Config m_config;
+    bool m_started = false;
+    quint16 m_serverPort = 0;
+    WorkSignal m_signal;
+    std::unique_ptr<RtpPacketRing> m_packets;
+    std::unique_ptr<Rtp_VideoEncoder> m_encoder;
+    std::unique_ptr<QSemaphore> m_semaphore;
+    std::unique_ptr<Rtp_VideoStock> m_store;
+    std::unique_ptr<RtpDistributer> m_sender;
+    std::unique_ptr<RtpNackHostWorker> m_server;
+};

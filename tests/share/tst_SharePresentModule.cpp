@@ -1,0 +1,204 @@
+#include "media/nack/RtpNackLinkWorker.h"
+#include "media/receive/RtpReceiveCounter.h"
+#include "media/rtp/Rtp_VideoStock.h"
+#include "net/link/SeatLinkWorker.h"
+#include "net/wire/StreamCommands.h"
+#include "net/udp/TransUdper.h"
+#include "net/wire/WireConst.h"
+#include "share/seat/SharePresentModule.h"
+#include "share/stream/VideoReceiveStream.h"
+
+#include "ShareSender.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr quint16 StreamPort = 27431;
+constexpr quint32 Group = (230u << 24) | (5u << 16) | (6u << 8) | 7u;
+
+quint64 sum(const QByteArray &data)
+{
+    quint64 h = 1469598103934665603ULL;
+    for (char c : data)
+        h = (h ^ quint8(c)) * 1099511628211ULL;
+    return h;
+}
+
+} // namespace
+
+// The seat's share presenter against a real stream on the loopback: which offers it takes, the
+// group it joins, the pictures it hands to its view (each kept until the next), the peer it asks
+// for repairs, and its reception reports.
+class tst_SharePresentModule : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TransUdper> m_udper;
+    std::unique_ptr<SeatLinkWorker> m_link;
+
+private slots:
+    void init()
+    {
+        m_udper = std::make_unique<TransUdper>(true);
+        m_udper->setWatchAdapters(false);
+        m_udper->start(QStringLiteral("236.18.17.16"), QStringLiteral("0.0.0.0"), StreamPort, 0, false);
+        QTRY_VERIFY(m_udper->boundPort() != 0);
+        m_link = std::make_unique<SeatLinkWorker>((1u << 16) | 6u, 0);
+    }
+    void cleanup()
+    {
+        m_link.reset();
+        m_udper->stop();
+        m_udper.reset();
+    }
+
+    void offers_data()
+    {
+        QTest::addColumn<quint32>("ssrc");
+        QTest::addColumn<int>("payloadSize");
+        QTest::addColumn<quint32>("group");
+        QTest::addColumn<bool>("presents");
+        QTest::newRow("230.5.6.7") << 77u << 1022 << Group << true;
+        QTest::newRow("payload 1401") << 77u << 1401 << Group << false;
+        QTest::newRow("payload 63") << 77u << 63 << Group << false;
+        QTest::newRow("unicast group") << 77u << 1022 << 0x0A000001u << false;
+        QTest::newRow("group 0") << 77u << 1022 << 0u << false;
+        QTest::newRow("stream id 0") << 0u << 1022 << Group << false;
+    }
+
+    // Only an offer with a payload size in 64..1400 and a multicast group is presented; the group
+    // is the one the four bytes name, most significant first.
+    void offers()
+    {
+        QFETCH(quint32, ssrc);
+        QFETCH(int, payloadSize);
+        QFETCH(quint32, group);
+        QFETCH(bool, presents);
+        SharePresentModule module(m_link.get(), m_udper.get());
+        QSignalSpy started(&module, &SharePresentModule::startedChanged);
+        module.start(5, ssrc, quint16(payloadSize), group, 3);
+        QCOMPARE(module.started(), presents);
+        QCOMPARE(started.size(), presents ? 1 : 0);
+        if (presents) {
+            QCOMPARE(module.groupText(), QStringLiteral("230.5.6.7"));
+            QTRY_VERIFY(m_udper->joinedGroups().contains(QStringLiteral("230.5.6.7")));
+            QCOMPARE(m_udper->payloadSize.load(), payloadSize);
+        } else {
+            QVERIFY(!m_udper->joinedGroups().contains(QStringLiteral("230.5.6.7")));
+            QCOMPARE(module.offers().refusedCount(), 1);
+        }
+        module.stop();
+        QVERIFY(!module.started());
+        QTRY_VERIFY(!m_udper->joinedGroups().contains(QStringLiteral("230.5.6.7")));
+    }
+
+    // A 103 while nothing is presented changes nothing; a second 72 while presenting is ignored.
+    void idleAndRepeatedCommands()
+    {
+        SharePresentModule module(m_link.get(), m_udper.get());
+        RtpPeerCommand peer;
+        peer.port = 4000;
+        peer.address.setText(QStringLiteral("127.0.0.1"));
+        module.assignPeer(peer);
+        QVERIFY(!module.started());
+        module.start(5, 77, 1022, Group, 3);
+        QVERIFY(module.started());
+        const int run = module.stream().runNumber();
+        module.start(6, 78, 1022, Group + 1, 3);
+        QCOMPARE(module.stream().runNumber(), run);
+        QCOMPARE(module.stream().config().ssrc, 77u);
+    }
+
+    // The stream reaches the view picture by picture; each picture the view got stays as it was
+    // until the next one came. The peer the central names is asked for repairs; stopping frees
+    // the stream, and a new offer starts from an empty store that waits for a key frame.
+    void presentsTheStream()
+    {
+        SharePresentModule module(m_link.get(), m_udper.get());
+        int shown = 0;
+        int changedWhileHeld = 0;
+        QByteArray held;
+        quint64 heldSum = 0;
+        QSize size;
+        QObject::connect(&module, &SharePresentModule::receiveFrame,
+                         [&](int width, int height, const QByteArray &data) {
+                             if (!held.isNull() && sum(held) != heldSum)
+                                 ++changedWhileHeld;
+                             held = data;
+                             heldSum = sum(data);
+                             size = QSize(width, height);
+                             ++shown;
+                         });
+        // The seat listens before the stream's first key frame: here no central passes its wish
+        // for another one on.
+        module.start(9, 0x51A2E, 1022, Group, 1);
+        QTRY_VERIFY(m_udper->joinedGroups().contains(QStringLiteral("230.5.6.7")));
+        ShareSender sender;
+        QVERIFY(sender.start(0x51A2E, QStringLiteral("230.5.6.7"), StreamPort));
+        QTRY_VERIFY(sender.stream.isLaunched());
+        RtpPeerCommand peer;
+        peer.port = sender.stream.serverPort();
+        peer.address.setText(QStringLiteral("127.0.0.1"));
+        module.assignPeer(peer);
+        QTRY_VERIFY_WITH_TIMEOUT(shown >= 20, 15000);
+        QCOMPARE(size, QSize(320, 240));
+        QCOMPARE(changedWhileHeld, 0);
+        QTRY_VERIFY(module.stream().receiver().link()->verifiedLinks() >= 1);
+        QTRY_VERIFY(module.stream().serverPort() != 0);
+
+        module.stop();
+        held = QByteArray();
+        QVERIFY(!module.stream().heldPicture());
+        module.start(10, 0x51A2E, 1022, Group, 1);
+        QVERIFY(module.stream().receiver().videoStore()->expectsKeyFrame());
+        QCOMPARE(module.stream().receiver().videoStore()->pendingCount(), 0);
+    }
+
+    // Reports: 102 while a key frame is wanted, else 101, with the counter's window; the first
+    // report after the own server listens carries its port and the stream id, and when it could
+    // not be queued the next one carries them instead.
+    void reports()
+    {
+        RtpPackManager hub;
+        std::vector<std::unique_ptr<RtpReportCommand>> queued;
+        bool refuse = true;
+        VideoReceiveStream stream(&hub, nullptr, [&](std::unique_ptr<RtpReportCommand> &report) {
+            if (refuse)
+                return false;
+            queued.push_back(std::move(report));
+            return true;
+        });
+        VideoReceiveStream::Config config;
+        config.activityNumber = 31;
+        config.ssrc = 0xABC;
+        config.payloadSize = 1022;
+        config.group = QStringLiteral("230.5.6.7");
+        QVERIFY(stream.start(config));
+        // The hub's pump would report on its own schedule; the test reports by hand.
+        hub.stop();
+        QTRY_VERIFY(stream.serverPort() != 0);
+        RtpReceiveCounter counter;
+        counter.keyFrameWanted = true;
+        stream.statistics(0xABC, counter); // refused: the port waits for the next report
+        refuse = false;
+        stream.statistics(0xABC, counter);
+        counter.keyFrameWanted = false;
+        stream.statistics(0xABC, counter);
+        QCOMPARE(queued.size(), size_t(2));
+        QCOMPARE(queued.at(0)->head.type, quint32(WireConst::RtpReportKeyFrame));
+        QCOMPARE(queued.at(0)->head.number, 31u);
+        QVERIFY(queued.at(0)->hasExtra);
+        QCOMPARE(queued.at(0)->port, stream.serverPort());
+        QCOMPARE(queued.at(0)->extra, 0xABCu);
+        QCOMPARE(queued.at(1)->head.type, quint32(WireConst::RtpReport));
+        QVERIFY(!queued.at(1)->hasExtra);
+        stream.stop();
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_SharePresentModule)
+#include "tst_SharePresentModule.moc"
