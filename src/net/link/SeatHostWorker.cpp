@@ -18,6 +18,7 @@
 #include "net/link/ISeatFile.h"
 #include "net/link/ISeatLimit.h"
 #include "net/wire/LoginCommand.h"
+#include "net/wire/MonitorCommands.h"
 #include "net/link/SeatHost.h"
 #include "net/wire/StreamCommands.h"
 #include "net/wire/WireConst.h"
@@ -64,6 +65,7 @@ SeatHostWorker::SeatHostWorker(quint32 versionHigh, quint32 versionLow, QObject 
 {
     m_version = {static_cast<quint16>(versionHigh >> 16), static_cast<quint16>(versionHigh & 0xFFFF),
                static_cast<quint16>(versionLow >> 16), static_cast<quint16>(versionLow & 0xFFFF)};
+    registerRoutes();
 }
 
 SeatHostWorker::~SeatHostWorker()
@@ -360,7 +362,7 @@ void SeatHostWorker::onCommand(ISeatChannel *channel, const uint8_t *frame, int 
             malformed(channel, QStringLiteral("%1 %2").arg(code).arg(length));
         return;
     }
-    receive(channel, command);
+    m_routes.route(channel, std::unique_ptr<BasicCommand>(command));
 }
 
 void SeatHostWorker::malformed(ISeatChannel *channel, const QString &detail)
@@ -370,87 +372,85 @@ void SeatHostWorker::malformed(ISeatChannel *channel, const QString &detail)
     channel->noteMalformed();
 }
 
-void SeatHostWorker::receive(ISeatChannel *channel, BasicCommand *command)
+void SeatHostWorker::registerRoutes()
 {
-    const SeatBoxes &boxes = channel->seat();
-    const SeatPosition seat = channel->position();
-    switch (command->head.type) {
-    case HandsUp:
-    case HandsDown:
-    case NameEditCancel:
-    case NameEditRequest:
-    case PowerReport:
-    case MonitorRequest:
-    case CameraRequest:
-        queueForTick(boxes, command, channel);
-        return;
-    case ScreenReport:
-        if (static_cast<BasicStringCommand *>(command)->text.length <= 0) {
-            delete command;
-            return;
-        }
-        queueForTick(boxes, command, channel);
-        return;
-    case DistributeReport:
-        boxes.context->recordReport(*static_cast<DistributeReportCommand *>(command));
-        queueForTick(boxes, command, channel);
+    OwnedCommandRoutes<ISeatChannel *> &r = m_routes;
+    // Requests and reports the tick handles as they are.
+    const auto toTick = [this](ISeatChannel *channel, auto command) {
+        queueForTick(channel->seat(), command.release(), channel);
+    };
+    r.on<BasicCommand>(HandsUp, toTick);
+    r.on<BasicCommand>(HandsDown, toTick);
+    r.on<BasicCommand>(NameEditCancel, toTick);
+    r.on<BasicStringCommand>(NameEditRequest, toTick);
+    r.on<PowerReportCommand>(PowerReport, toTick);
+    r.on<MonitorRequestCommand>(MonitorRequest, toTick);
+    r.on<CameraRequestCommand>(CameraRequest, toTick);
+    r.on<BasicStringCommand>(ScreenReport, [this](ISeatChannel *channel, std::unique_ptr<BasicStringCommand> report) {
+        if (report->text.length > 0)
+            queueForTick(channel->seat(), report.release(), channel);
+    });
+    r.on<DistributeReportCommand>(DistributeReport,
+                                  [this](ISeatChannel *channel, std::unique_ptr<DistributeReportCommand> report) {
+        const SeatBoxes &boxes = channel->seat();
+        boxes.context->recordReport(*report);
+        queueForTick(boxes, report.release(), channel);
         if (m_dispatch)
             m_dispatch->instruct();
-        return;
-    case DistributeNeed: {
-        auto *files = static_cast<DistributeFileCommand *>(command);
-        boxes.context->recordFiles(files->head.number, files->fileIds);
-        delete command;
-        return;
-    }
-    case DistributeProgress:
-        boxes.context->recordProgress(*static_cast<DistributeProgressCommand *>(command));
-        delete command;
-        return;
-    case RtpReport:
-    case RtpReportKeyFrame: {
-        auto *report = static_cast<RtpReportCommand *>(command);
-        if (report->head.type == RtpReportKeyFrame) {
-            emit keyFrameRefreshed(seat.seatValue());
-            if (report->hasExtra)
-                qDebug() << "rr Rtp_Report keyFrame" << report->port;
-            else
-                qDebug() << "rr Rtp_Report keyFrame";
-        }
-        if (report->hasExtra)
-            boxes.context->reportPort = report->port;
-        boxes.context->postRtpReport(report);
-        return;
-    }
-    case CameraPending: {
-        delete command;
-        if (!m_cameras->admit(seat))
-            return;
-        BasicCommand grant;
-        grant.head.type = CameraReportGrant;
-        grant.head.number = static_cast<quint32>(m_round.number());
-        if (grant.write())
-            channel->sendNow(&grant);
-        return;
-    }
-    case CameraReport: {
-        queueForTick(boxes, command, channel);
-        if (m_cameras->release(seat))
+    });
+    r.on<DistributeFileCommand>(DistributeNeed, [](ISeatChannel *channel, std::unique_ptr<DistributeFileCommand> files) {
+        channel->seat().context->recordFiles(files->head.number, files->fileIds);
+    });
+    r.on<DistributeProgressCommand>(DistributeProgress,
+                                    [](ISeatChannel *channel, std::unique_ptr<DistributeProgressCommand> progress) {
+        channel->seat().context->recordProgress(*progress);
+    });
+    r.on<RtpReportCommand>(RtpReport, this, &SeatHostWorker::onRtpReport);
+    r.on<RtpReportCommand>(RtpReportKeyFrame, this, &SeatHostWorker::onRtpReport);
+    r.on<BasicCommand>(CameraPending, this, &SeatHostWorker::onCameraPending);
+    r.on<CameraReportCommand>(CameraReport, [this](ISeatChannel *channel, std::unique_ptr<CameraReportCommand> report) {
+        queueForTick(channel->seat(), report.release(), channel);
+        if (m_cameras->release(channel->position()))
             promoteCamera();
-        return;
+    });
+    r.on<BasicIntCommand>(ResponderAnswer, [this](ISeatChannel *channel, std::unique_ptr<BasicIntCommand> a) {
+        answer(channel, std::move(a), 0, {});
+    });
+    r.on<VoteAnswerCommand>(VoteAnswer, [this](ISeatChannel *channel, std::unique_ptr<VoteAnswerCommand> a) {
+        const std::vector<quint8> options = a->options;
+        answer(channel, std::move(a), 0, options);
+    });
+    r.on<BasicIntCommand>(TrueOrFalseAnswer, [this](ISeatChannel *channel, std::unique_ptr<BasicIntCommand> a) {
+        const qint32 value = a->value;
+        answer(channel, std::move(a), value, {});
+    });
+    r.on<BasicCommand>(SignIn, this, &SeatHostWorker::signIn);
+}
+
+void SeatHostWorker::onRtpReport(ISeatChannel *channel, std::unique_ptr<RtpReportCommand> report)
+{
+    if (report->head.type == RtpReportKeyFrame) {
+        emit keyFrameRefreshed(channel->position().seatValue());
+        if (report->hasExtra)
+            qDebug() << "rr Rtp_Report keyFrame" << report->port;
+        else
+            qDebug() << "rr Rtp_Report keyFrame";
     }
-    case ResponderAnswer:
-    case VoteAnswer:
-    case TrueOrFalseAnswer:
-        answer(channel, command);
+    ContextChannel *context = channel->seat().context;
+    if (report->hasExtra)
+        context->reportPort = report->port;
+    context->postRtpReport(report.release());
+}
+
+void SeatHostWorker::onCameraPending(ISeatChannel *channel, std::unique_ptr<BasicCommand>)
+{
+    if (!m_cameras->admit(channel->position()))
         return;
-    case SignIn:
-        signIn(channel, command);
-        return;
-    default:
-        delete command;
-        return;
-    }
+    BasicCommand grant;
+    grant.head.type = CameraReportGrant;
+    grant.head.number = static_cast<quint32>(m_round.number());
+    if (grant.write())
+        channel->sendNow(&grant);
 }
 
 void SeatHostWorker::promoteCamera()
@@ -474,15 +474,11 @@ void SeatHostWorker::promoteCamera()
         delete grant;
 }
 
-void SeatHostWorker::answer(ISeatChannel *channel, BasicCommand *received)
+void SeatHostWorker::answer(ISeatChannel *channel, std::unique_ptr<BasicCommand> a, qint32 value,
+                            const std::vector<quint8> &options)
 {
-    std::unique_ptr<BasicCommand> a(received);
     const quint32 code = a->head.type;
     const quint32 replyCode = AnswerRound::replyCodeOf(code);
-    const qint32 value = code == TrueOrFalseAnswer ? static_cast<BasicIntCommand *>(a.get())->value : 0;
-    static const std::vector<quint8> noOptions;
-    const std::vector<quint8> &options =
-        code == VoteAnswer ? static_cast<VoteAnswerCommand *>(a.get())->options : noOptions;
     // The answer is replayed at the seat's next login from its own encoded block.
     const bool answerEncoded = a->write();
 
@@ -536,9 +532,8 @@ void SeatHostWorker::answer(ISeatChannel *channel, BasicCommand *received)
         queueForTick(boxes, notice, channel);
 }
 
-void SeatHostWorker::signIn(ISeatChannel *channel, BasicCommand *received)
+void SeatHostWorker::signIn(ISeatChannel *channel, std::unique_ptr<BasicCommand> a)
 {
-    std::unique_ptr<BasicCommand> a(received);
     std::unique_ptr<BasicIntCommand> b(new BasicIntCommand);
     b->head.type = SignInReply;
     b->head.number = a->head.number;

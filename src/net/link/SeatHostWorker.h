@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/link/AnswerRound.h"
+#include "net/link/CommandRoutes.h"
 #include "net/base/BoundedLog.h"
 #include "net/link/ISeatAddressBook.h"
 #include "net/link/ISeatHostWorker.h"
@@ -31,12 +32,14 @@ class ISeatClocker;
 class ISeatDispatch;
 class ISeatFile;
 class ISeatLimit;
+class RtpReportCommand;
 class SeatHost;
 
 // The central end of every seat control link. While a class session runs it owns the link server
 // in its own thread, admits logins, keeps the state all activity modules share (the running
 // activity kind and number, answer ranks, sign-in, the seat-login password) under one lock, and
-// runs the receive step of every channel in that channel's thread.
+// runs the receive step of every channel in that channel's thread, through its table of command
+// routes (net/link/CommandRoutes.h).
 class SeatHostWorker : public QThread, public ISeatHostWorker, public ISeatAddressBook
 {
     Q_OBJECT
@@ -95,6 +98,10 @@ public:
     // Lines about what seats sent that were counted instead of written.
     quint64 countedLogLines() const { return m_peerLog.countedCount(); }
 
+    // The routes of what the seats send, called in the seat's channel thread; each handler owns
+    // its command. Filled before a session starts (the channel threads read it without a lock).
+    OwnedCommandRoutes<ISeatChannel *> &routes() { return m_routes; }
+
     void onCommand(ISeatChannel *channel, const uint8_t *frame, int length) override;
     void onChannelClosed(ISeatChannel *channel) override;
 
@@ -114,9 +121,14 @@ private:
     };
 
     void admit(ISeatChannel *channel, const uint8_t *frame, int length);
-    void receive(ISeatChannel *channel, BasicCommand *command);
-    void answer(ISeatChannel *channel, BasicCommand *received);
-    void signIn(ISeatChannel *channel, BasicCommand *received);
+    void registerRoutes();
+    // An answer to the running activity (a vote's options, a true/false value): ranked under the
+    // lock, replied to at once, kept for the replay and handed to the tick when accepted.
+    void answer(ISeatChannel *channel, std::unique_ptr<BasicCommand> a, qint32 value,
+                const std::vector<quint8> &options);
+    void signIn(ISeatChannel *channel, std::unique_ptr<BasicCommand> a);
+    void onRtpReport(ISeatChannel *channel, std::unique_ptr<RtpReportCommand> report);
+    void onCameraPending(ISeatChannel *channel, std::unique_ptr<BasicCommand> pending);
     void promoteCamera();
     void malformed(ISeatChannel *channel, const QString &detail);
     // Pushes into the seat's inbound ring, waking the tick while the ring is full. Gives up (and
@@ -157,4 +169,5 @@ private:
     ThreadEndMark m_endMark;
     std::atomic<int> m_parseErrors{0};
     BoundedLog m_peerLog;
+    OwnedCommandRoutes<ISeatChannel *> m_routes;
 };
