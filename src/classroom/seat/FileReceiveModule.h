@@ -22,6 +22,7 @@
 
 class FileReceiveHelper;
 class FileStock;
+class Notice_Floating;
 
 // The seat's received-files list: every file a distribution round delivered, newest round first,
 // kept in the table FileReceive. It loads the stored rows once on its own thread, follows the
@@ -78,6 +79,8 @@ public:
     ~FileReceiveModule() override;
 
     void setServices(const Services &services);
+    // Where saving a file tells its outcome (the console's notices); may stay null.
+    void setNotice(Notice_Floating *notice) { m_notice = notice; }
     const Services &services() const { return m_services; }
 
     // Starts loading the stored rows (nothing while a load runs).
@@ -166,6 +169,8 @@ private:
     void storeColumns(FileReceive_VModel &row, const QStringList &columns);
     bool saveFresh(FileReceive_VModel &row);
     void unsave(FileReceive_VModel &row);
+    // Tells the user where a save put the file, or that it failed.
+    void tellSaved(bool saved, const QString &path) const;
     FileReceive_VModel *rowById(qlonglong id) const;
     FileReceive_VModel *shownRowById(qlonglong id) const;
     FileReceive_VModel *roundRow(uint identity);
@@ -189,6 +194,7 @@ private:
     FileReceiveHelper *m_helper;
     Services m_services;
     bool m_servicesSet = false;
+    Notice_Floating *m_notice = nullptr;
 
     int m_stage = 0;
     QList<FileReceive_VModel *> m_allRows; // owned

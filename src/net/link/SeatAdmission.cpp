@@ -59,14 +59,15 @@ qint64 SeatAdmission::judge(const LoginCmdEvent &login, bool channelStarted, Sea
 {
     if (!acceptsVersion(login.version))
         return RefusedVersion;
+    // The password comes first: a login that does not know it learns nothing of the seats.
+    if (!m_password.isEmpty() && m_password != login.password.toString())
+        return RefusedPassword;
     if (wanted.row == 0 && wanted.column == 0)
         return RefusedNoFreeSeat;
     if (!entry || !entry->boxes.isComplete())
         return RefusedNoSuchSeat;
     if (entry->boxes.context->channelId() >= 1 || channelStarted)
         return RefusedSeatLinked;
-    if (!m_password.isEmpty() && m_password != login.password.toString())
-        return RefusedPassword;
     if (entry->limit && entry->limit->isIpLimited() && !entry->limit->matchIp(login.peerAddress))
         return RefusedAddress;
     if (entry->limit && entry->limit->isMacLimited() && !entry->limit->matchMac(login.mac.toString()))
@@ -153,6 +154,17 @@ QString SeatAdmission::linkedAddress(SeatPosition position) const
     if (!entry || !entry->boxes.context || entry->boxes.context->channelId() < 1)
         return QString();
     return entry->boxes.context->peerAddress;
+}
+
+bool SeatAdmission::isLinkedAddress(const QString &address) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto &entry : m_seats) {
+        const ContextChannel *context = entry.second.boxes.context;
+        if (context && context->channelId() >= 1 && context->peerAddress == address)
+            return true;
+    }
+    return false;
 }
 
 CallbackDirect *SeatAdmission::directOf(SeatPosition position) const

@@ -59,7 +59,7 @@ public:
     void reset();
 
     bool acceptsVersion(quint16 version) const { return version == m_version; }
-    // Judges the login (version, seat, password, limits, room in the seat's inbound ring); a
+    // Judges the login (version, password, seat, limits, room in the seat's inbound ring); a
     // login for seat (0, 0) takes the first free seat. When admitted, the seat is counted linked,
     // its context takes the link's addresses (the login's peer address and port, the local
     // address) and its boxes are opened for the channel (the seat chart's revision goes to the
@@ -73,6 +73,8 @@ public:
     void collectSeats(QList<SeatPosition> &linked, QList<SeatPosition> &free) const;
     // Where a linked seat's link comes from; empty when the seat is not linked.
     QString linkedAddress(SeatPosition position) const;
+    // Whether a linked seat's link comes from that address.
+    bool isLinkedAddress(const QString &address) const;
     // The direct box of a seat of the map, null for none.
     CallbackDirect *directOf(SeatPosition position) const;
 

@@ -256,6 +256,13 @@ QString SeatHostWorker::linkedAddress(int row, int column) const
     return m_admission.linkedAddress(SeatPosition(quint8(row), quint8(column)));
 }
 
+bool SeatHostWorker::isLinkedAddress(const QString &address) const
+{
+    if (address.isEmpty() || !m_sessionOn.load())
+        return false;
+    return m_admission.isLinkedAddress(address);
+}
+
 qint64 SeatHostWorker::hostClock() const
 {
     return m_clock ? m_clock->clockMSecs() : 0;

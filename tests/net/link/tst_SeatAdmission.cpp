@@ -59,6 +59,8 @@ private slots:
         QTest::newRow("seat linked") << "linked" << 2 << "" << qlonglong(RefusedSeatLinked);
         QTest::newRow("password differs") << "password" << 2 << "wrong" << qlonglong(RefusedPassword);
         QTest::newRow("password right") << "password" << 2 << "secret" << 0LL;
+        QTest::newRow("password differs, seat linked") << "password linked" << 2 << "wrong" << qlonglong(RefusedPassword);
+        QTest::newRow("password differs, no such seat") << "password" << 9 << "wrong" << qlonglong(RefusedPassword);
         QTest::newRow("address not bound") << "ip" << 2 << "" << qlonglong(RefusedAddress);
         QTest::newRow("mac not bound") << "mac" << 2 << "" << qlonglong(RefusedMac);
         QTest::newRow("inbound nearly full") << "inbound" << 2 << "" << qlonglong(RefusedInboundFull);
