@@ -20,7 +20,7 @@
 #include "classroom/central/activities/VoteModule.h"
 #include "classroom/central/standin/CameraMasterModule.h"
 #include "classroom/central/collection/FileCollectionModule.h"
-#include "classroom/central/distribution/FileDistributeHelper.h"
+#include "files/distribute/central/FileDistributeHelper.h"
 #include "classroom/central/distribution/FileDistributeModule.h"
 #include "classroom/central/session/ISessionStream.h"
 #include "classroom/central/standin/VideoSyncPart.h"

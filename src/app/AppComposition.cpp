@@ -46,7 +46,7 @@
 #include "classroom/central/standin/CameraMasterModule.h"
 #include "classroom/central/collection/FileCollectionModule.h"
 #include "classroom/central/collection/FileCollection_PageVModel.h"
-#include "classroom/central/distribution/FileDistributeHelper.h"
+#include "files/distribute/central/FileDistributeHelper.h"
 #include "classroom/central/distribution/FileDistributeModule.h"
 #include "classroom/central/standin/MonitorMasterModule.h"
 #include "classroom/central/standin/VideoLiveModule.h"

@@ -83,6 +83,8 @@ SeatAgentService::SeatAgentService(SeatLinkWorker *linkWorker, FileReceiveHelper
     connect(&m_dispatchTimer, &QTimer::timeout, this, &SeatAgentService::onDispathTick);
     connect(m_screenReporter.get(), &QThread::finished, this, &SeatAgentService::onScreenReported);
     connect(m_powerReporter.get(), &QThread::finished, this, &SeatAgentService::onPowerReported);
+    registerRoutes();
+    registerActivityFinishes();
 }
 
 SeatAgentService::~SeatAgentService()
@@ -270,286 +272,232 @@ void SeatAgentService::tearDownActivities()
 
 void SeatAgentService::handle(BasicCommand *command)
 {
-    const quint32 number = command->head.number;
-    switch (command->head.type) {
-    case LoginResult:
-        onLoginEvent(*static_cast<LoginResultCmdEvent *>(command));
-        break;
-    case LoginConfirm: {
-        auto *clock = static_cast<BasicInt64Command *>(command);
-        m_loginPart->setLoginConfirmed(true);
-        m_screenReporter->start();
-        m_powerReporter->start();
-        m_vote->onHostClock(clock);
-        m_trueOrFalse->onHostClock(clock);
-        m_uploadModule->relaunchUpload();
-        break;
+    // The login's events come from the link itself, with the attempt and status it reached.
+    if (command->head.type == LoginResult) {
+        if (auto *event = dynamic_cast<LoginResultCmdEvent *>(command))
+            onLoginEvent(*event);
+        return;
     }
-    case AnnouncementKey:
-        m_loginPart->setAnnouncementKey(static_cast<BasicStringCommand *>(command)->text.toString());
-        break;
-    case BlackScreen:
-        if (static_cast<BasicIntCommand *>(command)->value != 0)
+    m_routes.route(command);
+}
+
+void SeatAgentService::registerRoutes()
+{
+    CommandRoutes<> &r = m_routes;
+    r.on<BasicInt64Command>(LoginConfirm, this, &SeatAgentService::onLoginConfirmed);
+    r.on<BasicStringCommand>(AnnouncementKey, [this](BasicStringCommand *c) {
+        m_loginPart->setAnnouncementKey(c->text.toString());
+    });
+    r.on<BasicIntCommand>(BlackScreen, [this](BasicIntCommand *c) {
+        if (c->value != 0)
             setBlackScreen();
         else
             clearBlackScreen();
         emit blackScreenChanged();
-        break;
-    case AllowExit:
-        m_allowExit = static_cast<BasicIntCommand *>(command)->value != 0;
+    });
+    r.on<BasicIntCommand>(AllowExit, [this](BasicIntCommand *c) {
+        m_allowExit = c->value != 0;
         emit allowExitChanged();
-        break;
-    case FilePort: {
-        const quint16 port = quint16(static_cast<BasicIntCommand *>(command)->value);
-        m_loginPart->setFileHost(m_linkWorker->remoteIp(), port);
-        m_screenReporter->configure(m_linkWorker->seatRow(), m_linkWorker->seatColumn(),
-                                    StorageGlobal::instance().receiveContent()->screenReportDir(),
-                                    AppConst::screenDirName(), m_linkWorker->remoteIp(), port);
-        break;
-    }
-    case MulticastGroup:
-        m_fileReceiver->setMulticastAddress(static_cast<BasicStringCommand *>(command)->text.toString());
-        break;
-    case SyncVideoState:
-        m_videoSync->toState(static_cast<SyncVideoStateCommand *>(command));
-        break;
-    case MonitorState:
-        onMonitorState(command);
-        break;
-    case AllowUpload:
-        m_uploadModule->configAllowUpload(static_cast<BasicIntCommand *>(command)->value != 0);
-        break;
-    case HandsDown:
-        m_apply->onHandsDown(number);
-        break;
-    case NameEditAccepted:
-    case NameEditCancel:
-        m_apply->onNameAnswer(number, command->head.type == NameEditAccepted);
-        break;
-    case DistributeStage: {
-        auto *stage = static_cast<DistributeStageCommand *>(command);
-        m_fileReceiver->ChangeStage(stage->stage, number, stage->count);
-        break;
-    }
-    case DistributeAttribute: {
-        auto *file = static_cast<DistributeAttributeCommand *>(command);
-        const auto *hashes = reinterpret_cast<const char *>(file->hashes.data());
-        m_fileReceiver->AppendFile(file->fileId, file->size, QByteArray(hashes, Md5Size),
-                                   QByteArray(hashes + Md5Size, Sha256Size), file->fileName.toString(), number);
-        m_videoSync->onFileAppended(number, file->fileId);
-        break;
-    }
-    case DistributeAsk:
-        m_fileReceiver->AnswerAsk(static_cast<DistributeAskCommand *>(command));
-        break;
-    case DistributePeer: {
-        auto *peer = static_cast<DistributePeerCommand *>(command);
-        m_fileReceiver->AssignPeer(peer->identity, peer->address.toString(), peer->port);
-        break;
-    }
-    case VorelindFinish:
-        onVorelindFinish(command);
-        break;
-    case DistributeFiles:
+    });
+    r.on<BasicIntCommand>(FilePort, this, &SeatAgentService::onFilePort);
+    r.on<BasicStringCommand>(MulticastGroup, [this](BasicStringCommand *c) {
+        m_fileReceiver->setMulticastAddress(c->text.toString());
+    });
+    r.on<SyncVideoStateCommand>(SyncVideoState, m_videoSync, &VideoSyncPresentModule::toState);
+    r.on<MonitorStateCommand>(MonitorState, this, &SeatAgentService::onMonitorState);
+    r.on<BasicIntCommand>(AllowUpload, [this](BasicIntCommand *c) { m_uploadModule->configAllowUpload(c->value != 0); });
+    r.on<BasicCommand>(HandsDown, [this](BasicCommand *c) { m_apply->onHandsDown(c->head.number); });
+    r.on<BasicCommand>(NameEditAccepted, [this](BasicCommand *c) { m_apply->onNameAnswer(c->head.number, true); });
+    r.on<BasicCommand>(NameEditCancel, [this](BasicCommand *c) { m_apply->onNameAnswer(c->head.number, false); });
+
+    r.on<DistributeStageCommand>(DistributeStage, [this](DistributeStageCommand *c) {
+        m_fileReceiver->ChangeStage(c->stage, c->head.number, c->count);
+    });
+    r.on<DistributeAttributeCommand>(DistributeAttribute, this, &SeatAgentService::onDistributeAttribute);
+    r.on<DistributeAskCommand>(DistributeAsk, [this](DistributeAskCommand *c) { m_fileReceiver->AnswerAsk(c); });
+    r.on<DistributePeerCommand>(DistributePeer, [this](DistributePeerCommand *c) {
+        m_fileReceiver->AssignPeer(c->identity, c->address.toString(), c->port);
+    });
+    r.on<DistributeFileCommand>(DistributeFiles, [this](DistributeFileCommand *c) {
         m_consolePart->jumpFileReceive();
-        m_receiveModule->Begin(static_cast<DistributeFileCommand *>(command)->fileIds, number);
+        m_receiveModule->Begin(c->fileIds, c->head.number);
         pauseReports();
-        break;
-    case ScreenShare: {
-        auto *share = static_cast<ScreenShareCommand *>(command);
-        m_sharePresent->start(number, share->ssrc, share->port, share->groupAddress, share->seatCount);
+    });
+    r.on<BasicIntCommand>(VorelindFinish, this, &SeatAgentService::onVorelindFinish);
+
+    r.on<ScreenShareCommand>(ScreenShare, [this](ScreenShareCommand *c) {
+        m_sharePresent->start(c->head.number, c->ssrc, c->port, c->groupAddress, c->seatCount);
         pauseReports();
-        break;
-    }
-    case ResponderOpen: {
-        auto *open = static_cast<AnswerGeneralCommand *>(command);
-        m_responder->onRoundOpened(number, open->recordNumber, open->round, open->pictureId);
-        break;
-    }
-    case ResponderQuestion:
-    case ResponderActivate:
-    case ResponderAnswer:
-    case ResponderReply:
-    case ResponderGrade: {
-        if (number != m_responder->activityNumber())
-            break;
-        if (command->head.type == ResponderQuestion) {
-            m_responder->setContent(static_cast<BasicStringCommand *>(command)->text.toString());
-            break;
-        }
-        const int value = static_cast<BasicIntCommand *>(command)->value;
-        if (command->head.type == ResponderActivate)
-            m_responder->onActivate(value == 1);
-        else if (command->head.type == ResponderAnswer)
-            m_responder->onAnswerEcho(value);
-        else if (command->head.type == ResponderReply)
-            m_responder->onRank(value);
-        else
-            m_responder->onGrade(value);
-        break;
-    }
-    case VoteOpen:
-        m_vote->onRoundOpened(static_cast<AnswerGeneralCommand *>(command));
-        break;
-    case VoteContent:
-        m_vote->onContent(static_cast<VoteContentCommand *>(command));
-        break;
-    case VoteBegin:
-        m_vote->onBegin(static_cast<BasicInt64Command *>(command));
-        break;
-    case VoteAnswer:
-        m_vote->onAnswerEcho(static_cast<VoteAnswerCommand *>(command));
-        break;
-    case VoteReply:
-        m_vote->onRank(static_cast<BasicIntCommand *>(command));
-        break;
-    case VoteCollect:
-        m_vote->onCollect(m_loginPart->loginConfirmed());
-        break;
-    case VoteEnd:
-        m_vote->onEnd(command);
-        break;
-    case VoteRight:
-        m_vote->onRightAnswer(static_cast<VoteAnswerCommand *>(command));
-        break;
-    case RtpPeer: {
-        auto *peer = static_cast<RtpPeerCommand *>(command);
+    });
+    r.on<RtpPeerCommand>(RtpPeer, [this](RtpPeerCommand *c) {
         if (m_sharePresent->started())
-            m_sharePresent->assignPeer(*peer);
+            m_sharePresent->assignPeer(*c);
         else if (m_videoLive->started())
-            m_videoLive->assignPeer(peer);
-        break;
-    }
-    case KeyFrameRequest:
+            m_videoLive->assignPeer(c);
+    });
+    r.on<BasicCommand>(KeyFrameRequest, [this](BasicCommand *c) {
         if (m_monitorSlave->started())
-            m_monitorSlave->refreshKeyFrame(number);
+            m_monitorSlave->refreshKeyFrame(c->head.number);
         else if (m_cameraSlave->started())
-            m_cameraSlave->refreshKeyFrame(number);
-        break;
-    case TrueOrFalseOpen:
-        m_trueOrFalse->onRoundOpened(static_cast<AnswerGeneralCommand *>(command));
-        break;
-    case TrueOrFalseQuestion:
-        m_trueOrFalse->onContent(static_cast<BasicStringCommand *>(command));
-        break;
-    case TrueOrFalseBegin:
-        m_trueOrFalse->onBegin(static_cast<TrueOfFalseBeginCommand *>(command));
-        break;
-    case TrueOrFalseAnswer:
-        m_trueOrFalse->onAnswerEcho(static_cast<BasicIntCommand *>(command));
-        break;
-    case TrueOrFalseReply:
-        m_trueOrFalse->onRank(static_cast<BasicIntCommand *>(command));
-        break;
-    case TrueOrFalseCollect:
+            m_cameraSlave->refreshKeyFrame(c->head.number);
+    });
+
+    r.on<AnswerGeneralCommand>(ResponderOpen, [this](AnswerGeneralCommand *c) {
+        m_responder->onRoundOpened(c->head.number, c->recordNumber, c->round, c->pictureId);
+    });
+    // The responder's own commands count only for the round it runs.
+    const auto responder = [this](void (ResponderResponseModule::*apply)(int)) {
+        return [this, apply](BasicIntCommand *c) {
+            if (c->head.number == m_responder->activityNumber())
+                (m_responder->*apply)(c->value);
+        };
+    };
+    r.on<BasicStringCommand>(ResponderQuestion, [this](BasicStringCommand *c) {
+        if (c->head.number == m_responder->activityNumber())
+            m_responder->setContent(c->text.toString());
+    });
+    r.on<BasicIntCommand>(ResponderActivate, [this](BasicIntCommand *c) {
+        if (c->head.number == m_responder->activityNumber())
+            m_responder->onActivate(c->value == 1);
+    });
+    r.on<BasicIntCommand>(ResponderAnswer, responder(&ResponderResponseModule::onAnswerEcho));
+    r.on<BasicIntCommand>(ResponderReply, responder(&ResponderResponseModule::onRank));
+    r.on<BasicIntCommand>(ResponderGrade, responder(&ResponderResponseModule::onGrade));
+
+    r.on<AnswerGeneralCommand>(VoteOpen, m_vote, &VoteResponseModule::onRoundOpened);
+    r.on<VoteContentCommand>(VoteContent, m_vote, &VoteResponseModule::onContent);
+    r.on<BasicInt64Command>(VoteBegin, m_vote, &VoteResponseModule::onBegin);
+    r.on<VoteAnswerCommand>(VoteAnswer, m_vote, &VoteResponseModule::onAnswerEcho);
+    r.on<BasicIntCommand>(VoteReply, m_vote, &VoteResponseModule::onRank);
+    r.on<BasicCommand>(VoteCollect, [this](BasicCommand *) { m_vote->onCollect(m_loginPart->loginConfirmed()); });
+    r.on<BasicCommand>(VoteEnd, m_vote, &VoteResponseModule::onEnd);
+    r.on<VoteAnswerCommand>(VoteRight, m_vote, &VoteResponseModule::onRightAnswer);
+
+    r.on<AnswerGeneralCommand>(TrueOrFalseOpen, m_trueOrFalse, &TrueOrFalseResponseModule::onRoundOpened);
+    r.on<BasicStringCommand>(TrueOrFalseQuestion, m_trueOrFalse, &TrueOrFalseResponseModule::onContent);
+    r.on<TrueOfFalseBeginCommand>(TrueOrFalseBegin, m_trueOrFalse, &TrueOrFalseResponseModule::onBegin);
+    r.on<BasicIntCommand>(TrueOrFalseAnswer, m_trueOrFalse, &TrueOrFalseResponseModule::onAnswerEcho);
+    r.on<BasicIntCommand>(TrueOrFalseReply, m_trueOrFalse, &TrueOrFalseResponseModule::onRank);
+    r.on<BasicCommand>(TrueOrFalseCollect, [this](BasicCommand *) {
         m_trueOrFalse->onCollect(m_loginPart->loginConfirmed());
-        break;
-    case TrueOrFalseEnd:
-        m_trueOrFalse->onEnd(command);
-        break;
-    case TrueOrFalseRight:
-        m_trueOrFalse->onRightAnswer(static_cast<BasicIntCommand *>(command));
-        break;
-    case MonitorResponse:
-        m_monitorSlave->launch(static_cast<MonitorResponseCommand *>(command), m_linkWorker->remoteIp());
-        break;
-    case PowerShutdown:
+    });
+    r.on<BasicCommand>(TrueOrFalseEnd, m_trueOrFalse, &TrueOrFalseResponseModule::onEnd);
+    r.on<BasicIntCommand>(TrueOrFalseRight, m_trueOrFalse, &TrueOrFalseResponseModule::onRightAnswer);
+
+    r.on<MonitorResponseCommand>(MonitorResponse, [this](MonitorResponseCommand *c) {
+        m_monitorSlave->launch(c, m_linkWorker->remoteIp());
+    });
+    r.on<BasicCommand>(PowerShutdown, [this](BasicCommand *) {
         qDebug() << "cc Shutdown";
         m_rcmd->launch(true);
-        break;
-    case PowerRestart:
+    });
+    r.on<BasicCommand>(PowerRestart, [this](BasicCommand *) {
         qDebug() << "cc Reboot";
         m_rcmd->launch(false);
-        break;
-    case PowerCancel:
+    });
+    r.on<BasicCommand>(PowerCancel, [this](BasicCommand *) {
         qDebug() << "cc PowerCancel";
         m_rcmd->stop();
-        break;
-    case VideoLive: {
-        auto *live = static_cast<VideoLiveCommand *>(command);
-        m_videoLive->start(number, live->payloadSize, live->seatCount);
-        break;
-    }
-    case VideoLiveSession:
-        m_videoLive->launchSession(static_cast<VideoLiveSessionCommand *>(command));
-        break;
-    case CameraQuery:
-        m_cameraSlave->queryCameras(number);
-        break;
-    case CameraState:
-        onCameraState(command);
-        break;
-    case CameraReportGrant:
-        m_cameraSlave->reportCameras();
-        break;
-    case CameraResponse:
-        m_cameraSlave->launch(static_cast<CameraResponseCommand *>(command), m_linkWorker->remoteIp());
-        break;
-    case CameraFocus:
-        m_cameraSlave->applyFocus(static_cast<CameraFocusCommand *>(command));
-        break;
-    case CameraFocusEnd:
-        m_cameraSlave->clearFocus();
-        break;
-    case CoopName:
-        onCoopName(command);
-        break;
-    case SignInStart: {
-        auto *signIn = static_cast<SignInCommand *>(command);
-        m_signIn->Start(number, signIn->recordNumber, signIn->round);
-        break;
-    }
-    case SignInReply:
-        if (number == m_signIn->activityNumber())
-            m_signIn->onSignedIn(static_cast<BasicIntCommand *>(command)->value);
-        break;
-    case SignInStop:
-        m_signIn->Stop();
-        break;
-    default:
-        break;
-    }
+    });
+    r.on<VideoLiveCommand>(VideoLive, [this](VideoLiveCommand *c) {
+        m_videoLive->start(c->head.number, c->payloadSize, c->seatCount);
+    });
+    r.on<VideoLiveSessionCommand>(VideoLiveSession, m_videoLive, &VideoLivePresentModule::launchSession);
+
+    r.on<BasicCommand>(CameraQuery, [this](BasicCommand *c) { m_cameraSlave->queryCameras(c->head.number); });
+    r.on<CameraStateCommand>(CameraState, this, &SeatAgentService::onCameraState);
+    r.on<BasicCommand>(CameraReportGrant, [this](BasicCommand *) { m_cameraSlave->reportCameras(); });
+    r.on<CameraResponseCommand>(CameraResponse, [this](CameraResponseCommand *c) {
+        m_cameraSlave->launch(c, m_linkWorker->remoteIp());
+    });
+    r.on<CameraFocusCommand>(CameraFocus, m_cameraSlave, &CameraSlaveModule::applyFocus);
+    r.on<BasicCommand>(CameraFocusEnd, [this](BasicCommand *) { m_cameraSlave->clearFocus(); });
+
+    r.on<CoopNameCommand>(CoopName, this, &SeatAgentService::onCoopName);
+    r.on<SignInCommand>(SignInStart, [this](SignInCommand *c) {
+        m_signIn->Start(c->head.number, c->recordNumber, c->round);
+    });
+    r.on<BasicIntCommand>(SignInReply, [this](BasicIntCommand *c) {
+        if (c->head.number == m_signIn->activityNumber())
+            m_signIn->onSignedIn(c->value);
+    });
+    r.on<BasicCommand>(SignInStop, [this](BasicCommand *) { m_signIn->Stop(); });
 }
 
-void SeatAgentService::onVorelindFinish(BasicCommand *command)
+void SeatAgentService::registerActivityFinishes()
 {
-    const int kind = static_cast<BasicIntCommand *>(command)->value;
-    const quint32 number = command->head.number;
-    qDebug() << "Vorelind_Finish" << kind;
-    switch (kind) {
-    case KindResponder:
+    // The question rounds end only for the round they run.
+    onActivityFinished(KindResponder, [this](quint32 number) {
         if (number == m_responder->activityNumber())
             m_responder->Finish();
-        break;
-    case KindVote:
+    });
+    onActivityFinished(KindVote, [this](quint32 number) {
         if (number == m_vote->activityNumber())
             m_vote->Finish();
-        break;
-    case KindTrueOrFalse:
+    });
+    onActivityFinished(KindTrueOrFalse, [this](quint32 number) {
         if (number == m_trueOrFalse->activityNumber())
             m_trueOrFalse->Finish();
-        break;
-    case KindFileDistribute:
+    });
+    onActivityFinished(KindFileDistribute, [this](quint32) {
         m_receiveModule->End();
         resumeReports();
-        break;
-    case KindScreenShare:
+    });
+    onActivityFinished(KindScreenShare, [this](quint32) {
         m_sharePresent->stop();
         resumeReports();
-        break;
-    case KindVideoLive:
+    });
+    onActivityFinished(KindVideoLive, [this](quint32 number) {
         if (number == m_videoLive->activityNumber())
             m_videoLive->stop();
-        break;
-    default:
-        break;
-    }
+    });
 }
 
-void SeatAgentService::onMonitorState(BasicCommand *command)
+void SeatAgentService::onActivityFinished(int kind, std::function<void(quint32 number)> handler)
 {
-    auto *state = static_cast<MonitorStateCommand *>(command);
-    const quint32 number = command->head.number;
+    m_activityFinishes[kind] = std::move(handler);
+}
+
+void SeatAgentService::onLoginConfirmed(BasicInt64Command *clock)
+{
+    m_loginPart->setLoginConfirmed(true);
+    m_screenReporter->start();
+    m_powerReporter->start();
+    m_vote->onHostClock(clock);
+    m_trueOrFalse->onHostClock(clock);
+    m_uploadModule->relaunchUpload();
+}
+
+void SeatAgentService::onFilePort(BasicIntCommand *command)
+{
+    const quint16 port = quint16(command->value);
+    m_loginPart->setFileHost(m_linkWorker->remoteIp(), port);
+    m_screenReporter->configure(m_linkWorker->seatRow(), m_linkWorker->seatColumn(),
+                                StorageGlobal::instance().receiveContent()->screenReportDir(),
+                                AppConst::screenDirName(), m_linkWorker->remoteIp(), port);
+}
+
+void SeatAgentService::onDistributeAttribute(DistributeAttributeCommand *file)
+{
+    const quint32 number = file->head.number;
+    const auto *hashes = reinterpret_cast<const char *>(file->hashes.data());
+    m_fileReceiver->AppendFile(file->fileId, file->size, QByteArray(hashes, Md5Size),
+                               QByteArray(hashes + Md5Size, Sha256Size), file->fileName.toString(), number);
+    m_videoSync->onFileAppended(number, file->fileId);
+}
+
+void SeatAgentService::onVorelindFinish(BasicIntCommand *command)
+{
+    const int kind = command->value;
+    qDebug() << "Vorelind_Finish" << kind;
+    const auto found = m_activityFinishes.find(kind);
+    if (found != m_activityFinishes.end())
+        found->second(command->head.number);
+}
+
+void SeatAgentService::onMonitorState(MonitorStateCommand *state)
+{
+    const quint32 number = state->head.number;
     if (state->state < 0) {
         if (m_sharePresent->started())
             m_sharePresent->stop();
@@ -571,10 +519,9 @@ void SeatAgentService::onMonitorState(BasicCommand *command)
     }
 }
 
-void SeatAgentService::onCameraState(BasicCommand *command)
+void SeatAgentService::onCameraState(CameraStateCommand *state)
 {
-    auto *state = static_cast<CameraStateCommand *>(command);
-    const quint32 number = command->head.number;
+    const quint32 number = state->head.number;
     if (state->state < 0) {
         if (m_sharePresent->started())
             m_sharePresent->stop();
@@ -592,9 +539,8 @@ void SeatAgentService::onCameraState(BasicCommand *command)
     }
 }
 
-void SeatAgentService::onCoopName(BasicCommand *command)
+void SeatAgentService::onCoopName(CoopNameCommand *coop)
 {
-    auto *coop = static_cast<CoopNameCommand *>(command);
     const QString name = coop->name.toString();
     if (m_loginPart->onSeatName(coop->position, name, coop->flag)) {
         log().setMember({coop->position.row, coop->position.column}, name);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/link/CommandRoutes.h"
 #include "net/link/ISeatAgent.h"
 
 #include <QObject>
@@ -8,11 +9,18 @@
 #include <QVariant>
 #include <QWindow>
 
+#include <functional>
+#include <map>
 #include <memory>
 
 class ApplyModule;
 class BasicCommand;
+class BasicInt64Command;
+class BasicIntCommand;
 class CameraSlaveModule;
+class CameraStateCommand;
+class CoopNameCommand;
+class DistributeAttributeCommand;
 class FileReceiveHelper;
 class FileReceiveModule;
 class FileUploadModule;
@@ -22,6 +30,7 @@ class LoginResultCmdEvent;
 class MenuArgPart;
 class MenuConsolePart;
 class MonitorSlaveModule;
+class MonitorStateCommand;
 class RcmdModule;
 class ReportPowerHelper;
 class ReportScreenHelper;
@@ -36,7 +45,8 @@ class VideoSyncPresentModule;
 class VoteResponseModule;
 
 // The seat role's session: starts and ends the login to a central and, every 10 ms, hands each
-// item the link queued to the seat module that owns it.
+// item the link queued to the seat module that owns it, through its table of command routes
+// (net/link/CommandRoutes.h).
 class SeatAgentService : public QObject, public ISeatAgent
 {
     Q_OBJECT
@@ -68,6 +78,16 @@ public:
 
     void setBlackScreen();
     void clearBlackScreen();
+
+    // The routes of the commands from the central, one per code. Modules built outside classroom
+    // register theirs here before the session begins; see net/link/CommandRoutes.h.
+    CommandRoutes<> &routes() { return m_routes; }
+    // What a module does when the central finishes an activity of its kind (code 70), given the
+    // activity number; a later registration of a kind replaces the earlier one.
+    void onActivityFinished(int kind, std::function<void(quint32 number)> handler);
+    // The screen and power reports pause while the seat presents or sends a picture stream.
+    void pauseReports();
+    void resumeReports();
 
     int refreshSeatKey() override;
     quint16 fileReceivePort() override;
@@ -103,14 +123,18 @@ private:
     void setRunning(bool running);
     void setLogining(bool on);
     void handle(BasicCommand *command);
+    void registerRoutes();
+    void registerActivityFinishes();
     void onLoginEvent(const LoginResultCmdEvent &event);
     void tearDownActivities();
-    void onVorelindFinish(BasicCommand *command);
-    void onMonitorState(BasicCommand *command);
-    void onCameraState(BasicCommand *command);
-    void onCoopName(BasicCommand *command);
-    void pauseReports();
-    void resumeReports();
+    // The commands that reach several modules.
+    void onLoginConfirmed(BasicInt64Command *clock);
+    void onVorelindFinish(BasicIntCommand *command);
+    void onFilePort(BasicIntCommand *command);
+    void onDistributeAttribute(DistributeAttributeCommand *file);
+    void onMonitorState(MonitorStateCommand *state);
+    void onCameraState(CameraStateCommand *state);
+    void onCoopName(CoopNameCommand *coop);
     void post(BasicCommand *command);
 
     bool m_isRunning = false;
@@ -137,6 +161,8 @@ private:
     VideoLivePresentModule *m_videoLive;
     CameraSlaveModule *m_cameraSlave;
     QTimer m_dispatchTimer;
+    CommandRoutes<> m_routes;
+    std::map<int, std::function<void(quint32 number)>> m_activityFinishes;
     BlackScreenHolder m_black;
     LogGlobal *m_log = nullptr;
     QMetaObject::Connection m_linkFinished;

@@ -18,6 +18,7 @@
 #include "net/link/ISeatFile.h"
 #include "net/link/ISeatLimit.h"
 #include "net/wire/LoginCommand.h"
+#include "net/wire/MonitorCommands.h"
 #include "net/link/SeatHost.h"
 #include "net/wire/StreamCommands.h"
 #include "net/wire/WireConst.h"
@@ -59,11 +60,10 @@ T *noticeOf(quint32 code, quint32 number, qint32 value, qint64 time, int linkNum
 
 } // namespace
 
-SeatHostWorker::SeatHostWorker(quint32 versionHigh, quint32 versionLow, QObject *parent)
-    : QThread(parent), m_cameras(std::make_unique<CameraReportContext>())
+SeatHostWorker::SeatHostWorker(quint32 versionHigh, quint32, QObject *parent)
+    : QThread(parent), m_admission(static_cast<quint16>(versionHigh & 0xFFFF))
 {
-    m_version = {static_cast<quint16>(versionHigh >> 16), static_cast<quint16>(versionHigh & 0xFFFF),
-               static_cast<quint16>(versionLow >> 16), static_cast<quint16>(versionLow & 0xFFFF)};
+    registerRoutes();
 }
 
 SeatHostWorker::~SeatHostWorker()
@@ -103,29 +103,20 @@ void SeatHostWorker::addSeat(SeatPosition position, ISeatLimit *limit, ContextCh
 {
     if (!idle())
         return;
-    SeatEntry entry;
-    entry.limit = limit;
-    entry.boxes = SeatBoxes{context, direct, vorelind, state, coopName, signInBox};
-    const bool known = m_seats.count(position.seatValue()) != 0;
-    m_seats[position.seatValue()] = entry;
-    if (!known)
-        m_seatOrder.append(position);
+    m_admission.addSeat(position, limit, SeatBoxes{context, direct, vorelind, state, coopName, signInBox});
 }
 
 void SeatHostWorker::clearSeats()
 {
     if (!idle())
         return;
-    m_seats.clear();
-    m_seatOrder.clear();
+    m_admission.clearSeats();
     m_clock = nullptr;
 }
 
 void SeatHostWorker::setPassword(const QString &text)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (text != m_password)
-        m_password = text;
+    m_admission.setPassword(text);
 }
 
 QString SeatHostWorker::hostAddress() const
@@ -136,8 +127,7 @@ QString SeatHostWorker::hostAddress() const
 
 bool SeatHostWorker::hasPassword() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return !m_password.isEmpty();
+    return m_admission.hasPassword();
 }
 
 bool SeatHostWorker::start(const QString &address, quint8 rows, quint8 columns, ISeatClocker *c,
@@ -145,21 +135,17 @@ bool SeatHostWorker::start(const QString &address, quint8 rows, quint8 columns, 
 {
     if (!idle())
         return false;
+    m_admission.reset();
+    m_round.reset();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_linked = 0;
         m_listenAddress = address;
-        m_rowCount = rows;
-        m_columnCount = columns;
-        m_clock = c;
-        m_seatFileSource = seatFile;
-        m_round.reset();
-        m_signedSeats.clear();
-        m_flushLimit = std::make_unique<FlushGate>(FlushTokens);
-        m_signInOpen = false;
-        m_signInRound = 0;
-        m_signInCount = 0;
     }
+    m_rowCount = rows;
+    m_columnCount = columns;
+    m_clock = c;
+    m_seatFileSource = seatFile;
+    m_flushLimit = std::make_unique<FlushGate>(FlushTokens);
     m_sessionOn = true;
     QThread::start();
     return true;
@@ -187,7 +173,7 @@ void SeatHostWorker::run()
 {
     const ThreadEndMark::Scope endScope(m_endMark);
     auto server = std::make_unique<SeatHost>(this, m_linkClock);
-    server->setPendingLimits(2 * std::max(1, static_cast<int>(m_seats.size())), UnadmittedPerAddress);
+    server->setPendingLimits(2 * std::max(1, m_admission.seatCount()), UnadmittedPerAddress);
     // Lines of connections not yet admitted go through the link's bounded log, flushed below.
     server->setConnectionLog(&m_peerLog);
     m_host = server.get();
@@ -212,19 +198,13 @@ void SeatHostWorker::run()
 
 void SeatHostWorker::beginVorelind(int newKind)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_round.begin(newKind);
-    }
+    m_round.begin(newKind);
     emit vorelindChanged();
 }
 
 void SeatHostWorker::endVorelind()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_round.end();
-    }
+    m_round.end();
     emit vorelindChanged();
     if (m_dispatch)
         m_dispatch->dispatch();
@@ -232,97 +212,57 @@ void SeatHostWorker::endVorelind()
 
 void SeatHostWorker::setAnswering(bool on)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
     m_round.setAnswering(on);
 }
 
 void SeatHostWorker::setVoteOptionCount(int count)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
     m_round.setVoteOptionCount(count);
 }
 
 void SeatHostWorker::beginSignIn()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_signInOpen)
-        return;
-    ++m_signInRound;
-    m_signInOpen = true;
-    m_signInCount = 0;
+    m_round.beginSignIn();
 }
 
 void SeatHostWorker::endSignIn()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_signInOpen)
-            return;
-        m_signInOpen = false;
-        m_signedSeats.clear();
-    }
-    if (m_dispatch)
+    if (m_round.endSignIn() && m_dispatch)
         m_dispatch->dispatch();
 }
 
 int SeatHostWorker::signInNumber() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_signInRound;
+    return m_round.signInNumber();
 }
 
 bool SeatHostWorker::isSignInOpen() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_signInOpen;
+    return m_round.isSignInOpen();
 }
 
 void SeatHostWorker::collectSeats(QList<SeatPosition> &linkedSeats, QList<SeatPosition> &freeSeats) const
 {
-    for (const auto &entry : m_seats) {
-        SeatPosition p;
-        p.setSeatValue(entry.first);
-        if (entry.second.boxes.context && entry.second.boxes.context->channelId() >= 1)
-            linkedSeats.append(p);
-        else
-            freeSeats.append(p);
-    }
+    m_admission.collectSeats(linkedSeats, freeSeats);
 }
 
 int SeatHostWorker::linkedCount() const
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_linked;
+    return m_admission.linkedCount();
 }
 
 QString SeatHostWorker::linkedAddress(int row, int column) const
 {
     if (row < 1 || column < 1 || row > 255 || column > 255 || !m_sessionOn.load())
         return QString();
-    std::lock_guard<std::mutex> lock(m_mutex);
-    const SeatEntry *entry = entryOf(SeatPosition(quint8(row), quint8(column)));
-    if (!entry || !entry->boxes.context || entry->boxes.context->channelId() < 1)
-        return QString();
-    return entry->boxes.context->peerAddress;
+    return m_admission.linkedAddress(SeatPosition(quint8(row), quint8(column)));
 }
 
 bool SeatHostWorker::isLinkedAddress(const QString &address) const
 {
     if (address.isEmpty() || !m_sessionOn.load())
         return false;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    for (const auto &entry : m_seats) {
-        const ContextChannel *context = entry.second.boxes.context;
-        if (context && context->channelId() >= 1 && context->peerAddress == address)
-            return true;
-    }
-    return false;
-}
-
-const SeatHostWorker::SeatEntry *SeatHostWorker::entryOf(SeatPosition position) const
-{
-    auto it = m_seats.find(position.seatValue());
-    return it == m_seats.end() ? nullptr : &it->second;
+    return m_admission.isLinkedAddress(address);
 }
 
 qint64 SeatHostWorker::hostClock() const
@@ -375,7 +315,7 @@ void SeatHostWorker::onCommand(ISeatChannel *channel, const uint8_t *frame, int 
             malformed(channel, QStringLiteral("%1 %2").arg(code).arg(length));
         return;
     }
-    receive(channel, command);
+    m_routes.route(channel, std::unique_ptr<BasicCommand>(command));
 }
 
 void SeatHostWorker::malformed(ISeatChannel *channel, const QString &detail)
@@ -385,103 +325,96 @@ void SeatHostWorker::malformed(ISeatChannel *channel, const QString &detail)
     channel->noteMalformed();
 }
 
-void SeatHostWorker::receive(ISeatChannel *channel, BasicCommand *command)
+void SeatHostWorker::registerRoutes()
 {
-    const SeatBoxes &boxes = channel->seat();
-    const SeatPosition seat = channel->position();
-    switch (command->head.type) {
-    case HandsUp:
-    case HandsDown:
-    case NameEditCancel:
-    case NameEditRequest:
-    case PowerReport:
-    case MonitorRequest:
-    case CameraRequest:
-        queueForTick(boxes, command, channel);
-        return;
-    case ScreenReport:
-        if (static_cast<BasicStringCommand *>(command)->text.length <= 0) {
-            delete command;
-            return;
-        }
-        queueForTick(boxes, command, channel);
-        return;
-    case DistributeReport:
-        boxes.context->recordReport(*static_cast<DistributeReportCommand *>(command));
-        queueForTick(boxes, command, channel);
+    OwnedCommandRoutes<ISeatChannel *> &r = m_routes;
+    // Requests and reports the tick handles as they are.
+    const auto toTick = [this](ISeatChannel *channel, auto command) {
+        queueForTick(channel->seat(), command.release(), channel);
+    };
+    r.on<BasicCommand>(HandsUp, toTick);
+    r.on<BasicCommand>(HandsDown, toTick);
+    r.on<BasicCommand>(NameEditCancel, toTick);
+    r.on<BasicStringCommand>(NameEditRequest, toTick);
+    r.on<PowerReportCommand>(PowerReport, toTick);
+    r.on<MonitorRequestCommand>(MonitorRequest, toTick);
+    r.on<CameraRequestCommand>(CameraRequest, toTick);
+    r.on<BasicStringCommand>(ScreenReport, [this](ISeatChannel *channel, std::unique_ptr<BasicStringCommand> report) {
+        if (report->text.length > 0)
+            queueForTick(channel->seat(), report.release(), channel);
+    });
+    r.on<DistributeReportCommand>(DistributeReport,
+                                  [this](ISeatChannel *channel, std::unique_ptr<DistributeReportCommand> report) {
+        const SeatBoxes &boxes = channel->seat();
+        boxes.context->recordReport(*report);
+        queueForTick(boxes, report.release(), channel);
         if (m_dispatch)
             m_dispatch->instruct();
-        return;
-    case DistributeNeed: {
-        auto *files = static_cast<DistributeFileCommand *>(command);
-        boxes.context->recordFiles(files->head.number, files->fileIds);
-        delete command;
-        return;
-    }
-    case DistributeProgress:
-        boxes.context->recordProgress(*static_cast<DistributeProgressCommand *>(command));
-        delete command;
-        return;
-    case RtpReport:
-    case RtpReportKeyFrame: {
-        auto *report = static_cast<RtpReportCommand *>(command);
-        if (report->head.type == RtpReportKeyFrame) {
-            emit keyFrameRefreshed(seat.seatValue());
-            if (report->hasExtra)
-                qDebug() << "rr Rtp_Report keyFrame" << report->port;
-            else
-                qDebug() << "rr Rtp_Report keyFrame";
-        }
-        if (report->hasExtra)
-            boxes.context->reportPort = report->port;
-        boxes.context->postRtpReport(report);
-        return;
-    }
-    case CameraPending: {
-        delete command;
-        if (!m_cameras->admit(seat))
-            return;
-        BasicCommand grant;
-        grant.head.type = CameraReportGrant;
-        grant.head.number = static_cast<quint32>(m_round.number());
-        if (grant.write())
-            channel->sendNow(&grant);
-        return;
-    }
-    case CameraReport: {
-        queueForTick(boxes, command, channel);
-        if (m_cameras->release(seat))
+    });
+    r.on<DistributeFileCommand>(DistributeNeed, [](ISeatChannel *channel, std::unique_ptr<DistributeFileCommand> files) {
+        channel->seat().context->recordFiles(files->head.number, files->fileIds);
+    });
+    r.on<DistributeProgressCommand>(DistributeProgress,
+                                    [](ISeatChannel *channel, std::unique_ptr<DistributeProgressCommand> progress) {
+        channel->seat().context->recordProgress(*progress);
+    });
+    r.on<RtpReportCommand>(RtpReport, this, &SeatHostWorker::onRtpReport);
+    r.on<RtpReportCommand>(RtpReportKeyFrame, this, &SeatHostWorker::onRtpReport);
+    r.on<BasicCommand>(CameraPending, this, &SeatHostWorker::onCameraPending);
+    r.on<CameraReportCommand>(CameraReport, [this](ISeatChannel *channel, std::unique_ptr<CameraReportCommand> report) {
+        queueForTick(channel->seat(), report.release(), channel);
+        if (m_round.cameras().release(channel->position()))
             promoteCamera();
-        return;
+    });
+    r.on<BasicIntCommand>(ResponderAnswer, [this](ISeatChannel *channel, std::unique_ptr<BasicIntCommand> a) {
+        answer(channel, std::move(a), 0, {});
+    });
+    r.on<VoteAnswerCommand>(VoteAnswer, [this](ISeatChannel *channel, std::unique_ptr<VoteAnswerCommand> a) {
+        const std::vector<quint8> options = a->options;
+        answer(channel, std::move(a), 0, options);
+    });
+    r.on<BasicIntCommand>(TrueOrFalseAnswer, [this](ISeatChannel *channel, std::unique_ptr<BasicIntCommand> a) {
+        const qint32 value = a->value;
+        answer(channel, std::move(a), value, {});
+    });
+    r.on<BasicCommand>(SignIn, this, &SeatHostWorker::signIn);
+}
+
+void SeatHostWorker::onRtpReport(ISeatChannel *channel, std::unique_ptr<RtpReportCommand> report)
+{
+    if (report->head.type == RtpReportKeyFrame) {
+        emit keyFrameRefreshed(channel->position().seatValue());
+        if (report->hasExtra)
+            qDebug() << "rr Rtp_Report keyFrame" << report->port;
+        else
+            qDebug() << "rr Rtp_Report keyFrame";
     }
-    case ResponderAnswer:
-    case VoteAnswer:
-    case TrueOrFalseAnswer:
-        answer(channel, command);
+    ContextChannel *context = channel->seat().context;
+    if (report->hasExtra)
+        context->reportPort = report->port;
+    context->postRtpReport(report.release());
+}
+
+void SeatHostWorker::onCameraPending(ISeatChannel *channel, std::unique_ptr<BasicCommand>)
+{
+    if (!m_round.cameras().admit(channel->position()))
         return;
-    case SignIn:
-        signIn(channel, command);
-        return;
-    default:
-        delete command;
-        return;
-    }
+    BasicCommand grant;
+    grant.head.type = CameraReportGrant;
+    grant.head.number = static_cast<quint32>(m_round.number());
+    if (grant.write())
+        channel->sendNow(&grant);
 }
 
 void SeatHostWorker::promoteCamera()
 {
-    const SeatPosition next = m_cameras->promote();
+    const SeatPosition next = m_round.cameras().promote();
     if (next.seatValue() == 0)
         return;
-    CallbackDirect *replies = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const SeatEntry *entry = entryOf(next);
-        if (!entry)
-            return;
-        replies = entry->boxes.direct;
-    }
-    // The post may wait for room in that seat's ring; the session lock is not held meanwhile.
+    CallbackDirect *replies = m_admission.directOf(next);
+    if (!replies)
+        return;
+    // The post may wait for room in that seat's ring; no lock is held meanwhile.
     auto *grant = new BasicCommand;
     grant->head.type = CameraReportGrant;
     grant->head.number = static_cast<quint32>(m_round.number());
@@ -489,15 +422,11 @@ void SeatHostWorker::promoteCamera()
         delete grant;
 }
 
-void SeatHostWorker::answer(ISeatChannel *channel, BasicCommand *received)
+void SeatHostWorker::answer(ISeatChannel *channel, std::unique_ptr<BasicCommand> a, qint32 value,
+                            const std::vector<quint8> &options)
 {
-    std::unique_ptr<BasicCommand> a(received);
     const quint32 code = a->head.type;
     const quint32 replyCode = AnswerRound::replyCodeOf(code);
-    const qint32 value = code == TrueOrFalseAnswer ? static_cast<BasicIntCommand *>(a.get())->value : 0;
-    static const std::vector<quint8> noOptions;
-    const std::vector<quint8> &options =
-        code == VoteAnswer ? static_cast<VoteAnswerCommand *>(a.get())->options : noOptions;
     // The answer is replayed at the seat's next login from its own encoded block.
     const bool answerEncoded = a->write();
 
@@ -509,37 +438,39 @@ void SeatHostWorker::answer(ISeatChannel *channel, BasicCommand *received)
     const quint16 seat = channel->position().seatValue();
     const int link = channel->linkNumber();
     std::vector<BasicCommand *> forTick;
-    AnswerRound::Verdict verdict;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        verdict = m_round.judge(code, a->head.number, seat, value, options);
-        b->value = verdict.reply;
-        if (verdict.accepted)
-            b->time = hostClock();
-        // A reply that cannot be encoded is never sent: the answer is then not taken either, so
-        // the seat may send it again.
-        if (!b->write()) {
-            qWarning() << "reply not encoded" << replyCode;
-            return;
-        }
-        if (verdict.accepted) {
-            m_round.commit(seat, verdict);
-            a->time = b->time;
-            if (code == VoteAnswer) {
-                auto *copy = new VoteAnswerCommand;
-                copy->head = a->head;
-                copy->options = options;
-                copy->time = b->time;
-                copy->linkNumber = link;
-                forTick.push_back(copy);
-            } else if (code == TrueOrFalseAnswer) {
-                forTick.push_back(noticeOf<BasicIntCommand>(code, a->head.number, value, b->time, link));
+    bool encoded = false;
+    const AnswerRound::Verdict verdict =
+        m_round.answer(code, a->head.number, seat, value, options, [&](const AnswerRound::Verdict &judged) {
+            b->value = judged.reply;
+            if (judged.accepted)
+                b->time = hostClock();
+            // A reply that cannot be encoded is never sent: the answer is then not taken either,
+            // so the seat may send it again.
+            encoded = b->write();
+            if (!encoded) {
+                qWarning() << "reply not encoded" << replyCode;
+                return false;
             }
-            forTick.push_back(noticeOf<BasicIntCommand>(replyCode, a->head.number, b->value, b->time, link));
-            if (answerEncoded && boxes.vorelind->cache(a.get()))
-                a.release();
-        }
-    }
+            if (judged.accepted) {
+                a->time = b->time;
+                if (code == VoteAnswer) {
+                    auto *copy = new VoteAnswerCommand;
+                    copy->head = a->head;
+                    copy->options = options;
+                    copy->time = b->time;
+                    copy->linkNumber = link;
+                    forTick.push_back(copy);
+                } else if (code == TrueOrFalseAnswer) {
+                    forTick.push_back(noticeOf<BasicIntCommand>(code, a->head.number, value, b->time, link));
+                }
+                forTick.push_back(noticeOf<BasicIntCommand>(replyCode, a->head.number, b->value, b->time, link));
+                if (answerEncoded && boxes.vorelind->cache(a.get()))
+                    a.release();
+            }
+            return true;
+        });
+    if (!encoded)
+        return;
     // The rank is decided; the reply goes out before the (possibly waiting) hand-over to the tick,
     // and the lock is not held while the tick is waited for. A reply lost with a broken link is
     // still kept: the seat gets it with the replay at its next login.
@@ -551,41 +482,31 @@ void SeatHostWorker::answer(ISeatChannel *channel, BasicCommand *received)
         queueForTick(boxes, notice, channel);
 }
 
-void SeatHostWorker::signIn(ISeatChannel *channel, BasicCommand *received)
+void SeatHostWorker::signIn(ISeatChannel *channel, std::unique_ptr<BasicCommand> a)
 {
-    std::unique_ptr<BasicCommand> a(received);
     std::unique_ptr<BasicIntCommand> b(new BasicIntCommand);
     b->head.type = SignInReply;
     b->head.number = a->head.number;
     const SeatBoxes &boxes = channel->seat();
     const quint16 seat = channel->position().seatValue();
     BasicCommand *notice = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_signInOpen && m_signInRound >= 1 && static_cast<quint32>(m_signInRound) == a->head.number) {
-            if (m_signedSeats.count(seat)) {
-                b->value = -1;
-            } else {
-                m_signedSeats.insert(seat);
-                b->value = ++m_signInCount;
-                b->time = hostClock();
-            }
-        } else {
-            b->value = 0;
-        }
+    bool encoded = false;
+    m_round.signIn(a->head.number, seat, [&](qint32 value) {
+        b->value = value;
+        if (value > 0)
+            b->time = hostClock();
         // A reply that cannot be encoded is never sent; the seat is then not counted either.
-        if (!b->write()) {
+        encoded = b->write();
+        if (!encoded) {
             qWarning() << "reply not encoded" << SignInReply;
-            if (b->value > 0) {
-                m_signedSeats.erase(seat);
-                --m_signInCount;
-            }
-            return;
+            return false;
         }
-        if (b->value > 0)
-            notice = noticeOf<BasicIntCommand>(SignInReply, a->head.number, b->value, b->time,
-                                               channel->linkNumber());
-    }
+        if (value > 0)
+            notice = noticeOf<BasicIntCommand>(SignInReply, a->head.number, value, b->time, channel->linkNumber());
+        return true;
+    });
+    if (!encoded)
+        return;
     // A reply lost with a broken link is still kept for the replay at the seat's next login.
     if (!channel->sendNow(b.get()))
         qDebug() << "reply not sent" << SignInReply << channel->channelId();
@@ -611,64 +532,27 @@ void SeatHostWorker::admit(ISeatChannel *channel, const uint8_t *frame, int leng
     reply.head.type = LoginResult;
     reply.head.number = event->head.number;
 
-    qint64 result = 0;
-    if (event->version != m_version[1]) {
-        result = RefusedVersion;
-    } else {
-        // The chart lookup may reach the database: done before the lock, so the GUI thread
-        // never waits on it.
+    // The chart lookup may reach the database: done before the admission lock, so the GUI thread
+    // never waits on it, and not at all for a login of another version.
+    int revision = 0;
+    if (m_admission.acceptsVersion(event->version)) {
         const QString key = lowerHex(event->seatFileKey.data(), Md5Size)
                           + lowerHex(event->seatFileKey.data() + Md5Size, Sha256Size);
-        const int revision = m_seatFileSource ? m_seatFileSource->fileOfIdentity(key) : 0;
-        std::lock_guard<std::mutex> lock(m_mutex);
-        // The password comes first: a login that does not know it learns nothing of the seats.
-        const bool passwordOk = m_password.isEmpty() || m_password == event->password.toString();
-        SeatPosition wanted = event->position;
-        if (wanted.row == 0 && wanted.column == 0 && m_linked < static_cast<int>(m_seatOrder.size())) {
-            for (const SeatPosition &p : m_seatOrder) {
-                const SeatEntry *e = entryOf(p);
-                if (e && e->boxes.context->channelId() < 1) {
-                    wanted = p;
-                    break;
-                }
-            }
-        }
-        const SeatEntry *entry = entryOf(wanted);
-        if (!passwordOk)
-            result = RefusedPassword;
-        else if (wanted.row == 0 && wanted.column == 0)
-            result = RefusedNoFreeSeat;
-        else if (!entry || !entry->boxes.isComplete())
-            result = RefusedNoSuchSeat;
-        else if (entry->boxes.context->channelId() >= 1 || channel->isStarted())
-            result = RefusedSeatLinked;
-        else if (entry->limit && entry->limit->isIpLimited() && !entry->limit->matchIp(event->peerAddress))
-            result = RefusedAddress;
-        else if (entry->limit && entry->limit->isMacLimited() && !entry->limit->matchMac(event->mac.toString()))
-            result = RefusedMac;
-        else if (entry->boxes.context->inbound().freeSpace() < 2)
-            result = RefusedInboundFull;
-
-        if (result == 0) {
-            const SeatBoxes &boxes = entry->boxes;
-            ++m_linked;
-            boxes.context->peerFilePort = event->peerFilePort;
-            boxes.context->peerAddress = channel->peerAddress();
-            boxes.context->peerPort = channel->peerPort();
-            boxes.context->localAddress = channel->localAddress();
+        revision = m_seatFileSource ? m_seatFileSource->fileOfIdentity(key) : 0;
+    }
+    {
+        const SeatAdmission::Claim claim =
+            m_admission.admit(*event, channel->localAddress(), channel->isStarted(), channel->channelId(), revision);
+        if (claim.admitted()) {
+            const SeatBoxes &boxes = claim.boxes();
+            const SeatPosition wanted = claim.position();
             reply.result = m_clock ? m_clock->identity() : 1;
             reply.position = wanted;
             reply.rowCount = m_rowCount;
             reply.columnCount = m_columnCount;
             reply.seatFileKnown = revision != 0 ? 1 : 0;
-            reply.seatCount = static_cast<quint32>(m_seatOrder.size());
+            reply.seatCount = static_cast<quint32>(m_admission.seatCount());
             channel->attachSeat(boxes, wanted);
-            boxes.state->open();
-            boxes.direct->open(m_linked);
-            boxes.vorelind->open();
-            boxes.coopName->open(revision);
-            boxes.signIn->open();
-            boxes.context->open(channel->channelId());
             if (reply.write())
                 channel->sendNow(&reply);
             channel->start(m_flushLimit.get(), m_clock);
@@ -676,16 +560,16 @@ void SeatHostWorker::admit(ISeatChannel *channel, const uint8_t *frame, int leng
             event->position = wanted;
             event->linkNumber = channel->linkNumber();
             event->time = hostClock();
-            // The inbound check above refused the login unless two slots were free, and until
-            // this channel is started it is the ring's only producer: the push has room.
+            // The admission refused the login unless two slots of the inbound ring were free, and
+            // until this channel is started it is the ring's only producer: the push has room.
             if (!boxes.context->inbound().push(event.get()))
                 qWarning() << "queue full" << Login;
             else
                 event.release();
             return;
         }
+        reply.result = claim.refusal();
     }
-    reply.result = result;
     if (reply.write())
         channel->sendNow(&reply);
     channel->closeLink();
@@ -704,19 +588,10 @@ void SeatHostWorker::onChannelClosed(ISeatChannel *channel)
     offline->time = hostClock();
     queueForTick(boxes, offline, nullptr);
 
-    if (m_cameras->release(seat))
+    if (m_round.cameras().release(seat))
         promoteCamera();
 
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        boxes.context->close();
-        boxes.state->close();
-        boxes.direct->close();
-        boxes.vorelind->close();
-        boxes.coopName->close();
-        boxes.signIn->close();
-        --m_linked;
-    }
+    m_admission.release(boxes);
     if (m_dispatch)
         m_dispatch->instruct();
 }

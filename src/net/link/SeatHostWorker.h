@@ -1,10 +1,12 @@
 #pragma once
 
-#include "net/link/AnswerRound.h"
+#include "net/link/CommandRoutes.h"
 #include "net/base/BoundedLog.h"
 #include "net/link/ISeatAddressBook.h"
 #include "net/link/ISeatHostWorker.h"
 #include "net/link/LinkClock.h"
+#include "net/link/SeatAdmission.h"
+#include "net/link/SessionRound.h"
 #include "net/boxes/SeatBoxes.h"
 #include "net/wire/SeatPosition.h"
 #include "net/base/ThreadEndMark.h"
@@ -14,12 +16,9 @@
 #include <QThread>
 #include <QVector>
 
-#include <array>
 #include <atomic>
-#include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <vector>
 
 class BasicCommand;
@@ -31,12 +30,14 @@ class ISeatClocker;
 class ISeatDispatch;
 class ISeatFile;
 class ISeatLimit;
+class RtpReportCommand;
 class SeatHost;
 
 // The central end of every seat control link. While a class session runs it owns the link server
-// in its own thread, admits logins, keeps the state all activity modules share (the running
-// activity kind and number, answer ranks, sign-in, the seat-login password) under one lock, and
-// runs the receive step of every channel in that channel's thread.
+// in its own thread and runs the receive step of every channel in that channel's thread, through
+// its table of command routes (net/link/CommandRoutes.h). Who may link and to which seat is its
+// SeatAdmission's; the state all activity modules share (the running activity kind and number,
+// answer ranks, sign-in, the camera queue) its SessionRound's.
 class SeatHostWorker : public QThread, public ISeatHostWorker, public ISeatAddressBook
 {
     Q_OBJECT
@@ -90,13 +91,17 @@ public:
     bool isSessionRunning() const override { return m_sessionOn.load(); }
     QString linkedAddress(int row, int column) const override;
     bool isLinkedAddress(const QString &address) const override;
-    CameraReportContext *cameraReports() const { return m_cameras.get(); }
+    CameraReportContext *cameraReports() { return &m_round.cameras(); }
     // The backlog gate of the running session (null while stopped).
     FlushGate *flushGate() const { return m_flushLimit.get(); }
     // Received payloads dropped because they could not be parsed.
     int parseErrorCount() const { return m_parseErrors.load(); }
     // Lines about what seats sent that were counted instead of written.
     quint64 countedLogLines() const { return m_peerLog.countedCount(); }
+
+    // The routes of what the seats send, called in the seat's channel thread; each handler owns
+    // its command. Filled before a session starts (the channel threads read it without a lock).
+    OwnedCommandRoutes<ISeatChannel *> &routes() { return m_routes; }
 
     void onCommand(ISeatChannel *channel, const uint8_t *frame, int length) override;
     void onChannelClosed(ISeatChannel *channel) override;
@@ -110,48 +115,36 @@ protected:
     void run() override;
 
 private:
-    struct SeatEntry
-    {
-        ISeatLimit *limit = nullptr;
-        SeatBoxes boxes;
-    };
-
     void admit(ISeatChannel *channel, const uint8_t *frame, int length);
-    void receive(ISeatChannel *channel, BasicCommand *command);
-    void answer(ISeatChannel *channel, BasicCommand *received);
-    void signIn(ISeatChannel *channel, BasicCommand *received);
+    void registerRoutes();
+    // An answer to the running activity (a vote's options, a true/false value): ranked under the
+    // lock, replied to at once, kept for the replay and handed to the tick when accepted.
+    void answer(ISeatChannel *channel, std::unique_ptr<BasicCommand> a, qint32 value,
+                const std::vector<quint8> &options);
+    void signIn(ISeatChannel *channel, std::unique_ptr<BasicCommand> a);
+    void onRtpReport(ISeatChannel *channel, std::unique_ptr<RtpReportCommand> report);
+    void onCameraPending(ISeatChannel *channel, std::unique_ptr<BasicCommand> pending);
     void promoteCamera();
     void malformed(ISeatChannel *channel, const QString &detail);
     // Pushes into the seat's inbound ring, waking the tick while the ring is full. Gives up (and
     // deletes the command) when the session stops or, with the channel given, when the channel
     // is being shut down.
     bool queueForTick(const SeatBoxes &boxes, BasicCommand *command, ISeatChannel *channel);
-    const SeatEntry *entryOf(SeatPosition position) const;
     qint64 hostClock() const;
     // Neither a session nor the thread of an earlier one runs: set-up may change.
     bool idle() const { return !m_sessionOn.load() && !QThread::isRunning(); }
 
     std::atomic<bool> m_sessionOn{false};
-    std::array<quint16, 4> m_version{};
-    QString m_password;
+    SeatAdmission m_admission;
+    SessionRound m_round;
+    // Guards m_listenAddress, which the GUI thread reads while the session's thread sets up.
+    mutable std::mutex m_mutex;
     QString m_listenAddress;
     ISeatFile *m_seatFileSource = nullptr;
-    std::set<quint16> m_signedSeats;
-    std::unique_ptr<CameraReportContext> m_cameras;
     ISeatDispatch *m_dispatch = nullptr;
     ISeatClocker *m_clock = nullptr;
-    std::map<quint16, SeatEntry> m_seats;
-    QVector<SeatPosition> m_seatOrder;
-    int m_linked = 0;
     SeatHost *m_host = nullptr;
     std::atomic<quint16> m_port{0};
-    // Guards the answer round, the sign-in fields, the password, `m_linked` and the seat boxes'
-    // open/close during admission and logout.
-    mutable std::mutex m_mutex;
-    AnswerRound m_round;
-    bool m_signInOpen = false;
-    int m_signInRound = 0;
-    int m_signInCount = 0;
     quint8 m_rowCount = 0;
     quint8 m_columnCount = 0;
     std::unique_ptr<FlushGate> m_flushLimit;
@@ -160,4 +153,5 @@ private:
     ThreadEndMark m_endMark;
     std::atomic<int> m_parseErrors{0};
     BoundedLog m_peerLog;
+    OwnedCommandRoutes<ISeatChannel *> m_routes;
 };

@@ -1,5 +1,6 @@
 #include "SeatRig.h"
 #include "LogCapture.h"
+#include "RouteWalk.h"
 
 #include "classroom/seat/standin/ReportPowerHelper.h"
 #include "classroom/seat/standin/ReportScreenHelper.h"
@@ -28,6 +29,16 @@ class tst_SeatAgentService : public QObject
 private slots:
     void init() { seat = std::make_unique<Seat>(); }
     void cleanup() { seat.reset(); }
+
+    // Every code the seat reads off the wire reaches a route taking the factory's class, but those
+    // the link turns into its own events (login result, logout) or serves itself (remote input).
+    void everyCodeIsRoutedToTheFactoryClass()
+    {
+        using namespace WireConst;
+        QCOMPARE(routeFaults(seat->agent->routes(), &seatAccepts,
+                             {LoginResult, LoggedOut, MonitorMouseMove, MonitorMouseClick, MonitorKeyboard}),
+                 QStringList());
+    }
 
     void beginNeedsHostAndFreeRole()
     {

@@ -1,8 +1,8 @@
 #include "classroom/central/activities/QuestionPicture.h"
 
 #include "classroom/central/roster/CentralSeat_VModel.h"
-#include "classroom/central/distribution/DistributeFile_VModel.h"
-#include "classroom/central/distribution/FileDistributeHelper.h"
+#include "files/distribute/central/DistributeFile_VModel.h"
+#include "files/distribute/central/FileDistributeHelper.h"
 #include "files/link/FtpHostWorker.h"
 
 QuestionPicture::QuestionPicture(QObject *parent) : QObject(parent) {}

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "classroom/central/activities/ActivityRunner.h"
-#include "classroom/central/distribution/DistributeFile_VModel.h"
+#include "files/distribute/central/DistributeFile_VModel.h"
 #include "classroom/central/activities/QuestionPicture.h"
 
 #include <QObject>

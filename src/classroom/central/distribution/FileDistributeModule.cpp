@@ -1,9 +1,9 @@
 #include "classroom/central/distribution/FileDistributeModule.h"
 
 #include "classroom/central/roster/CentralSeat_VModel.h"
-#include "classroom/central/distribution/DistributeFile_VModel.h"
+#include "files/distribute/central/DistributeFile_VModel.h"
 #include "classroom/central/roster/MemberPart.h"
-#include "classroom/central/distribution/FileDistributeHelper.h"
+#include "files/distribute/central/FileDistributeHelper.h"
 #include "classroom/central/standin/VideoSyncPart.h"
 #include "core/StorageGlobal.h"
 #include "files/link/FtpHostWorker.h"
@@ -276,7 +276,7 @@ void FileDistributeModule::reload()
     emit totalCountChanged();
     m_completedCount = 0;
     emit completedCountChanged();
-    m_driver->clearSeatItems(targets);
+    m_driver->clearSeatItems(QList<IDistributeSeat *>(targets.begin(), targets.end()));
 }
 
 void FileDistributeModule::onRosterChanged()

@@ -1,6 +1,6 @@
 #include "classroom/central/roster/CentralSeat_VModel.h"
 
-#include "classroom/central/distribution/DistributeItem_VModel.h"
+#include "files/distribute/central/DistributeItem_VModel.h"
 #include "classroom/central/roster/InfoHandsUp_VModel.h"
 #include "classroom/central/roster/InfoNameEdit_VModel.h"
 #include "classroom/central/roster/MonitorCamera_VModel.h"

@@ -2,6 +2,7 @@
 
 #include "classroom/central/roster/CentralSeatDBModel.h"
 #include "core/PropertyMacro.h"
+#include "files/distribute/central/IDistributeSeat.h"
 #include "net/boxes/CallbackCoopName.h"
 #include "net/boxes/CallbackDirect.h"
 #include "net/boxes/CallbackSignIn.h"
@@ -32,8 +33,9 @@ class Monitor_VModel;
 // session tick writes the link and request state; the link threads read the login bindings
 // through ISeatLimit. It turns the teacher's remote-input gestures into commands for the seat and
 // mirrors the seat's three-second delay before a shutdown or restart. It keeps the seat's
-// per-file rows of the latest file distribution, which the distribution driver writes.
-class CentralSeat_VModel : public CentralSeatDBModel, public ISeatLimit
+// per-file rows of the latest file distribution, which the distribution driver writes through
+// IDistributeSeat.
+class CentralSeat_VModel : public CentralSeatDBModel, public ISeatLimit, public IDistributeSeat
 {
     Q_OBJECT
     KESTRANEL_PROPERTY(bool, online, setOnline)
@@ -128,10 +130,19 @@ public:
     void insertDistributeItem(quint32 identity, DistributeItem_VModel *item);
     // Deletes every row. No signal.
     void clearDistributeItems();
-    // Written by the distribution driver for its current ask: the link the ask went out on and
-    // how many asked files the seat has still to cover.
-    int askLinkNumber = 0;
-    int askOutstanding = 0;
+
+    // The seat as the distribution driver sees it.
+    SeatPosition seatPosition() const override { return position(); }
+    bool seatOnline() const override { return online(); }
+    CallbackVorelind &roundQueue() override { return m_vorelind; }
+    CallbackDirect &directQueue() override { return m_direct; }
+    ContextChannel &linkContext() override { return m_context; }
+    DistributeItem_VModel *progressRow(quint32 identity) const override { return distributeItem(identity); }
+    void insertProgressRow(quint32 identity, DistributeItem_VModel *row) override { insertDistributeItem(identity, row); }
+    void clearProgressRows() override { clearDistributeItems(); }
+    void progressRowsChanged() override { emit distributeItemsChanged(); }
+    void setProgressTotal(qlonglong pieces) override { setDistributeTotalCount(pieces); }
+    void setProgressReceived(qlonglong pieces) override { setDistributeReceivedCount(pieces); }
 
     Monitor_VModel *monitor() const { return m_monitor; }
     MonitorCamera_VModel *monitorCamera() const { return m_monitorCamera; }

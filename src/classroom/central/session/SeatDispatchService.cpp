@@ -17,7 +17,7 @@
 #include "classroom/central/activities/VoteModule.h"
 #include "classroom/central/standin/CameraMasterModule.h"
 #include "classroom/central/collection/FileCollectionModule.h"
-#include "classroom/central/distribution/FileDistributeHelper.h"
+#include "files/distribute/central/FileDistributeHelper.h"
 #include "classroom/central/distribution/FileDistributeModule.h"
 #include "classroom/central/standin/MonitorMasterModule.h"
 #include "classroom/central/standin/VideoLiveModule.h"
@@ -25,6 +25,7 @@
 #include "history/LogGlobal.h"
 #include "net/wire/ActivityCommands.h"
 #include "net/wire/CameraCommands.h"
+#include "net/wire/DistributeCommands.h"
 #include "net/wire/LoginCommand.h"
 #include "net/link/SeatHostWorker.h"
 #include "net/wire/WireConst.h"
@@ -83,6 +84,7 @@ SeatDispatchService::SeatDispatchService(FileDistributeHelper *distributionSende
     m_seatHost->setDispatch(this);
     m_timer.setInterval(TickMs);
     connect(&m_timer, &QTimer::timeout, this, &SeatDispatchService::onDispathTick);
+    registerRoutes();
     connect(this, &SeatDispatchService::immediateInstructed, this, &SeatDispatchService::onDispathTick,
             Qt::QueuedConnection);
 }
@@ -248,7 +250,7 @@ void SeatDispatchService::onDispathTick()
     for (CentralSeat_VModel *tile : seats) {
         while (BasicCommand *popped = tile->context().inbound().pop()) {
             std::unique_ptr<BasicCommand> command(popped);
-            handle(tile, command.get());
+            m_routes.route(tile, command.get());
         }
         m_distributionSender->updateSeat(tile, &progressSeen, &newlyReported);
     }
@@ -257,82 +259,43 @@ void SeatDispatchService::onDispathTick()
     m_trueOrFalse->tick();
 }
 
-void SeatDispatchService::handle(CentralSeat_VModel *tile, BasicCommand *command)
+void SeatDispatchService::registerRoutes()
 {
     using namespace WireConst;
-    switch (command->head.type) {
-    case Login:
-        onLogin(tile, command);
-        break;
-    case LoggedOut:
-        onOffline(tile, command);
-        break;
-    case HandsUp:
-        onHandsUp(tile, command);
-        break;
-    case HandsDown:
-        onHandsDown(tile);
-        break;
-    case NameEditRequest:
-        onNameEdit(tile, command);
-        break;
-    case NameEditCancel:
-        onNameEditCancel(tile);
-        break;
-    case ScreenReport:
-        onScreenReport(tile, command);
-        break;
-    case PowerReport: {
-        const auto *power = static_cast<PowerReportCommand *>(command);
+    CommandRoutes<CentralSeat_VModel *> &r = m_routes;
+    r.on<LoginCmdEvent>(Login, this, &SeatDispatchService::onLogin);
+    r.on<BasicCommand>(LoggedOut, this, &SeatDispatchService::onOffline);
+    r.on<BasicCommand>(HandsUp, this, &SeatDispatchService::onHandsUp);
+    r.on<BasicCommand>(HandsDown, [this](CentralSeat_VModel *tile, BasicCommand *) { onHandsDown(tile); });
+    r.on<BasicStringCommand>(NameEditRequest, this, &SeatDispatchService::onNameEdit);
+    r.on<BasicCommand>(NameEditCancel, [this](CentralSeat_VModel *tile, BasicCommand *) { onNameEditCancel(tile); });
+    r.on<BasicStringCommand>(ScreenReport, this, &SeatDispatchService::onScreenReport);
+    r.on<PowerReportCommand>(PowerReport, [](CentralSeat_VModel *tile, PowerReportCommand *power) {
         tile->setBatteryReported(true);
         tile->setAcLineStatus(int(power->acLine));
         tile->setBatteryLifePercent(int(power->battery));
-        break;
-    }
-    case DistributeReport:
-        m_distributionSender->handleReport(tile, command);
-        break;
-    case ResponderReply:
-        if (auto *notice = dynamic_cast<BasicIntCommand *>(command))
-            m_responder->onSeatRank(tile, notice);
-        break;
-    case VoteAnswer:
-        if (auto *answer = dynamic_cast<VoteAnswerCommand *>(command))
-            m_vote->onSeatAnswer(tile, answer);
-        break;
-    case VoteReply:
-        if (auto *notice = dynamic_cast<BasicIntCommand *>(command))
-            m_vote->onSeatRank(tile, notice);
-        break;
-    case TrueOrFalseAnswer:
-        if (auto *answer = dynamic_cast<BasicIntCommand *>(command))
-            m_trueOrFalse->onSeatAnswer(tile, answer);
-        break;
-    case TrueOrFalseReply:
-        if (auto *notice = dynamic_cast<BasicIntCommand *>(command))
-            m_trueOrFalse->onSeatRank(tile, notice);
-        break;
-    case MonitorRequest:
-        m_monitor->toRequest(tile->row(), tile->column(), command);
-        break;
-    case CameraReport:
-        onCameraReport(tile, command);
-        break;
-    case CameraRequest:
-        m_camera->toRequest(tile->row(), tile->column(), command);
-        break;
-    case SignInReply:
-        if (auto *notice = dynamic_cast<BasicIntCommand *>(command))
-            m_signIn->onSeatSignedIn(tile, notice);
-        break;
-    default:
-        break;
-    }
+    });
+    r.on<DistributeReportCommand>(DistributeReport, [this](CentralSeat_VModel *tile, DistributeReportCommand *report) {
+        m_distributionSender->handleReport(tile, report);
+    });
+    r.on<BasicIntCommand>(ResponderReply, m_responder, &ResponderModule::onSeatRank);
+    r.on<VoteAnswerCommand>(VoteAnswer, m_vote, &VoteModule::onSeatAnswer);
+    r.on<BasicIntCommand>(VoteReply, m_vote, &VoteModule::onSeatRank);
+    r.on<BasicIntCommand>(TrueOrFalseAnswer, m_trueOrFalse, &TrueOrFalseModule::onSeatAnswer);
+    r.on<BasicIntCommand>(TrueOrFalseReply, m_trueOrFalse, &TrueOrFalseModule::onSeatRank);
+    // The monitoring and camera stand-ins read only the header of a request.
+    r.on<BasicCommand>(MonitorRequest, [this](CentralSeat_VModel *tile, BasicCommand *request) {
+        m_monitor->toRequest(tile->row(), tile->column(), request);
+    });
+    r.on<CameraReportCommand>(CameraReport, this, &SeatDispatchService::onCameraReport);
+    r.on<BasicCommand>(CameraRequest, [this](CentralSeat_VModel *tile, BasicCommand *request) {
+        m_camera->toRequest(tile->row(), tile->column(), request);
+    });
+    r.on<BasicIntCommand>(SignInReply, m_signIn, &SignInModule::onSeatSignedIn);
 }
 
-void SeatDispatchService::onLogin(CentralSeat_VModel *tile, BasicCommand *command)
+void SeatDispatchService::onLogin(CentralSeat_VModel *tile, LoginCmdEvent *login)
 {
-    const auto *login = static_cast<LoginCmdEvent *>(command);
     if (!tile->online()) {
         tile->setOnline(true);
         tile->setScreenUrl(QString());
@@ -341,7 +304,7 @@ void SeatDispatchService::onLogin(CentralSeat_VModel *tile, BasicCommand *comman
     tile->setSystemType(login->systemType);
     tile->setMac(login->mac.toString());
     if (ILinkLogPage *page = linkLog())
-        page->seatOnline(tile->row(), tile->column(), command->time);
+        page->seatOnline(tile->row(), tile->column(), login->time);
 }
 
 void SeatDispatchService::onOffline(CentralSeat_VModel *tile, BasicCommand *command)
@@ -391,11 +354,11 @@ void SeatDispatchService::onHandsDown(CentralSeat_VModel *tile)
     }
 }
 
-void SeatDispatchService::onNameEdit(CentralSeat_VModel *tile, BasicCommand *command)
+void SeatDispatchService::onNameEdit(CentralSeat_VModel *tile, BasicStringCommand *command)
 {
     const int number = int(command->head.number);
     // The name reaches every seat's chart if accepted: bounded before it is kept anywhere.
-    const QString name = requestedName(static_cast<BasicStringCommand *>(command)->text.toString());
+    const QString name = requestedName(command->text.toString());
     tile->setNameEdit(true);
     tile->setNameEditContent(name);
     tile->setNameEditNumber(number);
@@ -416,9 +379,9 @@ void SeatDispatchService::onNameEditCancel(CentralSeat_VModel *tile)
     }
 }
 
-void SeatDispatchService::onScreenReport(CentralSeat_VModel *tile, BasicCommand *command)
+void SeatDispatchService::onScreenReport(CentralSeat_VModel *tile, BasicStringCommand *command)
 {
-    const QString name = static_cast<BasicStringCommand *>(command)->text.toString();
+    const QString name = command->text.toString();
     const QString folder = screenFolder();
     const QString path = QDir::cleanPath(folder + QLatin1Char('/') + name);
     if (!isPlainScreenName(name) || !path.startsWith(folder + QLatin1Char('/'))) {
@@ -437,12 +400,11 @@ void SeatDispatchService::onScreenReport(CentralSeat_VModel *tile, BasicCommand 
     tile->setScreenUrl(QDir::toNativeSeparators(path));
 }
 
-void SeatDispatchService::onCameraReport(CentralSeat_VModel *tile, BasicCommand *command)
+void SeatDispatchService::onCameraReport(CentralSeat_VModel *tile, CameraReportCommand *report)
 {
     MonitorCamera_VModel *camera = tile->monitorCamera();
-    if (int(command->head.number) != camera->cameraQueryNumber())
+    if (int(report->head.number) != camera->cameraQueryNumber())
         return;
-    const auto *report = static_cast<CameraReportCommand *>(command);
     camera->clearCameras();
     for (size_t i = 0; i < report->names.size(); ++i) {
         auto *device = new CameraDevice_VModel;

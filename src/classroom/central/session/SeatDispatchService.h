@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/link/CommandRoutes.h"
 #include "net/link/ISeatDispatch.h"
 
 #include <QList>
@@ -11,7 +12,9 @@
 #include <atomic>
 
 class BasicCommand;
+class BasicStringCommand;
 class CameraMasterModule;
+class CameraReportCommand;
 class CentralSeat_VModel;
 class CentralTeamDBModel;
 class FileCollectionModule;
@@ -20,6 +23,7 @@ class FileDistributeModule;
 class ILinkLogPage;
 class ISessionStream;
 class LogGlobal;
+class LoginCmdEvent;
 class MemberPart;
 class MenuArgPart;
 class MonitorMasterModule;
@@ -33,7 +37,8 @@ class VoteModule;
 
 // The central class session: starts and stops it for one team on the chosen network card, and
 // while it runs drains every seat's inbound ring each 20 ms in the GUI thread, keeping the seat
-// tiles up to date and handing answers, requests and reports to the modules that own them.
+// tiles up to date and handing answers, requests and reports to the modules that own them through
+// its table of command routes (net/link/CommandRoutes.h).
 class SeatDispatchService : public QObject, public ISeatDispatch
 {
     Q_OBJECT
@@ -72,6 +77,10 @@ public:
     static constexpr int RequestedNameLimit = 20;
     static QString requestedName(const QString &text);
 
+    // The routes of what the seats send, one per code, called in the tick with the seat's tile.
+    // Modules built outside classroom register theirs here; see net/link/CommandRoutes.h.
+    CommandRoutes<CentralSeat_VModel *> &routes() { return m_routes; }
+
     // Ticks run since construction.
     quint64 tickCount() const { return m_ticks; }
 
@@ -86,15 +95,15 @@ signals:
     void immediateInstructed();
 
 private:
-    void handle(CentralSeat_VModel *tile, BasicCommand *command);
-    void onLogin(CentralSeat_VModel *tile, BasicCommand *command);
+    void registerRoutes();
+    void onLogin(CentralSeat_VModel *tile, LoginCmdEvent *login);
     void onOffline(CentralSeat_VModel *tile, BasicCommand *command);
     void onHandsUp(CentralSeat_VModel *tile, BasicCommand *command);
     void onHandsDown(CentralSeat_VModel *tile);
-    void onNameEdit(CentralSeat_VModel *tile, BasicCommand *command);
+    void onNameEdit(CentralSeat_VModel *tile, BasicStringCommand *command);
     void onNameEditCancel(CentralSeat_VModel *tile);
-    void onScreenReport(CentralSeat_VModel *tile, BasicCommand *command);
-    void onCameraReport(CentralSeat_VModel *tile, BasicCommand *command);
+    void onScreenReport(CentralSeat_VModel *tile, BasicStringCommand *command);
+    void onCameraReport(CentralSeat_VModel *tile, CameraReportCommand *report);
     QString screenFolder() const;
     qint64 hostClock() const;
     // The observer while it may be called, else null.
@@ -115,6 +124,7 @@ private:
     FileCollectionModule *m_collection;
     CameraMasterModule *m_camera;
     QTimer m_timer;
+    CommandRoutes<CentralSeat_VModel *> m_routes;
     ILinkLogPage *m_linkLog = nullptr;
     // Set when the observer is a QObject; it clears itself when that object is destroyed.
     QPointer<QObject> m_linkLogObject;

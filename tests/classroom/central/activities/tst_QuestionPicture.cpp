@@ -1,7 +1,7 @@
 #include "ActivityRig.h"
 
-#include "classroom/central/distribution/DistributeFile_VModel.h"
-#include "classroom/central/distribution/FileDistributeHelper.h"
+#include "files/distribute/central/DistributeFile_VModel.h"
+#include "files/distribute/central/FileDistributeHelper.h"
 
 #include <QImage>
 #include <QTemporaryDir>

@@ -5,8 +5,8 @@
 #include "CentralSessionFixture.h"
 #include "QuickItems.h"
 
-#include "classroom/central/distribution/DistributeFile_VModel.h"
-#include "classroom/central/distribution/DistributeItem_VModel.h"
+#include "files/distribute/central/DistributeFile_VModel.h"
+#include "files/distribute/central/DistributeItem_VModel.h"
 #include "classroom/central/distribution/FileDistributeModule.h"
 #include "core/QmlSingleton.h"
 #include "core/ThemeSingletons.h"

@@ -1,4 +1,5 @@
 #include "CentralSessionFixture.h"
+#include "RouteWalk.h"
 #include "PrivateNetns.h"
 
 #include "classroom/central/roster/CameraDevice_VModel.h"
@@ -305,6 +306,10 @@ private slots:
         QCOMPARE(t->screenUrl(), accepted ? screen + QLatin1Char('/') + name : screen + QStringLiteral("/first.jpg"));
         QVERIFY(QFile::exists(s->env.ftpServer + QStringLiteral("/x.jpg")));
     }
+
+    // Each code the tick routes takes the class the factory makes for it (the link worker queues
+    // the factory's commands, and its notices of the same classes).
+    void everyRouteTakesTheFactoryClass() { QCOMPARE(routeFaults(s->service.routes()), QStringList()); }
 
     void routing_data()
     {

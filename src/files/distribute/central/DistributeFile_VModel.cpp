@@ -1,4 +1,4 @@
-#include "classroom/central/distribution/DistributeFile_VModel.h"
+#include "files/distribute/central/DistributeFile_VModel.h"
 
 #include "core/Md5Crypto.h"
 #include "core/Sha256Crypto.h"

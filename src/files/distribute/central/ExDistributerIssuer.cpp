@@ -1,4 +1,4 @@
-#include "classroom/central/distribution/ExDistributerIssuer.h"
+#include "files/distribute/central/ExDistributerIssuer.h"
 
 #include "files/distribute/FileExDistributer.h"
 

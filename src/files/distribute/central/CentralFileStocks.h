@@ -1,6 +1,6 @@
 #pragma once
 
-#include "classroom/central/distribution/ICentralStocks.h"
+#include "files/distribute/central/ICentralStocks.h"
 
 #include <QObject>
 

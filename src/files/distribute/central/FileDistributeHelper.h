@@ -11,10 +11,10 @@
 #include <set>
 
 class BasicCommand;
-class CentralSeat_VModel;
 class DistributeFile_VModel;
 class ICentralStocks;
 class IDistributeIssuer;
+class IDistributeSeat;
 class IPeerExchange;
 class SeatHostWorker;
 
@@ -22,9 +22,9 @@ class SeatHostWorker;
 // its stages (0 idle, 1 prepare, 2 multicast, 3 compensation), announces the files, multicasts
 // the files that enough seats lack, asks the seats after every pass, lets them fetch the rest from
 // peers or from the central's compensation service, follows every seat's progress per file on the
-// seat tiles' rows, and ends the round. One instance lives for the whole process; the file
-// distribution and the picture rounds of the question activities use it, the session tick steps
-// it. Everything runs in the GUI thread.
+// seat's rows, and ends the round. It sees the class roster's seats only through IDistributeSeat.
+// One instance lives for the whole process; the file distribution and the picture rounds of the
+// question activities use it, the session tick steps it. Everything runs in the GUI thread.
 //
 // A round always ends: in the compensation stage a seat from which no progress has been heard
 // for silenceLimitMs gets its unfinished rows marked as failed (receiveError), so that the
@@ -62,7 +62,7 @@ public:
 
     // Between rounds.
     void appendFile(DistributeFile_VModel *file);
-    void appendSeat(CentralSeat_VModel *tile);
+    void appendSeat(IDistributeSeat *tile);
     void setSessionId(uint id) { m_sessionId = id; }
     void setLocalAddress(const QString &address) { m_localAddress = address; }
     QString localAddress() const { return m_localAddress; }
@@ -71,13 +71,13 @@ public:
     void end();
     // Stops multicasting and enters compensation, at once or once every file is hashed.
     void finishIssue();
-    // Deletes the distribution rows of each tile and tells it.
-    void clearSeatItems(const QList<CentralSeat_VModel *> &tiles);
+    // Deletes the distribution rows of each seat and tells its view.
+    void clearSeatItems(const QList<IDistributeSeat *> &tiles);
 
     // Session tick.
-    void handleReport(CentralSeat_VModel *tile, BasicCommand *command);
-    void seatOffline(CentralSeat_VModel *tile, BasicCommand *command);
-    void updateSeat(CentralSeat_VModel *tile, bool *progressed, bool *newlyReported);
+    void handleReport(IDistributeSeat *tile, BasicCommand *command);
+    void seatOffline(IDistributeSeat *tile, BasicCommand *command);
+    void updateSeat(IDistributeSeat *tile, bool *progressed, bool *newlyReported);
     void checkCompleted(bool force, bool newlyReported, bool progressed);
 
     // The switches of the distribution activity.
@@ -139,7 +139,7 @@ private:
     std::set<quint16> m_awaitedSeats;
     std::map<quint16, std::set<quint32>> m_coveredFiles;
     QTimer m_askTimer;
-    std::map<quint16, CentralSeat_VModel *> m_seats;
+    std::map<quint16, IDistributeSeat *> m_seats;
     std::map<quint16, bool> m_completion;
     int m_completedCount = 0;
     // Not owned: the activity that began the round keeps them.

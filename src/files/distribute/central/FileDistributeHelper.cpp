@@ -1,14 +1,17 @@
-#include "classroom/central/distribution/FileDistributeHelper.h"
+#include "files/distribute/central/FileDistributeHelper.h"
 
-#include "classroom/central/roster/CentralSeat_VModel.h"
-#include "classroom/central/distribution/DistributeFile_VModel.h"
-#include "classroom/central/distribution/DistributeItem_VModel.h"
-#include "classroom/central/distribution/ICentralStocks.h"
-#include "classroom/central/distribution/IDistributeIssuer.h"
-#include "classroom/central/distribution/IPeerExchange.h"
-#include "net/wire/DistributeCommands.h"
-#include "net/udp/MulticastAddress.h"
+#include "files/distribute/central/DistributeFile_VModel.h"
+#include "files/distribute/central/DistributeItem_VModel.h"
+#include "files/distribute/central/ICentralStocks.h"
+#include "files/distribute/central/IDistributeIssuer.h"
+#include "files/distribute/central/IDistributeSeat.h"
+#include "files/distribute/central/IPeerExchange.h"
+#include "net/boxes/CallbackDirect.h"
+#include "net/boxes/CallbackVorelind.h"
+#include "net/boxes/ContextChannel.h"
 #include "net/link/SeatHostWorker.h"
+#include "net/udp/MulticastAddress.h"
+#include "net/wire/DistributeCommands.h"
 #include "net/wire/WireConst.h"
 
 #include <QDebug>
@@ -90,20 +93,20 @@ void FileDistributeHelper::appendFile(DistributeFile_VModel *file)
         m_files[file->identity()] = file;
 }
 
-void FileDistributeHelper::appendSeat(CentralSeat_VModel *tile)
+void FileDistributeHelper::appendSeat(IDistributeSeat *tile)
 {
     if (!tile)
         return;
-    const quint16 seat = tile->position().seatValue();
+    const quint16 seat = tile->seatPosition().seatValue();
     m_seats[seat] = tile;
     m_completion[seat] = false;
 }
 
-void FileDistributeHelper::clearSeatItems(const QList<CentralSeat_VModel *> &tiles)
+void FileDistributeHelper::clearSeatItems(const QList<IDistributeSeat *> &tiles)
 {
-    for (CentralSeat_VModel *tile : tiles) {
-        tile->clearDistributeItems();
-        emit tile->distributeItemsChanged();
+    for (IDistributeSeat *tile : tiles) {
+        tile->clearProgressRows();
+        tile->progressRowsChanged();
     }
 }
 
@@ -121,7 +124,7 @@ void FileDistributeHelper::postStage(quint16 count, quint16 stage)
             delete command;
             continue;
         }
-        entry.second->vorelind().postStage(command);
+        entry.second->roundQueue().postStage(command);
     }
 }
 
@@ -142,7 +145,7 @@ void FileDistributeHelper::postAttribute(DistributeFile_VModel *file)
             delete command;
             continue;
         }
-        entry.second->vorelind().postAttribute(command);
+        entry.second->roundQueue().postAttribute(command);
     }
 }
 
@@ -170,7 +173,7 @@ void FileDistributeHelper::begin()
     m_silentRows.clear();
     m_lastHeard.clear();
 
-    QList<CentralSeat_VModel *> tiles;
+    QList<IDistributeSeat *> tiles;
     for (const auto &entry : m_seats)
         tiles << entry.second;
     clearSeatItems(tiles);
@@ -180,7 +183,7 @@ void FileDistributeHelper::begin()
         pieceTotals[file.first] = int(file.second->issueStockCount());
         totalPieces += file.second->issueStockCount();
     }
-    for (CentralSeat_VModel *tile : tiles) {
+    for (IDistributeSeat *tile : tiles) {
         for (const auto &file : m_files) {
             auto *item = new DistributeItem_VModel;
             item->setIdentity(file.first);
@@ -189,21 +192,21 @@ void FileDistributeHelper::begin()
             item->setReported(false);
             item->setReceiveError(false);
             item->setReceivedCount(0);
-            tile->insertDistributeItem(file.first, item);
+            tile->insertProgressRow(file.first, item);
         }
         tile->askLinkNumber = 0;
         tile->askOutstanding = 0;
-        tile->setDistributeTotalCount(totalPieces);
-        tile->setDistributeReceivedCount(0);
-        emit tile->distributeItemsChanged();
+        tile->setProgressTotal(totalPieces);
+        tile->setProgressReceived(0);
+        tile->progressRowsChanged();
     }
 
     postStage(0, 1);
     const int running = m_seatHost ? m_seatHost->vorelindNumber() : int(m_sessionId);
-    for (CentralSeat_VModel *tile : tiles) {
-        tile->context().beginDistribute(running, pieceTotals);
+    for (IDistributeSeat *tile : tiles) {
+        tile->linkContext().beginDistribute(running, pieceTotals);
         if (m_peers)
-            m_peers->addSeat(tile->position(), &tile->context(), &tile->direct());
+            m_peers->addSeat(tile->seatPosition(), &tile->linkContext(), &tile->directQueue());
     }
     if (m_peers) {
         m_peers->setHost(m_sessionId, m_stocks ? m_stocks->port() : 0);
@@ -273,9 +276,9 @@ void FileDistributeHelper::onFilePrepared()
         const uint half = file->issueStockCount() / 2;
         int deficient = 0;
         for (const auto &seat : m_seats) {
-            CentralSeat_VModel *tile = seat.second;
-            const DistributeItem_VModel *row = tile->distributeItem(file->identity());
-            if (tile->online() && row && row->reported() && !row->receiveError() && row->receivedCount() < half)
+            IDistributeSeat *tile = seat.second;
+            const DistributeItem_VModel *row = tile->progressRow(file->identity());
+            if (tile->seatOnline() && row && row->reported() && !row->receiveError() && row->receivedCount() < half)
                 ++deficient;
         }
         qDebug() << "deficiencyCount" << deficient;
@@ -365,7 +368,7 @@ void FileDistributeHelper::onDistributeFinished()
     m_coveredFiles.clear();
     if (!identities.empty()) {
         for (const auto &seat : m_seats) {
-            CentralSeat_VModel *tile = seat.second;
+            IDistributeSeat *tile = seat.second;
             auto *ask = new DistributeAskCommand;
             ask->head.type = WireConst::DistributeAsk;
             ask->head.number = m_sessionId;
@@ -376,7 +379,7 @@ void FileDistributeHelper::onDistributeFinished()
                 delete ask;
                 continue;
             }
-            const int link = tile->direct().postLinked(ask);
+            const int link = tile->directQueue().postLinked(ask);
             if (link <= 0) {
                 delete ask;
                 continue;
@@ -404,12 +407,12 @@ void FileDistributeHelper::askDone()
         m_issuer->proceed();
 }
 
-void FileDistributeHelper::handleReport(CentralSeat_VModel *tile, BasicCommand *command)
+void FileDistributeHelper::handleReport(IDistributeSeat *tile, BasicCommand *command)
 {
     auto *report = dynamic_cast<DistributeReportCommand *>(command);
     if (m_stage != 2 || !tile || !report)
         return;
-    const quint16 seat = tile->position().seatValue();
+    const quint16 seat = tile->seatPosition().seatValue();
     if (!m_awaitedSeats.count(seat) || command->linkNumber != tile->askLinkNumber
         || !m_askedFiles.count(report->fileId))
         return;
@@ -419,7 +422,7 @@ void FileDistributeHelper::handleReport(CentralSeat_VModel *tile, BasicCommand *
     const DistributeFile_VModel *file = m_files.at(report->fileId);
     int first = 0;
     int last = 0;
-    if (!tile->context().fileRun(report->fileId, first, last))
+    if (!tile->linkContext().fileRun(report->fileId, first, last))
         return;
     // A run that grew from nothing starts at piece 1 (the context keeps 0 as its first piece then).
     const quint32 runFirst = first < 1 ? 1u : quint32(first);
@@ -433,11 +436,11 @@ void FileDistributeHelper::handleReport(CentralSeat_VModel *tile, BasicCommand *
         askDone();
 }
 
-void FileDistributeHelper::seatOffline(CentralSeat_VModel *tile, BasicCommand *command)
+void FileDistributeHelper::seatOffline(IDistributeSeat *tile, BasicCommand *command)
 {
     if (m_stage != 2 || !tile || !command)
         return;
-    const quint16 seat = tile->position().seatValue();
+    const quint16 seat = tile->seatPosition().seatValue();
     if (!m_awaitedSeats.count(seat) || command->linkNumber != tile->askLinkNumber)
         return;
     m_awaitedSeats.erase(seat);
@@ -504,11 +507,11 @@ void FileDistributeHelper::onCompensationError(uint identity)
 
 // ---- progress ----
 
-void FileDistributeHelper::updateSeat(CentralSeat_VModel *tile, bool *progressed, bool *newlyReported)
+void FileDistributeHelper::updateSeat(IDistributeSeat *tile, bool *progressed, bool *newlyReported)
 {
     if (m_stage == 0 || !tile)
         return;
-    const quint16 seat = tile->position().seatValue();
+    const quint16 seat = tile->seatPosition().seatValue();
     const auto own = m_seats.find(seat);
     if (own == m_seats.end() || own->second != tile)
         return;
@@ -516,12 +519,12 @@ void FileDistributeHelper::updateSeat(CentralSeat_VModel *tile, bool *progressed
     bool complete = true;
     qlonglong received = 0;
     for (const auto &entry : m_files) {
-        DistributeItem_VModel *row = tile->distributeItem(entry.first);
+        DistributeItem_VModel *row = tile->progressRow(entry.first);
         if (!row)
             continue;
         const bool wasComplete = row->complete();
         std::pair<qint32, qint32> value;
-        while (tile->context().takeFileReport(entry.first, value)) {
+        while (tile->linkContext().takeFileReport(entry.first, value)) {
             heard = true;
             if (value.first < -255) {
                 row->setReported(false);
@@ -540,7 +543,8 @@ void FileDistributeHelper::updateSeat(CentralSeat_VModel *tile, bool *progressed
                 row->setReceiveError(true);
                 row->setReceivedCount(0);
             } else {
-                qDebug() << "file ReceivedCount" << value.first << "row" << tile->row() << "column" << tile->column();
+                qDebug() << "file ReceivedCount" << value.first << "row" << int(tile->seatPosition().row) << "column"
+                         << int(tile->seatPosition().column);
                 row->setReceivedCount(uint(value.first));
                 // The seat speaks again: a row failed for its silence is open once more.
                 if (m_silentRows.erase({seat, entry.first}))
@@ -555,7 +559,7 @@ void FileDistributeHelper::updateSeat(CentralSeat_VModel *tile, bool *progressed
     }
     if (heard) {
         m_lastHeard[seat] = now();
-        tile->setDistributeReceivedCount(received);
+        tile->setProgressReceived(received);
     }
     bool &entry = m_completion[seat];
     if (entry != complete) {
@@ -568,11 +572,11 @@ void FileDistributeHelper::updateSeat(CentralSeat_VModel *tile, bool *progressed
 bool FileDistributeHelper::everyOnlineSeatReported() const
 {
     for (const auto &seat : m_seats) {
-        CentralSeat_VModel *tile = seat.second;
-        if (!tile->online())
+        IDistributeSeat *tile = seat.second;
+        if (!tile->seatOnline())
             continue;
         for (const auto &entry : m_files) {
-            const DistributeItem_VModel *row = tile->distributeItem(entry.first);
+            const DistributeItem_VModel *row = tile->progressRow(entry.first);
             if (!row || !row->reported())
                 return false;
         }
@@ -583,10 +587,10 @@ bool FileDistributeHelper::everyOnlineSeatReported() const
 bool FileDistributeHelper::everyPairDone() const
 {
     for (const auto &seat : m_seats) {
-        CentralSeat_VModel *tile = seat.second;
-        const bool offlineDone = !tile->online() && m_offLineToFinish;
+        IDistributeSeat *tile = seat.second;
+        const bool offlineDone = !tile->seatOnline() && m_offLineToFinish;
         for (const auto &entry : m_files) {
-            const DistributeItem_VModel *row = tile->distributeItem(entry.first);
+            const DistributeItem_VModel *row = tile->progressRow(entry.first);
             const bool done = offlineDone || entry.second->fileException()
                               || (row && (row->complete() || row->receiveError()));
             if (!done)
@@ -605,10 +609,10 @@ void FileDistributeHelper::markSilentSeats()
         const auto heard = m_lastHeard.find(seat.first);
         if (heard != m_lastHeard.end() && at - heard->second < m_silenceLimitMs)
             continue;
-        CentralSeat_VModel *tile = seat.second;
+        IDistributeSeat *tile = seat.second;
         bool marked = false;
         for (const auto &entry : m_files) {
-            DistributeItem_VModel *row = tile->distributeItem(entry.first);
+            DistributeItem_VModel *row = tile->progressRow(entry.first);
             if (!row || row->complete() || row->receiveError() || entry.second->fileException())
                 continue;
             row->setReceiveError(true);
@@ -616,8 +620,8 @@ void FileDistributeHelper::markSilentSeats()
             marked = true;
         }
         if (marked) {
-            qWarning() << "distribution seat silent, its files failed: row" << tile->row() << "column"
-                       << tile->column();
+            qWarning() << "distribution seat silent, its files failed: row" << int(tile->seatPosition().row) << "column"
+                       << int(tile->seatPosition().column);
             m_recheck = true;
         }
     }
@@ -669,7 +673,7 @@ void FileDistributeHelper::end()
         m_peers->clear();
     }
     for (const auto &seat : m_seats)
-        seat.second->context().endDistribute();
+        seat.second->linkContext().endDistribute();
     if (m_issuer)
         m_issuer->end();
     if (m_stocks)

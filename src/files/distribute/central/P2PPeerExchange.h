@@ -1,6 +1,6 @@
 #pragma once
 
-#include "classroom/central/distribution/IPeerExchange.h"
+#include "files/distribute/central/IPeerExchange.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "classroom/central/distribution/IDistributeIssuer.h"
+#include "files/distribute/central/IDistributeIssuer.h"
 
 #include <memory>
 

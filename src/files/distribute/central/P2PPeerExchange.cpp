@@ -1,4 +1,4 @@
-#include "classroom/central/distribution/P2PPeerExchange.h"
+#include "files/distribute/central/P2PPeerExchange.h"
 
 #include "files/distribute/P2PFileExHandle.h"
 

@@ -1,8 +1,8 @@
-#include "classroom/central/distribution/FileDistributeHelper.h"
+#include "files/distribute/central/FileDistributeHelper.h"
 
-#include "classroom/central/distribution/CentralFileStocks.h"
-#include "classroom/central/distribution/ExDistributerIssuer.h"
-#include "classroom/central/distribution/P2PPeerExchange.h"
+#include "files/distribute/central/CentralFileStocks.h"
+#include "files/distribute/central/ExDistributerIssuer.h"
+#include "files/distribute/central/P2PPeerExchange.h"
 #include "net/link/SeatHostWorker.h"
 
 FileDistributeHelper::FileDistributeHelper(SeatHostWorker *seatHost, QObject *parent)

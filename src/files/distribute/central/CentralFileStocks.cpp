@@ -1,4 +1,4 @@
-#include "classroom/central/distribution/CentralFileStocks.h"
+#include "files/distribute/central/CentralFileStocks.h"
 
 #include "files/compensation/FileCompensationHostWorker.h"
 #include "files/stock/FileStock.h"

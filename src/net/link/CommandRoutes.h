@@ -1,0 +1,130 @@
+#pragma once
+
+// Routing of received control-link commands: one registration per command code binds the code to
+// a typed handler; the table does the one cast.
+//
+// Adding a command: its code in WireConst, its class in CommandFactory::createForCode, and one
+// line where the receiving end's table is filled, e.g. in SeatAgentService's constructor
+//     m_routes.on<VoteContentCommand>(VoteContent, m_vote, &VoteResponseModule::onContent);
+// or, for a handler that needs more than the command, a lambda:
+//     m_routes.on<BasicCommand>(VoteCollect, [this](BasicCommand *) { m_vote->onCollect(...); });
+// T is the class CommandFactory makes for the code (BasicCommand when the handler reads only the
+// header); tst_CommandRoutes walks every code and checks that each routed code gets that class.
+//
+// Modules of libraries above classroom (share, monitoring, camera, video) register from outside,
+// where the program is put together (src/app/AppComposition.cpp), on the table of the end that
+// receives the command; a later registration of a code replaces the earlier one:
+//     seatAgent->routes().on<ScreenShareCommand>(WireConst::ScreenShare, presenter, &Presenter::onShare);
+//     dispatch->routes().on<MonitorRequestCommand>(WireConst::MonitorRequest,
+//         [monitor](CentralSeat_VModel *tile, MonitorRequestCommand *c) { monitor->toRequest(tile, c); });
+// The three tables, and the thread each handler runs on:
+//   SeatAgentService::routes()     CommandRoutes<>                    seat, GUI thread (10 ms tick)
+//   SeatDispatchService::routes()  CommandRoutes<CentralSeat_VModel*> central, GUI thread (tick)
+//   SeatHostWorker::routes()       OwnedCommandRoutes<ISeatChannel*>  central, the seat's channel
+//                                  thread, before the tick: the handler owns the command and
+//                                  must not block; fill this table before the session starts.
+// Cross-module cases (the login confirmed, an activity finished) stay named methods of the
+// services; SeatAgentService::onActivityFinished registers what a module does when the central
+// finishes an activity of its kind.
+
+#include "net/wire/BasicCommand.h"
+
+#include <QtGlobal>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
+
+namespace CommandRouting {
+
+// How a table hands a command to its handler: lent for the call, or given away.
+enum class Hand { Lent, Given };
+
+template<Hand hand, typename T>
+using Passed = std::conditional_t<hand == Hand::Lent, T *, std::unique_ptr<T>>;
+
+template<Hand hand, typename... Context>
+class Table
+{
+public:
+    using Command = Passed<hand, BasicCommand>;
+
+    // Binds `code` to `handler`, called as handler(context..., Passed<T>) with the command as
+    // class T. A code bound again is bound anew.
+    template<typename T, typename Handler>
+    void on(quint32 code, Handler handler)
+    {
+        Route route;
+        route.type = &typeid(T);
+        route.accepts = [](const BasicCommand &command) { return dynamic_cast<const T *>(&command) != nullptr; };
+        route.call = [handler = std::move(handler)](Context... context, Command command) {
+            if constexpr (hand == Hand::Lent)
+                handler(context..., static_cast<T *>(command));
+            else
+                handler(context..., std::unique_ptr<T>(static_cast<T *>(command.release())));
+        };
+        m_routes[code] = std::move(route);
+    }
+
+    // The same for a module's member function (what it returns is not looked at).
+    template<typename T, typename Module, typename Result>
+    void on(quint32 code, Module *module, Result (Module::*method)(Context..., Passed<hand, T>))
+    {
+        on<T>(code, [module, method](Context... context, Passed<hand, T> command) {
+            (module->*method)(context..., std::move(command));
+        });
+    }
+
+    // Hands the command to its code's handler. false when the code has no route or the command is
+    // not of the route's class (a lent command stays the caller's; a given one is deleted).
+    bool route(Context... context, Command command) const
+    {
+        const auto found = m_routes.find(command->head.type);
+        if (found == m_routes.end() || !found->second.accepts(*command))
+            return false;
+        found->second.call(context..., std::move(command));
+        return true;
+    }
+
+    bool routes(quint32 code) const { return m_routes.count(code) != 0; }
+    // The class a code's handler takes; null for an unrouted code.
+    const std::type_info *typeOf(quint32 code) const
+    {
+        const auto found = m_routes.find(code);
+        return found == m_routes.end() ? nullptr : found->second.type;
+    }
+    // Whether the code's handler takes this command (false for an unrouted code).
+    bool accepts(quint32 code, const BasicCommand &command) const
+    {
+        const auto found = m_routes.find(code);
+        return found != m_routes.end() && found->second.accepts(command);
+    }
+    std::vector<quint32> codes() const
+    {
+        std::vector<quint32> all;
+        for (const auto &entry : m_routes)
+            all.push_back(entry.first);
+        return all;
+    }
+
+private:
+    struct Route
+    {
+        const std::type_info *type = nullptr;
+        bool (*accepts)(const BasicCommand &) = nullptr;
+        std::function<void(Context..., Command)> call;
+    };
+    std::map<quint32, Route> m_routes;
+};
+
+} // namespace CommandRouting
+
+// The command stays the caller's; handlers read it during the call.
+template<typename... Context>
+using CommandRoutes = CommandRouting::Table<CommandRouting::Hand::Lent, Context...>;
+// The handler owns the command.
+template<typename... Context>
+using OwnedCommandRoutes = CommandRouting::Table<CommandRouting::Hand::Given, Context...>;
