@@ -6,7 +6,7 @@
 #include "files/link/FileCommands.h"
 #include "files/link/FtpHostWorker.h"
 #include "net/ByteCodec.h"
-#include "net/TransVerify.h"
+#include "net/wire/TransVerify.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

@@ -6,20 +6,20 @@
 //   usage: bench_link [--idle SECONDS (30)] [--base PATH]
 // --base names a bench_link built from the code to compare with; its central runs first, on the
 // same seats and the same machine, in the same run.
-#include "net/CallbackCoopName.h"
-#include "net/CallbackDirect.h"
-#include "net/CallbackSignIn.h"
-#include "net/CallbackState.h"
-#include "net/CallbackVorelind.h"
-#include "net/CommandFactory.h"
-#include "net/ContextChannel.h"
-#include "net/ISeatClocker.h"
-#include "net/ISeatDispatch.h"
-#include "net/ISeatFile.h"
-#include "net/ISeatLimit.h"
-#include "net/LoginCommand.h"
-#include "net/SeatHostWorker.h"
-#include "net/WireConst.h"
+#include "net/boxes/CallbackCoopName.h"
+#include "net/boxes/CallbackDirect.h"
+#include "net/boxes/CallbackSignIn.h"
+#include "net/boxes/CallbackState.h"
+#include "net/boxes/CallbackVorelind.h"
+#include "net/wire/CommandFactory.h"
+#include "net/boxes/ContextChannel.h"
+#include "net/link/ISeatClocker.h"
+#include "net/link/ISeatDispatch.h"
+#include "net/link/ISeatFile.h"
+#include "net/link/ISeatLimit.h"
+#include "net/wire/LoginCommand.h"
+#include "net/link/SeatHostWorker.h"
+#include "net/wire/WireConst.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "app/SessionPictureActivities.h"
 
-#include "classroom/central/FileDistributeModule.h"
-#include "classroom/central/ResponderModule.h"
-#include "classroom/central/TrueOrFalseModule.h"
-#include "classroom/central/VoteModule.h"
-#include "net/SeatHostWorker.h"
+#include "classroom/central/distribution/FileDistributeModule.h"
+#include "classroom/central/activities/ResponderModule.h"
+#include "classroom/central/activities/TrueOrFalseModule.h"
+#include "classroom/central/activities/VoteModule.h"
+#include "net/link/SeatHostWorker.h"
 
 SessionPictureActivities::SessionPictureActivities(SeatHostWorker *seatHost, FileDistributeModule *distribution,
                                                    ResponderModule *responder, VoteModule *vote,

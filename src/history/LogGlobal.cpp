@@ -9,7 +9,7 @@
 #include "history/LogMember.h"
 #include "history/LogTeam.h"
 #include "history/SessionTeam.h"
-#include "net/SeatComData.h"
+#include "net/wire/SeatComData.h"
 
 #include <QDebug>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "net/IDnsHostData.h"
-#include "net/ISeatClocker.h"
-#include "net/SeatPosition.h"
+#include "net/discovery/IDnsHostData.h"
+#include "net/link/ISeatClocker.h"
+#include "net/wire/SeatPosition.h"
 
 #include <QDateTime>
 #include <QList>

@@ -4,17 +4,17 @@
 #include "QuickItems.h"
 #include "TestStore.h"
 
-#include "classroom/central/FileCollectionDBModel.h"
-#include "classroom/central/FileCollectionModule.h"
-#include "classroom/central/FileCollection_PageVModel.h"
-#include "classroom/central/FileCollection_VModel.h"
+#include "classroom/central/collection/FileCollectionDBModel.h"
+#include "classroom/central/collection/FileCollectionModule.h"
+#include "classroom/central/collection/FileCollection_PageVModel.h"
+#include "classroom/central/collection/FileCollection_VModel.h"
 #include "classroom/seat/FileUploadModule.h"
 #include "classroom/seat/FileUpload_VModel.h"
 #include "classroom/seat/SeatLoginPart.h"
 #include "core/DbSession.h"
 #include "core/QmlSingleton.h"
 #include "core/ThemeSingletons.h"
-#include "net/ISeatClocker.h"
+#include "net/link/ISeatClocker.h"
 
 #include <QDir>
 #include <QFile>

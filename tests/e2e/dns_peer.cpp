@@ -4,16 +4,16 @@
 // and "self heard" should it ever hear its own announcement.
 //   usage: dns_peer --seconds S --version V [--session ADDRESS] [--forge ADDRESS]
 #include "core/AppVersion.h"
-#include "net/DnsAnnouncement.h"
-#include "net/DnsCaster.h"
-#include "net/DnsDiscovery.h"
-#include "net/IDnsHost.h"
-#include "net/IDnsHostData.h"
-#include "net/IDnsObserver.h"
-#include "net/SeatComData.h"
-#include "net/TransUdper.h"
-#include "net/TransVerify.h"
-#include "net/WireConst.h"
+#include "net/discovery/DnsAnnouncement.h"
+#include "net/discovery/DnsCaster.h"
+#include "net/discovery/DnsDiscovery.h"
+#include "net/discovery/IDnsHost.h"
+#include "net/discovery/IDnsHostData.h"
+#include "net/discovery/IDnsObserver.h"
+#include "net/wire/SeatComData.h"
+#include "net/udp/TransUdper.h"
+#include "net/wire/TransVerify.h"
+#include "net/wire/WireConst.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -15,8 +15,8 @@
 #include "media/rtp/RtpConst.h"
 #include "media/rtp/Rtp_VideoStock.h"
 #include "media/rtp/Speex_Rtp_Data.h"
-#include "net/TransUdper.h"
-#include "net/WireConst.h"
+#include "net/udp/TransUdper.h"
+#include "net/wire/WireConst.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -17,7 +17,7 @@
 #include "media/stream/DecodedFrame.h"
 #include "media/stream/RtpPlayer.h"
 #include "media/stream/ScreenSharePresenter.h"
-#include "net/TransUdper.h"
+#include "net/udp/TransUdper.h"
 
 #include <QAbstractVideoSurface>
 #include <QElapsedTimer>

@@ -48,9 +48,9 @@
 #include "core/StorageGlobal.h"
 #include "files/receive/FileReceiveHelper.h"
 #include "files/stock/FileStock.h"
-#include "net/ActivityCommands.h"
-#include "net/SeatLinkWorker.h"
-#include "net/WireConst.h"
+#include "net/wire/ActivityCommands.h"
+#include "net/link/SeatLinkWorker.h"
+#include "net/wire/WireConst.h"
 #include "platform/PowerControl.h"
 
 #include <QCommandLineParser>

@@ -3,7 +3,7 @@
 #include "files/compensation/CompensationFragmentCommand.h"
 #include "files/compensation/CompensationSeriesCommand.h"
 #include "files/compensation/CompensationVerifyCommand.h"
-#include "net/TransVerify.h"
+#include "net/wire/TransVerify.h"
 
 #include <QtTest>
 

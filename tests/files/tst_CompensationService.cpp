@@ -7,7 +7,7 @@
 #include "files/compensation/FileCompensationHostWorker.h"
 #include "files/stock/FileStock.h"
 #include "files/stock/FileStockManager.h"
-#include "net/TransVerify.h"
+#include "net/wire/TransVerify.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>

@@ -7,7 +7,7 @@
 #include "files/receive/FileRecorder.h"
 #include "files/stock/FileStock.h"
 #include "files/stock/FileStockManager.h"
-#include "net/TransUdper.h"
+#include "net/udp/TransUdper.h"
 
 #include <QFile>
 #include <QSignalSpy>

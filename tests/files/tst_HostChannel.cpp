@@ -1,6 +1,6 @@
 #include "files/link/FileCommands.h"
 #include "files/link/FtpHostWorker.h"
-#include "net/TransVerify.h"
+#include "net/wire/TransVerify.h"
 
 #include <QSignalSpy>
 #include <QTcpSocket>

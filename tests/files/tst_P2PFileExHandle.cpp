@@ -1,9 +1,9 @@
 #include "files/distribute/P2PFileExHandle.h"
 
-#include "net/CallbackDirect.h"
-#include "net/ContextChannel.h"
-#include "net/DistributeCommands.h"
-#include "net/WireConst.h"
+#include "net/boxes/CallbackDirect.h"
+#include "net/boxes/ContextChannel.h"
+#include "net/wire/DistributeCommands.h"
+#include "net/wire/WireConst.h"
 
 #include <QRegularExpression>
 #include <QtTest>

@@ -2,7 +2,7 @@
 // The read of every control-link command class. The first byte picks the class (through its
 // code); the rest is the frame after the code. A frame that reads must encode again, and that
 // encoding must read and encode to the same bytes.
-#include "net/CommandFactory.h"
+#include "net/wire/CommandFactory.h"
 
 #include <QtGlobal>
 

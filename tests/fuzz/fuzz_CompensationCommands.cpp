@@ -8,8 +8,8 @@
 #include "files/compensation/CompensationCommand.h"
 #include "files/compensation/CompensationConst.h"
 #include "files/compensation/CompensationFragmentCommand.h"
-#include "net/ParseBuffer.h"
-#include "net/ParseRawData.h"
+#include "net/framing/ParseBuffer.h"
+#include "net/framing/ParseRawData.h"
 
 #include <QtGlobal>
 

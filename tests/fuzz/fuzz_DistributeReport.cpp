@@ -2,7 +2,7 @@
 // A seat's piece reports (code 54) as the central's seat context counts them: any frame, read
 // as the receive step reads it, must be counted or refused without touching memory it does not
 // own, and the count of a file never leaves its range.
-#include "net/ContextChannel.h"
+#include "net/boxes/ContextChannel.h"
 
 #include <QtGlobal>
 

@@ -1,7 +1,7 @@
 // fuzz-libs: net core
 // A received announcement: every part parses or stays zero, the seat lists never leave their
 // grid, and what parsed composes back to the same three parts.
-#include "net/DnsAnnouncement.h"
+#include "net/discovery/DnsAnnouncement.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -4,8 +4,8 @@
 // its end (ASan), and its fields encode to a frame that reads back to the same fields.
 #include "files/link/FileCommands.h"
 #include "files/link/FileLinkConst.h"
-#include "net/ParseBuffer.h"
-#include "net/ParseRawData.h"
+#include "net/framing/ParseBuffer.h"
+#include "net/framing/ParseRawData.h"
 
 #include <QtGlobal>
 

@@ -7,8 +7,8 @@
 #include "media/rtp/H264_Rtp_Data.h"
 #include "media/rtp/RtpConst.h"
 #include "media/rtp/Speex_Rtp_Data.h"
-#include "net/ParseBuffer.h"
-#include "net/ParseRawData.h"
+#include "net/framing/ParseBuffer.h"
+#include "net/framing/ParseRawData.h"
 
 #include <QtGlobal>
 

@@ -1,10 +1,10 @@
 // fuzz-libs: net core
 // The framer of the two-byte-header links: any read sizes give the same frames as one whole
 // read, every frame's header announces exactly its body, and no frame passes the limit.
-#include "net/ParseBuffer.h"
-#include "net/ParseRawData.h"
-#include "net/TypeHeadData.h"
-#include "net/WireConst.h"
+#include "net/framing/ParseBuffer.h"
+#include "net/framing/ParseRawData.h"
+#include "net/wire/TypeHeadData.h"
+#include "net/wire/WireConst.h"
 
 #include <QtGlobal>
 

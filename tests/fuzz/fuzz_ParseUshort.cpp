@@ -2,10 +2,10 @@
 // The control-link framer and everything a received frame goes through: the stream is cut in
 // read sizes chosen by the input and must give the same frames as one whole read; every frame
 // is then built into a command on both ends.
-#include "net/CommandFactory.h"
-#include "net/ParseBuffer.h"
-#include "net/ParseUshort.h"
-#include "net/WireConst.h"
+#include "net/wire/CommandFactory.h"
+#include "net/framing/ParseBuffer.h"
+#include "net/framing/ParseUshort.h"
+#include "net/wire/WireConst.h"
 
 #include <QtGlobal>
 

@@ -1,7 +1,7 @@
 // fuzz-libs: net core
 // A downloaded seat chart: it reads or is refused, every seat it keeps lies in its grid, and what
 // reads writes and reads back to the same bytes.
-#include "net/SeatComData.h"
+#include "net/wire/SeatComData.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

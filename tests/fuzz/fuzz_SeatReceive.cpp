@@ -4,22 +4,22 @@
 // through the channel's framing into the link worker's receive step with a vote, a responder or a
 // true/false round and a sign-in open; the tick drains the seat's inbound ring between reads, and
 // the link closes at the end.
-#include "net/BasicCommand.h"
-#include "net/CallbackCoopName.h"
-#include "net/CallbackDirect.h"
-#include "net/CallbackSignIn.h"
-#include "net/CallbackState.h"
-#include "net/CallbackVorelind.h"
-#include "net/ContextChannel.h"
-#include "net/ISeatChannel.h"
-#include "net/ISeatClocker.h"
-#include "net/ISeatDispatch.h"
-#include "net/LoginCommand.h"
-#include "net/ParseBuffer.h"
-#include "net/ParseUshort.h"
-#include "net/SeatChannel.h"
-#include "net/SeatHostWorker.h"
-#include "net/WireConst.h"
+#include "net/wire/BasicCommand.h"
+#include "net/boxes/CallbackCoopName.h"
+#include "net/boxes/CallbackDirect.h"
+#include "net/boxes/CallbackSignIn.h"
+#include "net/boxes/CallbackState.h"
+#include "net/boxes/CallbackVorelind.h"
+#include "net/boxes/ContextChannel.h"
+#include "net/link/ISeatChannel.h"
+#include "net/link/ISeatClocker.h"
+#include "net/link/ISeatDispatch.h"
+#include "net/wire/LoginCommand.h"
+#include "net/framing/ParseBuffer.h"
+#include "net/framing/ParseUshort.h"
+#include "net/link/SeatChannel.h"
+#include "net/link/SeatHostWorker.h"
+#include "net/wire/WireConst.h"
 
 #include <QtGlobal>
 

@@ -3,8 +3,8 @@
 // whatever arrives is queued whole or dropped and counted, never read past its end.
 #include "media/rtp/H264_Rtp_Data.h"
 #include "media/rtp/Speex_Rtp_Data.h"
-#include "net/IRtpReceiver.h"
-#include "net/TransUdper.h"
+#include "net/udp/IRtpReceiver.h"
+#include "net/udp/TransUdper.h"
 
 #include <cstdlib>
 #include <cstring>

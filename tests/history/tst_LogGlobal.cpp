@@ -6,7 +6,7 @@
 #include "history/LogVoteActivity.h"
 #include "history/LogVoteActivityOption.h"
 #include "history/LogVoteActivitySubmit.h"
-#include "net/SeatComData.h"
+#include "net/wire/SeatComData.h"
 #include "history/SessionTeam.h"
 
 #include <QSignalSpy>

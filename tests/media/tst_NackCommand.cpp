@@ -2,7 +2,7 @@
 #include "media/rtp/H264_Rtp_Data.h"
 #include "media/rtp/RtpConst.h"
 #include "media/rtp/Speex_Rtp_Data.h"
-#include "net/TransVerify.h"
+#include "net/wire/TransVerify.h"
 
 #include <QtTest>
 

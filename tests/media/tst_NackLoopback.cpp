@@ -15,7 +15,7 @@
 #include "media/rtp/Rtp_AudioStock.h"
 #include "media/rtp/Rtp_VideoStock.h"
 #include "media/rtp/Speex_Rtp_Data.h"
-#include "net/TransVerify.h"
+#include "net/wire/TransVerify.h"
 
 #include "EncodedStream.h"
 

@@ -6,11 +6,11 @@
 #include "media/nack/RtpNackLinkWorker.h"
 #include "media/relay/P2pRtpExHandle.h"
 #include "media/rtp/RtpConst.h"
-#include "net/CallbackDirect.h"
-#include "net/ContextChannel.h"
-#include "net/DispatchCounter.h"
-#include "net/StreamCommands.h"
-#include "net/WireConst.h"
+#include "net/boxes/CallbackDirect.h"
+#include "net/boxes/ContextChannel.h"
+#include "net/base/DispatchCounter.h"
+#include "net/wire/StreamCommands.h"
+#include "net/wire/WireConst.h"
 
 #include <QtTest>
 

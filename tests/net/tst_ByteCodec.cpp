@@ -1,5 +1,5 @@
 #include "net/ByteCodec.h"
-#include "net/HexConvert.h"
+#include "net/wire/HexConvert.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/TransVerify.h"
+#include "net/wire/TransVerify.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/ISeatAddressBook.h"
+#include "net/link/ISeatAddressBook.h"
 
 #include <QMap>
 #include <QMutex>

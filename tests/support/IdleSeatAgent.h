@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/ISeatAgent.h"
+#include "net/link/ISeatAgent.h"
 
 // Keeps a seat link from ever connecting: the test takes what the seat sends from the link's
 // outbox, as the link's sender thread would.

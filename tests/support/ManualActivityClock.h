@@ -1,7 +1,7 @@
 #pragma once
 
-#include "classroom/central/ActivityClock.h"
-#include "classroom/central/ActivityTimer.h"
+#include "classroom/central/activities/ActivityClock.h"
+#include "classroom/central/activities/ActivityTimer.h"
 
 #include <QList>
 #include <QPointer>

@@ -3,7 +3,7 @@
 // Multicast pieces as the tests hand them to the seat: on the wire, or as its UDP receiver queues them.
 
 #include "files/distribute/PieceHeader.h"
-#include "net/PieceItem.h"
+#include "net/udp/PieceItem.h"
 
 #include <QByteArray>
 #include <QString>

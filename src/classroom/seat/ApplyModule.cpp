@@ -1,8 +1,8 @@
 #include "classroom/seat/ApplyModule.h"
 
-#include "net/BasicCommand.h"
-#include "net/SeatLinkWorker.h"
-#include "net/WireConst.h"
+#include "net/wire/BasicCommand.h"
+#include "net/link/SeatLinkWorker.h"
+#include "net/wire/WireConst.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/SeatPosition.h"
+#include "net/wire/SeatPosition.h"
 
 #include <QByteArray>
 #include <QList>

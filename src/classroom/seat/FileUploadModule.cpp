@@ -3,7 +3,7 @@
 #include "classroom/seat/FileUpload_VModel.h"
 #include "classroom/seat/SeatLoginPart.h"
 #include "core/FileUrl.h"
-#include "net/ISeatClocker.h"
+#include "net/link/ISeatClocker.h"
 
 #include <QDateTime>
 #include <QDebug>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/ISeatAgent.h"
+#include "net/link/ISeatAgent.h"
 
 #include <QObject>
 #include <QPointer>

@@ -3,8 +3,8 @@
 #include "classroom/seat/DnsParsed_VModel.h"
 #include "classroom/seat/SeatLoginPart.h"
 #include "core/GeneralListModel.h"
-#include "net/DnsAnnouncement.h"
-#include "net/TransUdper.h"
+#include "net/discovery/DnsAnnouncement.h"
+#include "net/udp/TransUdper.h"
 
 #include <QHash>
 #include <QSet>

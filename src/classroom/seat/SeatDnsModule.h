@@ -1,7 +1,7 @@
 #pragma once
 
-#include "net/IDnsObserver.h"
-#include "net/LinkClock.h"
+#include "net/discovery/IDnsObserver.h"
+#include "net/link/LinkClock.h"
 
 #include <QHash>
 #include <QList>

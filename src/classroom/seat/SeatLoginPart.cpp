@@ -15,8 +15,8 @@
 #include "history/HistoryHelper.h"
 #include "history/LogGlobal.h"
 #include "net/ByteCodec.h"
-#include "net/SeatComData.h"
-#include "net/WireConst.h"
+#include "net/wire/SeatComData.h"
+#include "net/wire/WireConst.h"
 
 #include <QDebug>
 #include <QDir>

@@ -2,8 +2,8 @@
 
 #include "history/LogGlobal.h"
 #include "history/LogItem.h"
-#include "net/BasicCommand.h"
-#include "net/SeatLinkWorker.h"
+#include "net/wire/BasicCommand.h"
+#include "net/link/SeatLinkWorker.h"
 
 SeatRoundModule::SeatRoundModule(SeatLinkWorker *linkWorker, QObject *parent)
     : QObject(parent), m_linkWorker(linkWorker), m_clock(monotonicLinkClock())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/LinkClock.h"
+#include "net/link/LinkClock.h"
 
 #include <QObject>
 

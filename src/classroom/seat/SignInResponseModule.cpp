@@ -3,8 +3,8 @@
 #include "history/LogGlobal.h"
 #include "history/LogItem.h"
 #include "history/LogSignIn.h"
-#include "net/BasicCommand.h"
-#include "net/WireConst.h"
+#include "net/wire/BasicCommand.h"
+#include "net/wire/WireConst.h"
 
 #include <QDebug>
 

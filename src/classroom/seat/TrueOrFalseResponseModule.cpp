@@ -3,8 +3,8 @@
 #include "history/LogGlobal.h"
 #include "history/LogItem.h"
 #include "history/LogTrueOrFalse.h"
-#include "net/ActivityCommands.h"
-#include "net/WireConst.h"
+#include "net/wire/ActivityCommands.h"
+#include "net/wire/WireConst.h"
 
 #include <QDebug>
 

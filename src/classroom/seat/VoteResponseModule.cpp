@@ -5,8 +5,8 @@
 #include "history/LogItem.h"
 #include "history/LogVote.h"
 #include "history/LogVoteOption.h"
-#include "net/ActivityCommands.h"
-#include "net/WireConst.h"
+#include "net/wire/ActivityCommands.h"
+#include "net/wire/WireConst.h"
 
 #include <QDebug>
 

@@ -1,8 +1,8 @@
 #include "files/client/FileClientLink.h"
 
 #include "files/link/FileCommands.h"
-#include "net/ParseBuffer.h"
-#include "net/TypeHeadData.h"
+#include "net/framing/ParseBuffer.h"
+#include "net/wire/TypeHeadData.h"
 
 #include <QDebug>
 #include <QNetworkProxy>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "files/link/FileLinkConst.h"
-#include "net/FrameRecord.h"
-#include "net/LinkClock.h"
-#include "net/ParseRawData.h"
-#include "net/RingQueue.h"
+#include "net/link/FrameRecord.h"
+#include "net/link/LinkClock.h"
+#include "net/framing/ParseRawData.h"
+#include "net/base/RingQueue.h"
 
 #include <QAbstractSocket>
 #include <QObject>

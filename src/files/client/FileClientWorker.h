@@ -2,7 +2,7 @@
 
 #include "files/client/FileClientLink.h"
 #include "files/client/FileTransferState.h"
-#include "net/LinkClock.h"
+#include "net/link/LinkClock.h"
 
 #include <QString>
 #include <QThread>

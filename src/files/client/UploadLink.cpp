@@ -4,8 +4,8 @@
 #include "files/link/DownloadResumeRecord.h"
 #include "files/link/FileCommands.h"
 #include "net/ByteCodec.h"
-#include "net/TransVerify.h"
-#include "net/TypeHeadData.h"
+#include "net/wire/TransVerify.h"
+#include "net/wire/TypeHeadData.h"
 
 #include <QDebug>
 #include <QRandomGenerator>

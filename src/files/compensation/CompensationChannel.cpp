@@ -9,8 +9,8 @@
 #include "files/compensation/ICompensationTrigger.h"
 #include "files/stock/FileStock.h"
 #include "files/stock/FileStockManager.h"
-#include "net/ParseBuffer.h"
-#include "net/TransVerify.h"
+#include "net/framing/ParseBuffer.h"
+#include "net/wire/TransVerify.h"
 
 #include <QDebug>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "files/compensation/CompensationConst.h"
 #include "files/compensation/CompensationHost.h"
 #include "files/compensation/FilePieceRange.h"
-#include "net/RingQueue.h"
+#include "net/base/RingQueue.h"
 
 #include <QAbstractSocket>
 #include <QObject>

@@ -2,7 +2,7 @@
 
 #include "files/compensation/CompensationConst.h"
 #include "files/compensation/CompensationHost.h"
-#include "net/ThreadEndMark.h"
+#include "net/base/ThreadEndMark.h"
 
 #include <QThread>
 

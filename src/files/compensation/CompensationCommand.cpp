@@ -4,7 +4,7 @@
 #include "files/compensation/CompensationFragmentCommand.h"
 #include "files/compensation/CompensationSeriesCommand.h"
 #include "files/compensation/CompensationVerifyCommand.h"
-#include "net/WireCursor.h"
+#include "net/wire/WireCursor.h"
 
 using namespace Compensation;
 

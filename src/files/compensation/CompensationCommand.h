@@ -1,8 +1,8 @@
 #pragma once
 
 #include "files/compensation/CompensationConst.h"
-#include "net/ByteBuffer.h"
-#include "net/TypeHeadData.h"
+#include "net/wire/ByteBuffer.h"
+#include "net/wire/TypeHeadData.h"
 
 #include <QtGlobal>
 

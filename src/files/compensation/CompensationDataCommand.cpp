@@ -1,6 +1,6 @@
 #include "files/compensation/CompensationDataCommand.h"
 
-#include "net/WireCursor.h"
+#include "net/wire/WireCursor.h"
 
 using namespace Compensation;
 

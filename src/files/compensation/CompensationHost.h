@@ -1,7 +1,7 @@
 #pragma once
 
-#include "net/LinkClock.h"
-#include "net/ParseRawData.h"
+#include "net/link/LinkClock.h"
+#include "net/framing/ParseRawData.h"
 
 #include <QTcpServer>
 

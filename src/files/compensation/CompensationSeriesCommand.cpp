@@ -1,6 +1,6 @@
 #include "files/compensation/CompensationSeriesCommand.h"
 
-#include "net/WireCursor.h"
+#include "net/wire/WireCursor.h"
 
 void CompensationSeriesCommand::writeBody(WireWriter &writer) const
 {

@@ -1,7 +1,7 @@
 #include "files/compensation/CompensationVerifyCommand.h"
 
-#include "net/TransVerify.h"
-#include "net/WireCursor.h"
+#include "net/wire/TransVerify.h"
+#include "net/wire/WireCursor.h"
 
 #include <QUuid>
 

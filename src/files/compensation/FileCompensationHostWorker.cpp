@@ -2,7 +2,7 @@
 
 #include "files/compensation/CompensationConst.h"
 #include "files/compensation/CompensationHost.h"
-#include "net/SlicedEventLoop.h"
+#include "net/base/SlicedEventLoop.h"
 
 #include <QDebug>
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "files/compensation/ICompensationTrigger.h"
-#include "net/LinkClock.h"
-#include "net/ThreadEndMark.h"
-#include "net/TransVerify.h"
+#include "net/link/LinkClock.h"
+#include "net/base/ThreadEndMark.h"
+#include "net/wire/TransVerify.h"
 
 #include <QString>
 #include <QThread>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "files/compensation/RequireLimits.h"
-#include "net/LinkClock.h"
-#include "net/ParseRawData.h"
+#include "net/link/LinkClock.h"
+#include "net/framing/ParseRawData.h"
 
 #include <QList>
 #include <QMap>

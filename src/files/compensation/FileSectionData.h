@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/IDataStream.h"
+#include "net/wire/IDataStream.h"
 
 #include <QtGlobal>
 

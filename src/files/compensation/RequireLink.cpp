@@ -7,10 +7,10 @@
 #include "files/compensation/CompensationSeriesCommand.h"
 #include "files/compensation/CompensationVerifyCommand.h"
 #include "files/stock/FileStock.h"
-#include "net/ParseBuffer.h"
-#include "net/ParseRawData.h"
-#include "net/TransVerify.h"
-#include "net/TypeHeadData.h"
+#include "net/framing/ParseBuffer.h"
+#include "net/framing/ParseRawData.h"
+#include "net/wire/TransVerify.h"
+#include "net/wire/TypeHeadData.h"
 
 #include <QDebug>
 #include <QNetworkProxy>

@@ -2,8 +2,8 @@
 
 #include "files/compensation/FilePieceRange.h"
 #include "files/compensation/RequireLimits.h"
-#include "net/LinkClock.h"
-#include "net/RingQueue.h"
+#include "net/link/LinkClock.h"
+#include "net/base/RingQueue.h"
 
 #include <QAbstractSocket>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "files/distribute/FileExDistributer.h"
 
 #include "files/distribute/PieceHeader.h"
-#include "net/Udper.h"
+#include "net/udp/Udper.h"
 
 #include <QDebug>
 #include <QElapsedTimer>

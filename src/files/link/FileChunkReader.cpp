@@ -2,7 +2,7 @@
 
 #include "files/link/FileLinkConst.h"
 #include "net/ByteCodec.h"
-#include "net/TypeHeadData.h"
+#include "net/wire/TypeHeadData.h"
 
 #include <QIODevice>
 

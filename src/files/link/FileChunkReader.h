@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/FrameRecord.h"
+#include "net/link/FrameRecord.h"
 
 #include <QtGlobal>
 

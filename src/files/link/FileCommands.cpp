@@ -1,7 +1,7 @@
 #include "files/link/FileCommands.h"
 
-#include "net/WireConst.h"
-#include "net/WireCursor.h"
+#include "net/wire/WireConst.h"
+#include "net/wire/WireCursor.h"
 
 using namespace FileLink;
 

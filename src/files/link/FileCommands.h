@@ -1,9 +1,9 @@
 #pragma once
 
 #include "files/link/FileLinkConst.h"
-#include "net/ByteBuffer.h"
-#include "net/TextStream.h"
-#include "net/TypeHeadData.h"
+#include "net/wire/ByteBuffer.h"
+#include "net/wire/TextStream.h"
+#include "net/wire/TypeHeadData.h"
 
 #include <QtGlobal>
 

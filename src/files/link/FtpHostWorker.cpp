@@ -2,7 +2,7 @@
 
 #include "files/link/ConcurrentHost.h"
 #include "files/link/FileLinkConst.h"
-#include "net/SlicedEventLoop.h"
+#include "net/base/SlicedEventLoop.h"
 
 #include <QDebug>
 #include <QDir>

@@ -6,10 +6,10 @@
 #include "files/link/IFileHostClaim.h"
 #include "files/link/IFtpCallBack.h"
 #include "files/link/UploadEvent.h"
-#include "net/LinkClock.h"
-#include "net/ParseRawData.h"
-#include "net/RingQueue.h"
-#include "net/TransVerify.h"
+#include "net/link/LinkClock.h"
+#include "net/framing/ParseRawData.h"
+#include "net/base/RingQueue.h"
+#include "net/wire/TransVerify.h"
 
 #include <QString>
 #include <QThread>

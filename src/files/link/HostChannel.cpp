@@ -8,11 +8,11 @@
 #include "files/link/HostUploadContext.h"
 #include "files/link/IFtpCallBack.h"
 #include "net/ByteCodec.h"
-#include "net/ISeatAddressBook.h"
-#include "net/ParseBase.h"
-#include "net/ParseBuffer.h"
-#include "net/SeatChannel.h"
-#include "net/TransVerify.h"
+#include "net/link/ISeatAddressBook.h"
+#include "net/framing/ParseBase.h"
+#include "net/framing/ParseBuffer.h"
+#include "net/link/SeatChannel.h"
+#include "net/wire/TransVerify.h"
 
 #include <QDebug>
 #include <QDir>

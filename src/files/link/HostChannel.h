@@ -2,9 +2,9 @@
 
 #include "files/link/DownloadResumeRecord.h"
 #include "files/link/HostFileContext.h"
-#include "net/FrameRecord.h"
-#include "net/LinkClock.h"
-#include "net/RingQueue.h"
+#include "net/link/FrameRecord.h"
+#include "net/link/LinkClock.h"
+#include "net/base/RingQueue.h"
 
 #include <QAbstractSocket>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/ThreadEndMark.h"
+#include "net/base/ThreadEndMark.h"
 
 #include <QByteArray>
 #include <QString>

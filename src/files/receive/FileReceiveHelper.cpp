@@ -6,10 +6,10 @@
 #include "files/receive/FileContentCheck.h"
 #include "files/receive/FileRecorder.h"
 #include "files/stock/FileStock.h"
-#include "net/DistributeCommands.h"
-#include "net/SeatLinkWorker.h"
-#include "net/TransUdper.h"
-#include "net/WireConst.h"
+#include "net/wire/DistributeCommands.h"
+#include "net/link/SeatLinkWorker.h"
+#include "net/udp/TransUdper.h"
+#include "net/wire/WireConst.h"
 
 #include <QDebug>
 #include <QDir>

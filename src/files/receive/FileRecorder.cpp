@@ -3,8 +3,8 @@
 #include "files/distribute/PieceHeader.h"
 #include "files/stock/FileStock.h"
 #include "files/stock/FileStockManager.h"
-#include "net/PieceItem.h"
-#include "net/TransUdper.h"
+#include "net/udp/PieceItem.h"
+#include "net/udp/TransUdper.h"
 
 #include <QDebug>
 #include <QElapsedTimer>

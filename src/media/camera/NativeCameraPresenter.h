@@ -3,7 +3,7 @@
 #include "media/camera/CameraRotator.h"
 #include "media/device/CameraDevice_Provider.h"
 #include "media/device/ICameraDeviceWatcher.h"
-#include "net/RingQueue.h"
+#include "net/base/RingQueue.h"
 
 #include <QElapsedTimer>
 #include <QList>

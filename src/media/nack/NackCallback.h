@@ -2,7 +2,7 @@
 
 #include "media/nack/LinkList.h"
 #include "media/nack/NackCommand.h"
-#include "net/RingQueue.h"
+#include "net/base/RingQueue.h"
 
 #include <QHash>
 #include <QList>

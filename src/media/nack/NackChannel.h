@@ -1,7 +1,7 @@
 #pragma once
 
 #include "media/nack/NackCommand.h"
-#include "net/ParseBuffer.h"
+#include "net/framing/ParseBuffer.h"
 
 #include <QAbstractSocket>
 #include <QObject>

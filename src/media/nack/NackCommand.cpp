@@ -4,8 +4,8 @@
 #include "media/rtp/RtpConst.h"
 #include "media/rtp/Speex_Rtp_Data.h"
 #include "net/ByteCodec.h"
-#include "net/TransVerify.h"
-#include "net/WireCursor.h"
+#include "net/wire/TransVerify.h"
+#include "net/wire/WireCursor.h"
 
 #include <QDebug>
 #include <QUuid>

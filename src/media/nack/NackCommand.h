@@ -1,8 +1,8 @@
 #pragma once
 
 #include "media/nack/NackConst.h"
-#include "net/ByteBuffer.h"
-#include "net/TypeHeadData.h"
+#include "net/wire/ByteBuffer.h"
+#include "net/wire/TypeHeadData.h"
 
 #include <QVector>
 #include <QtGlobal>

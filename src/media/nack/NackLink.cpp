@@ -1,7 +1,7 @@
 #include "media/nack/NackLink.h"
 
-#include "net/ParseRawData.h"
-#include "net/TransVerify.h"
+#include "net/framing/ParseRawData.h"
+#include "net/wire/TransVerify.h"
 
 #include <QDebug>
 #include <QLoggingCategory>

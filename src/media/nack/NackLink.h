@@ -2,8 +2,8 @@
 
 #include "media/nack/NackCallback.h"
 #include "media/nack/NackRoundTrip.h"
-#include "net/LinkClock.h"
-#include "net/ParseBuffer.h"
+#include "net/link/LinkClock.h"
+#include "net/framing/ParseBuffer.h"
 
 #include <QAbstractSocket>
 #include <QObject>

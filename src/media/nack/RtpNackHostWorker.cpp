@@ -3,7 +3,7 @@
 #include "media/nack/NackConst.h"
 #include "media/nack/NackHost.h"
 #include "media/nack/NackSources.h"
-#include "net/TransVerify.h"
+#include "net/wire/TransVerify.h"
 
 #include <QDebug>
 #include <QEventLoop>

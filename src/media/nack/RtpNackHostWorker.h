@@ -1,7 +1,7 @@
 #pragma once
 
-#include "net/LinkClock.h"
-#include "net/ThreadEndMark.h"
+#include "net/link/LinkClock.h"
+#include "net/base/ThreadEndMark.h"
 
 #include <QString>
 #include <QThread>

@@ -3,7 +3,7 @@
 #include "media/nack/NackCallback.h"
 #include "media/nack/NackConst.h"
 #include "media/nack/NackLink.h"
-#include "net/ParseRawData.h"
+#include "net/framing/ParseRawData.h"
 
 #include <QDebug>
 #include <QEventLoop>

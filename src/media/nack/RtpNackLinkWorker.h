@@ -1,7 +1,7 @@
 #pragma once
 
-#include "net/LinkClock.h"
-#include "net/RingQueue.h"
+#include "net/link/LinkClock.h"
+#include "net/base/RingQueue.h"
 
 #include <QString>
 #include <QThread>

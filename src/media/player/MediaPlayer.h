@@ -4,7 +4,7 @@
 #include "media/player/AudioBlock.h"
 #include "media/player/MediaClocker.h"
 #include "media/audio/Audio_Adaptor.h"
-#include "net/RingQueue.h"
+#include "net/base/RingQueue.h"
 
 #include <QMetaObject>
 #include <QString>

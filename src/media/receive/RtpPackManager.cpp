@@ -3,7 +3,7 @@
 #include "media/receive/RtpPacker.h"
 #include "media/rtp/H264_Rtp_Data.h"
 #include "media/rtp/Speex_Rtp_Data.h"
-#include "net/TransUdper.h"
+#include "net/udp/TransUdper.h"
 
 #include <QDebug>
 #include <QElapsedTimer>

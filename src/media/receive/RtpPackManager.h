@@ -1,8 +1,8 @@
 #pragma once
 
 #include "media/rtp/IRtpStock.h"
-#include "net/IRtpReceiver.h"
-#include "net/RingQueue.h"
+#include "net/udp/IRtpReceiver.h"
+#include "net/base/RingQueue.h"
 
 #include <QList>
 #include <QString>

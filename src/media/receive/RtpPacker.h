@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/RingQueue.h"
+#include "net/base/RingQueue.h"
 
 #include <QList>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "media/nack/NackCallback.h"
 #include "media/receive/RtpReceiveCounter.h"
 #include "media/rtp/IRtpStock.h"
-#include "net/RingQueue.h"
+#include "net/base/RingQueue.h"
 
 #include <QString>
 

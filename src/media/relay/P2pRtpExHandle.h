@@ -1,8 +1,8 @@
 #pragma once
 
 #include "media/rtp/IRtpStock.h"
-#include "net/RingQueue.h"
-#include "net/RtpStatistics.h"
+#include "net/base/RingQueue.h"
+#include "net/udp/RtpStatistics.h"
 
 #include <QString>
 #include <QVector>

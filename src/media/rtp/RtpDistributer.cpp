@@ -6,7 +6,7 @@
 #include "media/rtp/Rtp_VideoStock.h"
 #include "media/rtp/Speex_Rtp_Data.h"
 #include "media/rtp/WorkSignal.h"
-#include "net/Udper.h"
+#include "net/udp/Udper.h"
 
 #include <QDebug>
 #include <QElapsedTimer>

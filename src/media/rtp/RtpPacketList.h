@@ -2,7 +2,7 @@
 
 #include "media/rtp/H264Packer.h"
 #include "media/rtp/H264_Rtp_Data.h"
-#include "net/RingQueue.h"
+#include "net/base/RingQueue.h"
 
 class Speex_Rtp_Data;
 

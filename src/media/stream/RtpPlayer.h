@@ -1,7 +1,7 @@
 #pragma once
 
-#include "net/RingQueue.h"
-#include "net/ThreadEndMark.h"
+#include "net/base/RingQueue.h"
+#include "net/base/ThreadEndMark.h"
 
 #include <QThread>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "media/stream/DecodedFrame.h"
-#include "net/RingQueue.h"
-#include "net/ThreadEndMark.h"
+#include "net/base/RingQueue.h"
+#include "net/base/ThreadEndMark.h"
 
 #include <QThread>
 

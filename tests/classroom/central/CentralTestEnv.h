@@ -2,8 +2,8 @@
 
 #include "../../history/TestDatabase.h"
 
-#include "classroom/central/CentralSeat_VModel.h"
-#include "classroom/central/CentralTeamDBModel.h"
+#include "classroom/central/roster/CentralSeat_VModel.h"
+#include "classroom/central/roster/CentralTeamDBModel.h"
 #include "core/DbTableHelper.h"
 #include "core/StorageGlobal.h"
 #include "history/ILogClock.h"

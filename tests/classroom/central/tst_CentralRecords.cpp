@@ -1,8 +1,8 @@
-#include "classroom/central/CentralSeatDBModel.h"
-#include "classroom/central/CentralTeamDBModel.h"
-#include "classroom/central/FileCollectionDBModel.h"
-#include "classroom/central/InfoHandsUp_VModel.h"
-#include "classroom/central/InfoNameEdit_VModel.h"
+#include "classroom/central/roster/CentralSeatDBModel.h"
+#include "classroom/central/roster/CentralTeamDBModel.h"
+#include "classroom/central/collection/FileCollectionDBModel.h"
+#include "classroom/central/roster/InfoHandsUp_VModel.h"
+#include "classroom/central/roster/InfoNameEdit_VModel.h"
 #include "core/DbTableHelper.h"
 
 #include <QMetaProperty>

@@ -6,9 +6,9 @@
 #include "ReceiveFixture.h"
 
 #include "files/receive/FileReceiveHelper.h"
-#include "net/DistributeCommands.h"
-#include "net/SeatLinkWorker.h"
-#include "net/TransUdper.h"
+#include "net/wire/DistributeCommands.h"
+#include "net/link/SeatLinkWorker.h"
+#include "net/udp/TransUdper.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "classroom/central/standin/CentralStandInCalls.h"
-#include "net/BasicCommand.h"
+#include "net/wire/BasicCommand.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #include "classroom/seat/standin/CameraSlaveModule.h"
 
-#include "net/CameraCommands.h"
+#include "net/wire/CameraCommands.h"
 
 void CameraSlaveModule::changeState(CameraStateCommand *command)
 {

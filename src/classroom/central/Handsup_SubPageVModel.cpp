@@ -1,9 +1,0 @@
-#include "classroom/central/Handsup_SubPageVModel.h"
-
-#include "classroom/central/MemberPart.h"
-
-void Handsup_SubPageVModel::clearActiveHandsUp()
-{
-    if (CentralSeat_VModel *seat = activeSeat(); seat && m_parts.roster)
-        m_parts.roster->cancelHandsup(seat);
-}

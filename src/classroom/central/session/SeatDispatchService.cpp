@@ -1,0 +1,461 @@
+#include "classroom/central/session/SeatDispatchService.h"
+
+#include "classroom/central/roster/CameraDevice_VModel.h"
+#include "classroom/central/roster/CentralSeat_VModel.h"
+#include "classroom/central/roster/CentralTeamDBModel.h"
+#include "classroom/central/session/ILinkLogPage.h"
+#include "classroom/central/roster/InfoHandsUp_VModel.h"
+#include "classroom/central/roster/InfoNameEdit_VModel.h"
+#include "classroom/central/roster/MemberPart.h"
+#include "classroom/central/roster/MonitorCamera_VModel.h"
+#include "classroom/central/session/NetCardIp_VModel.h"
+#include "classroom/central/session/NetHostPart.h"
+#include "classroom/central/activities/ResponderModule.h"
+#include "classroom/central/activities/SignInModule.h"
+#include "classroom/central/activities/TrueOrFalseModule.h"
+#include "classroom/central/activities/VoteModule.h"
+#include "classroom/central/standin/CameraMasterModule.h"
+#include "classroom/central/collection/FileCollectionModule.h"
+#include "classroom/central/distribution/FileDistributeHelper.h"
+#include "classroom/central/distribution/FileDistributeModule.h"
+#include "classroom/central/standin/MonitorMasterModule.h"
+#include "classroom/central/standin/ShareCameraModule.h"
+#include "classroom/central/standin/ShareDesktopModule.h"
+#include "classroom/central/standin/VideoLiveModule.h"
+#include "core/MenuArgPart.h"
+#include "history/LogGlobal.h"
+#include "net/wire/ActivityCommands.h"
+#include "net/wire/CameraCommands.h"
+#include "net/wire/LoginCommand.h"
+#include "net/link/SeatHostWorker.h"
+#include "net/wire/WireConst.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+
+#include <memory>
+
+int SeatDispatchService::qmlTypeId = 0;
+
+namespace {
+
+const QString ScreenDirName = QStringLiteral("Screen");
+constexpr int RefusalLogEvery = 100;
+
+// A screen report names a file the seat uploaded into the file host's "Screen" folder: only a
+// plain ".jpg" file name is taken, so the tile never points at (or later deletes) anything else.
+bool isPlainScreenName(const QString &name)
+{
+    return !name.isEmpty() && name.endsWith(QLatin1String(".jpg")) && name != QLatin1String(".jpg")
+           && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+           && !name.contains(QLatin1String("..")) && !name.contains(QChar(0));
+}
+
+} // namespace
+
+SeatDispatchService::SeatDispatchService(FileDistributeHelper *distributionSender, MemberPart *roster,
+                                         NetHostPart *netHost, MenuArgPart *menuArg, SeatHostWorker *seatHost,
+                                         VideoLiveModule *videoLive, ShareCameraModule *shareCamera,
+                                         ShareDesktopModule *shareDesktop, SignInModule *signIn,
+                                         ResponderModule *responder, FileDistributeModule *distribution,
+                                         VoteModule *vote, TrueOrFalseModule *trueOrFalse,
+                                         MonitorMasterModule *monitor, FileCollectionModule *collection,
+                                         CameraMasterModule *camera, QObject *parent)
+    : QObject(parent),
+      m_distributionSender(distributionSender),
+      m_roster(roster),
+      m_seatHost(seatHost),
+      m_signIn(signIn),
+      m_responder(responder),
+      m_distribution(distribution),
+      m_videoLive(videoLive),
+      m_vote(vote),
+      m_trueOrFalse(trueOrFalse),
+      m_monitor(monitor),
+      m_collection(collection),
+      m_camera(camera),
+      m_shareDesktop(shareDesktop),
+      m_shareCamera(shareCamera),
+      m_netHost(netHost),
+      m_menuArg(menuArg),
+      m_log(&LogGlobal::instance())
+{
+    m_seatHost->setDispatch(this);
+    m_timer.setInterval(TickMs);
+    connect(&m_timer, &QTimer::timeout, this, &SeatDispatchService::onDispathTick);
+    connect(this, &SeatDispatchService::immediateInstructed, this, &SeatDispatchService::onDispathTick,
+            Qt::QueuedConnection);
+}
+
+SeatDispatchService::~SeatDispatchService()
+{
+    m_timer.disconnect();
+    stop();
+    m_seatHost->setDispatch(nullptr);
+}
+
+void SeatDispatchService::setLinkLogPage(ILinkLogPage *page)
+{
+    m_linkLog = page;
+    m_linkLogObject = dynamic_cast<QObject *>(page);
+    m_linkLogWatched = !m_linkLogObject.isNull();
+}
+
+ILinkLogPage *SeatDispatchService::linkLog() const
+{
+    if (m_linkLogWatched && m_linkLogObject.isNull())
+        return nullptr;
+    return m_linkLog;
+}
+
+QString SeatDispatchService::requestedName(const QString &text)
+{
+    return text.trimmed().left(RequestedNameLimit).trimmed();
+}
+
+qint64 SeatDispatchService::hostClock() const
+{
+    return m_log->clockMSecs();
+}
+
+QString SeatDispatchService::screenFolder() const
+{
+    return QDir::cleanPath(m_netHost->rootFolder() + QLatin1Char('/') + ScreenDirName);
+}
+
+// ---- start and stop ----
+
+bool SeatDispatchService::start(const QList<CentralSeat_VModel *> &seats, CentralTeamDBModel *team,
+                                const QString &announcementKey)
+{
+    if (m_started || m_menuArg->logining() || !team)
+        return false;
+    NetCardIp_VModel *card = m_netHost->selectedNetCard();
+    if (!card)
+        return false;
+    const QString address = card->ip();
+
+    m_started = true;
+    emit startedChanged();
+    m_netHost->start();
+    m_roster->setSeats(seats);
+    m_log->resetSession(team->rowCount(), team->columnCount(), team->memberCount());
+    for (CentralSeat_VModel *tile : seats) {
+        tile->setParent(this);
+        m_seatHost->addSeat(tile->position(), tile, &tile->context(), &tile->direct(), &tile->vorelind(),
+                            &tile->state(), &tile->coopName(), &tile->signIn());
+        m_collection->addSeat(tile);
+        m_log->setMember(tile->position(), tile->name());
+    }
+    m_log->setTeamName(team->name());
+    m_log->setUserName(m_roster->userName());
+
+    CentralTeamDBModel *own = m_roster->team();
+    own->setName(team->name());
+    own->setId(team->id());
+    own->setColumnCount(team->columnCount());
+    own->setRowCount(team->rowCount());
+
+    m_roster->sendTeamName(team->name(), false);
+    m_roster->sendUserName(m_roster->userName(), true);
+    m_seatHost->setPassword(m_roster->password());
+    if (!announcementKey.isEmpty()) {
+        m_roster->sendAnnouncement(announcementKey);
+        m_log->setAnnouncement(announcementKey);
+    }
+    m_roster->sendAllowExit(m_roster->allowExit());
+    m_roster->sendMulticastGroup(m_distributionSender->multicastGroup());
+    m_roster->sendFilePort(m_netHost->dnsFilePort());
+    m_roster->sendCameraQuery();
+
+    m_log->beginSession(0, 0, 0);
+    m_collection->configure(m_roster->allowUpload(), m_log->identity(), m_log->batch());
+    m_roster->sendAllowUpload(m_roster->allowUpload());
+    if (ILinkLogPage *page = linkLog())
+        page->sessionStarted(m_log->identity());
+
+    m_distributionSender->setLocalAddress(address);
+    m_videoLive->setMulticastIp(address);
+    m_shareDesktop->setMulticastIp(address);
+    m_shareCamera->setMulticastIp(address);
+    m_menuArg->setLogining(true);
+    m_instructPending = false;
+    // Refused only while the thread of the last session has not ended yet (its stop timed out).
+    if (!m_seatHost->start(address, quint8(team->rowCount()), quint8(team->columnCount()), m_log, m_netHost))
+        qWarning() << "seat link server still ending: no seat can log in to this session";
+    m_timer.start();
+    return true;
+}
+
+void SeatDispatchService::stop()
+{
+    if (!m_started)
+        return;
+    m_started = false;
+    emit startedChanged();
+    m_collection->stop();
+    m_log->endSession(m_collection->collectedCount());
+    m_timer.stop();
+    m_vote->release();
+    m_responder->stop();
+    m_trueOrFalse->release();
+    m_monitor->stop();
+    m_videoLive->stop();
+    m_shareCamera->stop();
+    m_shareDesktop->stop();
+    m_camera->stop();
+    qDebug() << "SeatDispatchService stop a";
+    m_distribution->end();
+    // The question activities ended their picture rounds above; a round still running would keep
+    // tiles that the roster is about to let go.
+    m_distributionSender->end();
+    qDebug() << "SeatDispatchService stop b";
+    m_signIn->stop();
+    m_signIn->reset();
+    m_seatHost->stop();
+    m_roster->saveLastSeen();
+    onDispathTick();
+    m_seatHost->clearSeats();
+    m_roster->team()->setId(0);
+    m_roster->clearSeats();
+    qDebug() << "SeatDispatchService stop c";
+    m_netHost->stop();
+    qDebug() << "SeatDispatchService stop d";
+    m_menuArg->setLogining(false);
+}
+
+// ---- tick ----
+
+void SeatDispatchService::dispatch()
+{
+    onDispathTick();
+}
+
+void SeatDispatchService::instruct()
+{
+    if (m_instructPending.exchange(true))
+        return;
+    emit immediateInstructed();
+}
+
+void SeatDispatchService::onDispathTick()
+{
+    m_instructPending = false;
+    ++m_ticks;
+    bool progressSeen = false;
+    bool newlyReported = false;
+    const QList<CentralSeat_VModel *> seats = m_roster->seatList();
+    for (CentralSeat_VModel *tile : seats) {
+        while (BasicCommand *popped = tile->context().inbound().pop()) {
+            std::unique_ptr<BasicCommand> command(popped);
+            handle(tile, command.get());
+        }
+        m_distributionSender->updateSeat(tile, &progressSeen, &newlyReported);
+    }
+    m_distributionSender->checkCompleted(false, newlyReported, progressSeen);
+    m_vote->tick();
+    m_trueOrFalse->tick();
+}
+
+void SeatDispatchService::handle(CentralSeat_VModel *tile, BasicCommand *command)
+{
+    using namespace WireConst;
+    switch (command->head.type) {
+    case Login:
+        onLogin(tile, command);
+        break;
+    case LoggedOut:
+        onOffline(tile, command);
+        break;
+    case HandsUp:
+        onHandsUp(tile, command);
+        break;
+    case HandsDown:
+        onHandsDown(tile);
+        break;
+    case NameEditRequest:
+        onNameEdit(tile, command);
+        break;
+    case NameEditCancel:
+        onNameEditCancel(tile);
+        break;
+    case ScreenReport:
+        onScreenReport(tile, command);
+        break;
+    case PowerReport: {
+        const auto *power = static_cast<PowerReportCommand *>(command);
+        tile->setBatteryReported(true);
+        tile->setAcLineStatus(int(power->acLine));
+        tile->setBatteryLifePercent(int(power->battery));
+        break;
+    }
+    case DistributeReport:
+        m_distributionSender->handleReport(tile, command);
+        break;
+    case ResponderReply:
+        if (auto *notice = dynamic_cast<BasicIntCommand *>(command))
+            m_responder->onSeatRank(tile, notice);
+        break;
+    case VoteAnswer:
+        if (auto *answer = dynamic_cast<VoteAnswerCommand *>(command))
+            m_vote->onSeatAnswer(tile, answer);
+        break;
+    case VoteReply:
+        if (auto *notice = dynamic_cast<BasicIntCommand *>(command))
+            m_vote->onSeatRank(tile, notice);
+        break;
+    case TrueOrFalseAnswer:
+        if (auto *answer = dynamic_cast<BasicIntCommand *>(command))
+            m_trueOrFalse->onSeatAnswer(tile, answer);
+        break;
+    case TrueOrFalseReply:
+        if (auto *notice = dynamic_cast<BasicIntCommand *>(command))
+            m_trueOrFalse->onSeatRank(tile, notice);
+        break;
+    case MonitorRequest:
+        m_monitor->toRequest(tile->row(), tile->column(), command);
+        break;
+    case CameraReport:
+        onCameraReport(tile, command);
+        break;
+    case CameraRequest:
+        m_camera->toRequest(tile->row(), tile->column(), command);
+        break;
+    case SignInReply:
+        if (auto *notice = dynamic_cast<BasicIntCommand *>(command))
+            m_signIn->onSeatSignedIn(tile, notice);
+        break;
+    default:
+        break;
+    }
+}
+
+void SeatDispatchService::onLogin(CentralSeat_VModel *tile, BasicCommand *command)
+{
+    const auto *login = static_cast<LoginCmdEvent *>(command);
+    if (!tile->online()) {
+        tile->setOnline(true);
+        tile->setScreenUrl(QString());
+    }
+    tile->setIp(login->peerAddress);
+    tile->setSystemType(login->systemType);
+    tile->setMac(login->mac.toString());
+    if (ILinkLogPage *page = linkLog())
+        page->seatOnline(tile->row(), tile->column(), command->time);
+}
+
+void SeatDispatchService::onOffline(CentralSeat_VModel *tile, BasicCommand *command)
+{
+    tile->setOnline(false);
+    tile->setScreenReported(false);
+    tile->setBatteryReported(false);
+    tile->setHandsUp(false);
+    if (InfoHandsUp_VModel *open = tile->openHandsUp()) {
+        open->setCancelTime(hostClock());
+        open->setStatus(3);
+    }
+    tile->setNameEdit(false);
+    if (InfoNameEdit_VModel *open = tile->openNameEdit()) {
+        open->setCancelTime(hostClock());
+        open->setStatus(4);
+    }
+    if (ILinkLogPage *page = linkLog())
+        page->seatOffline(tile->row(), tile->column(), command->time);
+    MonitorCamera_VModel *camera = tile->monitorCamera();
+    if (!camera->cameraList().isEmpty()) {
+        camera->clearCameras();
+        emit camera->camerasChanged();
+        camera->setCameraQueryCompleted(false);
+    }
+    m_distributionSender->seatOffline(tile, command);
+}
+
+void SeatDispatchService::onHandsUp(CentralSeat_VModel *tile, BasicCommand *command)
+{
+    const int number = int(command->head.number);
+    tile->setHandsUp(true);
+    tile->setHandsUpNumber(number);
+    auto *item = new InfoHandsUp_VModel;
+    item->setCmdNumber(number);
+    item->setCreateTime(hostClock());
+    tile->pushHandsUp(item);
+    emit tile->logHandsUpChanged();
+}
+
+void SeatDispatchService::onHandsDown(CentralSeat_VModel *tile)
+{
+    tile->setHandsUp(false);
+    if (InfoHandsUp_VModel *open = tile->openHandsUp()) {
+        open->setCancelTime(hostClock());
+        open->setStatus(1);
+    }
+}
+
+void SeatDispatchService::onNameEdit(CentralSeat_VModel *tile, BasicCommand *command)
+{
+    const int number = int(command->head.number);
+    // The name reaches every seat's chart if accepted: bounded before it is kept anywhere.
+    const QString name = requestedName(static_cast<BasicStringCommand *>(command)->text.toString());
+    tile->setNameEdit(true);
+    tile->setNameEditContent(name);
+    tile->setNameEditNumber(number);
+    auto *item = new InfoNameEdit_VModel;
+    item->setCmdNumber(number);
+    item->setCreateTime(hostClock());
+    item->setNameContent(name);
+    tile->pushNameEdit(item);
+    emit tile->logNameEditChanged();
+}
+
+void SeatDispatchService::onNameEditCancel(CentralSeat_VModel *tile)
+{
+    tile->setNameEdit(false);
+    if (InfoNameEdit_VModel *open = tile->openNameEdit()) {
+        open->setCancelTime(hostClock());
+        open->setStatus(1);
+    }
+}
+
+void SeatDispatchService::onScreenReport(CentralSeat_VModel *tile, BasicCommand *command)
+{
+    const QString name = static_cast<BasicStringCommand *>(command)->text.toString();
+    const QString folder = screenFolder();
+    const QString path = QDir::cleanPath(folder + QLatin1Char('/') + name);
+    if (!isPlainScreenName(name) || !path.startsWith(folder + QLatin1Char('/'))) {
+        if (m_refusedScreenReports++ % RefusalLogEvery == 0)
+            qWarning() << "screen report name refused" << tile->row() << tile->column() << "count"
+                       << m_refusedScreenReports;
+        return;
+    }
+    const QString old = tile->screenUrl();
+    if (!old.isEmpty()) {
+        tile->setScreenUrl(QString());
+        if (old.startsWith(folder + QLatin1Char('/')) && QFile::exists(old))
+            QFile::remove(old);
+    }
+    tile->setScreenReported(true);
+    tile->setScreenUrl(QDir::toNativeSeparators(path));
+}
+
+void SeatDispatchService::onCameraReport(CentralSeat_VModel *tile, BasicCommand *command)
+{
+    MonitorCamera_VModel *camera = tile->monitorCamera();
+    if (int(command->head.number) != camera->cameraQueryNumber())
+        return;
+    const auto *report = static_cast<CameraReportCommand *>(command);
+    camera->clearCameras();
+    for (size_t i = 0; i < report->names.size(); ++i) {
+        auto *device = new CameraDevice_VModel;
+        device->setName(report->names[i].toString());
+        device->setPosition(i < report->positions.size() ? report->positions[i] : 0);
+        device->setRank(int(i));
+        device->updateDisplayName(camera->cameraMonitorIndex());
+        camera->appendCamera(device);
+    }
+    emit camera->camerasChanged();
+    const int count = camera->cameraList().size();
+    if (camera->cameraIndex() > 0 && camera->cameraIndex() >= count)
+        camera->setCameraIndex(count - 1);
+    camera->setCameraQueryCompleted(true);
+}

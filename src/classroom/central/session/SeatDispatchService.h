@@ -1,0 +1,131 @@
+#pragma once
+
+#include "net/link/ISeatDispatch.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <atomic>
+
+class BasicCommand;
+class CameraMasterModule;
+class CentralSeat_VModel;
+class CentralTeamDBModel;
+class FileCollectionModule;
+class FileDistributeHelper;
+class FileDistributeModule;
+class ILinkLogPage;
+class LogGlobal;
+class MemberPart;
+class MenuArgPart;
+class MonitorMasterModule;
+class NetHostPart;
+class ResponderModule;
+class SeatHostWorker;
+class ShareCameraModule;
+class ShareDesktopModule;
+class SignInModule;
+class TrueOrFalseModule;
+class VideoLiveModule;
+class VoteModule;
+
+// The central class session: starts and stops it for one team on the chosen network card, and
+// while it runs drains every seat's inbound ring each 20 ms in the GUI thread, keeping the seat
+// tiles up to date and handing answers, requests and reports to the modules that own them.
+class SeatDispatchService : public QObject, public ISeatDispatch
+{
+    Q_OBJECT
+    Q_PROPERTY(bool started READ started NOTIFY startedChanged)
+public:
+    static int qmlTypeId;
+    static constexpr int TickMs = 20;
+
+    // None of the modules is owned; all outlive the service.
+    SeatDispatchService(FileDistributeHelper *distributionSender, MemberPart *roster, NetHostPart *netHost,
+                        MenuArgPart *menuArg, SeatHostWorker *seatHost, VideoLiveModule *videoLive,
+                        ShareCameraModule *shareCamera, ShareDesktopModule *shareDesktop, SignInModule *signIn,
+                        ResponderModule *responder, FileDistributeModule *distribution, VoteModule *vote,
+                        TrueOrFalseModule *trueOrFalse, MonitorMasterModule *monitor,
+                        FileCollectionModule *collection, CameraMasterModule *camera, QObject *parent = nullptr);
+    ~SeatDispatchService() override;
+
+    // The session writer and host clock (the process's by default).
+    void setLog(LogGlobal *log) { m_log = log; }
+
+    bool started() const { return m_started; }
+    SeatHostWorker *seatHost() const { return m_seatHost; }
+
+    // Starts a session with the team's seat tiles (in row, then column order); the roster takes
+    // the tiles when it starts. Refused, with nothing changed, while a session or a seat login
+    // holds the instance or without a chosen network card.
+    bool start(const QList<CentralSeat_VModel *> &seats, CentralTeamDBModel *team, const QString &announcementKey);
+    Q_INVOKABLE void stop();
+    // The link-log observer (null clears it). An observer that is a QObject is watched: once it
+    // is destroyed the service stops calling it, whether or not it was cleared first.
+    void setLinkLogPage(ILinkLogPage *page);
+    // The observer the service would call now; null when none is set or it was destroyed.
+    ILinkLogPage *linkLogPage() const { return linkLog(); }
+
+    // What the tile keeps of a name a seat asks for: trimmed, at most this many characters.
+    static constexpr int RequestedNameLimit = 20;
+    static QString requestedName(const QString &text);
+
+    // Ticks run since construction.
+    quint64 tickCount() const { return m_ticks; }
+
+    void dispatch() override;
+    void instruct() override;
+
+public slots:
+    void onDispathTick();
+
+signals:
+    void startedChanged();
+    void immediateInstructed();
+
+private:
+    void handle(CentralSeat_VModel *tile, BasicCommand *command);
+    void onLogin(CentralSeat_VModel *tile, BasicCommand *command);
+    void onOffline(CentralSeat_VModel *tile, BasicCommand *command);
+    void onHandsUp(CentralSeat_VModel *tile, BasicCommand *command);
+    void onHandsDown(CentralSeat_VModel *tile);
+    void onNameEdit(CentralSeat_VModel *tile, BasicCommand *command);
+    void onNameEditCancel(CentralSeat_VModel *tile);
+    void onScreenReport(CentralSeat_VModel *tile, BasicCommand *command);
+    void onCameraReport(CentralSeat_VModel *tile, BasicCommand *command);
+    QString screenFolder() const;
+    qint64 hostClock() const;
+    // The observer while it may be called, else null.
+    ILinkLogPage *linkLog() const;
+
+    // Set by any thread, cleared by the tick (GUI thread).
+    std::atomic<bool> m_instructPending{false};
+    FileDistributeHelper *m_distributionSender;
+    MemberPart *m_roster;
+    SeatHostWorker *m_seatHost;
+    SignInModule *m_signIn;
+    ResponderModule *m_responder;
+    FileDistributeModule *m_distribution;
+    VideoLiveModule *m_videoLive;
+    VoteModule *m_vote;
+    TrueOrFalseModule *m_trueOrFalse;
+    MonitorMasterModule *m_monitor;
+    FileCollectionModule *m_collection;
+    CameraMasterModule *m_camera;
+    QTimer m_timer;
+    ILinkLogPage *m_linkLog = nullptr;
+    // Set when the observer is a QObject; it clears itself when that object is destroyed.
+    QPointer<QObject> m_linkLogObject;
+    bool m_linkLogWatched = false;
+    ShareDesktopModule *m_shareDesktop;
+    ShareCameraModule *m_shareCamera;
+    NetHostPart *m_netHost;
+    MenuArgPart *m_menuArg;
+    LogGlobal *m_log;
+    bool m_started = false;
+    quint64 m_ticks = 0;
+    int m_refusedScreenReports = 0;
+};

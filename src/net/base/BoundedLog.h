@@ -1,0 +1,57 @@
+#pragma once
+
+#include "net/link/LinkClock.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <map>
+#include <mutex>
+#include <utility>
+
+// Log lines caused by what peers send, bounded so that no peer can flood the log: the first line
+// of a kind from a peer is written as it stands, later ones are only counted, and the count is
+// written as one summary line at most every `summaryEveryMs`. A kind that stayed quiet for that
+// long is forgotten, so its next line is written in full again. Safe to use from any thread.
+class BoundedLog
+{
+public:
+    static constexpr qint64 SummaryEveryMs = 5000;
+    // Peers tracked at once; lines of further peers are counted together.
+    static constexpr int KeyLimit = 256;
+
+    explicit BoundedLog(LinkClock clock = LinkClock(), qint64 summaryEveryMs = SummaryEveryMs,
+                        int keyLimit = KeyLimit);
+
+    void setClock(LinkClock clock);
+
+    // One occurrence of `kind` caused by `peer`; `detail` follows the kind on a written line.
+    void write(const char *kind, const QString &peer, const QString &detail = QString());
+    // Writes the summaries that are due and forgets the quiet kinds; a periodic loop calls it so
+    // that the count of a burst that has ended is still written.
+    void flush();
+
+    // Occurrences that were counted instead of written.
+    quint64 countedCount() const;
+    // Kinds and peers tracked right now.
+    int keyCount() const;
+
+private:
+    struct Entry
+    {
+        qint64 since = 0;   // the written line or the last summary
+        quint64 count = 0;  // occurrences since then
+    };
+    using Key = std::pair<QByteArray, QString>;
+
+    qint64 now() const;
+    static QString summary(const Key &key, const Entry &entry, qint64 now);
+    void forgetQuiet(qint64 now);
+
+    LinkClock m_clock;
+    const qint64 m_every;
+    const int m_limit;
+    mutable std::mutex m_mutex;  // guards m_entries and m_counted
+    std::map<Key, Entry> m_entries;
+    quint64 m_counted = 0;
+};

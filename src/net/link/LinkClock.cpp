@@ -1,0 +1,15 @@
+#include "net/link/LinkClock.h"
+
+#include <QElapsedTimer>
+
+LinkClock monotonicLinkClock()
+{
+    return [] {
+        static const QElapsedTimer started = [] {
+            QElapsedTimer t;
+            t.start();
+            return t;
+        }();
+        return started.elapsed();
+    };
+}

@@ -1,0 +1,102 @@
+#include "net/link/SeatHost.h"
+
+#include "net/link/SeatChannelWorker.h"
+#include "net/wire/WireConst.h"
+
+#include <QDebug>
+#include <QHostAddress>
+#include <QThread>
+
+#include <climits>
+
+#include <sys/socket.h>
+
+SeatHost::SeatHost(ISeatHostWorker *w, LinkClock c, QObject *parent)
+    : QTcpServer(parent), m_worker(w), m_clock(std::move(c))
+{
+}
+
+SeatHost::~SeatHost()
+{
+    close();
+}
+
+bool SeatHost::listen(const QString &address, quint16 port)
+{
+    if (m_listening)
+        return false;
+    QHostAddress host(address);
+    if (host.isNull())
+        host = QHostAddress::Any;
+    m_listening = QTcpServer::listen(host, port);
+    // The framework listens with a fixed queue of 50; listening again on the bound socket only
+    // resizes its queue.
+    if (m_listening && ::listen(static_cast<int>(socketDescriptor()), listenBacklog()) != 0)
+        qWarning() << "SeatHost backlog" << listenBacklog() << "not set";
+    m_boundPort = m_listening ? serverPort() : 0;
+    qDebug() << "SeatHost" << address << m_boundPort;
+    return m_listening;
+}
+
+int SeatHost::listenBacklog() const
+{
+    const int unadmitted = m_pendingTotal > 0 ? m_pendingTotal : 2 * WireConst::MaxClassSeats;
+    return WireConst::MaxClassSeats + unadmitted;
+}
+
+void SeatHost::close()
+{
+    if (!m_listening)
+        return;
+    m_listening = false;
+    QTcpServer::close();
+    for (auto &entry : m_channels) {
+        disconnect(entry.second, &QThread::finished, this, &SeatHost::onFinished);
+        entry.second->stop();
+        delete entry.second;
+    }
+    m_channels.clear();
+}
+
+void SeatHost::Off(int channelId)
+{
+    qDebug() << "Off" << channelId << QThread::currentThread();
+    if (!m_listening)
+        return;
+    auto it = m_channels.find(channelId);
+    if (it == m_channels.end())
+        return;
+    SeatChannelWorker *channel = it->second;
+    m_channels.erase(it);
+    disconnect(channel, &QThread::finished, this, &SeatHost::onFinished);
+    channel->stop();
+    delete channel;
+}
+
+void SeatHost::onFinished()
+{
+    auto *channel = qobject_cast<SeatChannelWorker *>(sender());
+    if (!channel)
+        return;
+    qDebug() << "SeatHost onFinished k";
+    const int id = channel->channelId();
+    auto it = m_channels.find(id);
+    if (it != m_channels.end() && it->second == channel)
+        m_channels.erase(it);
+    qDebug() << "SeatHost onFinished" << id << m_channels.size();
+    channel->wait(10000);
+    delete channel;
+}
+
+void SeatHost::incomingConnection(qintptr socketDescriptor)
+{
+    int id = m_nextId;
+    while (m_channels.count(id))
+        id = id == INT_MAX ? 1 : id + 1;
+    m_nextId = id == INT_MAX ? 1 : id + 1;
+    qDebug() << "seat host incomingConnection" << id;
+    auto *channel = new SeatChannelWorker(socketDescriptor, id, &m_framer, m_worker, m_clock, &m_pending);
+    m_channels[id] = channel;
+    connect(channel, &QThread::finished, this, &SeatHost::onFinished);
+    channel->begin();
+}

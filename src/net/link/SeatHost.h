@@ -1,0 +1,62 @@
+#pragma once
+
+#include "net/link/AdmissionPool.h"
+#include "net/link/LinkClock.h"
+#include "net/framing/ParseUshort.h"
+
+#include <QTcpServer>
+
+#include <map>
+
+class ISeatHostWorker;
+class SeatChannelWorker;
+
+// The central's control-link server, living in the link worker's thread. Every accepted
+// connection gets its own thread; connections not yet admitted are capped so that a flood of
+// idle connections cannot exhaust the central.
+class SeatHost : public QTcpServer
+{
+    Q_OBJECT
+public:
+    explicit SeatHost(ISeatHostWorker *worker, LinkClock clock = LinkClock(), QObject *parent = nullptr);
+    ~SeatHost() override;
+
+    bool listen(const QString &address, quint16 port);
+    void close();
+    quint16 port() const { return m_boundPort; }
+
+    // Connections that may wait for admission at the same time, in all and from one address; a
+    // new connection beyond either bound closes the oldest waiting one. Set them before listen:
+    // the kernel's accept queue is sized from the total.
+    void setPendingLimits(int total, int perAddress)
+    {
+        m_pendingTotal = total;
+        m_pending.setLimits(total, perAddress);
+    }
+    // Connections the kernel queues for accepting: a whole class logging in at once, plus the
+    // unadmitted connections allowed, so that none of a login burst is dropped and retried.
+    int listenBacklog() const;
+    int pendingCount() const { return m_pending.count(); }
+    int channelCount() const { return static_cast<int>(m_channels.size()); }
+
+    // The next channel id after `id`, skipping ids in use (test hook for the wrap at INT_MAX).
+    void setNextId(int id) { m_nextId = id; }
+
+public slots:
+    void Off(int channelId);
+    void onFinished();
+
+protected:
+    void incomingConnection(qintptr socketDescriptor) override;
+
+private:
+    bool m_listening = false;
+    quint16 m_boundPort = 0;
+    std::map<int, SeatChannelWorker *> m_channels;
+    int m_nextId = 1;
+    ParseUshort m_framer;
+    ISeatHostWorker *m_worker = nullptr;
+    LinkClock m_clock;
+    AdmissionPool m_pending;
+    int m_pendingTotal = 0;
+};

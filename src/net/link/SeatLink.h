@@ -1,0 +1,68 @@
+#pragma once
+
+#include "net/link/FrameRecord.h"
+#include "net/link/SeatLinkTiming.h"
+#include "net/framing/ParseBuffer.h"
+#include "net/framing/ParseUshort.h"
+#include "net/base/RingQueue.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+class ISeatLinkWorker;
+class QTcpSocket;
+class SeatOutbox;
+
+// The socket side of one connection attempt of the seat link. Lives in the link thread; its
+// sender thread only moves encoded commands from the outbox into the frame ring and wakes the
+// link thread, which alone writes to the socket.
+class SeatLink : public QObject
+{
+    Q_OBJECT
+public:
+    SeatLink(ISeatLinkWorker *worker, SeatOutbox *outbox, LinkClock clock);
+    ~SeatLink() override;
+
+    QTcpSocket *connectToHost(const QString &host, quint16 port);
+    bool isConnected() const;
+    void close();
+    // The link's health, asked every slice; also sends the keep-alive when one is due.
+    bool check();
+    bool isLoggedIn() const { return m_loginCount.load() > 0; }
+    void onLoggedIn();
+    void stopSender();
+    // Writes the 2-byte big-endian length and the bytes; the count written, -1 on failure.
+    int sendNow(const uint8_t *bytes, int length);
+
+signals:
+    void dataSent();
+
+public slots:
+    void onReceive();
+    void onError();
+    void onDataSent();
+
+private:
+    qint64 elapsed() const;
+    void runSender();
+
+    ISeatLinkWorker *m_worker;
+    SeatOutbox *m_outbox;
+    std::unique_ptr<QTcpSocket> m_socket;
+    RingQueue<FrameRecord> m_frames;
+    LinkClock m_clock;
+    qint64 m_clockStart = 0;
+    qint64 m_lastSend = 0;
+    qint64 m_lastReceive = 0;
+    QString m_host;
+    quint16 m_port = 0;
+    std::unique_ptr<ParseBuffer> m_parseBuffer;
+    ParseUshort m_framer;
+    bool m_parseError = false;
+    std::atomic<int> m_loginCount{0};
+    std::thread m_sender;
+};

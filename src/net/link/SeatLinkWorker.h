@@ -1,0 +1,141 @@
+#pragma once
+
+#include "net/base/BoundedLog.h"
+#include "net/link/ISeatLinkWorker.h"
+#include "net/base/RingQueue.h"
+#include "net/link/SeatLinkTiming.h"
+#include "net/link/SeatOutbox.h"
+#include "net/base/ThreadEndMark.h"
+#include "net/wire/WireConst.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QThread>
+#include <QTimer>
+
+#include <array>
+#include <atomic>
+#include <mutex>
+
+class BasicCommand;
+class IInputInjector;
+class ISeatAgent;
+class SeatLink;
+
+// The seat's end of the control link. Each run of its thread is one connection attempt: wait
+// until the seat can receive files, connect, log in, then carry frames both ways until the link
+// ends. Everything the seat tick must see (status changes, the central's commands) goes into a
+// 500-slot ring; the remote mouse and keyboard act here at once.
+class SeatLinkWorker : public QThread, public ISeatLinkWorker
+{
+    Q_OBJECT
+public:
+    enum LoginStatus {
+        Idle = 0,
+        LoggedIn = 1,
+        Connecting = 2,
+        ConnectFailed = 3,
+        Disconnected = 4,
+        LoginSent = 5,
+        NoAnswer = 6,
+        LoggedOut = 7,
+        Refused = -1,
+        // A refusal whose code is not one of the central's −8 … −1 (a zero or positive code
+        // cannot come with a refusal either): its own kind, never folded into another status.
+        RefusedUnknown = -9,
+    };
+    Q_ENUM(LoginStatus)
+
+    // The four version numbers, two to a value: (major << 16 | minor, patch << 16 | build).
+    SeatLinkWorker(quint32 versionHigh, quint32 versionLow, QObject *parent = nullptr);
+    ~SeatLinkWorker() override;
+
+    void setTiming(const SeatLinkTiming &timing);
+    // Borrowed; without one the remote keyboard and mouse do nothing.
+    void setInputInjector(IInputInjector *injector);
+
+    void begin(ISeatAgent *agent, const QString &remoteIp, quint16 remotePort, int remoteRow, int remoteColumn,
+               bool loginAnySeat, const QString &password);
+    Q_INVOKABLE void end();
+    // Seat tick only; the caller owns the item.
+    BasicCommand *takeEvent();
+    void updateHostPort(quint16 port);
+
+    QString remoteIp() const;
+    QString localAddress() const;
+    int seatRow() const { return m_grantedRow.load(); }
+    int seatColumn() const { return m_grantedColumn.load(); }
+    bool loginAnySeat() const { return m_anySeat; }
+    bool isLinkRunning() const { return m_running.load(); }
+    int loginStatus() const { return m_status.load(); }
+    int attempt() const { return m_attempts.load(); }
+
+    // The MD5 and SHA-256 of the seat chart the seat holds (48 bytes; anything else reads as zeros).
+    void setSeatFileKey(const QByteArray &key);
+    QByteArray seatFileKey() const;
+
+    // The remote keyboard and mouse act only for the desktop monitor run that carries this
+    // number; deny stops them.
+    void allowRemoteInput(quint32 runNumber);
+    void denyRemoteInput();
+
+    SeatOutbox &outbox() { return m_box; }
+    int agentTimerInterval() const { return m_agentTimerNominal; }
+
+    void onCommand(const uint8_t *frame, int length) override;
+
+signals:
+    void linkFinished();
+
+private slots:
+    void onFinished();
+    void onAgentTimeout();
+
+protected:
+    void run() override;
+
+private:
+    bool pushEvent(BasicCommand *event);
+    void pushStatus(int newStatus);
+    void slice();
+    void sendLogin(quint16 filePort);
+    void runRemoteInput(quint32 code, const uint8_t *frame, int length);
+    void startAgentTimer(int nominalMs);
+    static QByteArray macOfLocalAddress(const QString &localAddress);
+    // The login status an event carries for a login result.
+    static int statusOfResult(qint64 result);
+
+    SeatOutbox m_box;
+    mutable std::mutex m_keyMutex;
+    std::array<uint8_t, WireConst::SeatFileKeySize> m_fileKey{};
+    std::atomic<bool> m_running{false};
+    RingQueue<BasicCommand> m_agentQueue;
+    SeatLink *m_link = nullptr;
+    std::atomic<bool> m_disconnected{false};
+    std::atomic<int> m_status{Idle};
+    std::atomic<int> m_attempts{0};
+    QString m_remote;
+    std::atomic<quint16> m_remotePort{0};
+    int m_remoteRow = 0;
+    int m_remoteColumn = 0;
+    QString m_password;
+    bool m_anySeat = false;
+    std::atomic<int> m_grantedRow{0};
+    std::atomic<int> m_grantedColumn{0};
+    mutable std::mutex m_addressMutex;
+    QString m_localIp;
+    quint16 m_localPort = 0;
+    ISeatAgent *m_agent = nullptr;
+    QTimer m_agentTimer;
+    int m_agentTimerNominal = WireConst::SeatRetryMs;
+    quint16 m_versionMinor = 0;
+    SeatLinkTiming m_timing;
+    IInputInjector *m_injector = nullptr;
+    std::atomic<qint64> m_remoteInputRun{-1};
+    QMetaObject::Connection m_finishedConnection;
+    QMetaObject::Connection m_timerConnection;
+    class QEventLoop *m_sliceLoop = nullptr;
+    qint64 m_loginSentAt = 0;
+    BoundedLog m_peerLog;
+    ThreadEndMark m_endMark;
+};

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "net/base/BoundedLog.h"
+#include "net/discovery/DnsAnnouncement.h"
+#include "net/udp/IUdpObserver.h"
+#include "net/udp/PieceItem.h"
+#include "net/base/RingQueue.h"
+#include "net/base/ThreadEndMark.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QSet>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class IRtpReceiver;
+class QNetworkConfiguration;
+class QNetworkConfigurationManager;
+class Udper;
+
+// The one UDP receiver of the process: a worker thread with a multicast socket on the discovery
+// port and an optional unicast socket. Every datagram is checked against the length its first
+// byte implies, then sorted into the announcement queue (10), the file-piece queue (11) or the
+// media receiver (RTP); anything else, short or inconsistent is dropped and counted. The worker
+// never waits on a full queue, so a slow consumer cannot hold up announcement reception.
+class TransUdper : public QThread, public IUdpObserver
+{
+    Q_OBJECT
+    Q_PROPERTY(bool started READ started NOTIFY startedChanged)
+    Q_PROPERTY(bool netError READ netError NOTIFY netErrorChanged)
+
+public:
+    enum DropReason {
+        DropMalformed,   // shorter than its kind needs, or inconsistent
+        DropQueueFull,
+        DropNotAccepted, // a kind nobody takes right now
+        DropUnknownKind,
+        DropReasonCount
+    };
+
+    // Milliseconds of a monotonic clock; tests give their own to pass the 60 s silence.
+    using ElapsedClock = std::function<qint64()>;
+
+    explicit TransUdper(bool reuse);
+    ~TransUdper() override;
+
+    void start(const QString &group, const QString &bindAddress, quint16 port, quint16 unicastPort,
+               bool useUnicast);
+    void stop();
+    // Whether start() watches the adapters for a rejoin (on by default). The watch runs Qt's
+    // bearer thread; tests that do not exercise it leave it off.
+    void setWatchAdapters(bool on) { m_watchAdapters = on; }
+    void joinGroup(const QString &group);
+    void leaveGroup(const QString &group);
+
+    bool started() const { return m_started.load(); }
+    bool netError() const { return m_netError.load(); }
+    qint64 currentMSecs() const;
+    quint16 unicastPort() const { return m_boundUnicastPort.load(); }
+    // The port the multicast socket is bound to (0 before the bind).
+    quint16 boundPort() const { return m_boundPort.load(); }
+
+    // Before start only.
+    void setElapsedClock(ElapsedClock clock);
+
+    // Switched by the consumers.
+    std::atomic_bool acceptPieces{false};
+    std::atomic_bool acceptVideo{false};
+    std::atomic_bool acceptAudio{false};
+    std::atomic_int payloadSize{0};
+    // Waits for a call in progress, so after it returns the old receiver is never called again.
+    void setRtpReceiver(IRtpReceiver *receiver);
+
+    RingQueue<DnsAnnouncement> &announcementQueue() { return m_announcements; }
+    RingQueue<PieceItem> &pieceQueue() { return m_pieces; }
+
+    quint64 dropCount(DropReason reason) const { return m_drops[reason].load(); }
+    quint64 rejoinCount() const { return m_rejoins.load(); }
+    // Lines about stray datagrams that were counted instead of written.
+    quint64 countedLogLines() const { return m_log.countedCount(); }
+    // A copy of the groups the worker is a member of.
+    QSet<QString> joinedGroups() const;
+
+    // Worker thread (or a test that plays the worker).
+    void onDatagram(IUdper *udper, uint8_t *&data, int length, const QString &senderAddress,
+                    quint16 senderPort) override;
+
+signals:
+    void startedChanged();
+    void netErrorChanged();
+    void unicastLaunched(ushort port);
+
+public slots:
+    void onNetChange(bool online);
+    void onConfigurationAdded(const QNetworkConfiguration &config);
+
+protected:
+    void run() override;
+
+private:
+    struct GroupRequest
+    {
+        QString group;
+        bool join = true;
+    };
+
+    void takeAnnouncement(uint8_t *&data, int length, const QString &senderAddress);
+    void takePiece(uint8_t *&data, int length, const QString &senderAddress);
+    void takeRtp(const uint8_t *data, int length);
+    void serveRequests(Udper &socket);
+    void rejoinAfterSilence(Udper &socket);
+    void leaveAll(Udper &socket);
+    void drop(DropReason reason);
+    qint64 elapsed() const;
+
+    const bool m_reuse;
+    QString m_group;
+    QString m_bindAddress;
+    quint16 m_port = 0;
+    quint16 m_unicastPort = 0;
+    bool m_useUnicast = false;
+    bool m_watchAdapters = true;
+
+    std::atomic_bool m_started{false};
+    std::atomic_bool m_netError{false};
+    std::atomic<quint16> m_boundPort{0};
+    std::atomic<quint16> m_boundUnicastPort{0};
+    std::atomic_bool m_networkChanged{false};
+    std::atomic<qint64> m_lastDatagramTime{0};
+    std::atomic<quint64> m_rejoins{0};
+    std::atomic<quint64> m_drops[DropReasonCount] = {};
+
+    RingQueue<DnsAnnouncement> m_announcements;
+    RingQueue<PieceItem> m_pieces;
+    std::unique_ptr<RingQueue<GroupRequest>> m_requests;
+
+    mutable std::mutex m_groupsMutex;
+    QSet<QString> m_joinedGroups;
+
+    std::mutex m_rtpMutex;
+    IRtpReceiver *m_rtpReceiver = nullptr;
+
+    qint64 m_anchorMSecs = 0;
+    QElapsedTimer m_elapsedTimer;
+    ElapsedClock m_clock;
+    // Lines about what senders sent: one per kind and sender, then a count (worker thread).
+    BoundedLog m_log;
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    std::unique_ptr<QNetworkConfigurationManager> m_configManager;
+    QT_WARNING_POP
+    ThreadEndMark m_endMark;
+};

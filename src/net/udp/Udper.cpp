@@ -1,0 +1,142 @@
+#include "net/udp/Udper.h"
+
+#include "net/udp/IUdpObserver.h"
+
+#include <QDebug>
+#include <QNetworkInterface>
+#include <QNetworkProxy>
+#include <QUdpSocket>
+
+#include <cstdlib>
+
+namespace {
+
+QList<QNetworkInterface> multicastInterfaces()
+{
+    QList<QNetworkInterface> result;
+    const auto all = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &iface : all) {
+        const auto flags = iface.flags();
+        if (iface.isValid() && flags.testFlag(QNetworkInterface::IsUp) && flags.testFlag(QNetworkInterface::CanMulticast))
+            result.append(iface);
+    }
+    return result;
+}
+
+} // namespace
+
+Udper::Udper(IUdpObserver *observer, int tag)
+    : m_observer(observer), m_tag(tag)
+{
+}
+
+Udper::~Udper()
+{
+    close();
+}
+
+bool Udper::open(const QString &address, quint16 port, bool reuse)
+{
+    if (m_isOpen)
+        return false;
+    m_address = address;
+    m_port = port;
+    m_reuse = reuse;
+    m_hasError = false;
+    m_socket = std::make_unique<QUdpSocket>();
+    m_socket->setProxy(QNetworkProxy::NoProxy);
+    if (m_observer)
+        connect(m_socket.get(), &QUdpSocket::readyRead, this, &Udper::onReceive);
+    m_isOpen = true;
+    return true;
+}
+
+void Udper::bind()
+{
+    if (!m_isOpen || m_hasError)
+        return;
+    const QAbstractSocket::BindMode mode = m_reuse
+        ? QAbstractSocket::BindMode(QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)
+        : QAbstractSocket::DefaultForPlatform;
+    if (!m_socket->bind(QHostAddress(m_address), m_port, mode)) {
+        qWarning() << "udp bind failed" << m_address << m_port << m_socket->errorString();
+        m_hasError = true;
+        return;
+    }
+    m_port = m_socket->localPort();
+    m_address = m_socket->localAddress().toString();
+}
+
+void Udper::joinGroup(const QString &group, bool allInterfaces)
+{
+    if (!m_isOpen || m_hasError)
+        return;
+    const QHostAddress address(group);
+    if (!allInterfaces) {
+        m_socket->joinMulticastGroup(address);
+        return;
+    }
+    for (const QNetworkInterface &iface : multicastInterfaces())
+        m_socket->joinMulticastGroup(address, iface);
+}
+
+void Udper::leaveGroup(const QString &group, bool allInterfaces)
+{
+    if (!m_isOpen || m_hasError)
+        return;
+    const QHostAddress address(group);
+    if (!allInterfaces) {
+        m_socket->leaveMulticastGroup(address);
+        return;
+    }
+    const auto all = QNetworkInterface::allInterfaces();
+    for (const QNetworkInterface &iface : all)
+        m_socket->leaveMulticastGroup(address, iface);
+}
+
+qint64 Udper::send(const uint8_t *data, int length, const QString &host, quint16 port)
+{
+    if (!m_isOpen || m_hasError || !data || length <= 0)
+        return 0;
+    const qint64 written = m_socket->writeDatagram(reinterpret_cast<const char *>(data), length, QHostAddress(host), port);
+    return written > 0 ? written : 0;
+}
+
+void Udper::close()
+{
+    if (!m_isOpen)
+        return;
+    m_socket->disconnect(this);
+    m_socket->close();
+    m_socket.reset();
+    m_isOpen = false;
+    m_hasError = false;
+}
+
+void Udper::onReceive()
+{
+    QUdpSocket *socket = m_socket.get();
+    if (!socket || !m_observer)
+        return;
+    while (socket->hasPendingDatagrams()) {
+        const qint64 size = socket->pendingDatagramSize();
+        if (size <= 0) {
+            // An empty datagram still has to be taken off the socket, or it blocks the rest.
+            char scrap = 0;
+            QHostAddress sender;
+            if (socket->readDatagram(&scrap, 1, &sender) < 0)
+                break;
+            m_log->write("udp errorSize", sender.toString(), QString::number(size));
+            continue;
+        }
+        auto *block = static_cast<uint8_t *>(std::malloc(static_cast<size_t>(size)));
+        if (!block)
+            return;
+        QHostAddress sender;
+        quint16 senderPort = 0;
+        const qint64 got = socket->readDatagram(reinterpret_cast<char *>(block), size, &sender, &senderPort);
+        if (got > 0)
+            m_observer->onDatagram(this, block, static_cast<int>(got), sender.toString(), senderPort);
+        std::free(block);
+    }
+}

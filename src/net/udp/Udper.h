@@ -1,0 +1,56 @@
+#pragma once
+
+#include "net/base/BoundedLog.h"
+#include "net/udp/IUdper.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class IUdpObserver;
+class QUdpSocket;
+
+// A thin wrapper of one UDP socket that hands every datagram to its observer. Lives in the thread
+// that creates it.
+class Udper : public QObject, public IUdper
+{
+    Q_OBJECT
+
+public:
+    explicit Udper(IUdpObserver *observer, int tag = 0);
+    ~Udper() override;
+
+    bool open(const QString &address, quint16 port, bool reuse);
+    void bind();
+    // Joins or leaves on every interface that is up and can multicast, or on the default one.
+    // Failures are not reported: a missing interface is simply not a member.
+    void joinGroup(const QString &group, bool allInterfaces);
+    void leaveGroup(const QString &group, bool allInterfaces);
+    qint64 send(const uint8_t *data, int length, const QString &host, quint16 port);
+    void close();
+
+    int tag() const override { return m_tag; }
+    QString address() const override { return m_address; }
+    quint16 port() const override { return m_port; }
+    bool isOpen() const { return m_isOpen; }
+    // Where lines about what senders sent go (borrowed; the wrapper's own log otherwise).
+    void setLog(BoundedLog *log) { m_log = log ? log : &m_ownLog; }
+    bool hasError() const { return m_hasError; }
+
+private slots:
+    void onReceive();
+
+private:
+    IUdpObserver *m_observer = nullptr;
+    int m_tag = 0;
+    QString m_address;
+    quint16 m_port = 0;
+    bool m_reuse = false;
+    bool m_isOpen = false;
+    bool m_hasError = false;
+    std::unique_ptr<QUdpSocket> m_socket;
+    BoundedLog m_ownLog;
+    BoundedLog *m_log = &m_ownLog;
+};

@@ -1,0 +1,86 @@
+#include "LogCapture.h"
+
+#include "net/base/BoundedLog.h"
+
+#include <QtTest>
+
+#include <atomic>
+
+// Lines caused by peers: the first of a kind from a peer as it stands, then only a count, written
+// at most once a period; quiet kinds start over.
+class tst_BoundedLog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void linesWritten_data()
+    {
+        // Each step: "t kind peer" writes one occurrence at clock t; "t flush" flushes.
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("lines");
+
+        QStringList flood;
+        for (int i = 0; i < 1000; ++i)
+            flood << QStringLiteral("%1 parse-error A").arg(i);
+        QTest::newRow("a flood of one kind from one peer: one line")
+            << flood << QStringList{"parse-error x from A"};
+        QTest::newRow("the count is written once a period has passed")
+            << (flood + QStringList{"4999 parse-error A", "5000 parse-error A", "5001 parse-error A"})
+            << QStringList{"parse-error x from A", "parse-error from A: 1001 more in 5000 ms"};
+        QTest::newRow("each peer and each kind has its own first line")
+            << QStringList{"0 parse-error A", "1 parse-error B", "2 udp-onRec A", "3 parse-error A"}
+            << QStringList{"parse-error x from A", "parse-error x from B", "udp-onRec x from A"};
+        QTest::newRow("flush writes the count of a burst that has ended")
+            << QStringList{"0 parse-error A", "1 parse-error A", "2 parse-error A", "4999 flush", "5000 flush"}
+            << QStringList{"parse-error x from A", "parse-error from A: 2 more in 5000 ms"};
+        QTest::newRow("a kind quiet for a period starts over in full")
+            << QStringList{"0 parse-error A", "5000 parse-error A"}
+            << QStringList{"parse-error x from A", "parse-error x from A"};
+        QTest::newRow("after a count, a quiet period starts over too")
+            << QStringList{"0 parse-error A", "1 parse-error A", "5000 flush", "9999 flush", "10000 flush",
+                           "10001 parse-error A"}
+            << QStringList{"parse-error x from A", "parse-error from A: 1 more in 5000 ms", "parse-error x from A"};
+    }
+
+    void linesWritten()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, lines);
+
+        std::atomic<qint64> now{0};
+        BoundedLog log([&now] { return now.load(); });
+        LogCapture capture;
+        for (const QString &step : steps) {
+            const QStringList parts = step.split(QLatin1Char(' '));
+            now = parts[0].toLongLong();
+            if (parts[1] == QLatin1String("flush"))
+                log.flush();
+            else
+                log.write(parts[1].toLatin1().constData(), parts[2], QStringLiteral("x"));
+        }
+        QCOMPARE(capture.linesStartingWith(QString()), lines);
+    }
+
+    // However many peers write, the log tracks a bounded number of them; the others are counted
+    // together, and quiet ones are forgotten.
+    void manyPeersStayBounded()
+    {
+        std::atomic<qint64> now{0};
+        BoundedLog log([&now] { return now.load(); }, 5000, 16);
+        LogCapture capture;
+        for (int i = 0; i < 10000; ++i)
+            log.write("udp-onRec", QStringLiteral("10.0.%1.%2").arg(i / 256).arg(i % 256));
+        QVERIFY(log.keyCount() <= 16);
+        // 16 first lines, then one for the shared key: the other 9983 were counted.
+        QCOMPARE(capture.count(QStringLiteral("udp-onRec")), 17);
+        QCOMPARE(log.countedCount(), quint64(10000 - 17));
+        now = 5000;
+        log.flush();
+        now = 10000;
+        log.flush();
+        QCOMPARE(log.keyCount(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_BoundedLog)
+#include "tst_BoundedLog.moc"

@@ -1,0 +1,372 @@
+#include "LogCapture.h"
+
+#include "net/discovery/DnsAnnouncement.h"
+#include "net/udp/IRtpReceiver.h"
+#include "net/udp/MulticastAddress.h"
+#include "net/udp/TransUdper.h"
+
+#include <QUdpSocket>
+#include <QtTest>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+
+// The UDP receiver: what each first byte leads to, what is dropped, group membership on real
+// sockets (loopback only) and the re-join after a silence on an injected clock.
+class tst_TransUdper : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void demultiplex_data();
+    void demultiplex();
+    void fullAnnouncementQueueDrops();
+    void fullMediaQueueDropsWithoutWaiting();
+    void receivesAndFollowsGroups();
+    void joinBeforeStartDoesNothing();
+    void bindFailureSetsNetError();
+    void rejoinsAfterSilence();
+    void strayDatagramsLogOncePerSender();
+    void emptyDatagramsLogOnce();
+    void randomMulticastAddressStaysInRange();
+};
+
+namespace {
+
+QByteArray announcementBytes(const QString &hostName)
+{
+    DnsAnnouncement a;
+    a.notice.hostName.setText(hostName);
+    a.compose();
+    return QByteArray(reinterpret_cast<const char *>(a.datagram.data), a.datagram.length);
+}
+
+QByteArray rtpBytes(int payloadType, int length)
+{
+    QByteArray bytes(length, '\0');
+    bytes[0] = char(0x90);
+    if (length > 1)
+        bytes[1] = char(payloadType);
+    return bytes;
+}
+
+// Hands a datagram to the receiver as its socket would: in a heap block it may take.
+void deliver(TransUdper &udper, const QByteArray &bytes, const QString &sender = QStringLiteral("127.0.0.1"))
+{
+    auto *block = static_cast<uint8_t *>(std::malloc(static_cast<size_t>(qMax(1, bytes.size()))));
+    std::memcpy(block, bytes.constData(), static_cast<size_t>(bytes.size()));
+    udper.onDatagram(nullptr, block, bytes.size(), sender, 1);
+    std::free(block);
+}
+
+class FakeRtpReceiver : public IRtpReceiver
+{
+public:
+    Result takeVideo(const uint8_t *, int length, int payloadSize) override
+    {
+        ++video;
+        lastPayloadSize = payloadSize;
+        return length < 32 ? Malformed : answer;
+    }
+    Result takeAudio(const uint8_t *, int length) override
+    {
+        ++audio;
+        return length < 25 ? Malformed : answer;
+    }
+    Result answer = Queued;
+    int video = 0;
+    int audio = 0;
+    int lastPayloadSize = 0;
+};
+
+void send(const QByteArray &bytes, const QString &group, quint16 port)
+{
+    QUdpSocket socket;
+    QVERIFY(socket.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    QCOMPARE(socket.writeDatagram(bytes.constData(), bytes.size(), QHostAddress(group), port), qint64(bytes.size()));
+}
+
+} // namespace
+
+void tst_TransUdper::demultiplex_data()
+{
+    QTest::addColumn<QByteArray>("datagram");
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<int>("announcements");
+    QTest::addColumn<int>("pieces");
+    QTest::addColumn<int>("rtp");
+    QTest::addColumn<int>("dropReason");
+
+    const QByteArray announcement = announcementBytes(QStringLiteral("abc"));
+    const int none = -1;
+    QTest::newRow("announcement of 141 + 3 queued") << announcement << false << 1 << 0 << 0 << none;
+    QTest::newRow("announcement one byte short") << announcement.left(143) << false << 0 << 0 << 0
+                                                 << int(TransUdper::DropMalformed);
+    QTest::newRow("announcement one byte long") << announcement + 'x' << false << 0 << 0 << 0
+                                                << int(TransUdper::DropMalformed);
+    QTest::newRow("announcement of the kind byte alone") << QByteArray(1, 10) << false << 0 << 0 << 0
+                                                         << int(TransUdper::DropMalformed);
+
+    QByteArray piece(9 + 1280, 'p');
+    piece[0] = 11;
+    QTest::newRow("file piece while not accepted") << piece << false << 0 << 0 << 0 << int(TransUdper::DropNotAccepted);
+    QTest::newRow("file piece of 1280 bytes queued") << piece << true << 0 << 1 << 0 << none;
+    QTest::newRow("file piece of a header only") << piece.left(9) << true << 0 << 0 << 0 << int(TransUdper::DropMalformed);
+    QTest::newRow("file piece of 1281 bytes") << piece + 'p' << true << 0 << 0 << 0 << int(TransUdper::DropMalformed);
+
+    QTest::newRow("rtp of exactly 12 bytes") << rtpBytes(96, 12) << true << 0 << 0 << 0 << int(TransUdper::DropMalformed);
+    QTest::newRow("rtp video handed on") << rtpBytes(96, 40) << true << 0 << 0 << 1 << none;
+    QTest::newRow("rtp parity handed on") << rtpBytes(97, 40) << true << 0 << 0 << 1 << none;
+    QTest::newRow("rtp audio handed on") << rtpBytes(98, 30) << true << 0 << 0 << 1 << none;
+    QTest::newRow("rtp video refused by its record") << rtpBytes(96, 20) << true << 0 << 0 << 1
+                                                     << int(TransUdper::DropMalformed);
+    QTest::newRow("rtp video while not accepted") << rtpBytes(96, 40) << false << 0 << 0 << 0
+                                                  << int(TransUdper::DropNotAccepted);
+    QTest::newRow("rtp of another payload type") << rtpBytes(100, 40) << true << 0 << 0 << 0
+                                                 << int(TransUdper::DropNotAccepted);
+    QByteArray plainRtp = rtpBytes(96, 40);
+    plainRtp[0] = char(0x80);
+    QTest::newRow("rtp without extension bit") << plainRtp << true << 0 << 0 << 0 << int(TransUdper::DropUnknownKind);
+    QTest::newRow("unknown kind") << QByteArray("hello") << true << 0 << 0 << 0 << int(TransUdper::DropUnknownKind);
+}
+
+void tst_TransUdper::demultiplex()
+{
+    QFETCH(QByteArray, datagram);
+    QFETCH(bool, accept);
+    QFETCH(int, announcements);
+    QFETCH(int, pieces);
+    QFETCH(int, rtp);
+    QFETCH(int, dropReason);
+
+    const auto ownedUdper = std::make_unique<TransUdper>(true);
+    TransUdper &udper = *ownedUdper;
+    udper.setWatchAdapters(false);
+    FakeRtpReceiver receiver;
+    udper.setRtpReceiver(&receiver);
+    udper.acceptPieces = accept;
+    udper.acceptVideo = accept;
+    udper.acceptAudio = accept;
+    udper.payloadSize = 1022;
+    deliver(udper, datagram);
+
+    QCOMPARE(udper.announcementQueue().count(), announcements);
+    QCOMPARE(udper.pieceQueue().count(), pieces);
+    QCOMPARE(receiver.video + receiver.audio, rtp);
+    if (receiver.video)
+        QCOMPARE(receiver.lastPayloadSize, 1022);
+    for (int reason = 0; reason < TransUdper::DropReasonCount; ++reason)
+        QCOMPARE(udper.dropCount(TransUdper::DropReason(reason)), quint64(reason == dropReason ? 1 : 0));
+    if (announcements) {
+        std::unique_ptr<DnsAnnouncement> a(udper.announcementQueue().pop());
+        QCOMPARE(a->senderAddress, QByteArray("127.0.0.1"));
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(a->datagram.data), a->datagram.length), datagram);
+        QVERIFY(a->receiveTime > 0);
+    }
+    if (pieces) {
+        std::unique_ptr<PieceItem> p(udper.pieceQueue().pop());
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(p->block), p->length), datagram);
+        QCOMPARE(p->senderAddress, QStringLiteral("127.0.0.1"));
+    }
+}
+
+void tst_TransUdper::fullAnnouncementQueueDrops()
+{
+    const auto ownedUdper = std::make_unique<TransUdper>(true);
+    TransUdper &udper = *ownedUdper;
+    udper.setWatchAdapters(false);
+    const QByteArray announcement = announcementBytes(QStringLiteral("h"));
+    for (int i = 0; i < 199; ++i)
+        deliver(udper, announcement);
+    QCOMPARE(udper.announcementQueue().count(), 199);
+    QCOMPARE(udper.dropCount(TransUdper::DropQueueFull), quint64(0));
+    deliver(udper, announcement);
+    QCOMPARE(udper.announcementQueue().count(), 199);
+    QCOMPARE(udper.dropCount(TransUdper::DropQueueFull), quint64(1));
+}
+
+void tst_TransUdper::fullMediaQueueDropsWithoutWaiting()
+{
+    const auto ownedUdper = std::make_unique<TransUdper>(true);
+    TransUdper &udper = *ownedUdper;
+    udper.setWatchAdapters(false);
+    FakeRtpReceiver receiver;
+    receiver.answer = IRtpReceiver::Full;
+    udper.setRtpReceiver(&receiver);
+    udper.acceptVideo = true;
+    udper.acceptAudio = true;
+    for (int i = 0; i < 1000; ++i)
+        deliver(udper, rtpBytes(i % 2 ? 96 : 98, 40));
+    QCOMPARE(receiver.video + receiver.audio, 1000);
+    QCOMPARE(udper.dropCount(TransUdper::DropQueueFull), quint64(1000));
+    // Announcements still go through while the media side is stuck.
+    deliver(udper, announcementBytes(QStringLiteral("h")));
+    QCOMPARE(udper.announcementQueue().count(), 1);
+
+    udper.setRtpReceiver(nullptr);
+    deliver(udper, rtpBytes(96, 40));
+    QCOMPARE(receiver.video + receiver.audio, 1000);
+    QCOMPARE(udper.dropCount(TransUdper::DropNotAccepted), quint64(1));
+}
+
+void tst_TransUdper::receivesAndFollowsGroups()
+{
+    const auto ownedUdper = std::make_unique<TransUdper>(true);
+    TransUdper &udper = *ownedUdper;
+    udper.setWatchAdapters(false);
+    QSignalSpy unicast(&udper, &TransUdper::unicastLaunched);
+    udper.start(QStringLiteral("236.18.17.16"), QStringLiteral("0.0.0.0"), 0, 0, true);
+    QTRY_VERIFY(udper.boundPort() != 0);
+    QTRY_COMPARE(unicast.count(), 1);
+    QVERIFY(udper.unicastPort() != 0);
+    QVERIFY(!udper.netError());
+    QCOMPARE(udper.joinedGroups(), QSet<QString>{QStringLiteral("236.18.17.16")});
+
+    // An empty datagram is taken off the socket and does not hold up the next one.
+    send(QByteArray(), QStringLiteral("236.18.17.16"), udper.boundPort());
+    const QByteArray announcement = announcementBytes(QStringLiteral("on-the-wire"));
+    send(announcement, QStringLiteral("236.18.17.16"), udper.boundPort());
+    QTRY_COMPARE(udper.announcementQueue().count(), 1);
+
+    udper.acceptPieces = true;
+    QByteArray piece(100, 'p');
+    piece[0] = 11;
+    const QString stream = QStringLiteral("239.44.5.6");
+    udper.joinGroup(stream);
+    QTRY_VERIFY(udper.joinedGroups().contains(stream));
+    send(piece, stream, udper.boundPort());
+    QTRY_COMPARE(udper.pieceQueue().count(), 1);
+    // The piece names the address it came from, which the distribution receiver checks.
+    {
+        std::unique_ptr<PieceItem> received(udper.pieceQueue().pop());
+        QCOMPARE(received->senderAddress, QStringLiteral("127.0.0.1"));
+    }
+    send(piece, stream, udper.boundPort());
+    QTRY_COMPARE(udper.pieceQueue().count(), 1);
+
+    udper.leaveGroup(stream);
+    QTRY_VERIFY(!udper.joinedGroups().contains(stream));
+
+    udper.stop();
+    QVERIFY(!udper.started());
+    QVERIFY(udper.joinedGroups().isEmpty());
+    // A new start empties the data queues.
+    udper.start(QStringLiteral("236.18.17.16"), QStringLiteral("0.0.0.0"), 0, 0, false);
+    QCOMPARE(udper.announcementQueue().count(), 0);
+    QCOMPARE(udper.pieceQueue().count(), 0);
+    udper.stop();
+}
+
+void tst_TransUdper::joinBeforeStartDoesNothing()
+{
+    const auto ownedUdper = std::make_unique<TransUdper>(true);
+    TransUdper &udper = *ownedUdper;
+    udper.setWatchAdapters(false);
+    udper.joinGroup(QStringLiteral("239.1.2.3"));
+    udper.start(QStringLiteral("236.18.17.16"), QStringLiteral("0.0.0.0"), 0, 0, false);
+    QTRY_VERIFY(udper.boundPort() != 0);
+    QTest::qWait(250);
+    QCOMPARE(udper.joinedGroups(), QSet<QString>{QStringLiteral("236.18.17.16")});
+    udper.stop();
+}
+
+void tst_TransUdper::bindFailureSetsNetError()
+{
+    QUdpSocket holder;
+    QVERIFY(holder.bind(QHostAddress(QHostAddress::LocalHost), 0, QAbstractSocket::DontShareAddress));
+    const auto ownedUdper = std::make_unique<TransUdper>(true);
+    TransUdper &udper = *ownedUdper;
+    udper.setWatchAdapters(false);
+    QSignalSpy netError(&udper, &TransUdper::netErrorChanged);
+    udper.start(QStringLiteral("236.18.17.16"), QStringLiteral("127.0.0.1"), holder.localPort(), 0, true);
+    QTRY_COMPARE(netError.count(), 1);
+    QVERIFY(udper.netError());
+    QTRY_VERIFY(udper.isFinished());
+    QVERIFY(udper.joinedGroups().isEmpty());
+    udper.stop();
+    QVERIFY(udper.netError());
+}
+
+void tst_TransUdper::rejoinsAfterSilence()
+{
+    auto now = std::make_shared<std::atomic<qint64>>(1000);
+    const auto ownedUdper = std::make_unique<TransUdper>(true);
+    TransUdper &udper = *ownedUdper;
+    udper.setWatchAdapters(false);
+    udper.setElapsedClock([now] { return now->load(); });
+    udper.start(QStringLiteral("236.18.17.16"), QStringLiteral("0.0.0.0"), 0, 0, false);
+    QTRY_VERIFY(udper.boundPort() != 0);
+    const qint64 startMSecs = udper.currentMSecs();
+    const quint64 before = udper.rejoinCount();
+
+    now->store(1000 + 60001);
+    QTRY_VERIFY(udper.rejoinCount() > before);
+    QCOMPARE(udper.currentMSecs() - startMSecs, qint64(60001));
+    QCOMPARE(udper.joinedGroups(), QSet<QString>{QStringLiteral("236.18.17.16")});
+    udper.stop();
+}
+
+void tst_TransUdper::strayDatagramsLogOncePerSender()
+{
+    auto now = std::make_shared<std::atomic<qint64>>(0);
+    const auto ownedUdper = std::make_unique<TransUdper>(true);
+    TransUdper &udper = *ownedUdper;
+    udper.setElapsedClock([now] { return now->load(); });
+    LogCapture capture;
+    for (int i = 0; i < 50000; ++i)
+        deliver(udper, QByteArray::number(i % 10) + "junk", QStringLiteral("10.9.0.7"));
+    deliver(udper, QByteArray("other"), QStringLiteral("10.9.0.8"));
+    QCOMPARE(udper.dropCount(TransUdper::DropUnknownKind), quint64(50001));
+    QCOMPARE(capture.linesStartingWith(QStringLiteral("udp onRec")),
+             (QStringList{QStringLiteral("udp onRec 48 \"0junk\" from 10.9.0.7"),
+                          QStringLiteral("udp onRec 111 \"other\" from 10.9.0.8")}));
+    // Once a period has passed the count is written, once.
+    now->store(5000);
+    deliver(udper, QByteArray("more"), QStringLiteral("10.9.0.7"));
+    QCOMPARE(capture.linesStartingWith(QStringLiteral("udp onRec")).mid(2),
+             QStringList{QStringLiteral("udp onRec from 10.9.0.7: 50000 more in 5000 ms")});
+}
+
+void tst_TransUdper::emptyDatagramsLogOnce()
+{
+    const auto ownedUdper = std::make_unique<TransUdper>(true);
+    TransUdper &udper = *ownedUdper;
+    LogCapture capture;
+    udper.start(QStringLiteral("236.18.17.16"), QStringLiteral("0.0.0.0"), 0, 0, false);
+    QTRY_VERIFY(udper.boundPort() != 0);
+    QUdpSocket socket;
+    QVERIFY(socket.bind(QHostAddress(QStringLiteral("127.0.0.3")), 0));
+    // Fewer than the socket's receive buffer holds, so none is lost on the way.
+    for (int i = 0; i < 100; ++i)
+        QCOMPARE(socket.writeDatagram(QByteArray(), QHostAddress::LocalHost, udper.boundPort()), qint64(0));
+    // The next datagram behind them arrives: the empty ones were all taken off the socket.
+    const QByteArray announcement = announcementBytes(QStringLiteral("after"));
+    socket.writeDatagram(announcement, QHostAddress::LocalHost, udper.boundPort());
+    QTRY_COMPARE(udper.announcementQueue().count(), 1);
+    udper.stop();
+    QCOMPARE(capture.linesStartingWith(QStringLiteral("udp errorSize")),
+             QStringList{QStringLiteral("udp errorSize 0 from 127.0.0.3")});
+}
+
+void tst_TransUdper::randomMulticastAddressStaysInRange()
+{
+    uint8_t previous[4] = {};
+    int repeats = 0;
+    for (int i = 0; i < 500; ++i) {
+        uint8_t b[4];
+        const quint32 value = randomMulticastAddress(b);
+        QCOMPARE(value, (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | b[3]);
+        QVERIFY(b[0] >= 224 && b[0] <= 238);
+        QVERIFY(b[2] >= 2);
+        QVERIFY(multicastAddressText(b) != QLatin1String("236.18.17.16"));
+        if (std::memcmp(b, previous, 4) == 0)
+            ++repeats;
+        std::memcpy(previous, b, 4);
+    }
+    // Calls within one second are seeded apart, so back-to-back groups differ.
+    QCOMPARE(repeats, 0);
+}
+
+QTEST_GUILESS_MAIN(tst_TransUdper)
+#include "tst_TransUdper.moc"
