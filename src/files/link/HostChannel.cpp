@@ -1,5 +1,6 @@
 #include "files/link/HostChannel.h"
 
+#include "core/ByteCodec.h"
 #include "files/link/FileChunkReader.h"
 #include "files/link/FileCommands.h"
 #include "files/link/FileLinkConst.h"
@@ -7,7 +8,6 @@
 #include "files/link/HostDownloadContext.h"
 #include "files/link/HostUploadContext.h"
 #include "files/link/IFtpCallBack.h"
-#include "net/ByteCodec.h"
 #include "net/link/ISeatAddressBook.h"
 #include "net/framing/ParseBase.h"
 #include "net/framing/ParseBuffer.h"
