@@ -38,6 +38,15 @@ qint64 CountdownRound::roundClock() const
     return m_clock->elapsedMs() - m_roundStart;
 }
 
+void CountdownRound::postToAll(quint32 code)
+{
+    m_runner->postToAll([code] {
+        auto *c = new BasicCommand;
+        c->head.type = code;
+        return c;
+    });
+}
+
 void CountdownRound::setState(int state)
 {
     m_state = state;
@@ -159,12 +168,7 @@ void CountdownRound::collect()
     m_collectedAtMs = now == 0 ? 1 : now;
     if (!m_tickTimer->isActive())
         m_tickTimer->start();
-    const quint32 code = m_commands.collect;
-    m_runner->postToAll([code] {
-        auto *c = new BasicCommand;
-        c->head.type = code;
-        return c;
-    });
+    postToAll(m_commands.collect);
 }
 
 void CountdownRound::tick()
@@ -190,12 +194,7 @@ void CountdownRound::end()
     else
         setTimeOfConsume(int((m_collectedAtMs != 0 ? m_collectedAtMs : roundClock()) / 1000));
     m_runner->seatHost()->setAnswering(false);
-    const quint32 code = m_commands.end;
-    m_runner->postToAll([code] {
-        auto *c = new BasicCommand;
-        c->head.type = code;
-        return c;
-    });
+    postToAll(m_commands.end);
 }
 
 // ---- the right answer ----

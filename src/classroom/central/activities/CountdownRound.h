@@ -98,6 +98,8 @@ private slots:
 
 private:
     bool linkStarted() const;
+    // A command of the code alone, to every seat.
+    void postToAll(quint32 code);
     void setState(int state);
     void setTimeOfRemain(int seconds);
     void setTimeOfConsume(int seconds);
