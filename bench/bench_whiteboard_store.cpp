@@ -6,12 +6,20 @@
 //   save: one page of 100  Whiteboard_PageVModel::savePage of one changed page in a board of 100
 //                          stored pages, from the call until the commit was taken in
 //   save: GUI thread part  what savePage itself blocks the GUI thread for (the plan)
-//   load: plain SQL        select of a page's 10 000 rows (the base)
+//   load: plain SQL        select of a page's 10 000 rows (the base: select only)
 //   load: read + decrypt   the same rows read and decrypted, no record rebuilt
-//   load: 10 000 records   a page of 10 000 pen strokes read, decrypted, rebuilt and bound
-// Goal: the save of one changed page within 100 ms.
+//   load: 10 000 records   a page of 10 000 pen strokes read, decrypted, rebuilt and bound (the
+//                          full load: Whiteboard_PageVModel::reloadPage until the page is bound)
+//   first paint            the loaded page painted whole by a 1920 x 1080 surface (on the GUI
+//                          thread, once the page is bound)
+// Each row gives the wall clock and the processor time of the whole process (the store thread
+// does the loading), in user space and in the kernel: on a shared machine the wall clock also
+// counts time other work held the processors, and on a virtual machine the kernel's share (the
+// first touch of fresh memory) can be far above what it is on a desktop.
+// Goals: the save of one changed page within 100 ms; a page of 10 000 records loaded in 500 ms.
 //   usage: bench_whiteboard_store [repeats, default 10]
 #include "board/ink/InkItem.h"
+#include "board/ink/InkPaintedItem.h"
 #include "board/ink/OperationStore.h"
 #include "board/whiteboard/InkDBModel.h"
 #include "board/whiteboard/InkOperationDBModel.h"
@@ -20,6 +28,8 @@
 #include "core/StorageGlobal.h"
 
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
 #include <QGuiApplication>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -27,6 +37,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -77,6 +90,47 @@ bool insertRows(QSqlDatabase &db, qlonglong canvasId, const QStringList &rows, i
 void row(const char *name, double ms, double base)
 {
     std::printf("%-26s %10.2f ms %8.2fx\n", name, ms, base > 0 ? ms / base : 1.0);
+}
+
+// Processor time of the whole process in milliseconds: in user space, and in the kernel (which
+// is mostly the first touch of memory the process takes).
+void processMs(double *user, double *system)
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    *user = usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3;
+    *system = usage.ru_stime.tv_sec * 1e3 + usage.ru_stime.tv_usec / 1e3;
+}
+
+struct Timing
+{
+    double wall = 0;
+    double user = 0;
+    double system = 0;
+};
+
+// Mean wall clock and processor times of repeats runs of step.
+Timing timeRuns(int repeats, const std::function<void()> &step)
+{
+    Timing out;
+    for (int r = 0; r < repeats; ++r) {
+        QElapsedTimer t;
+        t.start();
+        double user = 0, system = 0, userAfter = 0, systemAfter = 0;
+        processMs(&user, &system);
+        step();
+        processMs(&userAfter, &systemAfter);
+        out.wall += t.nsecsElapsed() / 1e6 / repeats;
+        out.user += (userAfter - user) / repeats;
+        out.system += (systemAfter - system) / repeats;
+    }
+    return out;
+}
+
+void loadRow(const char *name, const Timing &t, const Timing &base)
+{
+    std::printf("%-26s %10.2f ms %8.2fx %10.2f ms %8.2fx %10.2f ms\n", name, t.wall,
+                base.wall > 0 ? t.wall / base.wall : 1.0, t.user, base.user > 0 ? t.user / base.user : 1.0, t.system);
 }
 
 } // namespace
@@ -152,67 +206,62 @@ int main(int argc, char **argv)
     save /= repeats;
     guiPart /= repeats;
 
-    double plainLoad = 0;
-    for (int r = 0; r < repeats; ++r) {
-        QElapsedTimer t;
-        t.start();
+    auto selectRows = [&](const QString &columns, const std::function<void(const QSqlQuery &)> &each) {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        q.prepare(QStringLiteral("select inkNumber, operationNumber, canceled, data from InkOperation where canvasId = :c "
-                                 "order by inkNumber, operationNumber"));
+        q.prepare(QStringLiteral("select %1 from InkOperation where canvasId = :c order by inkNumber, operationNumber")
+                      .arg(columns));
         q.bindValue(QStringLiteral(":c"), firstId + kPages);
         q.exec();
         int n = 0;
-        while (q.next())
-            n += q.value(3).toString().size() > 0;
-        plainLoad += t.nsecsElapsed() / 1e6;
+        while (q.next()) {
+            each(q);
+            ++n;
+        }
         if (n != kBigPage)
-            std::fprintf(stderr, "plain load read %d rows\n", n);
-    }
-    plainLoad /= repeats;
-
-    double decrypt = 0;
-    for (int r = 0; r < repeats; ++r) {
-        QElapsedTimer t;
-        t.start();
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("select data from InkOperation where canvasId = :c order by inkNumber, operationNumber"));
-        q.bindValue(QStringLiteral(":c"), firstId + kPages);
-        q.exec();
-        const QString key = AppSettings::inkKey();
-        int n = 0;
-        while (q.next())
-            n += OperationStore::decodeBuffer(q.value(0).toString(), key).size() > 0;
-        decrypt += t.nsecsElapsed() / 1e6;
-        if (n != kBigPage)
-            std::fprintf(stderr, "decrypted %d rows\n", n);
-    }
-    decrypt /= repeats;
-
-    double load = 0;
-    for (int r = 0; r < repeats; ++r) {
+            std::fprintf(stderr, "read %d rows\n", n);
+    };
+    const Timing plainLoad = timeRuns(repeats, [&] {
+        selectRows(QStringLiteral("inkNumber, operationNumber, canceled, data"), [](const QSqlQuery &) {});
+    });
+    const QString key = AppSettings::inkKey();
+    const Timing decrypt = timeRuns(repeats, [&] {
+        selectRows(QStringLiteral("data"),
+                   [&](const QSqlQuery &q) { OperationStore::decodeBuffer(q.value(0).toString(), key); });
+    });
+    const Timing load = timeRuns(repeats, [&] {
         board.skipPage(kPages + 1);
-        QElapsedTimer t;
-        t.start();
         board.reloadPage();
         board.waitForStore(120000);
-        load += t.nsecsElapsed() / 1e6;
-        if (board.ink()->currentItem()->graphicCount() != kBigPage) {
-            std::fprintf(stderr, "loaded %d strokes\n", board.ink()->currentItem()->graphicCount());
-            return 1;
-        }
+    });
+    if (board.ink()->currentItem()->graphicCount() != kBigPage) {
+        std::fprintf(stderr, "loaded %d strokes\n", board.ink()->currentItem()->graphicCount());
+        return 1;
     }
-    load /= repeats;
+    InkPaintedItem surface;
+    surface.setSize(QSizeF(1920, 1080));
+    surface.init(board.ink());
+    QImage shown(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    const Timing firstPaint = timeRuns(std::min(repeats, 3), [&] {
+        surface.update();
+        shown.fill(Qt::transparent);
+        QPainter painter(&shown);
+        surface.paint(&painter);
+    });
+    surface.release();
 
     std::printf("%-26s %13s %9s\n", "", "mean", "vs base");
     row("save: plain SQL", plainSave, plainSave);
     row("save: one page of 100", save, plainSave);
     row("save: GUI thread part", guiPart, plainSave);
-    row("load: plain SQL", plainLoad, plainLoad);
-    row("load: read + decrypt", decrypt, plainLoad);
-    row("load: 10 000 records", load, plainLoad);
+    std::printf("\n%-26s %13s %9s %13s %9s %13s\n", "", "wall", "vs base", "user", "vs base", "kernel");
+    loadRow("load: plain SQL", plainLoad, plainLoad);
+    loadRow("load: read + decrypt", decrypt, plainLoad);
+    loadRow("load: 10 000 records", load, plainLoad);
+    loadRow("first paint", firstPaint, plainLoad);
     std::printf("goal: save <= 100 ms: %s\n", save <= 100 ? "met" : "missed");
+    std::printf("goal: load of 10 000 records <= 500 ms: %s by the wall clock, %s by processor time in user space\n",
+                load.wall <= 500 ? "met" : "missed", load.user <= 500 ? "met" : "missed");
     db.close();
     return 0;
 }

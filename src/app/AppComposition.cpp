@@ -1,6 +1,7 @@
 #include "app/AppComposition.h"
 
 #include "app/DbCollectionInfo.h"
+#include "app/DiscoveryPortNotice.h"
 #include "app/SessionPictureActivities.h"
 #include "app/WhiteboardActivities.h"
 #include "board/ink/DragGraphicBar.h"
@@ -90,6 +91,7 @@
 #include "core/ToolBoxEdit_SubPageVModel.h"
 #include "core/ToolBoxPanel_PageVModel.h"
 #include "core/AppConst.h"
+#include "core/ConfigHelper.h"
 #include "core/Base64ImageProvider.h"
 #include "core/CoopLimit.h"
 #include "core/DictImageProvider.h"
@@ -128,6 +130,16 @@
 #include <QUuid>
 
 namespace {
+
+// Bytes one seat may upload in a session: the setting Central/UploadQuota when it is a positive
+// number, else the default.
+qint64 uploadQuotaSetting()
+{
+    bool ok = false;
+    const qint64 quota =
+        ConfigHelper::of<ConfigHelper::CentralInfoTypes>()->read(ConfigHelper::CentralInfoTypes::UploadQuota).toLongLong(&ok);
+    return ok && quota > 0 ? quota : UploadQuota::DefaultPerSeat;
+}
 
 // The version as the link carries it: major and minor in the high word, patch and build low.
 quint32 versionHigh(const AppVersion &v) { return (quint32(v.major) << 16) | v.minor; }
@@ -214,6 +226,7 @@ struct AppComposition::Services
     Notice_Floating *noticeBoot = nullptr;
     Notice_Floating *noticeConsole = nullptr;
     TransUdper *udper = nullptr;
+    std::unique_ptr<DiscoveryPortNotice> portNotice;
     SeatHostWorker *seatHost = nullptr;
     FtpHostWorker *ftpHost = nullptr;
     CameraDevice_Provider *cameraDevices = nullptr;
@@ -312,6 +325,7 @@ void AppComposition::buildCentral()
     const AppVersion version = AppConst::appVersion();
     s.udper = new TransUdper(true);
     s.udper->payloadSize = WireConst::MediaPayloadSize;
+    s.portNotice = std::make_unique<DiscoveryPortNotice>(s.udper, s.noticeBoot);
     s.udper->start(AppConst::multicastGroup(), QStringLiteral("0.0.0.0"), AppConst::multicastPort(), 0, true);
     s.seatHost = new SeatHostWorker(versionHigh(version), versionLow(version));
     // The file host listens for the whole life of the process; seat transfers are bound to the
@@ -319,6 +333,7 @@ void AppComposition::buildCentral()
     StorageGlobal::CollectContent *folders = StorageGlobal::instance().collectContent();
     s.ftpHost = new FtpHostWorker(QStringLiteral("0.0.0.0"), 0, folders->ftpServerDir(), folders->fileCollectionDir(),
                                   AppConst::seatDirPattern(), s.seatHost);
+    s.ftpHost->setUploadQuota(uploadQuotaSetting());
     s.ftpHost->startHost(0);
     // The device lists refresh on their own threads from the start: cameras first, then sound.
     s.cameraDevices = new CameraDevice_Provider;
@@ -334,6 +349,8 @@ void AppComposition::buildCentral()
     FtpHostWorker *files = s.ftpHost;
     s.netHost = new NetHostPart(files, [files] { return files->port(); }, s.seatHost);
     s.memberPart = new MemberPart(s.seatHost);
+    // The teacher's upload switch opens and closes the file host's uploads during a class.
+    s.memberPart->setUploadBatchSink([files](qint64 batch) { files->configureSeats(batch); });
     s.central = std::make_unique<CentralModules>(s.seatHost, s.memberPart, s.noticeConsole, s.ftpHost);
     s.whiteboardActivities = std::make_unique<WhiteboardActivities>(s.seatHost, &s.central->responder, &s.central->vote,
                                                                     &s.central->trueOrFalse, &s.central->distribution);
@@ -406,6 +423,7 @@ void AppComposition::buildSeat()
                                        s.seatDns, &m.receive, &m.signIn, &m.apply, &m.responder, &m.videoSync,
                                        &m.sharePresent, &m.vote, &m.trueOrFalse, &m.monitor, &m.rcmd, &m.videoLive,
                                        &m.camera);
+    m.receive.setNotice(s.noticeConsole);
     // The received-files list loads on its own thread; the seat counts as not ready until it has.
     m.receive.initialize();
 }
@@ -571,6 +589,7 @@ void AppComposition::teardown()
     s.remoteInput.reset();
     s.power.reset();
 
+    s.portNotice.reset();
     delete s.imageScan;
     delete s.noticeBoot;
     delete s.noticeConsole;

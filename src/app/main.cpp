@@ -1,4 +1,5 @@
 #include "app/AppComposition.h"
+#include "app/AppTranslations.h"
 #include "core/AppConst.h"
 #include "core/QHotkeyFilter.h"
 #include "platform/CrashDump.h"
@@ -19,6 +20,9 @@ int main(int argc, char *argv[])
     app.setWindowIcon(QIcon(QStringLiteral(":/App/Images/App/app.ico")));
     app.setOrganizationName(AppConst::organizationName());
     app.setApplicationName(AppConst::applicationName());
+    // Before any window: the standard dialogs and buttons take their texts from it.
+    AppTranslations translations;
+    translations.install(&app);
 
     // Before any window: global hot keys arrive through the application's native events. Declared
     // before the composition, so that it goes after every window and module.

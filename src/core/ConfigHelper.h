@@ -32,7 +32,9 @@ public:
     Q_ENUM(BitrateInfoTypes)
     enum class CentralInfoTypes {
         Password = 1, UserName = 2, ShowPassword = 3, ShowScreen = 4,
-        BlackScreen = 5, AllowExit = 6, AllowUpload = 7, Tile = 8
+        BlackScreen = 5, AllowExit = 6, AllowUpload = 7, Tile = 8,
+        // Bytes one seat may upload in a session (default 1 GiB).
+        UploadQuota = 9
     };
     Q_ENUM(CentralInfoTypes)
     enum class WhiteboardInfoTypes {

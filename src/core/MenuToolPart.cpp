@@ -131,9 +131,18 @@ void MenuToolPart::closeFloatingWhenLast()
         EventGlobal::instance().raiseCloseCallbacks();
 }
 
-void MenuToolPart::onBootClosing(QQuickCloseEvent *)
+// A window's own page may refuse a close (it asks the user first): such a window stays. The
+// event's class is private to Qt Quick; it is a plain QObject whose flag is the property "accepted".
+static bool closeRefused(QQuickCloseEvent *event)
+{
+    return event && !reinterpret_cast<QObject *>(event)->property("accepted").toBool();
+}
+
+void MenuToolPart::onBootClosing(QQuickCloseEvent *event)
 {
     qDebug() << "onBootClosing";
+    if (closeRefused(event))
+        return;
     if (m_bootWindow) {
         disconnect(m_bootWindow.data(), SIGNAL(closing(QQuickCloseEvent*)), this, SLOT(onBootClosing(QQuickCloseEvent*)));
         m_bootWindow->deleteLater();
@@ -143,8 +152,10 @@ void MenuToolPart::onBootClosing(QQuickCloseEvent *)
     closeFloatingWhenLast();
 }
 
-void MenuToolPart::onConsoleClosing(QQuickCloseEvent *)
+void MenuToolPart::onConsoleClosing(QQuickCloseEvent *event)
 {
+    if (closeRefused(event))
+        return;
     if (m_consoleWindow) {
         disconnect(m_consoleWindow.data(), SIGNAL(closing(QQuickCloseEvent*)), this, SLOT(onConsoleClosing(QQuickCloseEvent*)));
         m_consoleWindow->deleteLater();

@@ -119,7 +119,9 @@ private slots:
         auto view = show(QStringLiteral("qrc:///Coop/CoopSection/FileUpload_View.qml"));
         QCOMPARE(view->status(), QQuickView::Ready);
         QQuickItem *root = view->rootObject();
-        QVERIFY(showsText(root, QStringLiteral("服务停止")));
+        // An idle upload service is no failure: the line says what the teacher allows.
+        QVERIFY(showsText(root, QStringLiteral("禁止上传")));
+        QVERIFY(!showsText(root, QStringLiteral("服务停止")));
         shoot(*view, QStringLiteral("file-upload-stopped.png"));
         for (const char *word : {"上传完成", "文件不匹配", "上传中", "2行 3 列", "作业一", "report"})
             QVERIFY2(showsText(root, QString::fromUtf8(word)), word);
@@ -134,7 +136,7 @@ private slots:
         shoot(*view, QStringLiteral("file-upload.png"));
         m_upload->configAllowUpload(false);
         QVERIFY(!m_upload->running());
-        QVERIFY(showsText(root, QStringLiteral("服务停止")));
+        QVERIFY(showsText(root, QStringLiteral("禁止上传")));
         QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.join(QLatin1Char('\n'))));
     }
 

@@ -2,7 +2,8 @@
 // the folders given and takes the central's calls as lines on stdin.
 //   file_host PUBLISHED_DIR COLLECTION_DIR
 // stdin: session 0|1 | link ROW COL ADDRESS | batch N | register ROW COL | configure N |
-//        restrict 0|1 | mark ROW COL 0|1 | restore | clear | claim PATH | release PATH | quit
+//        restrict 0|1 | mark ROW COL 0|1 | restore | clear | claim PATH | release PATH |
+//        quota BYTES_PER_SEAT RESERVE | advance MS (the host's clock jumps ahead) | quit
 // stdout: "port N" once listening, "progress ID STATUS POSITION" per upload report,
 //         "claim 0|1 USERS" and "ok" after each command.
 #include "FakeSeatAddressBook.h"
@@ -13,7 +14,9 @@
 #include <QSocketNotifier>
 #include <QTextStream>
 
+#include <atomic>
 #include <cstdio>
+#include <memory>
 #include <iostream>
 #include <string>
 
@@ -35,8 +38,12 @@ int main(int argc, char *argv[])
         return 64;
     }
     FakeSeatAddressBook seats;
+    // The host's clock: the process's own plus what "advance" added.
+    const LinkClock monotonic = monotonicLinkClock();
+    auto ahead = std::make_shared<std::atomic<qint64>>(0);
     FtpHostWorker host(QStringLiteral("127.0.0.1"), 0, QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]),
                        QStringLiteral("Seat_%1_%2"), &seats);
+    host.setLinkClock([monotonic, ahead]() { return monotonic() + ahead->load(); });
     QObject::connect(&host, &FtpHostWorker::launched, &app,
                      [](int, ushort port) { say(QStringLiteral("port %1").arg(port)); }, Qt::QueuedConnection);
     QObject::connect(&host, &FtpHostWorker::uploadProgressed, &app, [&host](uint id, char status, qlonglong position) {
@@ -83,6 +90,10 @@ int main(int argc, char *argv[])
             say(QStringLiteral("claim %1 %2").arg(claimed ? 1 : 0).arg(entry ? entry->users.load() : 0));
         } else if (verb == QLatin1String("release")) {
             host.releaseFile(words.mid(1).join(QLatin1Char(' ')));
+        } else if (verb == QLatin1String("quota")) {
+            host.setUploadQuota(n(1), n(2));
+        } else if (verb == QLatin1String("advance")) {
+            ahead->fetch_add(n(1));
         } else if (verb == QLatin1String("quit")) {
             app.quit();
         }

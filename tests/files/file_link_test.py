@@ -60,8 +60,9 @@ def request(ftype, rid, folder, name, row=0, col=0, flag=0, value=0, md5=b"\0" *
 class Link:
     """One file-link connection with a frame reader."""
 
-    def __init__(self, port, host="127.0.0.1"):
-        self.sock = socket.create_connection((host, port), timeout=30)
+    def __init__(self, port, host="127.0.0.1", source=None):
+        self.sock = socket.create_connection((host, port), timeout=30,
+                                             source_address=(source, 0) if source else None)
         self.buf = b""
         self.last_send = time.monotonic()
 
@@ -530,6 +531,61 @@ def main():
         with open(os.path.join(collection, "42", "Seat_2_1", "paused.bin"), "rb") as f:
             check(f.read() == data, "paused upload stored intact")
         host.command("restore")
+
+        # Uploads are bounded: a seat's quota per session, the size a request declared, only
+        # linked seats' addresses, and a slot that stays slower than the floor gives way.
+        host.command("quota 20000 0")
+        host.command("configure 42")
+        check(upload(port, 600, "42", "q1.bin", os.urandom(15000), 1, 5)[2] == 1, "upload within the seat's quota")
+        check(upload(port, 601, "42", "q2.bin", os.urandom(10000), 1, 5)[2] == 253,
+              "upload beyond the seat's quota: 253")
+        check(not os.path.exists(os.path.join(collection, "42", "Seat_1_5", "q2.bin")), "nothing of it is stored")
+        check(upload(port, 602, "42", "q3.bin", os.urandom(10000), 1, 6)[2] == 1, "another seat has a quota of its own")
+        host.command("configure 42")
+        check(upload(port, 603, "42", "q2.bin", os.urandom(10000), 1, 5)[2] == 1, "a new session starts the quota afresh")
+        host.command("quota 1073741824 0")
+
+        data = os.urandom(CHUNK * 3)
+        md5, sha = digests(data[:100])
+        link = Link(port)
+        link.send(request(T_UPLOAD, 610, "42", "liar.bin", 1, 6, 0, 100, md5, sha))
+        f = link.frame()
+        answered = f is not None and f[0] == T_RESPONSE
+        try:
+            send_data(link, 610, data)
+        except OSError:
+            pass
+        f = link.frame(timeout=10)
+        link.close()
+        check(answered and f is not None and f[0] == T_FINISH and parse_finish(f[1])[1] == 253,
+              "chunks past the declared size: 253")
+        liar = os.path.join(collection, "42", "Seat_1_6", "liar.bin")
+        check(os.path.getsize(liar) <= 100, "nothing written past the declared size")
+
+        link = Link(port, source="127.0.0.2")
+        md5, sha = digests(b"x" * 100)
+        link.send(request(T_UPLOAD, 620, "Screen", "elsewhere.bin", 0, 0, 0, 100, md5, sha))
+        f = link.frame()
+        link.close()
+        check(f is not None and f[0] == T_FINISH and parse_finish(f[1])[1] == 253,
+              "upload into the published folder from an address no seat links from: 253")
+
+        trickling = []
+        for c in range(1, 6):
+            payload = os.urandom(CHUNK * 100)
+            link = open_upload(port, 700 + c, "42", "slow%d.bin" % c, payload, 1, c)
+            f = link.frame()
+            if f is not None and f[0] == T_RESPONSE:
+                link.send(frame(T_CHUNK, struct.pack(">I", 1) + payload[:CHUNK]))
+            trickling.append(link)
+        waiting = open_upload(port, 706, "42", "next.bin", os.urandom(CHUNK), 1, 6)
+        host.command("advance %d" % 10001)
+        f = waiting.frame()
+        check(f is not None and f[0] == T_RESPONSE, "a slot slower than the floor gives way to a waiting upload")
+        paused = [l.frame(timeout=10) for l in trickling]
+        check(any(p is not None and p[0] == T_PAUSE for p in paused), "the slow upload is paused")
+        for l in trickling + [waiting]:
+            l.close()
 
         # A claimed file stops its running download with 252 and refuses new ones with 253.
         link = Link(port)

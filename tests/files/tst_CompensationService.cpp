@@ -252,7 +252,7 @@ void tst_CompensationService::startHost()
     if (m_manualClock)
         m_worker->setLinkClock([this] { return clockNow(); });
     if (m_channelLimit > 0)
-        m_worker->setChannelLimit(m_channelLimit);
+        m_worker->setChannelLimits(m_channelLimit, m_channelLimit);
     m_worker->startHost(3);
     QTRY_VERIFY_WITH_TIMEOUT(m_worker->port() != 0, WaitMs);
 }
@@ -522,8 +522,10 @@ void tst_CompensationService::verificationBound()
 
 void tst_CompensationService::fullHostMakesRoom()
 {
+    m_manualClock = true;
     m_channelLimit = 3;
-    const ServedFile &served = addFile(FileId, 100, QStringLiteral("all"));
+    const int pieces = 16000;
+    const ServedFile &big = addFile(FileId, pieces * 1280, QStringLiteral("all"));
     startHost();
     const TransVerify other(QByteArray("not the link key"));
     // Each connection's answer shows the server took it, so the order of acceptance is known.
@@ -531,26 +533,40 @@ void tst_CompensationService::fullHostMakesRoom()
         return fetcher.connectTo(m_worker->port()) && fetcher.verify(verified ? m_key : other, id) == (verified ? id : 0);
     };
     TestFetcher a, b, c, d, e, f;
+    m_clockMs = 1;
     QVERIFY(open(a, false, 1));
+    m_clockMs = 2;
     QVERIFY(open(b, true, 2));
-    QVERIFY(open(c, false, 3));
+    m_clockMs = 3;
+    QVERIFY(open(c, true, 3));
+    // b asks for a piece: its request is the latest activity.
+    m_clockMs = 4;
+    CompensationSeriesCommand first(7, FileId, 1, 1);
+    QVERIFY(b.send(first));
+    QCOMPARE(b.answer(big.content), QStringLiteral("7:1"));
 
-    // Full: the oldest unverified one (a) gives way, not the verified one and not the newcomer.
+    // Full: the idlest one gives way (a, never verified), not the newcomer.
+    m_clockMs = 5;
     QVERIFY(open(d, true, 4));
     QVERIFY(a.waitForClose());
-    // Again: c is now the only unverified one.
-    QVERIFY(open(e, false, 5));
+    // Again: the idlest is c, although it has verified.
+    m_clockMs = 6;
+    QVERIFY(open(e, true, 5));
     QVERIFY(c.waitForClose());
 
-    // Once every connection has verified, a newcomer is refused and the others go on.
-    QCOMPARE(e.verify(m_key, 6), 6);
+    // b asks for the whole file and does not read: it serves, and the next newcomer pushes out
+    // the idlest of the others (d), never b.
+    b.socket.setReadBufferSize(1);
+    CompensationSeriesCommand whole(8, FileId, 1, quint32(pieces));
+    QVERIFY(b.send(whole));
+    QTRY_COMPARE(m_stocks->users(FileId), 1);
+    m_clockMs = 7;
     QVERIFY(f.connectTo(m_worker->port()));
-    QVERIFY(f.waitForClose());
-    for (TestFetcher *kept : {&b, &d, &e}) {
-        CompensationSeriesCommand request(7, FileId, 1, 1);
-        QVERIFY(kept->send(request));
-        QCOMPARE(kept->answer(served.content), QStringLiteral("7:1"));
-    }
+    QVERIFY(d.waitForClose());
+    QCOMPARE(f.verify(m_key, 6), 6);
+    b.socket.setReadBufferSize(0);
+    const QString answer = b.answer(big.content);
+    QVERIFY2(answer.endsWith(QStringLiteral("7:%1").arg(pieces)), qPrintable(answer.right(40)));
 }
 
 void tst_CompensationService::badFrameClosesLink_data()

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -77,6 +78,10 @@ private slots:
     void compensationServiceNamesItsPort();
     void reportsWaitForRoomInTheOutbox_data();
     void reportsWaitForRoomInTheOutbox();
+    void hostileCentralSizeIsRefused();
+    void asksAreClampedAndRateBound();
+    void peersOutsideTheSessionAreIgnored_data();
+    void peersOutsideTheSessionAreIgnored();
 
 private:
     std::vector<Sent> takeSent();
@@ -441,6 +446,96 @@ void tst_FileReceiveHelper::askForAFileThatCannotBeStoredIsAnsweredAtOnce()
         QCOMPARE(sent[size_t(i)].extra, counts[i]);
         QVERIFY(sent[size_t(i)].bitmap.isEmpty());
     }
+}
+
+// A central that announces a file of 2^40 bytes: refused before anything is made, reported as a
+// file the seat cannot size, and never fetched.
+void tst_FileReceiveHelper::hostileCentralSizeIsRefused()
+{
+    m_helper->setFreeSpaceProbe([](const QString &) { return qint64(1) << 30; });
+    m_helper->ChangeStage(1, 7, 0);
+    const QByteArray md5(16, 'm');
+    const QByteArray sha(32, 's');
+    m_helper->AppendFile(9, quint64(1) << 40, md5, sha, QStringLiteral("huge"), 7);
+    QVERIFY(m_helper->failedStock().find(9));
+    QVERIFY(!m_helper->receivingStock().find(9));
+    QVERIFY(!QFile::exists(m_helper->filePath(md5, sha)));
+    std::vector<Sent> sent = takeSent();
+    QCOMPARE(int(sent.size()), 1);
+    QCOMPARE(sent[0].extra, quint32(FileReceiveHelper::StatusResizeFailed));
+
+    // What fits with the reserve left is still taken.
+    const QByteArray content = contentOf(5000);
+    announce(10, content);
+    QVERIFY(m_helper->receivingStock().find(10));
+}
+
+// Asks past a file's pieces are cut to them, and however much a central asks for, the seat sends
+// no more reports than its burst at once and its rate after that.
+void tst_FileReceiveHelper::asksAreClampedAndRateBound()
+{
+    qint64 clock = 0;
+    m_helper->setReportBudget([&clock] { return clock; }, 5, 2);
+    m_helper->setFreeSpaceProbe([](const QString &) { return qint64(1) << 30; });
+    m_helper->ChangeStage(1, 7, 0);
+    announce(3, contentOf(2500));
+    m_helper->AppendFile(9, quint64(1) << 40, QByteArray(16, 'm'), QByteArray(32, 's'), QStringLiteral("huge"), 7);
+    takeSent();
+
+    DistributeAskCommand ask;
+    ask.identities = {3};
+    ask.firstPieces = {1};
+    ask.lastPieces = {0xFFFFFFFFu};
+    m_helper->AnswerAsk(&ask);
+    std::vector<Sent> sent = takeSent();
+    QCOMPARE(int(std::count_if(sent.begin(), sent.end(), [](const Sent &s) { return s.type == WireConst::DistributeReport; })), 1);
+    QCOMPARE(sent[0].extra, 2u);
+
+    ask.identities = {9};
+    m_helper->AnswerAsk(&ask);
+    QCOMPARE(int(takeSent().size()), 4);
+    m_helper->AnswerAsk(&ask);
+    QCOMPARE(int(takeSent().size()), 0);
+    clock += 999;
+    m_helper->AnswerAsk(&ask);
+    QCOMPARE(int(takeSent().size()), 1);
+    clock += 1000;
+    m_helper->AnswerAsk(&ask);
+    QCOMPARE(int(takeSent().size()), 2);
+}
+
+void tst_FileReceiveHelper::peersOutsideTheSessionAreIgnored_data()
+{
+    QTest::addColumn<QString>("peer");
+    QTest::addColumn<QString>("local");
+    QTest::addColumn<int>("prefix");
+    QTest::addColumn<bool>("taken");
+
+    QTest::newRow("a seat of the network") << "192.168.5.23" << "192.168.5.40" << 24 << true;
+    QTest::newRow("the central of a /16") << "10.1.200.1" << "10.1.3.7" << 16 << true;
+    QTest::newRow("another network") << "192.168.6.23" << "192.168.5.40" << 24 << false;
+    QTest::newRow("the seat itself") << "192.168.5.40" << "192.168.5.40" << 24 << false;
+    QTest::newRow("loopback from a network link") << "127.0.0.1" << "192.168.5.40" << 24 << false;
+    QTest::newRow("loopback of a loopback session") << "127.0.0.1" << "127.0.0.1" << 8 << true;
+    QTest::newRow("a network address from a loopback session") << "192.168.5.23" << "127.0.0.1" << 8 << false;
+    QTest::newRow("multicast") << "239.1.2.3" << "192.168.5.40" << 24 << false;
+    QTest::newRow("limited broadcast") << "255.255.255.255" << "192.168.5.40" << 24 << false;
+    QTest::newRow("the network's broadcast") << "192.168.5.255" << "192.168.5.40" << 24 << false;
+    QTest::newRow("the network's own address") << "192.168.5.0" << "192.168.5.40" << 24 << false;
+    QTest::newRow("unspecified") << "0.0.0.0" << "192.168.5.40" << 24 << false;
+    QTest::newRow("not an address") << "central.example" << "192.168.5.40" << 24 << false;
+    QTest::newRow("no link") << "192.168.5.23" << "" << 24 << false;
+    QTest::newRow("prefix unknown") << "192.168.5.23" << "192.168.5.40" << -1 << false;
+    QTest::newRow("IPv6") << "fe80::1" << "192.168.5.40" << 24 << false;
+}
+
+void tst_FileReceiveHelper::peersOutsideTheSessionAreIgnored()
+{
+    QFETCH(QString, peer);
+    QFETCH(QString, local);
+    QFETCH(int, prefix);
+    QFETCH(bool, taken);
+    QCOMPARE(FileReceiveHelper::isSessionPeer(peer, local, prefix), taken);
 }
 
 void tst_FileReceiveHelper::seatJoiningARunningRoundStartsWithTheLastFile_data()

@@ -87,6 +87,27 @@ private slots:
                                 .arg(RecordsFixture::at("2024-03-04 08:08:40.000"));
         QVERIFY(sqliteRows(TestStore::databaseFile(), sql).isEmpty());
         Q_UNUSED(run);
+        // Times and answers of the entries whose pages are read below, with single-digit parts
+        // that must be written with two digits.
+        const QString details = QStringLiteral(
+            "update LogTeam set userName = 'Teacher Han' where batch = 1; "
+            "update LogSignInActivity set beginTime = %1, endTime = %1 + 95000 where batch = 1 and number = 2; "
+            "update LogSignInActivitySubmit set signedInTime = %2 where batch = 1 and number = 2 and rank = 1; "
+            "update LogResponderActivity set round = 3, activateTime = %3 where batch = 1 and number = 3; "
+            "update LogResponderActivitySubmit set answerRight = (rank = 1), responderTime = %4"
+            " where batch = 1 and number = 3; "
+            "update LogTrueOrFalseActivity set round = 2, answer = 1, limitSeconds = 90, costSeconds = 65, collected = 1,"
+            " trueChoiceCount = 1, falseChoiceCount = 1 where batch = 1 and number = 5; "
+            "update LogTrueOrFalseActivitySubmit set choice = (rank = 1), answerTime = %4 where batch = 1 and number = 5; "
+            "update LogSignIn set signInTime = %2 where batch = 2 and number = 2; "
+            "update LogResponder set buttonNumber = 3, grade = 1, responderTime = %4 where batch = 2 and number = 3; "
+            "update LogTrueOrFalse set round = 4, rank = 2, choice = 0, rightChoice = 1, limitSeconds = 30"
+            " where batch = 2 and number = 5;")
+                                    .arg(RecordsFixture::at("2024-03-04 08:02:00.000"))
+                                    .arg(RecordsFixture::at("2024-03-04 08:02:05.000"))
+                                    .arg(RecordsFixture::at("2024-03-04 08:03:01.000"))
+                                    .arg(RecordsFixture::at("2024-03-04 08:03:09.000"));
+        QVERIFY(sqliteRows(TestStore::databaseFile(), details).isEmpty());
 
         ThemeSingletons::registerTypes();
         MenuArgPart::qmlTypeId = registerQmlSingleton("MenuArgPart", &m_menuArg);
@@ -108,6 +129,60 @@ private slots:
         QQmlComponent component(&engine, QUrl(page));
         std::unique_ptr<QObject> object(component.create());
         QVERIFY2(object, qPrintable(component.errorString()));
+    }
+
+    // Each detail page shows its entry: the labels of its fields with the stored values, names
+    // found by seat, times with two-digit parts and durations in words.
+    void pageShowsItsRecord_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<qlonglong>("identity");
+        QTest::addColumn<qlonglong>("batch");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QStringList>("texts");
+        const qlonglong central = RecordsFixture::Identity1;
+        const qlonglong seat = RecordsFixture::Identity2;
+        QTest::newRow("central begin") << "RecordBegin" << central << 1LL << 1
+                                       << QStringList{"团队名称:", "一班", "主机用户:", "Teacher Han", "团队成员数:", "公告标题"};
+        QTest::newRow("seat begin") << "RecordBegin" << seat << 2LL << 1
+                                    << QStringList{"二班", "登录名:", "学生2", "登录位置:"};
+        QTest::newRow("central end") << "RecordEnd" << central << 1LL << 20
+                                     << QStringList{"持续时间:", "1小时", "文件收集数:"};
+        QTest::newRow("sign-in run") << "RecordSignInActivity" << central << 1LL << 2
+                                     << QStringList{"签到数:", "2/3", "签到用时:", "1分 35秒",
+                                                    "1  学生1  2024-03-04 08:02:05", "学生2"};
+        QTest::newRow("responder run") << "RecordResponderActivity" << central << 1LL << 3
+                                       << QStringList{"抢答: 第3轮", "开始时间:", "2024-03-04 08:03:01", "内容:", "抢答题",
+                                                      "学生1", "2024-03-04 08:03:09", "正确", "错误"};
+        QTest::newRow("true/false run") << "RecordTrueOfFalseActivity" << central << 1LL << 5
+                                        << QStringList{"判断: 第2轮", "限时:", "01:30", "耗时:", "1分 5秒", "主动收集:", "是",
+                                                       "正确答案:", "对: 1  错: 1", "判断题", "2024-03-04 08:03:09"};
+        QTest::newRow("seat sign-in") << "RecordSignIn" << seat << 2LL << 2
+                                      << QStringList{"签到排名:", "2", "签到时间:", "2024-03-04 08:02:05"};
+        QTest::newRow("seat responder") << "RecordResponder" << seat << 2LL << 3
+                                        << QStringList{"随机抢答(3):", "排名:", "抢答时间", "2024-03-04 08:03:09",
+                                                       "抢答结果:", "正确", "抢答题"};
+        QTest::newRow("seat true/false") << "RecordTrueOfFalse" << seat << 2LL << 5
+                                         << QStringList{"判断: 第4轮", "提交排名:", "选择:", "错", "正确选择:", "对",
+                                                        "时间限制:", "30", "判断题"};
+    }
+    void pageShowsItsRecord()
+    {
+        QFETCH(QString, page);
+        QFETCH(qlonglong, identity);
+        QFETCH(qlonglong, batch);
+        QFETCH(int, number);
+        QFETCH(QStringList, texts);
+        m_menuArg.setLogIdentity(identity);
+        m_menuArg.setLogBatch(batch);
+        m_menuArg.setLogNumber(number);
+        auto view = show(QStringLiteral("qrc:///Record/SubPage/%1_SubPage.qml").arg(page));
+        QVERIFY(view->rootObject());
+        for (const QString &text : texts)
+            QVERIFY2(showsText(view->rootObject(), text), qPrintable(text));
+        // No time of day is written with single-digit parts.
+        QVERIFY(!showsText(view->rootObject(), QStringLiteral(" 8:")));
+        m_menuArg.setLogIdentity(0);
     }
 
     void centralVoteRun()

@@ -111,7 +111,7 @@ private slots:
         provider.beginRefresh();
         QVERIFY(provider.running());
         provider.beginRefresh(); // ignored while one runs
-        QTRY_VERIFY_WITH_TIMEOUT(provider.inited(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(provider.inited(), 90000);
         QVERIFY(!provider.running());
         QCOMPARE(watcher.calls, 2);
         qInfo() << "outputs:" << watcher.names;

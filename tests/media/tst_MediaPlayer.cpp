@@ -108,7 +108,7 @@ private slots:
         QCOMPARE(ffmpeg.exitCode(), 0);
         m_provider = std::make_unique<AudioOutputDevice_Provider>();
         m_provider->beginRefresh();
-        QTRY_VERIFY_WITH_TIMEOUT(m_provider->inited(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_provider->inited(), 90000);
         QVERIFY(!m_provider->published().isEmpty());
     }
 

@@ -73,7 +73,8 @@ struct Loopback
     QTcpSocket client;
     QByteArray received;
 
-    Loopback()
+    // setUp bounds or prefers before the server starts.
+    explicit Loopback(const std::function<void(RtpNackHostWorker &)> &setUp = {})
     {
         video.start(RtpConst::PayloadSize, RtpConst::StockPermits, 0, RtpConst::StockTimeout1,
                     RtpConst::StockTimeout2, 0);
@@ -95,6 +96,8 @@ struct Loopback
         }
         server.setSources(&video, &audio, &semaphore);
         server.setClock(clock.link());
+        if (setUp)
+            setUp(server);
         server.start("127.0.0.1", 0, 7);
     }
     ~Loopback()
@@ -202,7 +205,7 @@ private slots:
     void initTestCase();
     void server_data();
     void server();
-    void unverifiedConnectionsAreCapped();
+    void idleConnectionsGiveWay();
     void keepAliveBoundaries_data();
     void keepAliveBoundaries();
     void linkRoundTripFigures();
@@ -323,10 +326,15 @@ void tst_NackLoopback::server()
     QVERIFY(QTest::qWaitFor([&] { return l.semaphore.available() == RtpConst::StockPermits; }, 3000));
 }
 
-void tst_NackLoopback::unverifiedConnectionsAreCapped()
+void tst_NackLoopback::idleConnectionsGiveWay()
 {
-    Loopback l;
+    // The linked receiver comes from 127.0.0.1; the others from further loopback addresses.
+    Loopback l([](RtpNackHostWorker &server) {
+        server.setConnectionLimits(4, 2);
+        server.setPreferred([](const QString &address) { return address == QLatin1String("127.0.0.1"); });
+    });
     QVERIFY(l.open());
+    QCOMPARE(Loopback::describe(l.login()), QString("reply ok"));
 
     // A failed challenge, a request of 20 bytes and requests before any login: refused and closed.
     NackRequestCommand bad;
@@ -346,30 +354,36 @@ void tst_NackLoopback::unverifiedConnectionsAreCapped()
     }
     QVERIFY(QTest::qWaitFor([&] { return l.server.channelCount() == 1; }, 3000));
 
-    // The test client counts as one unverified connection.
+    // Idle connections from five other addresses, two each: they push out each other, never the
+    // linked receiver, and the server keeps at most its bound.
     std::vector<std::unique_ptr<QTcpSocket>> idle;
-    for (int i = 1; i < MaxUnverified; ++i) {
+    for (int i = 0; i < 10; ++i) {
         idle.push_back(std::make_unique<QTcpSocket>());
+        idle.back()->bind(QHostAddress(QString("127.0.0.%1").arg(2 + i / 2)));
         idle.back()->connectToHost("127.0.0.1", l.server.port());
         QVERIFY(idle.back()->waitForConnected(3000));
     }
-    QVERIFY(QTest::qWaitFor([&] { return l.server.channelCount() == MaxUnverified; }, 3000));
-    QTcpSocket extra;
-    extra.connectToHost("127.0.0.1", l.server.port());
-    QVERIFY(QTest::qWaitFor([&] {
-        extra.waitForReadyRead(10);
-        return extra.state() == QAbstractSocket::UnconnectedState;
-    }, 3000));
-    // Once one proves itself there is room again.
-    QCOMPARE(Loopback::describe(l.login()), QString("reply ok"));
-    QTcpSocket another;
-    another.connectToHost("127.0.0.1", l.server.port());
-    QVERIFY(another.waitForConnected(3000));
-    QVERIFY(QTest::qWaitFor([&] { return l.server.channelCount() == MaxUnverified + 1; }, 3000));
-    QCOMPARE(another.state(), QAbstractSocket::ConnectedState);
-    // Idle connections are dropped once they had their time to prove themselves.
+    const auto closed = [&idle] {
+        return std::count_if(idle.begin(), idle.end(), [](const std::unique_ptr<QTcpSocket> &s) {
+            s->waitForReadyRead(1);
+            return s->state() == QAbstractSocket::UnconnectedState;
+        });
+    };
+    QVERIFY(QTest::qWaitFor([&] { return closed() == 7; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return l.server.channelCount() == 4; }, 3000));
+    const EncodedStream &s = EncodedStream::get();
+    l.send(videoAsk(s.laterFrame(), {1}, 1));
+    QCOMPARE(Loopback::describe(l.next()), QString("packet %1.1").arg(s.laterFrame()));
+
+    // A second linked receiver pushes out an idle other one; idle ones go once they had their
+    // time to prove themselves.
+    QTcpSocket second;
+    second.connectToHost("127.0.0.1", l.server.port());
+    QVERIFY(second.waitForConnected(3000));
+    QVERIFY(QTest::qWaitFor([&] { return closed() == 8; }, 3000));
     l.clock.step(VerifyWithinMs + 1);
     QVERIFY(QTest::qWaitFor([&] { return l.server.channelCount() == 1; }, 3000));
+    QCOMPARE(l.client.state(), QAbstractSocket::ConnectedState);
 }
 
 // Both ends of a link, each alone in the test thread on a socket pair: nothing at 10000 ms, a
@@ -394,7 +408,6 @@ void tst_NackLoopback::keepAliveBoundaries()
 
     NackSources sources;
     sources.clock = clock.link();
-    sources.unverified = 1;
     NackCallback book;
     std::unique_ptr<NackChannel> channel;
     std::unique_ptr<NackLink> link;

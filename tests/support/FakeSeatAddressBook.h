@@ -8,6 +8,8 @@
 #include <QPair>
 #include <QString>
 
+#include <algorithm>
+
 // Stands in for the central session's control-link server (SeatHostWorker) where a test runs the
 // file host alone: whether a session runs and which address each linked seat comes from.
 class FakeSeatAddressBook : public ISeatAddressBook
@@ -22,6 +24,11 @@ public:
     {
         QMutexLocker lock(&m_mutex);
         return m_running ? m_seats.value(qMakePair(row, column)) : QString();
+    }
+    bool isLinkedAddress(const QString &address) const override
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_running && !address.isEmpty() && std::find(m_seats.cbegin(), m_seats.cend(), address) != m_seats.cend();
     }
     void setRunning(bool running)
     {

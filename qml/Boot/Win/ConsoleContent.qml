@@ -14,6 +14,9 @@ Rectangle {
 
     readonly property var entries: ["白板", "视频", "摄像", "集控", "收集", "记录", "协作", "接收"]
     readonly property var icons: ["pen", "video", "camera", "grid", "inbox", "list", "people", "download"]
+    // The whiteboard page once it was opened (it stays loaded), for the window's question about
+    // unsaved ink; null before.
+    readonly property var whiteboard: whiteboardPage.item
 
     Rectangle {
         id: nav
@@ -32,6 +35,7 @@ Rectangle {
             Repeater {
                 model: root.entries.length
                 delegate: Rectangle {
+                    objectName: "consoleNav" + (index + 1)
                     width: nav.width
                     height: 58
                     readonly property bool current: MenuConsolePart.navNumber === index + 1
@@ -54,6 +58,7 @@ Rectangle {
             }
             Item { width: 1; height: 12 }
             IconButton {
+                objectName: "toLauncherButton"
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: nav.width
                 height: 40
@@ -73,7 +78,7 @@ Rectangle {
         x: MenuConsolePart.navRight ? 0 : nav.width
         width: root.width - nav.width
 
-        ConsolePage { objectName: "consolePage1"; number: 1; keep: true
+        ConsolePage { id: whiteboardPage; objectName: "consolePage1"; number: 1; keep: true
                       url: "qrc:///Whiteboard/Page/Whiteboard_Page.qml" }
         ConsolePage { objectName: "consolePage2"; number: 2; url: "qrc:///Video/Page/Video_Page.qml" }
         ConsolePage { objectName: "consolePage3"; number: 3; url: "qrc:///Video/Page/Camera_Page.qml" }

@@ -1,9 +1,11 @@
 import QtQuick 2.15
 import QtQuick.Window 2.15
+import QtQuick.Controls 2.15
 import FramelessWindow 1.0
 import MenuToolPart 1.0
 import NoticeConsole_Floating 1.0
 import "../../DrawExt/Button"
+import "../../DrawExt/Adorn"
 import ColorTheme 1.0
 import ButtonExTheme 1.0
 
@@ -45,6 +47,46 @@ FramelessWindow {
             closeClicks += 1
         } else {
             consoleWin.close()
+        }
+    }
+
+    // Nothing made in the console is dropped without asking: unsaved whiteboard ink first, then a
+    // running class or a seat login that closing would end. Every road to closing (the caption's
+    // button, the window manager) comes through here.
+    property bool closeConfirmed: false
+    OptionalSingleton { id: centralSession; name: "SeatDispatchService" }
+    OptionalSingleton { id: seatSession; name: "SeatAgentService" }
+    readonly property var whiteboard: content.item ? content.item.whiteboard : null
+    function whiteboardUnsaved() { return whiteboard !== null && whiteboard !== undefined && whiteboard.unsavedCount > 0 }
+    function sessionQuestion() {
+        if (centralSession.instance && centralSession.instance.started)
+            return "正在上课，关闭控制台将结束本节课。确定下课并关闭吗？"
+        if (seatSession.instance && seatSession.instance.isRunning)
+            return "已登录课堂，关闭控制台将退出登录。确定关闭吗？"
+        return ""
+    }
+    function closeAfterWhiteboard() {
+        const question = sessionQuestion()
+        if (question !== "") {
+            sessionDialog.text = question
+            sessionDialog.open()
+            return
+        }
+        closeConfirmed = true
+        consoleWin.close()
+    }
+    Connections {
+        target: consoleWin
+        function onClosing(close) {
+            if (consoleWin.closeConfirmed)
+                return
+            if (consoleWin.whiteboardUnsaved()) {
+                close.accepted = false
+                unsavedDialog.open()
+            } else if (consoleWin.sessionQuestion() !== "") {
+                close.accepted = false
+                consoleWin.closeAfterWhiteboard()
+            }
         }
     }
 
@@ -105,6 +147,55 @@ FramelessWindow {
             source: "qrc:///Coop/Page/CoopTop_Page.qml"
             // Once both exist, the window hands itself to the seat session for the black screen.
             onLoaded: if (item.configClientWindow) item.configClientWindow(consoleWin)
+        }
+    }
+
+    Dialog {
+        id: unsavedDialog
+        objectName: "unsavedInkDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        closePolicy: Popup.NoAutoClose
+        title: "白板有未保存的内容"
+        width: 460
+        Label {
+            width: unsavedDialog.availableWidth
+            text: "白板上有 " + (consoleWin.whiteboard ? consoleWin.whiteboard.unsavedCount : 0) + " 页未保存，关闭前是否保存？"
+            wrapMode: Text.Wrap
+        }
+        footer: DialogButtonBox {
+            Button { objectName: "unsavedSave"; text: "保存"; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
+            Button { objectName: "unsavedDiscard"; text: "不保存"; DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole }
+            Button { objectName: "unsavedCancel"; text: "取消"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+            onClicked: function(button) {
+                unsavedDialog.close()
+                if (button.objectName === "unsavedCancel")
+                    return
+                if (button.objectName === "unsavedSave" && consoleWin.whiteboard)
+                    consoleWin.whiteboard.saveAll()
+                consoleWin.closeAfterWhiteboard()
+            }
+        }
+    }
+    Dialog {
+        id: sessionDialog
+        objectName: "endSessionDialog"
+        property string text: ""
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        closePolicy: Popup.NoAutoClose
+        title: "确认关闭"
+        width: 460
+        Label { width: sessionDialog.availableWidth; text: sessionDialog.text; wrapMode: Text.Wrap }
+        footer: DialogButtonBox {
+            Button { objectName: "endSessionConfirm"; text: "确定"; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
+            Button { objectName: "endSessionCancel"; text: "取消"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
+        }
+        onAccepted: {
+            consoleWin.closeConfirmed = true
+            consoleWin.close()
         }
     }
 }

@@ -28,6 +28,7 @@ Item {
     OptionalSingleton { id: trueOrFalse; name: "TrueOrFalseModule" }
     OptionalSingleton { id: shareDesktop; name: "ShareDesktopModule" }
     OptionalSingleton { id: fileDistribute; name: "FileDistributeModule" }
+    OptionalSingleton { id: signIn; name: "SignInModule" }
 
     readonly property bool sessionRunning: dispatch.instance !== null && dispatch.instance.started
     readonly property bool responderOn: responder.instance !== null && responder.instance.started
@@ -35,7 +36,13 @@ Item {
     readonly property bool trueOrFalseOn: trueOrFalse.instance !== null && trueOrFalse.instance.inited
     readonly property bool shareOn: shareDesktop.instance !== null && shareDesktop.instance.started
     readonly property bool distributeOn: fileDistribute.instance !== null && fileDistribute.instance.displayed
-    readonly property bool activityShown: responderOn || voteOn || trueOrFalseOn || distributeOn
+    readonly property bool signInOn: signIn.instance !== null && signIn.instance.started
+    // The sign-in runs beside the other activities: its view is opened and closed by the teacher,
+    // and gives way to the view of a question activity while one is on.
+    property bool signInViewOpen: false
+    readonly property bool questionShown: responderOn || voteOn || trueOrFalseOn || distributeOn
+    readonly property bool activityShown: questionShown || signInViewOpen
+    onSessionRunningChanged: if (!sessionRunning) signInViewOpen = false
 
     component SectionTitle: Label {
         font.bold: true
@@ -134,6 +141,7 @@ Item {
             columns: 3
             Layout.fillWidth: true
             Button {
+                objectName: "responderButton"
                 Layout.fillWidth: true
                 text: "抢答"
                 enabled: page.sessionRunning && responder.instance !== null
@@ -141,6 +149,7 @@ Item {
                 onClicked: page.responderOn ? responder.instance.stop() : responder.instance.start()
             }
             Button {
+                objectName: "voteButton"
                 Layout.fillWidth: true
                 text: "投票"
                 enabled: page.sessionRunning && vote.instance !== null
@@ -148,11 +157,24 @@ Item {
                 onClicked: page.voteOn ? vote.instance.release() : vote.instance.init()
             }
             Button {
+                objectName: "trueOrFalseButton"
                 Layout.fillWidth: true
                 text: "判断"
                 enabled: page.sessionRunning && trueOrFalse.instance !== null
                 highlighted: page.trueOrFalseOn
                 onClicked: page.trueOrFalseOn ? trueOrFalse.instance.release() : trueOrFalse.instance.init()
+            }
+            Button {
+                objectName: "signInButton"
+                Layout.fillWidth: true
+                text: "签到"
+                enabled: page.sessionRunning && signIn.instance !== null
+                highlighted: page.signInOn
+                onClicked: {
+                    if (!page.signInOn && !page.signInViewOpen)
+                        signIn.instance.start()
+                    page.signInViewOpen = true
+                }
             }
             Button {
                 Layout.fillWidth: true
@@ -162,6 +184,7 @@ Item {
                 onClicked: page.shareOn ? shareDesktop.instance.stop() : shareDesktop.instance.start()
             }
             Button {
+                objectName: "distributeButton"
                 Layout.fillWidth: true
                 text: "文件下发"
                 enabled: page.sessionRunning && fileDistribute.instance !== null
@@ -207,6 +230,18 @@ Item {
     }
 
     // The running activity's view in place of the sections.
+    Loader {
+        id: signInView
+        objectName: "signInViewLoader"
+        anchors.fill: page
+        visible: page.signInViewOpen && !page.questionShown
+        source: page.signInViewOpen ? "../Vorelindion/SignIn_View.qml" : ""
+        Connections {
+            target: signInView.item
+            ignoreUnknownSignals: true
+            function onCloseRequested() { page.signInViewOpen = false }
+        }
+    }
     Repeater {
         model: [
             { "url": "../Vorelindion/Responder_View.qml", "on": page.responderOn },

@@ -73,7 +73,9 @@ Rectangle {
                     font.pixelSize: 13
                     color: ColorTheme.textMuted
                 }
-                Action { text: "下课"; enabled: SeatDispatchService.started; onClicked: SeatDispatchService.stop() }
+                Action { objectName: "endClassButton"; text: "下课"; enabled: SeatDispatchService.started
+                         onClicked: endClassDialog.open() }
+                Action { objectName: "announcementButton"; text: "公告"; onClicked: announcements.open() }
             }
             Row {
                 spacing: 8
@@ -87,9 +89,10 @@ Rectangle {
                 Action { text: "重启"; enabled: SeatDispatchService.started; onClicked: vmodel.reboot() }
                 Action { text: "取消关机"; enabled: SeatDispatchService.started; onClicked: vmodel.powerCancel() }
             }
-            Row {
+            Flow {
+                width: parent.width
                 spacing: 8
-                Text { anchors.verticalCenter: parent.verticalCenter; text: "密码"; color: ColorTheme.text }
+                Text { height: 40; verticalAlignment: Text.AlignVCenter; text: "密码"; color: ColorTheme.text }
                 TextField {
                     id: password
                     width: 120
@@ -104,7 +107,7 @@ Rectangle {
                     displayText: ""
                     onActivated: vmodel.selectPassword(vmodel.passwords[index].id)
                 }
-                Text { anchors.verticalCenter: parent.verticalCenter; text: "教师"; color: ColorTheme.text }
+                Text { height: 40; verticalAlignment: Text.AlignVCenter; text: "教师"; color: ColorTheme.text }
                 TextField {
                     width: 120
                     text: MemberPart.userName
@@ -122,6 +125,8 @@ Rectangle {
                 CheckBox { text: "屏幕"; checked: MemberPart.showScreen; onToggled: MemberPart.configShowScreen(checked) }
                 CheckBox { text: "黑屏"; checked: MemberPart.blackScreen; onToggled: MemberPart.configBlackScreen(checked) }
                 CheckBox { text: "允许退出"; checked: MemberPart.allowExit; onToggled: MemberPart.configAllowExit(checked) }
+                CheckBox { objectName: "allowUploadSwitch"; text: "允许上传"; checked: MemberPart.allowUpload
+                           onToggled: MemberPart.configAllowUpload(checked) }
                 CheckBox { text: "平铺"; checked: MemberPart.tile; onToggled: MemberPart.configTile(checked) }
             }
         }
@@ -186,6 +191,44 @@ Rectangle {
         MenuItem { text: "关机"; onTriggered: vmodel.shutdown(page.menuSeat) }
         MenuItem { text: "重启"; onTriggered: vmodel.reboot(page.menuSeat) }
         MenuItem { text: "取消关机"; onTriggered: vmodel.powerCancel(page.menuSeat) }
+    }
+
+    // The announcements the seats are shown, reached from the bar above the map.
+    Popup {
+        id: announcements
+        objectName: "announcementPopup"
+        anchors.centerIn: parent
+        width: Math.min(page.width - 80, 760)
+        height: page.height - 80
+        modal: true
+        padding: 0
+        Rectangle {
+            anchors.fill: parent
+            color: "white"
+            Loader {
+                anchors.fill: parent
+                anchors.bottomMargin: 44
+                active: announcements.visible
+                source: "qrc:///CentralControl/SubPage/Announcement_SubPage.qml"
+            }
+            Button {
+                objectName: "announcementClose"
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                anchors.margins: 6
+                text: "关闭"
+                onClicked: announcements.close()
+            }
+        }
+    }
+    Dialog {
+        id: endClassDialog
+        objectName: "endClassDialog"
+        anchors.centerIn: parent
+        modal: true
+        title: "确定下课吗？"
+        standardButtons: Dialog.Ok | Dialog.Cancel
+        onAccepted: SeatDispatchService.stop()
     }
 
     DialogHandsup_SubPage { id: handsup }

@@ -20,7 +20,7 @@ Item {
             Text { text: "当前公告:"; color: ColorTheme.textMuted }
             Text { text: vm.displayedAnnouncementTag; color: ColorTheme.text; font.bold: true }
             Item { Layout.fillWidth: true }
-            Button { text: "新建"; onClicked: { vm.editAnnouncement(0); editor.open() } }
+            Button { objectName: "newAnnouncementButton"; text: "新建"; onClicked: { vm.editAnnouncement(0); editor.open() } }
         }
         Text { text: "公告标题"; color: ColorTheme.textMuted }
         Text { text: vm.displayedAnnouncementTitle; color: ColorTheme.text; font.pixelSize: 16 }
@@ -35,6 +35,7 @@ Item {
                 width: ListView.view.width
                 Text { text: modelData.title; color: ColorTheme.text; Layout.fillWidth: true }
                 Button {
+                    objectName: "announcementLoad" + index
                     text: modelData.flag ? "卸载" : "加载"
                     onClicked: modelData.flag ? vm.unloadAnnouncement(index) : vm.loadAnnouncement(index)
                 }
@@ -52,11 +53,12 @@ Item {
         ColumnLayout {
             anchors.fill: parent
             Text { text: "公告标签" }
-            TextField { Layout.fillWidth: true; text: vm.editAnnouncementTag; onTextChanged: vm.editAnnouncementTag = text }
+            TextField { objectName: "announcementTagField"; Layout.fillWidth: true; text: vm.editAnnouncementTag; onTextChanged: vm.editAnnouncementTag = text }
             Text { text: "标题" }
-            TextField { Layout.fillWidth: true; text: vm.editAnnouncementTitle; onTextChanged: vm.editAnnouncementTitle = text }
+            TextField { objectName: "announcementTitleField"; Layout.fillWidth: true; text: vm.editAnnouncementTitle; onTextChanged: vm.editAnnouncementTitle = text }
             Text { text: "内容" }
             TextArea {
+                objectName: "announcementContentField"
                 Layout.fillWidth: true
                 Layout.preferredHeight: 140
                 wrapMode: TextEdit.Wrap
@@ -64,7 +66,7 @@ Item {
                 onTextChanged: vm.editAnnouncementContent = text
             }
             RowLayout {
-                Button { text: "保存"; onClicked: { vm.saveAnnouncement(); editor.close() } }
+                Button { objectName: "announcementSaveButton"; text: "保存"; onClicked: { vm.saveAnnouncement(); editor.close() } }
                 Button { text: "取消"; onClicked: editor.close() }
             }
         }

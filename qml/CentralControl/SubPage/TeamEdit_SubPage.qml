@@ -23,7 +23,7 @@ Popup {
         Row {
             spacing: 10
             Text { anchors.verticalCenter: parent.verticalCenter; text: "班级名称"; color: ColorTheme.text }
-            TextField { width: 200; text: vmodel.teamName; maximumLength: 40; onTextEdited: vmodel.teamName = text }
+            TextField { objectName: "teamNameField"; width: 200; text: vmodel.teamName; maximumLength: 40; onTextEdited: vmodel.teamName = text }
             Text { anchors.verticalCenter: parent.verticalCenter; text: "行"; color: ColorTheme.text }
             SpinBox {
                 from: 1; to: vmodel.maxRowCount; value: vmodel.rowCount; enabled: vmodel.canExchange
@@ -113,7 +113,7 @@ Popup {
         }
         Row {
             spacing: 10
-            Button { text: "保存"; onClicked: { vmodel.save(); dialog.close() } }
+            Button { objectName: "teamSaveButton"; text: "保存"; onClicked: { vmodel.save(); dialog.close() } }
             Button { text: "取消"; onClicked: dialog.close() }
         }
     }

@@ -34,7 +34,7 @@ Rectangle {
         Row {
             spacing: 8
             Text { anchors.verticalCenter: parent.verticalCenter; text: "班级"; font.pixelSize: 14; color: ColorTheme.text }
-            Button { text: "新建"; onClicked: page.editRequested(0) }
+            Button { objectName: "newTeamButton"; text: "新建"; onClicked: page.editRequested(0) }
         }
         ListView {
             objectName: "teamList"
@@ -64,7 +64,7 @@ Rectangle {
                     anchors.rightMargin: 4
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 2
-                    Button { text: "上课"; width: 52; onClicked: page.loadRequested(modelData.id) }
+                    Button { objectName: "startTeam" + index; text: "上课"; width: 52; onClicked: page.loadRequested(modelData.id) }
                     Button { text: "编辑"; width: 52; onClicked: page.editRequested(modelData.id) }
                     Button { text: "删除"; width: 52; enabled: !current; onClicked: vmodel.deleteTeam(modelData.id) }
                 }

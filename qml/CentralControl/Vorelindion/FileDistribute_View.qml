@@ -35,10 +35,11 @@ Rectangle {
     function fileState(file) {
         if (file.fileException)
             return "文件异常"
-        if (!view.m.started)
-            return "待下发"
         if (file.targetCount > 0 && file.completedCount >= file.targetCount)
-            return "已完成"
+            return "已完成 " + file.completedCount + "/" + file.targetCount
+        // A round that was stopped before every seat had the file says how far it got.
+        if (!view.m.started)
+            return file.targetCount > 0 ? "已停止 " + file.completedCount + "/" + file.targetCount : "待下发"
         if (file.issueSkiped)
             return "补发中"
         return "组播 " + file.issueMulticastCount + "/" + file.issueStockCount

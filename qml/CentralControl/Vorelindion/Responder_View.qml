@@ -13,26 +13,48 @@ ActivityCard {
     Rectangle {
         visible: view.m.activateTime === 0
         width: parent.width; height: 34; radius: 4; border.color: "#d0d7e2"
-        TextInput { anchors.fill: parent; anchors.margins: 8; text: view.m.content; font.pixelSize: 14
-                    onEditingFinished: view.m.configContent(text) }
+        TextInput {
+            objectName: "responderContentInput"
+            anchors.fill: parent; anchors.margins: 8
+            clip: true
+            text: view.m.content
+            font.pixelSize: 14
+            onEditingFinished: view.m.configContent(text)
+        }
+        Text {
+            anchors.fill: parent; anchors.margins: 8
+            visible: view.m.content.length === 0
+            text: "题目(可不填)"
+            font.pixelSize: 14
+            color: ColorTheme.textMuted
+        }
     }
     Text {
         visible: view.m.activateTime > 0
         width: parent.width
         text: "题目: " + view.m.content
         wrapMode: Text.WrapAnywhere
+        textFormat: Text.PlainText
         font.pixelSize: 16
         color: ColorTheme.text
+    }
+    Text {
+        visible: view.m.activateTime > 0 && list.count === 0
+        text: "等待学生抢答…"
+        font.pixelSize: 14
+        color: ColorTheme.textMuted
+        Repeater { id: list; model: view.m.responderResponse; delegate: Item {} }
     }
     RankList {
         model: view.m.responderResponse
         gradable: true
         onGraded: view.m.grade(row, column, right)
     }
-    Row {
-        spacing: 8
-        ActionButton { text: "开始抢答"; visible: view.m.activateTime === 0; onClicked: view.m.activate(false) }
-        ActionButton { text: "下一轮"; visible: view.m.activateTime > 0; onClicked: view.m.nextRound() }
-        ActionButton { text: "退出"; onClicked: view.m.stop() }
+    ActionRow {
+        ActionButton { objectName: "responderActivate"; text: "开始抢答"; visible: view.m.activateTime === 0
+                       onClicked: view.m.activate(false) }
+        ActionButton { objectName: "responderNext"; text: "下一轮"; visible: view.m.activateTime > 0
+                       onClicked: view.m.nextRound() }
+        ActionButton { objectName: "responderStop"; text: "退出"; onClicked: view.m.stop() }
     }
 }

@@ -10,12 +10,12 @@ Item {
     property bool isRight: false
     signal toggled()
 
-    width: parent ? parent.width : 600
+    width: parent ? parent.width : 331
     height: 30
 
     Text {
         id: name
-        width: 170
+        width: Math.min(170, bar.width * 0.42)
         anchors.verticalCenter: parent.verticalCenter
         text: bar.label
         elide: Text.ElideRight
@@ -25,7 +25,7 @@ Item {
     Rectangle {
         id: track
         x: name.width + 8
-        width: bar.width - name.width - 110
+        width: bar.width - name.width - 64
         height: 16
         anchors.verticalCenter: parent.verticalCenter
         radius: 3

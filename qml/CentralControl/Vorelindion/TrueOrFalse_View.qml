@@ -13,8 +13,21 @@ ActivityCard {
     Rectangle {
         visible: view.m.state === 0
         width: parent.width; height: 34; radius: 4; border.color: "#d0d7e2"
-        TextInput { anchors.fill: parent; anchors.margins: 8; text: view.m.content; font.pixelSize: 14
+        TextInput { objectName: "trueOrFalseContentInput"; anchors.fill: parent; anchors.margins: 8; clip: true
+                    text: view.m.content; font.pixelSize: 14
                     onEditingFinished: view.m.changeContent(text) }
+    }
+    ActionRow {
+        visible: view.m.state === 0
+        ActionButton { objectName: "trueOrFalseAutoCollect"; text: "自动收卷"; highlighted: view.m.timeOfAutoCollect
+                       onClicked: view.m.changeAutoCollect(!view.m.timeOfAutoCollect) }
+    }
+    TimeLimit {
+        visible: view.m.state === 0
+        minutes: view.m.configMinutes
+        seconds: view.m.configSeconds
+        onMinutesEdited: view.m.changeMinutes(value)
+        onSecondsEdited: view.m.changeSeconds(value)
     }
     Text {
         visible: view.m.state > 0
@@ -54,9 +67,8 @@ ActivityCard {
             return "#" + seat.trueOfFalseRank + " " + (seat.trueOfFalseResult === 1 ? "对" : seat.trueOfFalseResult === 0 ? "错" : "?")
         }
     }
-    Row {
-        spacing: 8
-        ActionButton { text: "开始"; visible: view.m.state === 0; onClicked: view.m.begin() }
+    ActionRow {
+        ActionButton { objectName: "trueOrFalseBegin"; text: "开始"; visible: view.m.state === 0; onClicked: view.m.begin() }
         ActionButton { text: "收卷"; visible: view.m.state === 1; onClicked: view.m.collect() }
         ActionButton { text: "结束"; visible: view.m.state === 1 || view.m.state === 2; onClicked: view.m.end() }
         ActionButton { text: "下一轮"; visible: view.m.state === 3; onClicked: view.m.nextRound() }

@@ -22,33 +22,49 @@ ActivityCard {
             TextInput {
                 objectName: "voteTopicInput"
                 anchors.fill: parent; anchors.margins: 8
+                clip: true
                 text: view.m.configTopic
                 font.pixelSize: 14
                 onEditingFinished: view.m.changeTopic(text)
+            }
+            Text {
+                anchors.fill: parent; anchors.margins: 8
+                visible: view.m.configTopic.length === 0
+                text: "主题"
+                font.pixelSize: 14
+                color: ColorTheme.textMuted
             }
         }
         Repeater {
             model: view.m.configOptions
             delegate: Row {
                 spacing: 8
-                Text { text: view.letter(modelData.index); width: 20; font.pixelSize: 14; color: ColorTheme.text }
+                Text { anchors.verticalCenter: parent.verticalCenter; text: view.letter(modelData.index); width: 20
+                       font.pixelSize: 14; color: ColorTheme.text }
                 Rectangle {
-                    width: 400; height: 30; radius: 4; border.color: "#d0d7e2"
-                    TextInput { anchors.fill: parent; anchors.margins: 6; text: modelData.content; font.pixelSize: 14
-                                onTextEdited: modelData.content = text }
+                    objectName: "voteOption" + modelData.index
+                    width: view.bodyWidth - 28; height: 30; radius: 4; border.color: "#d0d7e2"
+                    TextInput { anchors.fill: parent; anchors.margins: 6; clip: true; text: modelData.content
+                                font.pixelSize: 14; onTextEdited: modelData.content = text }
                 }
             }
         }
-        Row {
-            spacing: 8
-            ActionButton { text: "减少选项"; onClicked: view.m.changeOptionCount(Math.max(2, view.m.configOptionCount - 1)) }
-            ActionButton { text: "增加选项"; onClicked: view.m.changeOptionCount(Math.min(10, view.m.configOptionCount + 1)) }
-            ActionButton { text: view.m.configMultiChoice ? "多选" : "单选"; highlighted: view.m.configMultiChoice
+        ActionRow {
+            ActionButton { objectName: "voteFewerOptions"; text: "减少选项"
+                           onClicked: view.m.changeOptionCount(Math.max(2, view.m.configOptionCount - 1)) }
+            ActionButton { objectName: "voteMoreOptions"; text: "增加选项"
+                           onClicked: view.m.changeOptionCount(Math.min(10, view.m.configOptionCount + 1)) }
+            ActionButton { objectName: "voteMultiChoice"; text: view.m.configMultiChoice ? "多选" : "单选"
+                           highlighted: view.m.configMultiChoice
                            onClicked: view.m.changeMultiChoice(!view.m.configMultiChoice) }
-            ActionButton { text: "自动收卷"; highlighted: view.m.timeOfAutoCollect
+            ActionButton { objectName: "voteAutoCollect"; text: "自动收卷"; highlighted: view.m.timeOfAutoCollect
                            onClicked: view.m.changeAutoCollect(!view.m.timeOfAutoCollect) }
-            Text { anchors.verticalCenter: parent.verticalCenter; font.pixelSize: 14; color: ColorTheme.text
-                   text: "限时 " + view.m.configMinutes + "分" + view.m.configSeconds + "秒" }
+        }
+        TimeLimit {
+            minutes: view.m.configMinutes
+            seconds: view.m.configSeconds
+            onMinutesEdited: view.m.changeMinutes(value)
+            onSecondsEdited: view.m.changeSeconds(value)
         }
     }
 
@@ -89,9 +105,8 @@ ActivityCard {
             return text
         }
     }
-    Row {
-        spacing: 8
-        ActionButton { text: "开始"; visible: view.m.state === 0; onClicked: view.m.begin() }
+    ActionRow {
+        ActionButton { objectName: "voteBegin"; text: "开始"; visible: view.m.state === 0; onClicked: view.m.begin() }
         ActionButton { text: "收卷"; visible: view.m.state === 1; onClicked: view.m.collect() }
         ActionButton { text: "结束"; visible: view.m.state === 1 || view.m.state === 2; onClicked: view.m.end() }
         ActionButton { text: "下一轮"; visible: view.m.state === 3; onClicked: view.m.nextRound() }

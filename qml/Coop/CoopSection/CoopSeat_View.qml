@@ -14,6 +14,7 @@ Item {
     Repeater {
         model: SeatLoginPart.seats
         delegate: Rectangle {
+            objectName: "seatCell_" + modelData.row + "_" + modelData.column
             x: (modelData.column - 1) * chart.cell + 2
             y: (modelData.row - 1) * chart.cell + 2
             width: chart.cell - 4

@@ -13,10 +13,11 @@ Rectangle {
     objectName: "fileUploadView"
     color: ColorTheme.pageBackground
 
-    // Service line: whether files can go now.
-    readonly property string serviceText: !FileUploadModule.running ? "服务停止"
-                                          : SeatLoginPart.loginStatus !== 1 ? "未登录"
+    // Service line: whether files can go now. An idle upload service is not a failure: before
+    // and after a run it says whether the teacher takes files.
+    readonly property string serviceText: SeatLoginPart.loginStatus !== 1 ? "未登录"
                                           : FileUploadModule.allowUpload ? "允许上传" : "禁止上传"
+    readonly property bool serviceOk: serviceText === "允许上传"
 
     function sizeText(bytes) {
         if (!(bytes > 0))
@@ -80,10 +81,11 @@ Rectangle {
             objectName: "serviceStatus"
             text: view.serviceText
             font.pixelSize: 14
-            color: view.serviceText === "允许上传" ? "#18a058" : ColorTheme.danger
+            color: view.serviceOk ? "#18a058" : ColorTheme.danger
         }
         Item { Layout.fillWidth: true }
         Action {
+            objectName: "addFileButton"
             text: "添加文件"
             onClicked: {
                 if (!FileUploadModule.fileReadPermission())

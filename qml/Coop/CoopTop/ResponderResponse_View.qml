@@ -27,6 +27,7 @@ ViewFrame {
         Repeater {
             model: view.m.checkCount
             delegate: Rectangle {
+                objectName: "responderAnswer" + index
                 width: 110
                 height: 44
                 radius: 22

@@ -18,7 +18,7 @@ ViewFrame {
         font.pixelSize: 16
     }
     Rectangle {
-        objectName: "signInButton"
+        objectName: "signInAnswer"
         width: 140
         height: 38
         radius: 4

@@ -17,7 +17,13 @@ ViewFrame {
         color: ColorTheme.text
         font.pixelSize: 16
     }
-    TimeLeft { visible: view.m.limitSeconds > 0; seconds: view.m.timeOfRemain }
+    TimeLeft {
+        readonly property bool over: !view.m.started || view.m.state === 3
+        visible: view.m.limitSeconds > 0 || over
+        seconds: view.m.timeOfRemain
+        ended: over
+        submitted: view.m.rank > 0
+    }
     QuestionPicture {
         path: view.m.imagePath
         stockCount: view.m.imageStockCount

@@ -5,10 +5,12 @@ import SeatLoginPart 1.0
 import SeatDnsModule 1.0
 import SeatAgentService 1.0
 import ApplyModule 1.0
+import SignInResponseModule 1.0
 import CoopLimit 1.0
 import ColorTheme 1.0
 import "../CoopSection"
 import "../Js/LoginStatus.js" as LoginStatus
+import "../../DrawExt/Adorn"
 
 // The student's home page: the centrals heard on the network, the chosen one's seat chart, the
 // login, the announcement and the requests to the teacher.
@@ -19,6 +21,9 @@ Rectangle {
 
     CoopHome_PageVModel { id: vmodel }
     CoopLimit { id: limits }
+    // The announcement socket; a build without it shows no network state.
+    OptionalSingleton { id: udper; name: "TransUdper" }
+    readonly property bool portTaken: udper.instance !== null && udper.instance.netError
     Component.onCompleted: vmodel.componentLoad()
     Component.onDestruction: vmodel.componentUnload()
 
@@ -40,10 +45,10 @@ Rectangle {
         y: 16
         spacing: 12
         Action { text: "登录信息"; onClicked: vmodel.loginInfoInit() }
-        Action { text: "公告"; onClicked: vmodel.announcementDisplayed = true }
+        Action { objectName: "announcementButton"; text: "公告"; onClicked: vmodel.announcementDisplayed = true }
         Action { objectName: "handsUpButton"; text: "举手"; highlighted: ApplyModule.handsUp
                  enabled: SeatLoginPart.loginStatus === 1; onClicked: vmodel.handsup() }
-        Action { text: "文件上传"; onClicked: uploads.open() }
+        Action { objectName: "openUploadsButton"; text: "文件上传"; onClicked: uploads.open() }
         Action { text: "登出"; visible: SeatAgentService.isRunning; onClicked: logoutDialog.open() }
         Text {
             anchors.verticalCenter: parent.verticalCenter
@@ -57,6 +62,22 @@ Rectangle {
             visible: !SeatAgentService.allowExit && SeatAgentService.isRunning
             text: "禁止退出"
             color: "#ef5457"
+        }
+        Text {
+            objectName: "signingInText"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: SignInResponseModule.started
+            text: "签到中"
+            color: "#f08a24"
+            font.pixelSize: 14
+        }
+        Text {
+            objectName: "portTakenText"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: page.portTaken
+            text: "端口被占用"
+            color: "#ef5457"
+            font.pixelSize: 14
         }
     }
 
@@ -103,14 +124,21 @@ Rectangle {
             radius: 4
             color: isActive ? "#e3efff" : "white"
             border.color: isOverTime ? "#ef5457" : "#d0d7e2"
+            // Two classes on one PC differ in their link port and seat map: both are shown.
             Column {
                 x: 10
+                width: parent.width - 94
                 anchors.verticalCenter: parent.verticalCenter
-                Text { text: deviceName + "  " + versionStr; font.pixelSize: 14; color: isOverTime ? "#ef5457" : ColorTheme.text }
-                Text { text: serverIp + "  " + new Date(lastTickTime).toLocaleTimeString(Qt.locale(), "hh:mm:ss")
+                Text { width: parent.width; elide: Text.ElideRight; textFormat: Text.PlainText
+                       text: deviceName + "  " + versionStr; font.pixelSize: 14; color: isOverTime ? "#ef5457" : ColorTheme.text }
+                Text { objectName: "hostDetail"; width: parent.width; elide: Text.ElideRight
+                       text: serverIp + ":" + seatPort + "  " + rowCount + "×" + columnCount + "座"
+                             + (requirePassword ? "  需密码" : "") + "  "
+                             + new Date(lastTickTime).toLocaleTimeString(Qt.locale(), "hh:mm:ss")
                        font.pixelSize: 12; color: ColorTheme.textMuted }
             }
             Action {
+                objectName: "connectHost" + index
                 anchors.right: parent.right
                 anchors.rightMargin: 10
                 anchors.verticalCenter: parent.verticalCenter
@@ -129,6 +157,21 @@ Rectangle {
         }
     }
 
+    // Nothing heard yet: the list is empty because the search goes on, or because the port for
+    // hearing teachers is taken.
+    Text {
+        objectName: "hostSearching"
+        anchors.centerIn: hosts
+        width: hosts.width - 20
+        visible: hosts.count === 0
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        text: page.portTaken ? "端口被占用，无法发现教师：请关闭占用该端口的程序后重新启动"
+                             : "正在查找教师…\n教师开始上课后会出现在这里"
+        font.pixelSize: 14
+        color: page.portTaken ? "#ef5457" : ColorTheme.textMuted
+    }
+
     Item {
         anchors.left: hosts.right
         anchors.leftMargin: 20
@@ -139,12 +182,14 @@ Rectangle {
         anchors.bottomMargin: 20
         CoopSeat_View {
             id: seatView
+            objectName: "coopSeatView"
             anchors.fill: parent
             anchors.bottomMargin: 50
             visible: SeatLoginPart.showSeat
             queryKey: vmodel.queryKey
         }
         Action {
+            objectName: "loginButton"
             anchors.bottom: parent.bottom
             text: "登录"
             visible: SeatLoginPart.showSeat && !SeatAgentService.isRunning

@@ -58,7 +58,8 @@ Rectangle {
             objectName: "receiveState"
             font.pixelSize: 14
             color: ColorTheme.text
-            text: "接收状态:" + (FileReceiveModule.stage === 0 ? "未接收" : "接收中")
+            // Between distribution rounds nothing is being received; the files below came earlier.
+            text: "接收状态:" + (FileReceiveModule.stage === 0 ? "空闲" : "接收中")
         }
         Item { Layout.preferredWidth: 12 }
         Text { font.pixelSize: 14; color: ColorTheme.text; text: "文件筛选:" }

@@ -2,28 +2,30 @@
 
 // Time texts of the record pages; every function takes milliseconds.
 
+// Every part of a date or a time of day is written with two digits ("2024-03-05 09:05:03"):
+// unpadded seconds read as another time ("0:30:3").
+function pad2(n) {
+    return n < 10 ? "0" + n : "" + n
+}
+
 function timestampToTime(ms) {
     if (!(ms > 0))
         return ""
-    var d = new Date(ms)
-    var month = d.getMonth() + 1
-    return d.getFullYear() + "-" + (month < 10 ? "0" + month : month) + "-" + d.getDate() + " "
-            + d.getHours() + ":" + d.getMinutes() + ":" + d.getSeconds()
+    return timestampToShortDate(ms) + " " + timestampToShortTime(ms)
 }
 
 function timestampToShortDate(ms) {
     if (!(ms > 0))
         return ""
     var d = new Date(ms)
-    var month = d.getMonth() + 1
-    return d.getFullYear() + "-" + (month < 10 ? "0" + month : month) + "-" + d.getDate()
+    return d.getFullYear() + "-" + pad2(d.getMonth() + 1) + "-" + pad2(d.getDate())
 }
 
 function timestampToShortTime(ms) {
     if (!(ms > 0))
         return ""
     var d = new Date(ms)
-    return d.getHours() + ":" + d.getMinutes() + ":" + d.getSeconds()
+    return pad2(d.getHours()) + ":" + pad2(d.getMinutes()) + ":" + pad2(d.getSeconds())
 }
 
 function timestampToDisplay(ms) {

@@ -53,9 +53,84 @@ QPainterPath capsulePath(const QLineF &segment, double width1, double width2)
     return path;
 }
 
+namespace {
+
+// Points on a half circle kept within this distance of the true circle (ink units).
+constexpr double kArcTolerance = 0.1;
+constexpr int kMaxArcSteps = 64;
+
+// Steps of a half circle of radius r: enough that no chord strays more than the tolerance.
+int halfCircleSteps(double r)
+{
+    if (r <= kArcTolerance)
+        return 2;
+    const double step = 2 * std::acos(1 - kArcTolerance / r);
+    return qBound(2, int(std::ceil(kPi / step)), kMaxArcSteps);
+}
+
+// The inner points of the half circle of radius r about centre from centre + r * from to
+// centre - r * from, through centre + r * through; the end points are not added.
+void addHalfCircle(QPolygonF &out, const QPointF &centre, double r, const QPointF &from, const QPointF &through)
+{
+    const int steps = halfCircleSteps(r);
+    const double angle = kPi / steps;
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    // Turning (cos, sin) one step at a time: from at 0, through at a quarter turn.
+    double cosine = 1;
+    double sine = 0;
+    for (int i = 1; i < steps; ++i) {
+        const double next = cosine * c - sine * s;
+        sine = sine * c + cosine * s;
+        cosine = next;
+        out.append(centre + r * (cosine * from + sine * through));
+    }
+}
+
+QPolygonF capsuleOutline(const QLineF &segment, double width1, double width2, bool startCap)
+{
+    // The outline of capsulePath, computed directly: its half circles become points on the
+    // circle instead of curves flattened by the path code, which costs several times more and
+    // is paid for every segment of every stroke a page loads.
+    const double r1 = width1 / 2;
+    const double r2 = width2 / 2;
+    const QPointF p1 = segment.p1();
+    const QPointF p2 = segment.p2();
+    const double length = segment.length();
+    const QPointF d = length > 0 ? QPointF(segment.dx() / length, segment.dy() / length) : QPointF(1, 0);
+    const QPointF n(-d.y(), d.x());
+
+    QPolygonF polygon;
+    polygon.reserve(2 * halfCircleSteps(std::max(r1, r2)) + 4);
+    polygon.append(p1 - r1 * n);
+    polygon.append(p2 - r2 * n);
+    addHalfCircle(polygon, p2, r2, -n, d);
+    polygon.append(p2 + r2 * n);
+    polygon.append(p1 + r1 * n);
+    if (startCap)
+        addHalfCircle(polygon, p1, r1, n, -d);
+    polygon.append(polygon.first());
+    return polygon;
+}
+
+} // namespace
+
 QPolygonF capsulePolygon(const QLineF &segment, double width1, double width2)
 {
-    return capsulePath(segment, width1, width2).toFillPolygon(QTransform());
+    return capsuleOutline(segment, width1, width2, true);
+}
+
+QPolygonF capsuleFrontPolygon(const QLineF &segment, double width1, double width2)
+{
+    return capsuleOutline(segment, width1, width2, false);
+}
+
+int capsulePointCount(double width1, double width2, bool startCap)
+{
+    // Two points per side, the inner points of each half circle, and the first point again.
+    const int front = halfCircleSteps(width2 / 2) - 1;
+    const int back = startCap ? halfCircleSteps(width1 / 2) - 1 : 0;
+    return 4 + front + back + 1;
 }
 
 QPolygonF capsulePolygon(const QLineF &segment, double width)

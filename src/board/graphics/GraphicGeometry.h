@@ -12,6 +12,11 @@
 // to width2 at its end: two sides and a half circle around each end.
 QPainterPath capsulePath(const QLineF &segment, double width1, double width2);
 QPolygonF capsulePolygon(const QLineF &segment, double width1, double width2);
+// The capsule without the half circle around its start, closed by the straight line across
+// it: what a segment adds to the one before it when that one already covers its start.
+QPolygonF capsuleFrontPolygon(const QLineF &segment, double width1, double width2);
+// The number of points capsulePolygon (startCap) or capsuleFrontPolygon gives for these widths.
+int capsulePointCount(double width1, double width2, bool startCap);
 // The eraser's shape: the capsule of one width.
 QPolygonF capsulePolygon(const QLineF &segment, double width);
 

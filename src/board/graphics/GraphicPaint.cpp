@@ -31,7 +31,15 @@ void fill(QPainter *painter, const QPainterPath &path, const QBrush &brush, cons
 
 } // namespace
 
-void paintGraphic(QPainter *painter, const GraphicBasic *graphic, bool half, double scale)
+namespace {
+
+// Whether a piece can reach the clip; everything does without one.
+bool reaches(const QPainterPath &path, const QRectF *inkClip)
+{
+    return !inkClip || path.controlPointRect().intersects(*inkClip);
+}
+
+void paint(QPainter *painter, const GraphicBasic *graphic, bool half, double scale, const QRectF *inkClip)
 {
     if (!painter || !graphic)
         return;
@@ -52,8 +60,10 @@ void paintGraphic(QPainter *painter, const GraphicBasic *graphic, bool half, dou
         const auto *stroke = static_cast<const GraphicStroke *>(graphic);
         if (stroke->pointCount() <= 1)
             break;
-        for (const QPainterPath &chunk : stroke->chunks())
-            fill(painter, chunk, brush, t);
+        for (const QPainterPath &chunk : stroke->chunks()) {
+            if (reaches(chunk, inkClip))
+                fill(painter, chunk, brush, t);
+        }
         break;
     }
     case KindLine: {
@@ -69,7 +79,8 @@ void paintGraphic(QPainter *painter, const GraphicBasic *graphic, bool half, dou
             break;
         quint32 colour = kMosaicFirstColor;
         for (const GraphicMosaicStroke::Cell &cell : mosaic->cells()) {
-            fill(painter, cell.covered, QBrush(toColor(colour)), t);
+            if (reaches(cell.covered, inkClip))
+                fill(painter, cell.covered, QBrush(toColor(colour)), t);
             colour += kMosaicColorStep;
         }
         break;
@@ -77,4 +88,65 @@ void paintGraphic(QPainter *painter, const GraphicBasic *graphic, bool half, dou
     default:
         break;
     }
+}
+
+} // namespace
+
+void paintGraphic(QPainter *painter, const GraphicBasic *graphic, bool half, double scale)
+{
+    paint(painter, graphic, half, scale, nullptr);
+}
+
+void paintGraphic(QPainter *painter, const GraphicBasic *graphic, bool half, double scale, const QRectF &inkClip)
+{
+    paint(painter, graphic, half, scale, &inkClip);
+}
+
+QRectF paintedArea(const GraphicBasic *graphic)
+{
+    if (!graphic)
+        return {};
+    QRectF area;
+    auto add = [&area](const QPainterPath &path) {
+        if (!path.isEmpty())
+            area |= path.controlPointRect();
+    };
+    switch (graphic->kind()) {
+    case KindRectangle: {
+        if (graphic->graphicType < GraphicTypeRectangle || graphic->graphicType > GraphicTypeRound)
+            break;
+        const auto *shape = static_cast<const GraphicCommonRectangle *>(graphic);
+        add(shape->borderPath());
+        add(shape->fillPath());
+        break;
+    }
+    case KindStroke: {
+        const auto *stroke = static_cast<const GraphicStroke *>(graphic);
+        if (stroke->pointCount() <= 1)
+            break;
+        // A finished stroke's bounds hold its chunks: set from them, moved and turned with them,
+        // kept when erasing shrinks them. They are read without walking every chunk, which
+        // matters when a repaint asks this of every graphic on the page.
+        if (!graphic->bounds().isEmpty())
+            return graphic->bounds();
+        for (const QPainterPath &chunk : stroke->chunks())
+            add(chunk);
+        break;
+    }
+    case KindLine:
+        if (graphic->graphicType == GraphicTypeLine || graphic->graphicType == GraphicTypeArrow)
+            add(static_cast<const GraphicCommonLine *>(graphic)->outlinePath());
+        break;
+    case KindMosaic: {
+        const auto *mosaic = static_cast<const GraphicMosaicStroke *>(graphic);
+        if (graphic->graphicType != GraphicTypeMosaic || mosaic->pointCount() <= 1)
+            break;
+        for (const GraphicMosaicStroke::Cell &cell : mosaic->cells())
+            add(cell.covered);
+        break;
+    }
+    default:
+        break;
+    }
+    return area;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRectF>
 #include <QtGlobal>
 
 class GraphicBasic;
@@ -15,3 +16,10 @@ constexpr quint32 kMosaicColorStep = 100;
 // With half set, colours (not the mosaic's) are drawn at alpha 126. Coordinates are ink units
 // scaled by scale. A stroke or mosaic of one point draws nothing.
 void paintGraphic(QPainter *painter, const GraphicBasic *graphic, bool half, double scale);
+// The same, leaving out the pieces of a stroke or mosaic that cannot reach inkClip (ink units):
+// what it paints inside inkClip is what the full call paints there.
+void paintGraphic(QPainter *painter, const GraphicBasic *graphic, bool half, double scale, const QRectF &inkClip);
+
+// The area (ink units) paintGraphic covers at scale 1: the control rectangles of the paths it
+// fills; empty when it paints nothing.
+QRectF paintedArea(const GraphicBasic *graphic);

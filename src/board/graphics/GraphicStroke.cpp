@@ -34,6 +34,38 @@ std::unique_ptr<GraphicStroke> GraphicStroke::continuation() const
 
 void GraphicStroke::addPoint(const QPointF &point, double pressure)
 {
+    append(point, pressure, 0);
+}
+
+void GraphicStroke::addPoints(const QList<QPointF> &points, const QList<double> &pressures)
+{
+    if (!m_points.isEmpty()) {
+        for (int i = 0; i < points.size(); ++i)
+            addPoint(points.at(i), pressures.value(i, 1.0));
+        return;
+    }
+    const int count = std::min(int(points.size()), kMaxPoints);
+    m_points.reserve(count);
+    m_pressures.reserve(count);
+    m_widths.reserve(count);
+    // The points of each chunk's pieces, counted ahead, so that every chunk takes its memory once.
+    QVector<double> widths(count);
+    for (int i = 0; i < count; ++i)
+        widths[i] = width() * pressures.value(i, 1.0);
+    QVector<int> chunkElements((count + kSegmentsPerChunk - 2) / kSegmentsPerChunk);
+    for (int s = 0; s + 1 < count; ++s) {
+        const bool covered = s % kSegmentsPerChunk > 0 && widths.at(s - 1) >= widths.at(s);
+        chunkElements[s / kSegmentsPerChunk] += capsulePointCount(widths.at(s), widths.at(s + 1), !covered);
+    }
+    for (int i = 0; i < count; ++i) {
+        const int segment = i - 1;
+        const bool opensChunk = segment >= 0 && segment % kSegmentsPerChunk == 0;
+        append(points.at(i), pressures.value(i, 1.0), opensChunk ? chunkElements.at(segment / kSegmentsPerChunk) : 0);
+    }
+}
+
+void GraphicStroke::append(const QPointF &point, double pressure, int chunkElements)
+{
     if (isFull())
         return;
     const double w = width() * pressure;
@@ -49,16 +81,31 @@ void GraphicStroke::addPoint(const QPointF &point, double pressure)
     m_pressures.append(pressure);
     m_widths.append(w);
 
-    const QPolygonF piece = capsulePolygon(QLineF(p0, point), w0, w);
+    // The segment before, in the same chunk, already covers the half circle around p0 when its
+    // width does not grow towards p0: the piece then leaves it out, a third fewer points to
+    // keep, union and paint.
+    const int count = m_widths.size();
+    const bool covered = m_chunkSegments > 0 && m_widths.at(count - 3) >= w0;
+    const QLineF segment(p0, point);
+    const QPolygonF piece = covered ? capsuleFrontPolygon(segment, w0, w) : capsulePolygon(segment, w0, w);
     if (piece.isEmpty())
         return;
     if (m_chunkSegments == 0) {
         QPainterPath chunk;
         chunk.setFillRule(Qt::WindingFill);
+        if (chunkElements > 0)
+            chunk.reserve(chunkElements + 1); // a new path holds one placeholder element
         m_chunks.append(chunk);
     }
-    m_chunks.last().addPolygon(piece);
-    m_chunks.last().closeSubpath();
+    QPainterPath &chunk = m_chunks.last();
+    // Adding a polygon grows the path to the exact size it needs, copying the whole chunk again
+    // for every segment; growing it by halves keeps that linear. (The piece ends where it
+    // starts, so closing it adds nothing.)
+    const int needed = chunk.elementCount() + piece.size();
+    if (chunk.capacity() < needed)
+        chunk.reserve(std::max(needed, chunk.capacity() + chunk.capacity() / 2));
+    chunk.addPolygon(piece);
+    chunk.closeSubpath();
     if (++m_chunkSegments == kSegmentsPerChunk)
         m_chunkSegments = 0;
 }

@@ -25,6 +25,9 @@ public:
     void clearHistory() override;
     void addPoint(const QPointF &point, double pressure) override;
     void finish() override;
+    // The points of a whole stroke at once (a stored one): the same as adding them one by one,
+    // with each chunk's memory taken once.
+    void addPoints(const QList<QPointF> &points, const QList<double> &pressures);
     void erase(const QPolygonF &eraserPolygon, const QPainterPath &eraserPath, const QLineF &segment) override;
     void endErase(int eraserWidth) override;
     void redoErase(int eraserWidth, const QList<QLineF> &segments) override;
@@ -55,6 +58,8 @@ public:
 
 private:
     void translate(double dx, double dy);
+    // addPoint; chunkElements is what a chunk this point opens will hold, 0 when not known.
+    void append(const QPointF &point, double pressure, int chunkElements);
 
     QList<QPainterPath> m_chunks;
     QList<QPointF> m_points;

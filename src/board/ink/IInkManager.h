@@ -36,4 +36,11 @@ public:
     virtual void requestLiveRepaint(const QRectF &area) { Q_UNUSED(area) requestRepaint(); }
     // The graphic being drawn was finished as the last graphic of the current layer.
     virtual void requestCommitRepaint(const GraphicBasic *graphic) { Q_UNUSED(graphic) requestRepaint(); }
+    // What is drawn changed inside area (ink units) only.
+    virtual void requestAreaRepaint(const QRectF &area) { Q_UNUSED(area) requestRepaint(); }
+    // A gesture changed graphic alone, which covered before (ink units; paintedArea) until then.
+    virtual void requestEditRepaint(const GraphicBasic *graphic, const QRectF &before)
+    {
+        Q_UNUSED(graphic) Q_UNUSED(before) requestRepaint();
+    }
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRectF>
+#include <QVector>
 
 class GraphicBasic;
 
@@ -15,4 +16,12 @@ public:
     virtual void updateLive(const QRectF &area) { Q_UNUSED(area) update(); }
     // The graphic being drawn was finished; it is the last graphic of the current layer.
     virtual void updateCommitted(const GraphicBasic *graphic) { Q_UNUSED(graphic) update(); }
+    // What is drawn changed inside these areas (ink units) only.
+    virtual void updateAreas(const QVector<QRectF> &areas) { Q_UNUSED(areas) update(); }
+    // Only graphic changed, and it covered before (ink units) until then: one step of a gesture
+    // that edits it, which more steps may follow.
+    virtual void updateEdited(const GraphicBasic *graphic, const QRectF &before)
+    {
+        Q_UNUSED(graphic) Q_UNUSED(before) update();
+    }
 };

@@ -1,6 +1,7 @@
 #include "board/ink/InkBorder.h"
 
 #include "board/graphics/GraphicCommonLine.h"
+#include "board/graphics/GraphicPaint.h"
 #include "board/graphics/InkColor.h"
 #include "board/ink/DragGraphicBar.h"
 #include "board/ink/DragLine.h"
@@ -27,13 +28,14 @@ void InkBorder::selectBorderColor(const QString &color, IInkManager *manager)
     GraphicBasic *graphic = open();
     if (!graphic)
         return;
+    const QRectF before = paintedArea(graphic);
     graphic->setPen(graphic->width(), colorFromText(color));
     manager->dragGraphicBar()->setBorderColor(color);
     if (graphic->graphicType == GraphicTypePen)
         manager->menuPen()->setPenColor(color);
     else
         manager->menuShape()->setBorderColor(color);
-    manager->requestRepaint();
+    manager->requestEditRepaint(graphic, before);
 }
 
 void InkBorder::selectBorderWidth(int width, IInkManager *manager)
@@ -41,13 +43,14 @@ void InkBorder::selectBorderWidth(int width, IInkManager *manager)
     GraphicBasic *graphic = open();
     if (!graphic)
         return;
+    const QRectF before = paintedArea(graphic);
     graphic->setPen(width, graphic->color());
     manager->dragGraphicBar()->setBorderWidth(width);
     if (graphic->graphicType == GraphicTypePen)
         manager->menuPen()->setPenSize(width);
     else
         manager->menuShape()->setBorderWidth(width);
-    manager->requestRepaint();
+    manager->requestEditRepaint(graphic, before);
 }
 
 bool InkBorder::selectBorderCompleted(IInkManager *manager)

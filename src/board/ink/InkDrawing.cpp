@@ -3,6 +3,7 @@
 #include "board/graphics/GraphicBasicRectangle.h"
 #include "board/graphics/GraphicGeometry.h"
 #include "board/graphics/GraphicMosaicStroke.h"
+#include "board/graphics/GraphicPaint.h"
 #include "board/graphics/GraphicStroke.h"
 #include "board/graphics/InkColor.h"
 #include "board/ink/IInkManager.h"
@@ -85,19 +86,27 @@ void InkDrawing::drawMove(const QLineF &segment, double pressure, MenuEraser *er
     const QPolygonF polygon = capsulePolygon(segment, eraser->eraserSize());
     QPainterPath path;
     path.addPolygon(polygon);
-    bool hit = false;
+    // A stroke or mosaic changes inside the eraser only; a line or shape has its whole outline
+    // cut again, which may redraw its edges anywhere a shade differently.
+    QRectF area;
+    const QRectF eraserArea = polygon.boundingRect();
     const GraphicList &graphics = m_ink->graphics();
     for (int row = 0; row < graphics.size(); ++row) {
         GraphicBasic *graphic = graphics.at(row);
-        if (!graphic->intersects(polygon, path))
+        // What the eraser cuts lies in the graphic's painted area: most graphics of a full page
+        // are passed over without looking at their paths.
+        if (!paintedArea(graphic).intersects(eraserArea) || !graphic->intersects(polygon, path))
             continue;
         if (!m_hits.contains(row))
             m_hits.insert(row, graphic);
+        const bool piecewise = graphic->kind() == KindStroke || graphic->kind() == KindMosaic;
+        if (!piecewise)
+            area |= paintedArea(graphic);
         graphic->erase(polygon, path, segment);
-        hit = true;
+        area |= piecewise ? eraserArea : paintedArea(graphic);
     }
-    if (hit)
-        manager->requestRepaint();
+    if (!area.isEmpty())
+        manager->requestAreaRepaint(area);
 }
 
 void InkDrawing::continueIfFull(IInkManager *manager)
@@ -177,9 +186,9 @@ bool InkDrawing::releaseDrawing(IInkManager *manager, MenuShape *shape)
     const int type = graphic->graphicType;
     if (type == GraphicTypePen) {
         if (static_cast<GraphicStroke *>(graphic)->pointCount() < 2) {
+            // A stroke of one point paints nothing: there is nothing to take off the page.
             m_ink->graphics().removeOne(graphic);
             delete graphic;
-            manager->requestRepaint();
             return false;
         }
         graphic->finish();

@@ -1,6 +1,7 @@
 #include "board/ink/InkEndpoint.h"
 
 #include "board/graphics/GraphicCommonLine.h"
+#include "board/graphics/GraphicPaint.h"
 #include "board/ink/DragGraphicBar.h"
 #include "board/ink/DragLine.h"
 #include "board/ink/IInkManager.h"
@@ -14,6 +15,7 @@ bool InkEndpoint::drag(int which, double deX, double deY, int count, IInkManager
     if (count > 0) {
         if (!line)
             return false;
+        const QRectF before = paintedArea(line);
         line->moveDot(deX, deY, which);
         DragLine *frame = manager->dragLine();
         frame->setShapeMode(false);
@@ -25,7 +27,7 @@ bool InkEndpoint::drag(int which, double deX, double deY, int count, IInkManager
         frame->updateHandles();
         manager->dragGraphicBar()->locationLine(frame->outlinePoints(), frame->outlinePointCount(), frame->x1(),
                                                 frame->y1(), frame->x2(), frame->y2());
-        manager->requestRepaint();
+        manager->requestEditRepaint(line, before);
         return false;
     }
     if (openRow < 0) {

@@ -1,6 +1,7 @@
 #include "board/ink/InkFill.h"
 
 #include "board/graphics/GraphicBasicRectangle.h"
+#include "board/graphics/GraphicPaint.h"
 #include "board/graphics/InkColor.h"
 #include "board/ink/DragGraphicBar.h"
 #include "board/ink/IInkManager.h"
@@ -17,13 +18,14 @@ void InkFill::selectFillColor(const QString &color, IInkManager *manager)
         return;
     if (m_fillRow < 0)
         m_fillRow = m_ink->selectedIndex();
+    const QRectF before = paintedArea(graphic);
     // Only a shape of the rectangle family has an inside; the bar and the menu still take the
     // colour for the next shape.
     if (graphic->kind() == KindRectangle)
         static_cast<GraphicBasicRectangle *>(graphic)->setFill(colorFromText(color));
     manager->dragGraphicBar()->setFillColor(color);
     manager->menuShape()->setFillColor(color);
-    manager->requestRepaint();
+    manager->requestEditRepaint(graphic, before);
 }
 
 bool InkFill::selectFillCompleted()

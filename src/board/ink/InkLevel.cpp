@@ -1,5 +1,6 @@
 #include "board/ink/InkLevel.h"
 
+#include "board/graphics/GraphicPaint.h"
 #include "board/ink/IInkManager.h"
 #include "board/ink/InkItem.h"
 #include "board/ink/OperationLevel.h"
@@ -23,7 +24,7 @@ void InkLevel::selectLevel(int newIndex, IInkManager *manager)
         m_ink->setSelectedIndex(newIndex);
     }
     m_toRow = newIndex;
-    manager->requestRepaint();
+    manager->requestAreaRepaint(paintedArea(graphics.at(newIndex)));
 }
 
 bool InkLevel::selectLevelCompleted()

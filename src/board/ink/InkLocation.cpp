@@ -1,5 +1,6 @@
 #include "board/ink/InkLocation.h"
 
+#include "board/graphics/GraphicPaint.h"
 #include "board/ink/DragGraphicBar.h"
 #include "board/ink/DragLine.h"
 #include "board/ink/DragRectangle.h"
@@ -143,6 +144,7 @@ void InkLocation::moveTo(int row, GraphicBasic *graphic, double x, double y, IIn
 {
     const double dx = x - graphic->boundX;
     const double dy = y - graphic->boundY;
+    const QRectF before = paintedArea(graphic);
     graphic->moveBy(dx, dy, true);
     graphic->endMove();
     auto record = std::make_unique<OperationEditPosition>(&m_ink->graphics(), m_ink->model(), &m_ink->trash());
@@ -164,5 +166,5 @@ void InkLocation::moveTo(int row, GraphicBasic *graphic, double x, double y, IIn
             bar->locationRectangle(box->x(), box->y(), box->width(), box->height(), box->rotation());
         }
     }
-    manager->requestRepaint();
+    manager->requestEditRepaint(graphic, before);
 }

@@ -1,8 +1,11 @@
 #include "board/ink/InkManager.h"
 
+#include "board/graphics/GraphicPaint.h"
 #include "board/ink/IInkObserver.h"
 #include "board/ink/IInkPainter.h"
 #include "board/ink/InkItem.h"
+
+#include <utility>
 
 InkManager::InkManager(QObject *parent)
     : QObject(parent)
@@ -54,49 +57,65 @@ GraphicBasic *InkManager::liveGraphic() const
 void InkManager::requestRepaint()
 {
     ++m_repaintCounter;
-    m_pending = Pending::Full;
+    m_pending.full = true;
 }
 
 void InkManager::requestLiveRepaint(const QRectF &area)
 {
     ++m_repaintCounter;
-    if (m_pending == Pending::None || m_pending == Pending::Live) {
-        m_liveArea = m_pending == Pending::None ? area : m_liveArea.united(area);
-        m_pending = Pending::Live;
-    } else {
-        m_pending = Pending::Full;
-    }
+    m_pending.live |= area;
 }
 
 void InkManager::requestCommitRepaint(const GraphicBasic *graphic)
 {
     ++m_repaintCounter;
-    if (m_pending == Pending::None || m_pending == Pending::Live) {
-        m_committed = graphic;
-        m_pending = Pending::Commit;
+    if (graphic)
+        m_pending.committed.append(graphic);
+}
+
+void InkManager::requestAreaRepaint(const QRectF &area)
+{
+    ++m_repaintCounter;
+    if (!area.isEmpty())
+        m_pending.areas.append(area);
+}
+
+void InkManager::requestEditRepaint(const GraphicBasic *graphic, const QRectF &before)
+{
+    ++m_repaintCounter;
+    if (!graphic)
+        return;
+    if (m_pending.edited && m_pending.edited != graphic) {
+        // Two graphics edited before one repaint: the first one's change is an area like any.
+        m_pending.areas << m_pending.editedBefore << paintedArea(m_pending.edited);
+        m_pending.edited = nullptr;
+    }
+    if (!m_pending.edited) {
+        m_pending.edited = graphic;
+        m_pending.editedBefore = before;
     } else {
-        m_pending = Pending::Full;
+        m_pending.editedBefore |= before;
     }
 }
 
 void InkManager::repaint()
 {
+    const PendingRepaint pending = std::exchange(m_pending, PendingRepaint());
+    m_repaintCounter = 0;
     if (!m_painter)
         return;
-    switch (m_pending) {
-    case Pending::Live:
-        m_painter->updateLive(m_liveArea);
-        break;
-    case Pending::Commit:
-        m_painter->updateCommitted(m_committed);
-        break;
-    default:
+    if (pending.full) {
         m_painter->update();
-        break;
+        return;
     }
-    m_pending = Pending::None;
-    m_committed = nullptr;
-    m_repaintCounter = 0;
+    for (const GraphicBasic *graphic : pending.committed)
+        m_painter->updateCommitted(graphic);
+    if (!pending.areas.isEmpty())
+        m_painter->updateAreas(pending.areas);
+    if (pending.edited)
+        m_painter->updateEdited(pending.edited, pending.editedBefore);
+    if (!pending.live.isEmpty())
+        m_painter->updateLive(pending.live);
 }
 
 void InkManager::repaintIfAsked()
@@ -115,8 +134,7 @@ void InkManager::setPainter(IInkPainter *painter)
 {
     m_painter = painter;
     // A new surface paints everything at first: what was asked before it is moot.
-    m_pending = Pending::None;
-    m_committed = nullptr;
+    m_pending = PendingRepaint();
     m_repaintCounter = 0;
     m_inkPlayer.setPainter(painter, &m_inkItems);
 }
@@ -433,12 +451,19 @@ void InkManager::inkItemSelect(int index)
     InkItem *layer = layerAt(index);
     if (!layer || index == m_currentItemIndex)
         return;
+    // A half-opacity layer shows at full opacity while it is current: the page looks different
+    // when such a layer becomes or stops being current.
+    const bool looksDifferent = layer->opacityHalf() || (m_currentItem && m_currentItem->opacityHalf());
     if (m_currentItem)
         m_currentItem->setSelectedIndex(-1);
     m_currentItem = layer;
     m_currentItemIndex = index;
     emit currentItemChanged();
     emit currentItemIndexChanged();
+    if (looksDifferent) {
+        requestRepaint();
+        repaint();
+    }
 }
 
 void InkManager::inkItemMove(int fromIndex, int toIndex)
@@ -475,11 +500,37 @@ void InkManager::cancelSelect()
 
 // --- undo, redo, clear ---
 
+bool InkManager::stepLayer(InkItem *layer, bool forward)
+{
+    const InkItem::RecordStack &stack = forward ? layer->redoStack() : layer->undoStack();
+    if (stack.empty())
+        return false;
+    const OperationBasic &record = *stack.back();
+    const QVector<const GraphicBasic *> touched = record.touched(!forward);
+    const QRectF changed = record.changedArea();
+    QRectF before;
+    for (const GraphicBasic *graphic : touched)
+        before |= paintedArea(graphic);
+    if (!(forward ? layer->redo(false) : layer->undo(false)))
+        return false;
+    if (touched.size() == 1 && changed.isEmpty()) {
+        // One graphic changed: the surface repaints it as a step of an edit of it, so that
+        // undoing and redoing what a gesture did costs what a step of the gesture costs.
+        requestEditRepaint(touched.first(), before);
+        return true;
+    }
+    QRectF area = before | changed;
+    for (const GraphicBasic *graphic : touched)
+        area |= paintedArea(graphic);
+    requestAreaRepaint(area);
+    return true;
+}
+
 void InkManager::linkedStep(bool forward)
 {
     if (!m_currentItem || playing() || m_currentItem->drawingGraphic())
         return;
-    if (!(forward ? m_currentItem->redo(false) : m_currentItem->undo(false)))
+    if (!stepLayer(m_currentItem, forward))
         return;
     tell(m_currentItemIndex);
     const int group = forward ? m_currentItem->undoTopGroup() : m_currentItem->redoTopGroup();
@@ -491,11 +542,10 @@ void InkManager::linkedStep(bool forward)
             const int top = forward ? layer->redoTopGroup() : layer->undoTopGroup();
             if (top != group)
                 continue;
-            if (forward ? layer->redo(false) : layer->undo(false))
+            if (stepLayer(layer, forward))
                 tell(i);
         }
     }
-    requestRepaint();
     repaint();
 }
 
@@ -548,10 +598,9 @@ void InkManager::toUndo(int itemIndex)
     InkItem *layer = editLayer(itemIndex);
     if (!layer || layer->drawingGraphic())
         return;
-    const bool stepped = layer->undo(false);
+    const bool stepped = stepLayer(layer, false);
     layer->setSelectedIndex(-1);
     if (stepped) {
-        requestRepaint();
         repaint();
         tell(itemIndex);
     }
@@ -562,10 +611,9 @@ void InkManager::toRedo(int itemIndex)
     InkItem *layer = editLayer(itemIndex);
     if (!layer || layer->drawingGraphic())
         return;
-    const bool stepped = layer->redo(false);
+    const bool stepped = stepLayer(layer, true);
     layer->setSelectedIndex(-1);
     if (stepped) {
-        requestRepaint();
         repaint();
         tell(itemIndex);
     }

@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QPointF>
 #include <QVariantList>
+#include <QVector>
 
 class IInkObserver;
 class IInkPainter;
@@ -63,6 +64,8 @@ public:
     void requestRepaint() override;
     void requestLiveRepaint(const QRectF &area) override;
     void requestCommitRepaint(const GraphicBasic *graphic) override;
+    void requestAreaRepaint(const QRectF &area) override;
+    void requestEditRepaint(const GraphicBasic *graphic, const QRectF &before) override;
 
     InkPlayer *inkPlayer() { return &m_inkPlayer; }
     bool playing() const { return m_inkPlayer.playing(); }
@@ -154,7 +157,18 @@ signals:
     void linkageChanged();
 
 private:
-    enum class Pending { None, Live, Commit, Full };
+    // What the asked repaints since the last one need: the whole page, or the areas that
+    // changed, the graphics just finished, the graphic a gesture edits and the area of the
+    // growing graphic.
+    struct PendingRepaint
+    {
+        bool full = false;
+        QVector<QRectF> areas;
+        QVector<const GraphicBasic *> committed;
+        const GraphicBasic *edited = nullptr;
+        QRectF editedBefore;
+        QRectF live;
+    };
 
     // The layer at index, or null when the index lies outside the list.
     InkItem *layerAt(int index) const;
@@ -164,6 +178,8 @@ private:
     QList<int> takingPart() const;
     void repaint();
     void repaintIfAsked();
+    // One undo or redo step of layer, repainting what its records touched.
+    bool stepLayer(InkItem *layer, bool forward);
     void tell(int index);
     void setCurrent(InkItem *item, int index);
     void setSelected(InkItem *item, int index);
@@ -191,9 +207,5 @@ private:
     IInkPainter *m_painter = nullptr;
     IInkObserver *m_observer = nullptr;
     int m_groupCounter = 0;
-    // What the asked repaints since the last one need: the area of a growing graphic, the
-    // graphic just finished, or the whole page.
-    Pending m_pending = Pending::None;
-    QRectF m_liveArea;
-    const GraphicBasic *m_committed = nullptr;
+    PendingRepaint m_pending;
 };

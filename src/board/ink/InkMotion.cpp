@@ -3,6 +3,7 @@
 #include "board/graphics/GraphicCommonLine.h"
 #include "board/graphics/GraphicCommonRectangle.h"
 #include "board/graphics/GraphicGeometry.h"
+#include "board/graphics/GraphicPaint.h"
 #include "board/ink/DragGraphicBar.h"
 #include "board/ink/DragLine.h"
 #include "board/ink/DragRectangle.h"
@@ -50,6 +51,7 @@ bool InkMotion::selectMove(double deX, double deY, int count, IInkManager *manag
         }
         // A copy being dragged keeps no move history: its record is the Add of the copy.
         const bool record = m_copyRow < 0;
+        const QRectF before = paintedArea(graphic);
         if (graphic->kind() == KindLine) {
             graphic->moveBy(deX, deY, record);
             manager->dragLine()->updatePos(deX, deY);
@@ -64,7 +66,7 @@ bool InkMotion::selectMove(double deX, double deY, int count, IInkManager *manag
             box->updatePos(d.x(), d.y());
             placeBarAtBox(bar, box);
         }
-        manager->requestRepaint();
+        manager->requestEditRepaint(graphic, before);
         return false;
     }
     if (m_copyRow >= 0)
@@ -120,11 +122,12 @@ bool InkMotion::selectDiagResize(bool isLeft, double deX, bool isTop, double deY
     if (count > 0) {
         if (!shape)
             return false;
+        const QRectF before = paintedArea(shape);
         box->setBoxMode(true);
         box->updateDiag(isLeft, deX, isTop, deY, count);
         shape->resize(QRectF(box->x(), box->y(), box->width(), box->height()));
         placeBarAtBox(manager->dragGraphicBar(), box);
-        manager->requestRepaint();
+        manager->requestEditRepaint(shape, before);
         return false;
     }
     if (m_resizeRow < 0) {

@@ -16,30 +16,17 @@
 namespace {
 
 constexpr double kMoveThreshold = 3;
+// Device pixels of room around an ink area for edge smoothing.
+constexpr int kSmoothingRoom = 2;
 
-// The graphic being drawn, clipped to what the painter repaints: a long stroke's chunks
-// outside the area are not touched.
-void paintLive(QPainter *painter, const GraphicBasic *graphic, bool half, double scale, const QRectF &inkClip)
+bool emptyFrom(const QList<InkItem *> &layers, InkPlace from)
 {
-    if (graphic->kind() != KindStroke) {
-        paintGraphic(painter, graphic, half, scale);
-        return;
+    for (int i = qMax(0, from.layer); i < layers.size(); ++i) {
+        const int count = layers.at(i)->graphicCount();
+        if (count > (i == from.layer ? from.row : 0))
+            return false;
     }
-    const auto *stroke = static_cast<const GraphicStroke *>(graphic);
-    if (stroke->pointCount() <= 1)
-        return;
-    painter->save();
-    painter->scale(scale, scale);
-    painter->setPen(Qt::NoPen);
-    QColor colour = toColor(graphic->color());
-    if (half)
-        colour.setAlpha(126);
-    painter->setBrush(colour);
-    for (const QPainterPath &chunk : stroke->chunks()) {
-        if (chunk.controlPointRect().intersects(inkClip))
-            painter->drawPath(chunk);
-    }
-    painter->restore();
+    return true;
 }
 
 } // namespace
@@ -92,32 +79,147 @@ void InkPaintedItem::release()
 void InkPaintedItem::dropCache()
 {
     m_cacheValid = false;
+    endEdit();
 }
 
-void InkPaintedItem::buildCache(qreal dpr)
+bool InkPaintedItem::editHolds() const
 {
-    const QSize size(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
     const QList<InkItem *> &layers = m_inkManager->layers();
-    const int current = m_inkManager->currentItemIndex();
-    const GraphicBasic *live = m_inkManager->liveGraphic();
-    const int split = current >= 0 ? current : layers.size() - 1;
+    const InkPlace place = m_edit.place;
+    return m_edit.graphic && place.layer >= 0 && place.layer < layers.size()
+           && layers.at(place.layer)->graphics().value(place.row) == m_edit.graphic;
+}
 
-    auto draw = [&](QImage &image, int first, int last) {
-        if (image.size() != size)
-            image = QImage(size, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(dpr);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        renderLayers(&painter, current, layers, m_scale, first, last, live);
-    };
-    draw(m_below, 0, split);
-    m_aboveEmpty = true;
-    for (int i = split + 1; i < layers.size(); ++i)
-        m_aboveEmpty = m_aboveEmpty && layers.at(i)->graphicCount() == 0;
-    if (!m_aboveEmpty)
-        draw(m_above, split + 1, layers.size() - 1);
+void InkPaintedItem::endEdit()
+{
+    // The page pictures were marked stale wherever the graphic went.
+    m_edit = Edit();
+}
+
+QRect InkPaintedItem::deviceArea(const QRectF &inkArea) const
+{
+    if (inkArea.isEmpty())
+        return {};
+    const double f = m_scale * m_dpr;
+    const QRectF scaled(inkArea.topLeft() * f, inkArea.size() * f);
+    return scaled.toAlignedRect().adjusted(-kSmoothingRoom, -kSmoothingRoom, kSmoothingRoom, kSmoothingRoom)
+        & QRect(QPoint(), m_deviceSize);
+}
+
+QRectF InkPaintedItem::itemRect(const QRect &deviceArea) const
+{
+    return QRectF(QPointF(deviceArea.topLeft()) / m_dpr, QSizeF(deviceArea.size()) / m_dpr);
+}
+
+QRect InkPaintedItem::itemArea(const QRect &deviceArea) const
+{
+    return itemRect(deviceArea).toAlignedRect();
+}
+
+void InkPaintedItem::markStale(const QRegion &region)
+{
+    m_below.markStale(region);
+    m_above.markStale(region);
+}
+
+void InkPaintedItem::prepare(const QSize &size, qreal dpr)
+{
+    const int current = m_inkManager->currentItemIndex();
+    if (m_cacheValid && size == m_deviceSize && dpr == m_dpr && current == m_cacheLayer)
+        return;
+    m_deviceSize = size;
+    m_dpr = dpr;
     m_cacheLayer = current;
     m_cacheValid = true;
+    m_below.fit(size);
+    m_above.fit(size);
+    m_below.markAllStale();
+    m_above.markAllStale();
+    endEdit();
+}
+
+InkPicture::Draw InkPaintedItem::drawRange(InkPlace from, InkPlace to) const
+{
+    return [this, from, to](QPainter &painter, const QVector<QRect> &rects) {
+        // The graphics are picked once for all the rects, then each rect paints those that
+        // reach it (a graphic reaches a pixel when it comes within a pixel of it).
+        QRect bounds;
+        for (const QRect &rect : rects)
+            bounds |= rect;
+        const QVector<InkPiece> pieces = piecesIn(m_inkManager->currentItemIndex(), m_inkManager->layers(), from, to,
+                                                  m_inkManager->liveGraphic(), inkRect(bounds));
+        if (pieces.isEmpty())
+            return;
+        for (const QRect &rect : rects) {
+            painter.save();
+            painter.setClipRect(rect);
+            if (m_dpr != 1.0)
+                painter.scale(m_dpr, m_dpr);
+            painter.scale(m_scale, m_scale);
+            paintPieces(&painter, pieces, inkRect(rect));
+            painter.restore();
+        }
+    };
+}
+
+QRectF InkPaintedItem::inkRect(const QRect &deviceArea) const
+{
+    const double f = m_scale * m_dpr;
+    const QRectF room = QRectF(deviceArea).adjusted(-1, -1, 1, 1);
+    return QRectF(room.topLeft() / f, room.size() / f);
+}
+
+void InkPaintedItem::paintOne(QPainter *painter, const GraphicBasic *graphic, bool half, const QRectF &itemClip) const
+{
+    painter->save();
+    painter->setClipRect(itemClip, Qt::IntersectClip);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->scale(m_scale, m_scale);
+    paintGraphic(painter, graphic, half, 1.0, QRectF(itemClip.topLeft() / m_scale, itemClip.size() / m_scale));
+    painter->restore();
+}
+
+void InkPaintedItem::paintPage(QPainter *painter, const QRegion &region)
+{
+    const QList<InkItem *> &layers = m_inkManager->layers();
+    const int current = m_inkManager->currentItemIndex();
+    const int split = current >= 0 ? current : layers.size() - 1;
+    const InkPlace between {split + 1, 0};
+    const InkPlace end {int(layers.size()), 0};
+    m_below.refresh(region, drawRange({0, 0}, between));
+    const bool aboveEmpty = emptyFrom(layers, between);
+    if (!aboveEmpty)
+        m_above.refresh(region, drawRange(between, end));
+    const GraphicBasic *live = m_inkManager->liveGraphic();
+    for (const QRect &rect : region) {
+        const QRectF target = itemRect(rect);
+        painter->drawImage(target, m_below.image(), QRectF(rect));
+        if (live)
+            paintOne(painter, live, false, target);
+        if (!aboveEmpty)
+            painter->drawImage(target, m_above.image(), QRectF(rect));
+    }
+}
+
+void InkPaintedItem::paintEdit(QPainter *painter, const QRegion &region)
+{
+    const QList<InkItem *> &layers = m_inkManager->layers();
+    const InkPlace place = m_edit.place;
+    const InkPlace after {place.layer, place.row + 1};
+    m_editBelow.fit(m_deviceSize);
+    m_editAbove.fit(m_deviceSize);
+    m_editBelow.refresh(region, drawRange({0, 0}, place));
+    const bool aboveEmpty = emptyFrom(layers, after);
+    if (!aboveEmpty)
+        m_editAbove.refresh(region, drawRange(after, {int(layers.size()), 0}));
+    const bool half = paintsHalf(layers, place.layer, m_inkManager->currentItemIndex());
+    for (const QRect &rect : region) {
+        const QRectF target = itemRect(rect);
+        painter->drawImage(target, m_editBelow.image(), QRectF(rect));
+        paintOne(painter, m_edit.graphic, half, target);
+        if (!aboveEmpty)
+            painter->drawImage(target, m_editAbove.image(), QRectF(rect));
+    }
 }
 
 void InkPaintedItem::paint(QPainter *painter)
@@ -125,22 +227,28 @@ void InkPaintedItem::paint(QPainter *painter)
     if (!m_inkManager || width() <= 0 || height() <= 0)
         return;
     const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    const QSize size(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
-    if (!m_cacheValid || m_below.size() != size || m_below.devicePixelRatio() != dpr
-        || m_cacheLayer != m_inkManager->currentItemIndex())
-        buildCache(dpr);
+    prepare(QSize(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr))), dpr);
 
     const QRectF area = painter->hasClipping() ? painter->clipBoundingRect() & QRectF(0, 0, width(), height())
                                                : QRectF(0, 0, width(), height());
-    const QRectF source(area.topLeft() * dpr, area.size() * dpr);
-    painter->drawImage(area, m_below, source);
-    if (const GraphicBasic *live = m_inkManager->liveGraphic()) {
-        painter->setRenderHint(QPainter::Antialiasing);
-        const QRectF inkClip(area.topLeft() / m_scale, area.size() / m_scale);
-        paintLive(painter, live, false, m_scale, inkClip);
+    const QRect device =
+        QRectF(area.topLeft() * dpr, area.size() * dpr).toAlignedRect() & QRect(QPoint(), m_deviceSize);
+    QRegion page(device);
+    QRegion edited;
+    if (m_edit.graphic) {
+        // The graphic must still stand where the gesture found it; otherwise the page pictures,
+        // stale wherever it went, paint it.
+        if (editHolds()) {
+            edited = page & m_edit.touched;
+            page -= m_edit.touched;
+        } else {
+            endEdit();
+        }
     }
-    if (!m_aboveEmpty)
-        painter->drawImage(area, m_above, source);
+    if (!page.isEmpty())
+        paintPage(painter, page);
+    if (!edited.isEmpty())
+        paintEdit(painter, edited);
 }
 
 void InkPaintedItem::update()
@@ -149,36 +257,75 @@ void InkPaintedItem::update()
     QQuickPaintedItem::update();
 }
 
-QRect InkPaintedItem::itemArea(const QRectF &inkArea) const
-{
-    const QRectF scaled(inkArea.topLeft() * m_scale, inkArea.size() * m_scale);
-    return scaled.toAlignedRect().adjusted(-1, -1, 1, 1) & QRect(0, 0, int(std::ceil(width())), int(std::ceil(height())));
-}
-
 void InkPaintedItem::updateLive(const QRectF &area)
 {
-    const QRect rect = itemArea(area);
+    endEdit();
+    const QRect rect = itemArea(deviceArea(area));
     if (!rect.isEmpty())
         QQuickPaintedItem::update(rect);
 }
 
 void InkPaintedItem::updateCommitted(const GraphicBasic *graphic)
 {
+    endEdit();
     InkItem *layer = m_inkManager ? m_inkManager->currentItem() : nullptr;
     if (!m_cacheValid || !layer || !graphic || layer->graphics().isEmpty() || layer->graphics().last() != graphic) {
-        update();
+        updateAreas({paintedArea(graphic)});
         return;
     }
     // The finished graphic is the newest of the current layer: it goes on top of the lower
-    // picture, under the layers above.
+    // picture, under the layers above, as a repaint of its area would put it.
+    const QRect device = deviceArea(paintedArea(graphic));
+    if (device.isEmpty())
+        return;
     {
-        QPainter painter(&m_below);
+        QPainter painter(&m_below.image());
+        painter.setClipRect(device);
         painter.setRenderHint(QPainter::Antialiasing);
+        if (m_dpr != 1.0)
+            painter.scale(m_dpr, m_dpr);
         painter.scale(m_scale, m_scale);
         paintGraphic(&painter, graphic, false, 1.0);
     }
-    const double margin = graphic->width() + 2;
-    QQuickPaintedItem::update(itemArea(graphic->bounds().adjusted(-margin, -margin, margin, margin)));
+    QQuickPaintedItem::update(itemArea(device));
+}
+
+void InkPaintedItem::updateAreas(const QVector<QRectF> &areas)
+{
+    endEdit();
+    QRegion region;
+    for (const QRectF &area : areas)
+        region += deviceArea(area);
+    if (region.isEmpty())
+        return;
+    markStale(region);
+    QQuickPaintedItem::update(itemArea(region.boundingRect()));
+}
+
+void InkPaintedItem::updateEdited(const GraphicBasic *graphic, const QRectF &before)
+{
+    if (!m_inkManager || !graphic)
+        return;
+    if (m_edit.graphic != graphic || !editHolds()) {
+        endEdit();
+        const QList<InkItem *> &layers = m_inkManager->layers();
+        for (int i = 0; i < layers.size() && !m_edit.graphic; ++i) {
+            const int row = layers.at(i)->graphics().indexOf(const_cast<GraphicBasic *>(graphic));
+            if (row >= 0)
+                m_edit = Edit {graphic, {i, row}, QRegion()};
+        }
+        if (!m_edit.graphic) {
+            updateAreas({before, paintedArea(graphic)});
+            return;
+        }
+        m_editBelow.markAllStale();
+        m_editAbove.markAllStale();
+    }
+    const QRegion changed = QRegion(deviceArea(before)) + deviceArea(paintedArea(graphic));
+    m_edit.touched += changed;
+    markStale(changed);
+    if (!changed.isEmpty())
+        QQuickPaintedItem::update(itemArea(changed.boundingRect()));
 }
 
 void InkPaintedItem::geometryChanged(const QRectF &newGeometry, const QRectF &oldGeometry)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "board/ink/IInkPainter.h"
+#include "board/ink/InkPicture.h"
+#include "board/ink/InkRender.h"
 
 #include <QImage>
 #include <QPointF>
@@ -17,7 +19,11 @@ class MenuEraser;
 // Finished ink is kept in two pictures, the layers up to the current one and the layers above
 // it, so that a repaint costs a copy of the asked area: a new point of the graphic being drawn
 // repaints only the area around it, and a finished graphic is painted once into the picture.
-// Any other change rebuilds the pictures.
+// Another change (an erased spot, an undo, a deleted or restacked graphic) paints the
+// pictures again only in the area it names. While a gesture edits one graphic (move, turn,
+// resize, restyle) the graphic is painted on its own between a picture of what lies below it
+// and one of what lies above it, each filled in only where the graphic has been. Only a change
+// of the layers, their display or the item's size paints the whole page again.
 // (QQuickItem already is the parser-status base.)
 class InkPaintedItem : public QQuickPaintedItem, public IInkPainter
 {
@@ -45,6 +51,8 @@ public:
     void update() override;
     void updateLive(const QRectF &area) override;
     void updateCommitted(const GraphicBasic *graphic) override;
+    void updateAreas(const QVector<QRectF> &areas) override;
+    void updateEdited(const GraphicBasic *graphic, const QRectF &before) override;
 
     // The pen pressure a touch point stands for.
     static double touchPressure(const QTouchEvent::TouchPoint &point);
@@ -69,9 +77,25 @@ private:
     void setPressed(bool pressed);
     void setTouched(bool touched);
     void dropCache();
-    void buildCache(qreal dpr);
-    // The item area (item pixels) an ink area covers, with a pixel of room.
-    QRect itemArea(const QRectF &inkArea) const;
+    // Fits the pictures to the item; everything is stale after a change of size, pixel ratio
+    // or current layer.
+    void prepare(const QSize &size, qreal dpr);
+    void paintPage(QPainter *painter, const QRegion &region);
+    void paintEdit(QPainter *painter, const QRegion &region);
+    // The graphics of layers from to to, painted into a picture (all but the one being drawn).
+    InkPicture::Draw drawRange(InkPlace from, InkPlace to) const;
+    void paintOne(QPainter *painter, const GraphicBasic *graphic, bool half, const QRectF &itemClip) const;
+    void endEdit();
+    // The edited graphic still stands where the edit found it.
+    bool editHolds() const;
+    // Device pixels an ink area covers, with room for edge smoothing.
+    QRect deviceArea(const QRectF &inkArea) const;
+    // Item pixels a device area covers.
+    QRect itemArea(const QRect &deviceArea) const;
+    QRectF itemRect(const QRect &deviceArea) const;
+    // Ink units a device area covers, with a pixel of room for edge smoothing.
+    QRectF inkRect(const QRect &deviceArea) const;
+    void markStale(const QRegion &region);
 
     bool m_isPressed = false;
     bool m_isTouched = false;
@@ -82,9 +106,24 @@ private:
     int m_touchId = -1;
     QPointF m_lastPoint;
 
-    QImage m_below;
-    QImage m_above;
-    bool m_aboveEmpty = true;
+    // The page without the graphic being drawn: layers up to the current one, and above it.
+    InkPicture m_below;
+    InkPicture m_above;
     bool m_cacheValid = false;
     int m_cacheLayer = -1;
+    QSize m_deviceSize;
+    qreal m_dpr = 1.0;
+
+    // The graphic a gesture is editing, where it stands in painting order, the pictures of what
+    // lies below and above it, and the device region it has covered since the gesture began
+    // (where the page pictures are stale).
+    struct Edit
+    {
+        const GraphicBasic *graphic = nullptr;
+        InkPlace place;
+        QRegion touched;
+    };
+    Edit m_edit;
+    InkPicture m_editBelow;
+    InkPicture m_editAbove;
 };

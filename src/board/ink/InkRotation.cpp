@@ -2,6 +2,7 @@
 
 #include "board/graphics/GraphicCommonLine.h"
 #include "board/graphics/GraphicCommonRectangle.h"
+#include "board/graphics/GraphicPaint.h"
 #include "board/ink/DragGraphicBar.h"
 #include "board/ink/DragLine.h"
 #include "board/ink/DragRectangle.h"
@@ -58,9 +59,11 @@ bool InkRotation::turnWithOverlay(IInkManager *manager, bool toAngle, double mou
 bool InkRotation::selectRotation(double mouseX, double mouseY, int count, IInkManager *manager)
 {
     if (count > 0) {
+        const GraphicBasic *graphic = m_ink->selectedGraphic();
+        const QRectF before = paintedArea(graphic);
         if (!turnWithOverlay(manager, false, mouseX, mouseY, count))
             return false;
-        manager->requestRepaint();
+        manager->requestEditRepaint(graphic, before);
         m_rotationRow = m_ink->selectedIndex();
         return false;
     }
@@ -81,8 +84,10 @@ void InkRotation::selectSpin(double rotation, IInkManager *manager)
         return;
     if (m_spinRow < 0)
         m_spinRow = m_ink->selectedIndex();
+    const GraphicBasic *graphic = m_ink->selectedGraphic();
+    const QRectF before = paintedArea(graphic);
     turnWithOverlay(manager, true, rotation, 0, 0);
-    manager->requestRepaint();
+    manager->requestEditRepaint(graphic, before);
 }
 
 bool InkRotation::selectSpinCompleted()

@@ -2,6 +2,7 @@
 
 #include "board/graphics/GraphicCommonLine.h"
 #include "board/graphics/GraphicCommonRectangle.h"
+#include "board/graphics/GraphicPaint.h"
 #include "board/graphics/InkColor.h"
 #include "board/ink/DragGraphicBar.h"
 #include "board/ink/DragLine.h"
@@ -117,6 +118,7 @@ bool InkSelection::deleteRow(int row, IInkManager *manager)
     GraphicList &graphics = m_ink->graphics();
     if (row < 0 || row >= graphics.size())
         return false;
+    const QRectF area = paintedArea(graphics.at(row));
     m_ink->trash().append(graphics.at(row));
     m_ink->model()->beginRemoveRows(QModelIndex(), row, row);
     graphics.removeAt(row);
@@ -132,7 +134,7 @@ bool InkSelection::deleteRow(int row, IInkManager *manager)
     auto record = std::make_unique<OperationDelete>(&graphics, m_ink->model(), &m_ink->trash());
     record->setIndex(row);
     m_ink->pushOperation(std::move(record));
-    manager->requestRepaint();
+    manager->requestAreaRepaint(area);
     return true;
 }
 

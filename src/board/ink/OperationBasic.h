@@ -3,6 +3,9 @@
 #include "board/ink/InkTypes.h"
 #include "board/ink/OperationHead.h"
 
+#include <QRectF>
+#include <QVector>
+
 // One change a user made to an ink layer. A record applies its change again (redo), takes it
 // back (undo), applies it silently while a layer is rebuilt from storage (replay), releases what
 // it holds when it falls off the redo stack (discard), moves to another layer when layers are
@@ -44,6 +47,13 @@ public:
     // Called by the layer when the record is pushed; a record that refers to a graphic which
     // the gesture has just moved notes it here.
     virtual void pushed() {}
+    // The graphics the next undo (undoing) or redo of the record changes anywhere, as they stand
+    // now in the list or the trash; the surface repaints where they were and where they are
+    // after it.
+    virtual QVector<const GraphicBasic *> touched(bool undoing) const = 0;
+    // Where else an undo or redo of the record changes what is drawn (ink units): the record
+    // knows it more closely than by the graphics' whole areas. Empty for most records.
+    virtual QRectF changedArea() const { return {}; }
 
     void setIndexAndExtra(int index, int extra);
     void setIndex(int index) { m_graphicIndex = index; }

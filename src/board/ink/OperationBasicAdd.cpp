@@ -87,6 +87,16 @@ void OperationBasicAdd::undo(bool silent)
     m_trash->append(m_graphic);
 }
 
+QVector<const GraphicBasic *> OperationBasicAdd::touched(bool undoing) const
+{
+    const GraphicBasic *graphic = nullptr;
+    if (undoing)
+        graphic = graphicAt(m_graphicIndex == -1 && m_graphics ? m_graphics->size() - 1 : m_graphicIndex);
+    else
+        graphic = m_graphic ? m_graphic : (m_trash && !m_trash->isEmpty() ? m_trash->last() : nullptr);
+    return graphic ? QVector<const GraphicBasic *> {graphic} : QVector<const GraphicBasic *> {};
+}
+
 void OperationBasicAdd::discard()
 {
     // Only the record's own graphic is freed: another graphic in the trash still belongs to a
@@ -176,8 +186,7 @@ std::unique_ptr<GraphicBasic> OperationAddStroke::makeGraphic() const
     auto stroke = std::make_unique<GraphicStroke>();
     stroke->setWidth(m_width);
     stroke->setColor(m_colour);
-    for (int i = 0; i < m_points.size(); ++i)
-        stroke->addPoint(m_points.at(i), i < m_pressures.size() ? m_pressures.at(i) : 1.0);
+    stroke->addPoints(m_points, m_pressures);
     stroke->finish();
     return stroke;
 }

@@ -29,6 +29,12 @@ GraphicBasic *OperationBasicEdit::target(const char *step) const
     return graphic;
 }
 
+QVector<const GraphicBasic *> OperationBasicEdit::touched(bool) const
+{
+    const GraphicBasic *graphic = graphicAt(m_graphicIndex);
+    return graphic ? QVector<const GraphicBasic *> {graphic} : QVector<const GraphicBasic *> {};
+}
+
 void OperationBasicEdit::discard()
 {
     if (GraphicBasic *graphic = graphicAt(m_graphicIndex))
@@ -237,6 +243,42 @@ void OperationEditEraser::undo(bool silent)
             rowChanged(silent, row);
         }
     }
+}
+
+namespace {
+
+bool changesUnderEraserOnly(const GraphicBasic *graphic)
+{
+    return graphic->kind() == KindStroke || graphic->kind() == KindMosaic;
+}
+
+} // namespace
+
+QVector<const GraphicBasic *> OperationEditEraser::touched(bool) const
+{
+    QVector<const GraphicBasic *> out;
+    for (int row : qAsConst(m_rows)) {
+        const GraphicBasic *graphic = graphicAt(row);
+        if (graphic && !changesUnderEraserOnly(graphic))
+            out.append(graphic);
+    }
+    return out;
+}
+
+QRectF OperationEditEraser::changedArea() const
+{
+    QRectF area;
+    int offset = 0;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const GraphicBasic *graphic = graphicAt(m_rows.at(i));
+        const int count = m_counts.at(i);
+        if (graphic && changesUnderEraserOnly(graphic)) {
+            for (int s = offset; s < offset + count && s < m_segments.size(); ++s)
+                area |= capsulePolygon(m_segments.at(s), m_widths.at(i)).boundingRect();
+        }
+        offset += count;
+    }
+    return area;
 }
 
 void OperationEditEraser::rebind(int indexShift, int numberShift, GraphicList *graphics, GraphicListModel *model,

@@ -25,6 +25,7 @@ public:
     bool replay() override;
     void redo(bool silent) override;
     void undo(bool silent) override;
+    QVector<const GraphicBasic *> touched(bool undoing) const override;
     void rebind(int indexShift, int numberShift, GraphicList *graphics, GraphicListModel *model,
                 GraphicList *trash) override;
 
@@ -111,6 +112,10 @@ public:
     bool replay() override;
     void redo(bool silent) override;
     void undo(bool silent) override;
+    // The lines and shapes it cut: their outlines are cut afresh, edges anywhere included.
+    QVector<const GraphicBasic *> touched(bool undoing) const override;
+    // Strokes and mosaics change only under the eraser: the sweep of their segments.
+    QRectF changedArea() const override;
     void rebind(int indexShift, int numberShift, GraphicList *graphics, GraphicListModel *model,
                 GraphicList *trash) override;
     int payloadSize() const override;

@@ -45,6 +45,13 @@ void OperationDelete::undo(bool silent)
     endInsert(silent);
 }
 
+QVector<const GraphicBasic *> OperationDelete::touched(bool undoing) const
+{
+    const GraphicBasic *trashed = m_graphic ? m_graphic : (m_trash && !m_trash->isEmpty() ? m_trash->last() : nullptr);
+    const GraphicBasic *graphic = undoing ? trashed : graphicAt(m_graphicIndex);
+    return graphic ? QVector<const GraphicBasic *> {graphic} : QVector<const GraphicBasic *> {};
+}
+
 void OperationDelete::pushed()
 {
     if (!m_graphic && m_trash && !m_trash->isEmpty())

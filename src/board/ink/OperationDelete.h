@@ -15,6 +15,7 @@ public:
     bool replay() override;
     void redo(bool silent) override;
     void undo(bool silent) override;
+    QVector<const GraphicBasic *> touched(bool undoing) const override;
     void rebind(int indexShift, int numberShift, GraphicList *graphics, GraphicListModel *model,
                 GraphicList *trash) override;
     int payloadSize() const override { return 0; }

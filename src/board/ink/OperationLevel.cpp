@@ -41,6 +41,13 @@ void OperationLevel::undo(bool silent)
         move(m_extra, m_graphicIndex, silent);
 }
 
+QVector<const GraphicBasic *> OperationLevel::touched(bool undoing) const
+{
+    // The moved graphic: only where it overlaps others does its new place in the order show.
+    const GraphicBasic *graphic = graphicAt(undoing ? m_extra : m_graphicIndex);
+    return graphic ? QVector<const GraphicBasic *> {graphic} : QVector<const GraphicBasic *> {};
+}
+
 void OperationLevel::rebind(int indexShift, int numberShift, GraphicList *graphics, GraphicListModel *model,
                             GraphicList *trash)
 {

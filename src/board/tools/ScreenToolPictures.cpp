@@ -77,11 +77,22 @@ void tellSaveFailed(Notice_Floating *notice, const QString &path)
         notice->notice(QStringLiteral("提示"), QStringLiteral("图片保存失败：%1").arg(path), Notice_Floating::Error);
 }
 
+void tellNoSession(Notice_Floating *notice, Handover kind)
+{
+    static const char *const actions[] = {"下发文件", "发起抢答", "发起投票", "发起判断"};
+    if (notice)
+        notice->notice(QStringLiteral("未上课"),
+                       QStringLiteral("%1需要先上课：在“集控”页加载班级后再试").arg(QString::fromUtf8(actions[int(kind)])),
+                       Notice_Floating::Warning);
+}
+
 Outcome handOver(Handover kind, const QImage &picture, int minSize, const QString &path, const QString &prefix,
                  const QString &ext, IPictureActivities *activities, Notice_Floating *notice)
 {
-    if (!activities || !activities->isSessionRunning())
+    if (!activities || !activities->isSessionRunning()) {
+        tellNoSession(notice, kind);
         return Outcome::NoSession;
+    }
     if (!bigEnough(picture, minSize)) {
         tellTooSmall(notice, minSize);
         return Outcome::TooSmall;

@@ -34,13 +34,15 @@ enum class Outcome { Done, NoSession, TooSmall, SaveFailed };
 // The one road of every tool's "hand to an activity": no session -> nothing; a picture below
 // minSize on a side -> refused; the picture is saved (to path for a distribution, else to a new
 // file in the activity pictures folder named by prefix and ext) and only a written file is handed
-// on. A refusal or a failed save is told through notice (when given).
+// on. A refusal, a missing class session or a failed save is told through notice (when given).
 Outcome handOver(Handover kind, const QImage &picture, int minSize, const QString &path, const QString &prefix,
                  const QString &ext, IPictureActivities *activities, Notice_Floating *notice);
 
 // Notices of the tools, in the program's language.
 void tellTooSmall(Notice_Floating *notice, int minSize);
 void tellSaveFailed(Notice_Floating *notice, const QString &path);
+// The activities need a running class session; the text names what was asked.
+void tellNoSession(Notice_Floating *notice, Handover kind);
 
 // Whether a picture is big enough on both sides.
 inline bool bigEnough(const QImage &picture, int minSize)

@@ -153,6 +153,10 @@ void CoopHome_PageVModel::onAnnouncementReady()
     m_announcementContent = content;
     emit announcementTitleChanged();
     emit announcementContentChanged();
+    // A new announcement that arrives while the page is shown opens as one does at the page's
+    // load: the student sees it without looking for it.
+    if (m_loginPart->announcementLatest() && !m_announcementDisplayed)
+        setAnnouncementDisplayed(true);
 }
 
 bool CoopHome_PageVModel::loadCompleteChart(const QString &key)

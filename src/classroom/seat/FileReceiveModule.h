@@ -23,6 +23,7 @@
 
 class FileReceiveHelper;
 class FileStock;
+class Notice_Floating;
 
 // The seat's received-files list: every file a distribution round delivered, newest round first.
 // It is the receive page's face (its properties and calls), filters the list, keeps the check
@@ -79,6 +80,8 @@ public:
     ~FileReceiveModule() override;
 
     void setServices(const Services &services);
+    // Where saving a file tells its outcome (the console's notices); may stay null.
+    void setNotice(Notice_Floating *notice) { m_actions.setNotice(notice); }
     const Services &services() const { return m_services; }
 
     // Starts loading the stored rows (nothing while a load runs).

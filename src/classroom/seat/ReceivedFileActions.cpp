@@ -4,6 +4,7 @@
 #include "classroom/seat/FileReceive_VModel.h"
 #include "classroom/seat/ReceivedFileName.h"
 #include "core/FileUrl.h"
+#include "core/Notice_Floating.h"
 
 #include <QDebug>
 #include <QDir>
@@ -106,6 +107,7 @@ bool ReceivedFileActions::saveFresh(FileReceive_VModel &row)
     QDir().mkpath(m_contentDir);
     const bool copied = QFile::copy(source, target);
     qDebug() << "save" << source << target << copied;
+    tellSaved(copied, target);
     if (!copied)
         return false;
     row.setSaved(true);
@@ -163,10 +165,13 @@ bool ReceivedFileActions::reSave(FileReceive_VModel &row)
     if (QFileInfo::exists(target) && !QFile::remove(target))
         return false;
     QDir().mkpath(m_contentDir);
-    if (QFile::copy(source, target))
+    if (QFile::copy(source, target)) {
+        tellSaved(true, target);
         return true;
+    }
     // The old copy is gone and no new one was made: the row no longer says saved.
     qWarning() << "FileReceive re-save failed" << target;
+    tellSaved(false, target);
     unsave(row);
     return false;
 }
@@ -180,7 +185,22 @@ void ReceivedFileActions::saveAs(const FileReceive_VModel &row, const QString &p
     if (target.isEmpty() || source.isEmpty())
         return;
     // An existing file is not overwritten.
-    qDebug() << "saveAs" << source << target << QFile::copy(source, target);
+    const bool copied = QFile::copy(source, target);
+    qDebug() << "saveAs" << source << target << copied;
+    tellSaved(copied, target);
+}
+
+void ReceivedFileActions::tellSaved(bool saved, const QString &path) const
+{
+    if (!m_notice)
+        return;
+    const QString shown = QDir::toNativeSeparators(path);
+    if (saved)
+        m_notice->notice(QStringLiteral("已保存"), QStringLiteral("文件已保存到 %1").arg(shown), Notice_Floating::Success,
+                         6000);
+    else
+        m_notice->notice(QStringLiteral("保存失败"),
+                         QStringLiteral("无法保存到 %1：文件已存在或目录不可写").arg(shown), Notice_Floating::Error, 6000);
 }
 
 void ReceivedFileActions::share(const FileReceive_VModel &row)

@@ -11,6 +11,7 @@
 class FileReceiveDBModel;
 class FileReceiveTable;
 class FileReceive_VModel;
+class Notice_Floating;
 
 // What the seat's received-files page does with the files of a row: where its received data, its
 // progress file and its saved copy lie (only ever inside their folders), saving a copy under a free
@@ -41,6 +42,8 @@ public:
                     std::function<void(const QString &path, const QString &title)> share);
     // Told of every row an action changed.
     void setRowChanged(std::function<void(const FileReceive_VModel *row)> rowChanged);
+    // Where saving a file tells its outcome (the console's notices); may stay null.
+    void setNotice(Notice_Floating *notice) { m_notice = notice; }
 
     // The received data of a row, its progress file and its saved copy; empty when the stored
     // values do not name a file inside the folder they belong to.
@@ -77,6 +80,8 @@ private:
     bool saveFresh(FileReceive_VModel &row);
     void unsave(FileReceive_VModel &row);
     void changed(const FileReceive_VModel &row) const;
+    // Tells the user where a save put the file, or that it failed.
+    void tellSaved(bool saved, const QString &path) const;
 
     FileReceiveTable &m_table;
     QString m_receiveDir;
@@ -84,6 +89,7 @@ private:
     std::function<bool(const QUrl &)> m_openUrl;
     std::function<void(const QString &, const QString &)> m_share;
     std::function<void(const FileReceive_VModel *)> m_rowChanged;
+    Notice_Floating *m_notice = nullptr;
 
     // The delete job's input is written before the thread starts and read only by it.
     QList<DeleteEntry> m_deleteEntries;

@@ -32,11 +32,9 @@ constexpr qint64 SocketBacklogBytes = 256 * 1024;
 constexpr size_t MaxPending = InboundCapacity;
 // Dropped frames are logged once and then every this many.
 constexpr int DropLogEvery = 1000;
-
-void sleepOneMs()
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
+// Received bytes the socket keeps before the system holds the fetcher up.
+constexpr qint64 SocketReadBufferBytes = 64 * 1024;
+constexpr std::chrono::milliseconds IdleWait(IdleWaitMs);
 
 quint32 identityOf(const CompensationCommand &command)
 {
@@ -57,10 +55,9 @@ QVector<FilePieceRange> rangesOf(const CompensationCommand &command)
 } // namespace
 
 CompensationChannel::CompensationChannel(int channelNumber, CompensationChannelSetup setup,
-                                         std::atomic<Admission> *admission, qint64 acceptedAt, QObject *parent)
+                                         const std::atomic<bool> *evicted, qint64 acceptedAt, QObject *parent)
     : QObject(parent), m_number(channelNumber), m_setup(std::move(setup)),
-      m_clock(m_setup.clock ? m_setup.clock : monotonicLinkClock()),
-      m_admission(admission ? admission : &m_ownAdmission),
+      m_clock(m_setup.clock ? m_setup.clock : monotonicLinkClock()), m_evicted(evicted),
       m_acceptedAt(acceptedAt >= 0 ? acceptedAt : m_clock())
 {
     m_inbound.allocate(InboundCapacity);
@@ -91,20 +88,22 @@ QTcpSocket *CompensationChannel::attach(qintptr socketDescriptor)
     m_socket = new QTcpSocket;
     connect(m_socket, &QTcpSocket::readyRead, this, &CompensationChannel::onReceive);
     connect(m_socket, &QAbstractSocket::errorOccurred, this, &CompensationChannel::onError);
-    connect(m_socket, &QTcpSocket::bytesWritten, this, &CompensationChannel::onDataSent);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, &CompensationChannel::onBytesWritten);
     if (!m_socket->setSocketDescriptor(socketDescriptor, QAbstractSocket::ConnectedState, QIODevice::ReadWrite)) {
         qDebug() << "compensation channel socket" << m_number << m_socket->errorString();
         delete m_socket;
         m_socket = nullptr;
         return nullptr;
     }
-    m_lastRead = m_lastWrite = now();
+    m_socket->setReadBufferSize(SocketReadBufferBytes);
+    m_lastRead = m_lastWrite = m_lastDrain = now();
     return m_socket;
 }
 
 void CompensationChannel::close()
 {
     m_serving = false;
+    m_wake.ring();
     if (m_server.joinable())
         m_server.join();
     if (m_socket) {
@@ -132,9 +131,8 @@ bool CompensationChannel::keepAlive()
         qDebug() << "parsedError";
         return false;
     }
-    const Admission admission = m_admission->load();
-    if (admission == Admission::Evicted) {
-        qDebug() << "compensation unverified closed for a newer one" << m_number;
+    if (evicted()) {
+        qDebug() << "compensation idle channel closed for a newer one" << m_number;
         return false;
     }
     if (now() - m_lastRead > OvertimeMs) {
@@ -143,7 +141,7 @@ bool CompensationChannel::keepAlive()
     }
     // Until it verifies a connection only holds threads and a place among the capped connections:
     // whatever it sends meanwhile, it does not get longer than this.
-    if (admission != Admission::Verified && now() - m_acceptedAt > VerifyWithinMs) {
+    if (!m_serving && now() - m_acceptedAt > VerifyWithinMs) {
         qDebug() << "compensation verify overtime" << m_number;
         return false;
     }
@@ -153,6 +151,13 @@ bool CompensationChannel::keepAlive()
     }
     if (m_socketFailed)
         return false;
+    if (m_socket->bytesToWrite() == 0) {
+        m_lastDrain = now();
+    } else if (now() - m_lastDrain > OvertimeMs) {
+        // The fetcher keeps the link but takes nothing: it holds the serving thread no longer.
+        qDebug() << "compensation write stalled" << m_number << m_socket->bytesToWrite();
+        return false;
+    }
     // Requests that found the ring full, then whatever the socket kept meanwhile.
     if (flushHeldBack() && m_socket->bytesAvailable() > 0)
         onReceive();
@@ -169,12 +174,16 @@ bool CompensationChannel::keepAlive()
 
 bool CompensationChannel::flushHeldBack()
 {
+    bool pushed = false;
     while (!m_heldBack.empty()) {
         if (!m_inbound.push(m_heldBack.front()))
-            return false;
+            break;
         m_heldBack.pop_front();
+        pushed = true;
     }
-    return true;
+    if (pushed)
+        m_wake.ring();
+    return m_heldBack.empty();
 }
 
 void CompensationChannel::onReceive()
@@ -222,22 +231,27 @@ void CompensationChannel::handleFrame(const uint8_t *frame, int length)
         answerVerify(*command);
         return;
     }
+    if (type != End && m_setup.pool)
+        m_setup.pool->touch(m_number);
     if (!m_heldBack.empty() || !m_inbound.push(command.get())) {
         m_heldBack.push_back(command.get());
         command.release();
         return;
     }
     command.release();
+    m_wake.ring();
 }
 
 void CompensationChannel::answerVerify(const CompensationCommand &command)
 {
     const auto &verify = static_cast<const CompensationVerifyCommand &>(command);
     const bool accepted = m_setup.verifier && verify.verify(*m_setup.verifier);
-    if (accepted && !admit()) {
+    if (accepted && evicted()) {
         // Pushed out for a newer connection a moment before: the host is closing this one.
         return;
     }
+    if (accepted && m_setup.pool)
+        m_setup.pool->touch(m_number);
     CompensationCommand answer(Connected, accepted ? verify.id : 0);
     if (!answer.write())
         return;
@@ -258,10 +272,10 @@ void CompensationChannel::answerVerify(const CompensationCommand &command)
         m_server = std::thread(&CompensationChannel::serve, this);
 }
 
-bool CompensationChannel::admit()
+void CompensationChannel::onBytesWritten()
 {
-    Admission expected = Admission::Waiting;
-    return m_admission->compare_exchange_strong(expected, Admission::Verified) || expected == Admission::Verified;
+    m_lastDrain = now();
+    onDataSent();
 }
 
 void CompensationChannel::onDataSent()
@@ -269,6 +283,8 @@ void CompensationChannel::onDataSent()
     m_sendScheduled = false;
     if (!m_socket)
         return;
+    if (m_socket->bytesToWrite() == 0)
+        m_lastDrain = now();
     bool took = false;
     while (m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesToWrite() < SocketBacklogBytes) {
         std::unique_ptr<CompensationCommand> command(m_outbound.pop());
@@ -285,8 +301,10 @@ void CompensationChannel::onDataSent()
             break;
         }
     }
-    if (took)
+    if (took) {
         m_socket->flush();
+        m_wake.ring();
+    }
 }
 
 // ---- serving thread ----
@@ -295,6 +313,11 @@ void CompensationChannel::markSend()
 {
     if (!m_sendScheduled.exchange(true))
         emit dataSent();
+}
+
+bool CompensationChannel::markServing(bool serving)
+{
+    return !m_setup.pool || m_setup.pool->setServing(m_number, serving);
 }
 
 bool CompensationChannel::poll(Pending &pending, int servingId, bool *cancelled)
@@ -324,14 +347,18 @@ void CompensationChannel::serve()
     while (m_serving) {
         if (pending.empty()) {
             if (!poll(pending, -1, nullptr))
-                sleepOneMs();
+                m_wake.wait(IdleWait);
             continue;
         }
         const CompensationCommand &head = *pending.front();
         const quint32 identity = identityOf(head);
         const quint8 requestId = head.id;
         const QVector<FilePieceRange> requested = rangesOf(head);
+        // Serving from here on: a newcomer never pushes the channel out mid-request.
+        if (!markServing(true))
+            return;
         serveRequest(pending, identity, requestId, requested);
+        markServing(false);
     }
 }
 
@@ -343,11 +370,11 @@ void CompensationChannel::serveRequest(Pending &pending, quint32 identity, quint
     FileStock *stock = stocks ? stocks->acquire(identity, reader) : nullptr;
     if (!stock) {
         if (stocks && stocks->hasOpenStock(identity)) {
-            // Every permit is taken: the same request again in a millisecond. Cancels and
-            // further requests are taken in meanwhile.
+            // Every permit is taken: the same request again once this connection has news or a
+            // while has passed. Cancels and further requests are taken in meanwhile.
             if (pending.size() < MaxPending)
                 poll(pending, -1, nullptr);
-            sleepOneMs();
+            m_wake.wait(IdleWait);
             return;
         }
         // A file this side does not hold, or whose round is ending: nothing will come of it.
@@ -396,7 +423,7 @@ void CompensationChannel::serveRequest(Pending &pending, quint32 identity, quint
 bool CompensationChannel::waitForRoom(const FileStock *stock)
 {
     while (m_serving && !stock->isClosing() && !m_outbound.hasRoom())
-        sleepOneMs();
+        m_wake.wait(IdleWait);
     return m_serving && !stock->isClosing();
 }
 
@@ -442,7 +469,7 @@ bool CompensationChannel::queueEnd(quint8 requestId)
             markSend();
             return true;
         }
-        sleepOneMs();
+        m_wake.wait(IdleWait);
     }
     return false;
 }

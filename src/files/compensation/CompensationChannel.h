@@ -4,6 +4,7 @@
 #include "files/compensation/CompensationHost.h"
 #include "files/compensation/FilePieceRange.h"
 #include "net/base/RingQueue.h"
+#include "net/link/SenderWake.h"
 
 #include <QAbstractSocket>
 #include <QObject>
@@ -28,18 +29,18 @@ class CompensationChannel : public QObject
 {
     Q_OBJECT
 public:
-    // `admission` is the worker's: the host may push the channel out until it verifies. Null: a
-    // standing of the channel's own, which nobody else pushes out. `acceptedAt` (on the setup's
-    // clock; negative: now) starts the time the fetcher has to verify.
-    CompensationChannel(int channelNumber, CompensationChannelSetup setup,
-                        std::atomic<Compensation::Admission> *admission = nullptr, qint64 acceptedAt = -1,
-                        QObject *parent = nullptr);
+    // `evicted` is the worker's: set when the host's pool pushed the channel out for a newcomer
+    // (null: never). `acceptedAt` (on the setup's clock; negative: now) starts the time the
+    // fetcher has to verify.
+    CompensationChannel(int channelNumber, CompensationChannelSetup setup, const std::atomic<bool> *evicted = nullptr,
+                        qint64 acceptedAt = -1, QObject *parent = nullptr);
     ~CompensationChannel() override;
 
     // Adopts the accepted socket; null when the descriptor cannot be taken.
     QTcpSocket *attach(qintptr socketDescriptor);
     // Every 100 ms from the worker; false ends the channel (also once it has not verified within
-    // VerifyWithinMs of attaching, or the host pushed it out for a newcomer).
+    // VerifyWithinMs of attaching, the host pushed it out for a newcomer, or the fetcher has
+    // left written bytes untaken for longer than OvertimeMs).
     bool keepAlive();
     // Stops the serving thread and closes the socket.
     void close();
@@ -57,14 +58,13 @@ public slots:
     void onReceive();
     void onError(QAbstractSocket::SocketError error);
     void onDataSent();
+    void onBytesWritten();
 
 private:
     using Pending = std::deque<std::unique_ptr<CompensationCommand>>;
 
     void handleFrame(const uint8_t *frame, int length);
     void answerVerify(const CompensationCommand &command);
-    // A right tag: Waiting becomes Verified; false when the host pushed the channel out first.
-    bool admit();
     // Moves frames held back by a full inbound ring into it; true when none is left.
     bool flushHeldBack();
 
@@ -78,14 +78,16 @@ private:
     bool waitForRoom(const FileStock *stock);
     bool queueEnd(quint8 requestId);
     void markSend();
+    // The pool's serving mark; false when the channel was pushed out (it must not serve then).
+    bool markServing(bool serving);
+    bool evicted() const { return m_evicted && m_evicted->load(); }
 
     qint64 now() const { return m_clock(); }
 
     const int m_number;
     const CompensationChannelSetup m_setup;
     LinkClock m_clock;
-    std::atomic<Compensation::Admission> m_ownAdmission{Compensation::Admission::Waiting};
-    std::atomic<Compensation::Admission> *const m_admission;
+    const std::atomic<bool> *const m_evicted;
     const qint64 m_acceptedAt; // the verification deadline counts from here
     QTcpSocket *m_socket = nullptr;        // owned; worker thread
     std::unique_ptr<ParseBuffer> m_parse; // worker thread
@@ -94,10 +96,13 @@ private:
     RingQueue<CompensationCommand> m_outbound;
     qint64 m_lastWrite = 0; // worker thread
     qint64 m_lastRead = 0;  // worker thread
+    qint64 m_lastDrain = 0; // worker thread: nothing unsent, or the system took some
     int m_dropped = 0;      // worker thread: frames dropped, for a bounded log
     std::atomic<bool> m_parseError{false};
     std::atomic<bool> m_socketFailed{false};
     std::atomic<bool> m_serving{false}; // also: the fetcher has verified
     std::atomic<bool> m_sendScheduled{false};
+    // The serving thread sleeps on it: rung by a request, room in the outbound ring and the close.
+    SenderWake m_wake;
     std::thread m_server;
 };

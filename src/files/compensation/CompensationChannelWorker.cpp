@@ -21,12 +21,6 @@ CompensationChannelWorker::CompensationChannelWorker(qintptr socketDescriptor, i
 {
 }
 
-bool CompensationChannelWorker::evict()
-{
-    auto waiting = Compensation::Admission::Waiting;
-    return m_admission.compare_exchange_strong(waiting, Compensation::Admission::Evicted);
-}
-
 CompensationChannelWorker::~CompensationChannelWorker()
 {
     stop();
@@ -38,10 +32,15 @@ void CompensationChannelWorker::begin()
     start(QThread::InheritPriority);
 }
 
-void CompensationChannelWorker::stop()
+void CompensationChannelWorker::requestStop()
 {
     m_running = false;
     quit();
+}
+
+void CompensationChannelWorker::stop()
+{
+    requestStop();
     if (wait(StopWaitMs))
         m_endMark.joined();
     else
@@ -51,7 +50,7 @@ void CompensationChannelWorker::stop()
 void CompensationChannelWorker::run()
 {
     ThreadEndMark::Scope endMark(m_endMark);
-    auto channel = std::make_unique<CompensationChannel>(m_number, m_setup, &m_admission, m_acceptedAt);
+    auto channel = std::make_unique<CompensationChannel>(m_number, m_setup, &m_evicted, m_acceptedAt);
     if (QTcpSocket *socket = channel->attach(m_descriptor)) {
         QEventLoop loop;
         connect(socket, &QTcpSocket::disconnected, &loop, &QEventLoop::quit);

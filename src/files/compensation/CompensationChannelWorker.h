@@ -22,12 +22,12 @@ public:
 
     int channelNumber() const { return m_number; }
     quint64 serial() const { return m_serial; }
-    // Host thread: claims a connection that has not verified yet for closing; false once it has
-    // verified (or was claimed already). The caller then stops it.
-    bool evict();
-    bool isVerified() const { return m_admission.load() == Compensation::Admission::Verified; }
+    // The flag the host's pool sets when it pushes this connection out for a newcomer.
+    std::atomic<bool> *evictFlag() { return &m_evicted; }
     void begin();
-    // Clears the running flag, quits the loop and waits (bounded) for the thread.
+    // Clears the running flag and quits the loop without waiting.
+    void requestStop();
+    // requestStop, then waits (bounded) for the thread.
     void stop();
 
 protected:
@@ -40,6 +40,6 @@ private:
     const qint64 m_acceptedAt;
     const CompensationChannelSetup m_setup;
     std::atomic<bool> m_running{false};
-    std::atomic<Compensation::Admission> m_admission{Compensation::Admission::Waiting};
+    std::atomic<bool> m_evicted{false};
     ThreadEndMark m_endMark;
 };

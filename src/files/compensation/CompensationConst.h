@@ -51,13 +51,13 @@ constexpr int CheckIntervalMs = 100;
 // keep-alives and refused tags do not extend it.
 constexpr qint64 VerifyWithinMs = 10000;
 
-// Where a connection stands against the server's connection cap. Only a waiting connection may be
-// pushed out for a newcomer; the host and the channel race for it with a compare-exchange, so a
-// connection is either verified or pushed out, never both.
-enum class Admission : int {
-    Waiting = 0,
-    Verified = 1,
-    Evicted = 2,
-};
+// Connections one service keeps at once, in all and from one address (every one holds two
+// threads). Beyond either bound a newcomer takes the place of the idlest connection that serves
+// no request; a seat fetches one file at a time from a peer.
+constexpr int MaxChannels = 256;
+constexpr int ChannelsPerAddress = 4;
+// A serving thread with nothing to do sleeps at most this long before it looks again at what
+// other connections change (the stock permits); everything of its own connection rings it.
+constexpr int IdleWaitMs = 100;
 
 } // namespace Compensation

@@ -1,6 +1,7 @@
 #include "files/compensation/CompensationHost.h"
 
 #include "files/compensation/CompensationChannelWorker.h"
+#include "files/compensation/CompensationConst.h"
 
 #include <QDebug>
 #include <QHostAddress>
@@ -10,18 +11,26 @@
 
 CompensationHost::CompensationHost(FileStockManager *stocks, ICompensationTrigger *trigger, const TransVerify *verifier,
                                    LinkClock clock, QObject *parent)
-    : QTcpServer(parent)
+    : QTcpServer(parent), m_pool(Compensation::MaxChannels, Compensation::ChannelsPerAddress)
 {
     m_setup.stocks = stocks;
     m_setup.trigger = trigger;
     m_setup.parser = &m_parser;
     m_setup.verifier = verifier;
+    m_setup.pool = &m_pool;
     m_setup.clock = clock ? std::move(clock) : monotonicLinkClock();
+    m_pool.setClock(m_setup.clock);
 }
 
 CompensationHost::~CompensationHost()
 {
     closeHost();
+}
+
+void CompensationHost::setChannelLimits(int total, int perAddress)
+{
+    m_pool.setLimits(total > 0 ? total : Compensation::MaxChannels,
+                     perAddress > 0 ? perAddress : Compensation::ChannelsPerAddress);
 }
 
 bool CompensationHost::listenOn(const QString &address, quint16 port)
@@ -46,46 +55,25 @@ int CompensationHost::takeChannelNumber()
     return number;
 }
 
-bool CompensationHost::evictOldestUnverified()
-{
-    for (;;) {
-        auto oldest = m_workers.end();
-        for (auto it = m_workers.begin(); it != m_workers.end(); ++it) {
-            if (it->second->isVerified())
-                continue;
-            if (oldest == m_workers.end() || it->second->serial() < oldest->second->serial())
-                oldest = it;
-        }
-        if (oldest == m_workers.end())
-            return false;
-        // It may verify in this very moment; then it stays and the next oldest is tried.
-        if (!oldest->second->evict())
-            continue;
-        std::unique_ptr<CompensationChannelWorker> done = std::move(oldest->second);
-        m_workers.erase(oldest);
-        if (m_evicted++ % 100 == 0)
-            qWarning() << "compensation host full, unverified channel closed for a newer one" << done->channelNumber()
-                       << m_evicted;
-        done->disconnect(this);
-        done->stop();
-        return true;
-    }
-}
-
 void CompensationHost::incomingConnection(qintptr socketDescriptor)
 {
-    if (m_closed || (int(m_workers.size()) >= m_channelLimit && !evictOldestUnverified())) {
-        if (m_refused++ % 100 == 0)
-            qWarning() << "compensation host full, connection refused" << m_refused;
-        QTcpSocket refused;
-        if (refused.setSocketDescriptor(socketDescriptor))
-            refused.abort();
-        return;
-    }
     const int number = takeChannelNumber();
     const quint64 serial = m_nextSerial++;
     auto worker =
         std::make_unique<CompensationChannelWorker>(socketDescriptor, number, serial, m_setup.clock(), m_setup);
+    if (m_closed || !m_pool.enter(number, AdmissionPool::peerAddressOf(socketDescriptor), worker->evictFlag())) {
+        // Every connection in the way serves a request. Bounded log: the first and every hundredth.
+        const quint64 refused = m_pool.refusedCount();
+        if (refused % 100 == 1)
+            qWarning() << "compensation host full, connection refused" << refused;
+        QTcpSocket refusedSocket;
+        if (refusedSocket.setSocketDescriptor(socketDescriptor))
+            refusedSocket.abort();
+        return;
+    }
+    const quint64 evicted = m_pool.evictedCount();
+    if (evicted > 0 && evicted % 100 == 1)
+        qWarning() << "compensation host full, idle channels closed for newer ones" << evicted;
     connect(worker.get(), &QThread::finished, this, [this, number, serial] { onFinished(number, serial); });
     CompensationChannelWorker *started = worker.get();
     m_workers.emplace(number, std::move(worker));
@@ -99,6 +87,7 @@ void CompensationHost::onFinished(int number, quint64 serial)
         return;
     std::unique_ptr<CompensationChannelWorker> done = std::move(it->second);
     m_workers.erase(it);
+    m_pool.leave(number);
     done->stop();
 }
 
@@ -108,9 +97,14 @@ void CompensationHost::closeHost()
         return;
     m_closed = true;
     close();
+    // Every channel is told first, then waited for: stopping takes as long as the slowest one.
     for (auto &entry : m_workers) {
         entry.second->disconnect(this);
+        entry.second->requestStop();
+    }
+    for (auto &entry : m_workers) {
         entry.second->stop();
+        m_pool.leave(entry.first);
     }
     m_workers.clear();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/link/AdmissionPool.h"
 #include "net/link/LinkClock.h"
 #include "net/framing/ParseRawData.h"
 
@@ -20,19 +21,20 @@ struct CompensationChannelSetup
     ICompensationTrigger *trigger = nullptr;
     const ParseRawData *parser = nullptr;
     const TransVerify *verifier = nullptr;
+    // The server's connections: a channel marks its requests and its serving there (null: not
+    // pooled).
+    AdmissionPool *pool = nullptr;
     LinkClock clock;
 };
 
-// The compensation server: one CompensationChannelWorker per accepted connection. Lives in the
-// thread of FileCompensationHostWorker.
+// The compensation server: one CompensationChannelWorker per accepted connection, bounded in all
+// and per address. At a bound a newcomer takes the place of the connection idle longest (verified
+// or not), never of one serving a request; with a preference (the central's linked seats) others
+// only take places of others. Lives in the thread of FileCompensationHostWorker.
 class CompensationHost : public QTcpServer
 {
     Q_OBJECT
 public:
-    // Connections held at once: every one holds two threads. A newcomer beyond it pushes out the
-    // oldest connection that has not verified yet; only when every one has verified is it closed.
-    static constexpr int MaxChannels = 256;
-
     CompensationHost(FileStockManager *stocks, ICompensationTrigger *trigger, const TransVerify *verifier,
                      LinkClock clock, QObject *parent = nullptr);
     ~CompensationHost() override;
@@ -41,8 +43,9 @@ public:
     bool listenOn(const QString &address, quint16 port);
     quint16 listeningPort() const { return m_port; }
     int channelCount() const { return int(m_workers.size()); }
-    // Before listening (tests use a small cap).
-    void setChannelLimit(int limit) { m_channelLimit = limit > 0 ? limit : MaxChannels; }
+    // Before listening (tests use small bounds; 0 keeps the default).
+    void setChannelLimits(int total, int perAddress);
+    void setPreferred(AdmissionPool::Preferred preferred) { m_pool.setPreferred(std::move(preferred)); }
     // Closes the server and stops every channel; once.
     void closeHost();
 
@@ -53,18 +56,14 @@ private:
     // A channel's thread ended; the serial tells a late notice from a reused channel number.
     void onFinished(int number, quint64 serial);
     int takeChannelNumber();
-    // Stops the oldest channel that has not verified; false when every one has.
-    bool evictOldestUnverified();
 
     CompensationChannelSetup m_setup;
     ParseRawData m_parser;
+    AdmissionPool m_pool;
     bool m_listened = false;
     bool m_closed = false;
     quint16 m_port = 0;
     int m_nextNumber = 1;
-    int m_channelLimit = MaxChannels;
     quint64 m_nextSerial = 1;
-    int m_refused = 0;
-    int m_evicted = 0;
     std::map<int, std::unique_ptr<CompensationChannelWorker>> m_workers;
 };

@@ -54,7 +54,9 @@ void FileCompensationHostWorker::run()
 {
     ThreadEndMark::Scope endMark(m_endMark);
     auto host = std::make_unique<CompensationHost>(m_stocks, this, &m_verifier, m_clock);
-    host->setChannelLimit(m_channelLimit);
+    host->setChannelLimits(m_channelLimit, m_addressLimit);
+    if (m_preferred)
+        host->setPreferred(m_preferred);
     if (host->listenOn(m_listenAddress, m_listenPort)) {
         m_port = host->listeningPort();
         emit launched(m_runNumber, m_port.load());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/compensation/ICompensationTrigger.h"
+#include "net/link/AdmissionPool.h"
 #include "net/link/LinkClock.h"
 #include "net/base/ThreadEndMark.h"
 #include "net/wire/TransVerify.h"
@@ -34,9 +35,16 @@ public:
 
     // The link timing's clock; tests pass their own. Only while stopped.
     void setLinkClock(LinkClock clock) { m_clock = std::move(clock); }
-    // Connections held at once (CompensationHost::MaxChannels unless a test sets fewer). Only
+    // Connections kept at once, in all and from one address (Compensation's bounds unless a test
+    // sets smaller ones; 0 keeps the default). Only while stopped.
+    void setChannelLimits(int total, int perAddress)
+    {
+        m_channelLimit = total;
+        m_addressLimit = perAddress;
+    }
+    // Addresses served first (the central's linked seats); others only use the room left. Only
     // while stopped.
-    void setChannelLimit(int limit) { m_channelLimit = limit; }
+    void setPreferred(AdmissionPool::Preferred preferred) { m_preferred = std::move(preferred); }
 
     void compensationError(uint identity) override;
 
@@ -56,6 +64,8 @@ private:
     std::atomic<quint16> m_port{0};
     std::atomic<bool> m_running{false};
     int m_runNumber = 0;    // written before the thread starts
-    int m_channelLimit = 0; // 0: the host's own cap
+    int m_channelLimit = 0; // 0: the host's own bound
+    int m_addressLimit = 0;
+    AdmissionPool::Preferred m_preferred;
     ThreadEndMark m_endMark;
 };

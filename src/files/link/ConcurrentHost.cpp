@@ -9,7 +9,10 @@
 
 #include <climits>
 
-ConcurrentHost::ConcurrentHost(QObject *parent) : QTcpServer(parent) {}
+ConcurrentHost::ConcurrentHost(QObject *parent)
+    : QTcpServer(parent), m_pool(FileLink::MaxConnections, FileLink::ConnectionsPerAddress)
+{
+}
 
 ConcurrentHost::~ConcurrentHost()
 {
@@ -22,6 +25,8 @@ bool ConcurrentHost::listenOn(const QString &address, quint16 port, const HostCh
         return isListening();
     m_listened = true;
     m_setup = setup;
+    m_setup.pool = &m_pool;
+    m_pool.setClock(m_setup.clock);
     if (!listen(QHostAddress(address), port)) {
         qWarning() << "ftp host listen failed" << errorString();
         return false;
@@ -41,18 +46,19 @@ int ConcurrentHost::nextChannelId()
 
 void ConcurrentHost::incomingConnection(qintptr socketDescriptor)
 {
-    if (int(m_workers.size()) >= FileLink::MaxConnections) {
-        // Bounded log: the first refusal and then every hundredth.
-        if (m_refused++ % 100 == 0)
-            qWarning() << "ftp host full, connection refused" << m_refused;
-        QTcpSocket refused;
-        if (refused.setSocketDescriptor(socketDescriptor))
-            refused.abort();
+    const int id = nextChannelId();
+    auto worker = std::make_unique<HostChannelWorker>(socketDescriptor, id, m_setup);
+    if (!m_pool.enter(id, AdmissionPool::peerAddressOf(socketDescriptor), worker->evictFlag())) {
+        // Every connection in the way serves a transfer. Bounded log: the first refusal and then
+        // every hundredth.
+        const quint64 refused = m_pool.refusedCount();
+        if (refused % 100 == 1)
+            qWarning() << "ftp host full, connection refused" << refused;
+        QTcpSocket refusedSocket;
+        if (refusedSocket.setSocketDescriptor(socketDescriptor))
+            refusedSocket.abort();
         return;
     }
-    const int id = nextChannelId();
-    qDebug() << "ftp incomingConnection" << id;
-    auto worker = std::make_unique<HostChannelWorker>(socketDescriptor, id, m_setup);
     connect(worker.get(), &QThread::finished, this, &ConcurrentHost::onFinished);
     HostChannelWorker *started = worker.get();
     m_workers.emplace(id, std::move(worker));
@@ -61,7 +67,6 @@ void ConcurrentHost::incomingConnection(qintptr socketDescriptor)
 
 void ConcurrentHost::onFinished()
 {
-    qDebug() << "host onFinished k";
     auto *worker = qobject_cast<HostChannelWorker *>(sender());
     if (!worker)
         return;
@@ -70,14 +75,20 @@ void ConcurrentHost::onFinished()
         return;
     std::unique_ptr<HostChannelWorker> done = std::move(it->second);
     m_workers.erase(it);
-    qDebug() << "host onFinished" << done->channelId() << m_workers.size();
+    m_pool.leave(done->channelId());
     done->stop();
 }
 
 void ConcurrentHost::stop()
 {
     close();
-    for (auto &entry : m_workers)
+    for (auto &entry : m_workers) {
+        disconnect(entry.second.get(), &QThread::finished, this, &ConcurrentHost::onFinished);
+        entry.second->requestStop();
+    }
+    for (auto &entry : m_workers) {
         entry.second->stop();
+        m_pool.leave(entry.first);
+    }
     m_workers.clear();
 }

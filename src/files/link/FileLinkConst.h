@@ -68,12 +68,18 @@ constexpr qint64 SocketBacklogBytes = 256 * 1024;
 // Registries of the host.
 constexpr int DownloadsPerFolder = 5;
 constexpr int ActiveUploadLimit = 5;
+// An admitted upload that brings fewer bytes than the floor per second over a whole window gives
+// its place to a waiting one.
+constexpr qint64 SlowUploadFloorBytesPerSecond = 16 * 1024;
+constexpr qint64 SlowUploadWindowMs = 10000;
 constexpr int EventRingCapacity = 100;
 constexpr int SeatGridSide = 10;
 constexpr unsigned char SeatMayUpload = 1;
 constexpr unsigned char SeatPaused = 255;
-// Connections the host serves at once; more are closed at acceptance.
+// Connections the host keeps at once, in all and from one address; beyond either bound a newcomer
+// takes the place of the idlest connection that serves nothing.
 constexpr int MaxConnections = 128;
+constexpr int ConnectionsPerAddress = 8;
 // UTF-8 bytes of a folder or file name text in a request.
 constexpr int MaxNameBytes = 255;
 

@@ -2,6 +2,7 @@
 
 #include "files/link/ConcurrentHost.h"
 #include "files/link/FileLinkConst.h"
+#include "net/link/ISeatAddressBook.h"
 #include "net/base/SlicedEventLoop.h"
 
 #include <QDebug>
@@ -63,12 +64,17 @@ void FtpHostWorker::run()
     setup.downloads = &m_downloads;
     setup.uploads = &m_uploads;
     setup.files = &m_files;
+    setup.quota = &m_quota;
     setup.seats = m_seats;
     setup.framer = &m_framer;
     setup.verifier = &m_verifier;
     setup.clock = m_clock;
 
     auto server = std::make_unique<ConcurrentHost>();
+    server->setLimits(m_connectionLimit, m_addressLimit);
+    // In a session the linked seats' addresses come first; others only use the room left.
+    if (m_seats)
+        server->setPreferred(ISeatAddressBook::linkedSeatsFirst(m_seats));
     if (server->listenOn(m_listenAddress, m_listenPort, setup)) {
         m_port = server->boundPort();
         emit launched(m_runNumber, m_port.load());

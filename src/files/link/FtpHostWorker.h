@@ -6,6 +6,7 @@
 #include "files/link/IFileHostClaim.h"
 #include "files/link/IFtpCallBack.h"
 #include "files/link/UploadEvent.h"
+#include "files/link/UploadQuota.h"
 #include "net/link/LinkClock.h"
 #include "net/framing/ParseRawData.h"
 #include "net/base/RingQueue.h"
@@ -41,10 +42,28 @@ public:
     bool isHostRunning() const { return m_running.load(); }
     // The link timing's clock; tests pass their own. Only while stopped.
     void setLinkClock(LinkClock clock) { m_clock = std::move(clock); }
+    // Connections kept at once, in all and from one address (FileLink's bounds unless a test sets
+    // smaller ones). Only while stopped.
+    void setConnectionLimits(int total, int perAddress)
+    {
+        m_connectionLimit = total;
+        m_addressLimit = perAddress;
+    }
 
     // Seat tables, GUI thread.
     void registerSeat(int row, int column) { m_uploads.registerSeat(row, column); }
-    void configureSeats(qint64 batch) { m_uploads.configureSeats(batch); }
+    // A starting session: the seat table, the batch, and the upload quotas begin afresh.
+    void configureSeats(qint64 batch)
+    {
+        m_uploads.configureSeats(batch);
+        m_quota.reset();
+    }
+    // Bytes one seat may upload in a session, and the free space uploads always leave.
+    void setUploadQuota(qint64 perSeat, qint64 reserve = UploadQuota::DefaultReserve)
+    {
+        m_quota.setLimits(perSeat, reserve);
+    }
+    UploadQuota &uploadQuota() { return m_quota; }
     void setUploadBatch(qint64 batch) { m_uploads.setUploadBatch(batch); }
     void markSeat(int row, int column, bool pause) { m_uploads.markSeat(row, column, pause); }
     void restrictSeats(bool pauseRegistered) { m_uploads.restrictSeats(pauseRegistered); }
@@ -87,6 +106,8 @@ private:
     const ParseRawData m_framer;
     const TransVerify m_verifier;
     LinkClock m_clock;
+    int m_connectionLimit = FileLink::MaxConnections;
+    int m_addressLimit = FileLink::ConnectionsPerAddress;
 
     std::atomic<quint16> m_port{0};
     std::atomic<bool> m_running{false};
@@ -99,4 +120,5 @@ private:
     HostUploadContext m_uploads;
     HostDownloadContext m_downloads;
     HostFileContext m_files;
+    UploadQuota m_quota;
 };

@@ -8,9 +8,11 @@
 #include "files/link/HostDownloadContext.h"
 #include "files/link/HostUploadContext.h"
 #include "files/link/IFtpCallBack.h"
-#include "net/link/ISeatAddressBook.h"
+#include "files/link/UploadQuota.h"
 #include "net/framing/ParseBase.h"
 #include "net/framing/ParseBuffer.h"
+#include "net/link/AdmissionPool.h"
+#include "net/link/ISeatAddressBook.h"
 #include "net/link/SeatChannel.h"
 #include "net/wire/TransVerify.h"
 
@@ -25,6 +27,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 using namespace FileLink;
 
@@ -35,9 +38,19 @@ constexpr int ReadBlock = 64 * 1024;
 constexpr int MaxNameVariants = 10000;
 // Empty looks at the outbound ring before the socket thread goes back to its event loop.
 constexpr int SendSpinRounds = 200;
+constexpr std::chrono::microseconds SendSpinTime(500);
 // Unsent bytes at which the socket thread hands them to the system without waiting for the ring
 // to run dry.
 constexpr qint64 SocketFlushBytes = 64 * 1024;
+// Bytes the socket thread moves from the ring in one go before it lets its loop run once (what
+// the peer sent, the link check, a stop): a fast reader would otherwise keep it for a whole file.
+constexpr qint64 SendPassBytes = 256 * 1024;
+// Received bytes the socket keeps before the system holds the peer up; the socket thread stops
+// reading while the transfer thread is behind.
+constexpr qint64 SocketReadBufferBytes = 64 * 1024;
+// The transfer thread sleeps at most this long before it looks again at what others change
+// (slots of other connections, the host's tables); everything of its own connection rings it.
+constexpr std::chrono::milliseconds IdleWait(CheckSliceMs);
 
 FrameRecord *frameOf(FileBasicCommand &command)
 {
@@ -99,15 +112,23 @@ struct HostChannel::Upload
     bool registered = false;
     quint32 uploadId = 0;
     qint64 lastReport = 0;
+    // The quota account, the bytes it reserved and those written since.
+    QString quotaKey;
+    qint64 reserved = 0;
+    qint64 written = 0;
+    // The window of the slow-upload floor: its start and the offset then.
+    qint64 windowStart = 0;
+    quint64 windowOffset = 0;
 };
 
-HostChannel::HostChannel(int channelId, HostChannelSetup setup, QObject *parent)
+HostChannel::HostChannel(int channelId, HostChannelSetup setup, const std::atomic<bool> *evicted, QObject *parent)
     : QObject(parent), m_channelId(channelId), m_setup(std::move(setup)),
-      m_clock(m_setup.clock ? m_setup.clock : monotonicLinkClock())
+      m_clock(m_setup.clock ? m_setup.clock : monotonicLinkClock()), m_evicted(evicted)
 {
     m_inbound.allocate(InboundCapacity);
     m_outbound.allocate(OutboundCapacity);
     connect(this, &HostChannel::dataSent, this, &HostChannel::onDataSent, Qt::QueuedConnection);
+    connect(this, &HostChannel::inboundFreed, this, &HostChannel::onInboundFreed, Qt::QueuedConnection);
 }
 
 HostChannel::~HostChannel()
@@ -120,7 +141,7 @@ QTcpSocket *HostChannel::open(qintptr socketDescriptor)
     m_parse = std::make_unique<ParseBuffer>(FrameLimit, CarryInitial);
     m_socket = new QTcpSocket;
     connect(m_socket, &QTcpSocket::readyRead, this, &HostChannel::onReceive);
-    connect(m_socket, &QTcpSocket::bytesWritten, this, &HostChannel::onDataSent);
+    connect(m_socket, &QTcpSocket::bytesWritten, this, &HostChannel::onBytesWritten);
     connect(m_socket, &QAbstractSocket::errorOccurred, this, &HostChannel::onError);
     connect(m_socket, &QTcpSocket::disconnected, this, &HostChannel::onDisconnect);
     if (!m_socket->setSocketDescriptor(socketDescriptor)) {
@@ -129,8 +150,9 @@ QTcpSocket *HostChannel::open(qintptr socketDescriptor)
         m_socket = nullptr;
         return nullptr;
     }
+    m_socket->setReadBufferSize(SocketReadBufferBytes);
     m_peerAddress = SeatChannel::addressText(m_socket->peerAddress());
-    m_lastSend = m_lastReceive = now();
+    m_lastSend = m_lastReceive = m_lastDrain = now();
     m_running = true;
     m_transfer = std::thread(&HostChannel::transferLoop, this);
     return m_socket;
@@ -139,14 +161,16 @@ QTcpSocket *HostChannel::open(qintptr socketDescriptor)
 void HostChannel::close()
 {
     m_running = false;
-    m_room.notify_all();
+    m_wake.ring();
     if (m_transfer.joinable())
         m_transfer.join();
     if (m_socket) {
-        // Refusals and finishes queued last still reach the client.
+        // Refusals and finishes queued last still reach a client that reads; one that left
+        // written bytes untaken gets no wait.
         if (m_socket->state() == QAbstractSocket::ConnectedState && !m_socketFailed) {
+            const bool reading = m_socket->bytesToWrite() == 0;
             onDataSent();
-            if (m_socket->bytesToWrite() > 0)
+            if (reading && m_socket->bytesToWrite() > 0)
                 m_socket->waitForBytesWritten(1000);
         }
         m_socket->disconnect(this);
@@ -157,6 +181,7 @@ void HostChannel::close()
     }
     m_parse.reset();
     m_front.reset();
+    m_heldBack.clear();
     m_inbound.clear();
     m_outbound.clear();
 }
@@ -170,40 +195,70 @@ void HostChannel::onError(QAbstractSocket::SocketError)
 {
 }
 
+bool HostChannel::flushHeldBack()
+{
+    bool pushed = false;
+    while (!m_heldBack.empty()) {
+        if (!m_inbound.push(m_heldBack.front().get()))
+            break;
+        m_heldBack.front().release();
+        m_heldBack.pop_front();
+        pushed = true;
+    }
+    if (pushed)
+        m_wake.ring();
+    // Told again by the transfer thread once it takes a frame off the full ring.
+    m_readPaused = !m_heldBack.empty();
+    return m_heldBack.empty();
+}
+
 void HostChannel::onReceive()
 {
     if (!m_socket || !m_parse)
         return;
-    m_lastReceive = now();
     QByteArray bytes;
-    while (m_socket->bytesAvailable() > 0 && !m_parseError) {
+    // While frames wait for ring room the socket keeps the rest: the peer is held up by TCP, and
+    // this thread goes back to its loop, where the link check still runs.
+    while (m_socket->bytesAvailable() > 0 && !m_parseError && flushHeldBack()) {
         bytes.resize(ReadBlock);
         const qint64 n = m_socket->read(bytes.data(), ReadBlock);
         if (n <= 0)
             break;
+        m_lastReceive = now();
+        bool pushed = false;
         const bool ok = m_setup.framer->feed(*m_parse, reinterpret_cast<const uint8_t *>(bytes.constData()), int(n),
-                                             [this](const uint8_t *frame, int length) {
+                                             [this, &pushed](const uint8_t *frame, int length) {
             if (TypeHeadData::typeOf(frame[0]) == KeepAlive)
                 return;
             auto *block = static_cast<uint8_t *>(std::malloc(size_t(length)));
             std::memcpy(block, frame, size_t(length));
-            auto *record = new FrameRecord(block, length);
-            // The transfer thread frees a slot within a millisecond unless it has stopped, or waits
-            // itself for room to send: so what it queued is written meanwhile.
-            while (!m_inbound.push(record)) {
-                if (!m_running) {
-                    delete record;
-                    return;
-                }
-                onDataSent();
-                std::this_thread::yield();
+            std::unique_ptr<FrameRecord> record(new FrameRecord(block, length));
+            if (m_heldBack.empty() && m_inbound.push(record.get())) {
+                record.release();
+                pushed = true;
+            } else {
+                m_heldBack.push_back(std::move(record));
             }
         });
+        if (pushed)
+            m_wake.ring();
         if (!ok) {
             qDebug() << "parse error" << m_channelId;
             m_parseError = true;
         }
     }
+}
+
+void HostChannel::onInboundFreed()
+{
+    if (flushHeldBack() && m_socket && m_socket->bytesAvailable() > 0)
+        onReceive();
+}
+
+void HostChannel::onBytesWritten()
+{
+    m_lastDrain = now();
+    onDataSent();
 }
 
 void HostChannel::onDataSent()
@@ -213,19 +268,33 @@ void HostChannel::onDataSent()
         return;
     bool took = false;
     int idle = 0;
+    std::chrono::steady_clock::time_point spinStart;
+    qint64 moved = 0;
+    if (m_socket->bytesToWrite() == 0)
+        m_lastDrain = now();
     while (m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesToWrite() < SocketBacklogBytes) {
+        if (moved >= SendPassBytes) {
+            markSend();
+            break;
+        }
         std::unique_ptr<FrameRecord> frame(m_outbound.pop());
         if (!frame) {
             // While a stream runs the next frame is a few microseconds away: a short spin saves
-            // a round of thread wake-ups per ring's worth of chunks.
+            // a round of thread wake-ups per ring's worth of chunks. On a loaded machine a yield
+            // can give the core away for long, so the spin is bounded in time as well.
             if (!took || ++idle > SendSpinRounds)
                 break;
-            m_room.notify_all();
+            if (idle == 1)
+                spinStart = std::chrono::steady_clock::now();
+            else if (std::chrono::steady_clock::now() - spinStart > SendSpinTime)
+                break;
+            m_wake.ring();
             std::this_thread::yield();
             continue;
         }
         idle = 0;
         took = true;
+        moved += frame->length;
         const qint64 written = m_socket->write(reinterpret_cast<const char *>(frame->data), frame->length);
         if (written != frame->length) {
             // A frame cut short leaves the stream unreadable: the link ends.
@@ -239,7 +308,7 @@ void HostChannel::onDataSent()
     }
     if (took) {
         m_socket->flush();
-        m_room.notify_all();
+        m_wake.ring();
     }
 }
 
@@ -247,6 +316,10 @@ bool HostChannel::check()
 {
     if (m_parseError) {
         qDebug() << "parsedError";
+        return false;
+    }
+    if (m_evicted && m_evicted->load()) {
+        qDebug() << "ftp host idle connection closed for a newer one" << m_channelId;
         return false;
     }
     if (now() - m_lastReceive > SilentMs) {
@@ -259,6 +332,16 @@ bool HostChannel::check()
     }
     if (m_socketFailed)
         return false;
+    if (m_socket->bytesToWrite() == 0) {
+        m_lastDrain = now();
+    } else if (now() - m_lastDrain > SilentMs) {
+        // The peer keeps the link but takes nothing: whatever it sends, it holds no slot longer.
+        qDebug() << "ftp host write stalled" << m_channelId << m_socket->bytesToWrite();
+        return false;
+    }
+    // Frames a full ring refused, then whatever the socket kept meanwhile.
+    if (flushHeldBack() && m_socket->bytesAvailable() > 0)
+        onReceive();
     if (m_closeRequested && m_outbound.isEmpty()) {
         qDebug() << "ftp host close after failed write" << m_channelId;
         return false;
@@ -277,9 +360,22 @@ bool HostChannel::check()
 
 FrameRecord *HostChannel::front()
 {
-    if (!m_front)
+    if (!m_front) {
         m_front.reset(m_inbound.pop());
+        if (m_front && m_readPaused.exchange(false))
+            emit inboundFreed();
+        if (m_front && m_setup.pool && m_front->length > 3) {
+            const quint8 type = typeOf(*m_front);
+            if (type == DownloadRequest || type == UploadRequest)
+                m_setup.pool->touch(m_channelId);
+        }
+    }
     return m_front.get();
+}
+
+bool HostChannel::markServing(bool serving)
+{
+    return !m_setup.pool || m_setup.pool->setServing(m_channelId, serving);
 }
 
 void HostChannel::dropFront()
@@ -289,14 +385,8 @@ void HostChannel::dropFront()
 
 bool HostChannel::waitForRoom()
 {
-    for (int spin = 0; m_running && !m_outbound.hasRoom(); ++spin) {
-        if (spin < SendSpinRounds) {
-            std::this_thread::yield();
-            continue;
-        }
-        std::unique_lock<std::mutex> lock(m_roomMutex);
-        m_room.wait_for(lock, std::chrono::milliseconds(1));
-    }
+    while (m_running && !m_outbound.hasRoom())
+        m_wake.wait(IdleWait);
     return m_running;
 }
 
@@ -348,7 +438,7 @@ void HostChannel::transferLoop()
             continue;
         }
         if (!worked)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            m_wake.wait(IdleWait);
     }
     m_setup.uploads->release(m_channelId);
 }
@@ -467,8 +557,11 @@ bool HostChannel::downloadStep()
     response.value = record.totalSize;
     response.md5 = record.md5;
     response.sha256 = record.sha256;
-    if (queue(frameOf(response)))
+    // Serving from here on: a newcomer never pushes the connection out mid-stream.
+    if (queue(frameOf(response)) && markServing(true)) {
         streamDownload(id, file, start, record.totalSize, entry);
+        markServing(false);
+    }
     file.close();
     m_setup.files->closeDownload(path);
     m_setup.downloads->release(folder);
@@ -526,13 +619,11 @@ bool HostChannel::uploadStep()
         refusal = FinishUnavailable;
     else if (seat)
         refusal = session ? seatRefusal(request, folder) : quint8(FinishBatchRefused);
-    else if (!session)
+    else if (!session || !m_setup.seats->isLinkedAddress(m_peerAddress))
+        // Into the published folder only during a session and only from a linked seat's address.
         refusal = FinishUnavailable;
-    if (!refusal) {
-        const QStorageInfo storage(seat ? m_setup.collectionDir : m_setup.publishedDir);
-        if (storage.isValid() && request.value > quint64(qMax<qint64>(0, storage.bytesAvailable())))
-            refusal = FinishUnavailable;
-    }
+    if (!refusal && request.value > quint64(std::numeric_limits<qint64>::max()))
+        refusal = FinishUnavailable;
     if (refusal) {
         qDebug() << "ftp upload refused" << m_channelId << refusal;
         dropFront();
@@ -555,6 +646,8 @@ bool HostChannel::uploadStep()
     const QString base = seat ? m_setup.collectionDir : m_setup.publishedDir;
     const QString relative = seat ? folder + QLatin1Char('/') + sub : folder;
 
+    const QString quotaKey = seat ? QStringLiteral("seat %1 %2").arg(upload.row).arg(upload.column)
+                                  : QStringLiteral("address ") + m_peerAddress;
     QString stored = requested;
     quint8 code = 0;
     bool waitForPath = false;
@@ -579,7 +672,15 @@ bool HostChannel::uploadStep()
         upload.registered = true;
         upload.record = std::make_unique<DownloadResumeRecord>(directory, sub, stored);
         upload.record->load();
-        if (upload.record->totalSize == 0 || upload.record->offset == 0) {
+        const bool fresh = upload.record->totalSize == 0 || upload.record->offset == 0;
+        const bool same = upload.record->md5 == request.md5 && upload.record->sha256 == request.sha256;
+        if ((fresh || same) && !reserveQuota(upload, fresh ? qint64(request.value) : 0, quotaKey)) {
+            // Nothing is stored for a seat past its quota or into the disk's last free space.
+            qDebug() << "ftp upload over quota or free space" << m_channelId << request.value;
+            code = FinishUnavailable;
+            break;
+        }
+        if (fresh) {
             upload.record->setHashes(request.md5.data(), request.sha256.data());
             upload.record->totalSize = request.value;
             upload.record->offset = 0;
@@ -588,7 +689,7 @@ bool HostChannel::uploadStep()
                 break;
             }
             qDebug() << "new upload" << upload.path;
-        } else if (upload.record->md5 != request.md5 || upload.record->sha256 != request.sha256) {
+        } else if (!same) {
             upload.record.reset();
             m_setup.files->closeUpload(upload.path);
             upload.registered = false;
@@ -649,12 +750,43 @@ bool HostChannel::uploadStep()
         if (complete)
             upload.uploadId = 0;
     }
-    if (empty)
+    if (empty) {
         queueFinish(upload.requestId, FinishComplete);
-    else if (!complete)
+    } else if (!complete && markServing(true)) {
         transferUpload(upload);
+        markServing(false);
+    }
     finishUpload(upload);
     return true;
+}
+
+bool HostChannel::reserveQuota(Upload &upload, qint64 declared, const QString &key)
+{
+    // A fresh upload brings what it declares; a resumed one the rest of what its sidecar holds.
+    const qint64 remaining =
+        declared > 0 ? declared : qint64(upload.record->totalSize) - qint64(upload.record->offset);
+    if (remaining < 0)
+        return false;
+    if (!m_setup.quota)
+        return true;
+    const QStorageInfo storage(QFileInfo(upload.path).absolutePath());
+    const qint64 free = storage.isValid() ? storage.bytesAvailable() : -1;
+    if (!m_setup.quota->reserve(key, remaining, free))
+        return false;
+    upload.quotaKey = key;
+    upload.reserved = remaining;
+    return true;
+}
+
+bool HostChannel::tooSlow(Upload &upload)
+{
+    const qint64 t = now();
+    if (t - upload.windowStart < SlowUploadWindowMs)
+        return false;
+    const quint64 moved = upload.record->offset - upload.windowOffset;
+    upload.windowStart = t;
+    upload.windowOffset = upload.record->offset;
+    return qint64(moved) * 1000 < SlowUploadFloorBytesPerSecond * SlowUploadWindowMs;
 }
 
 void HostChannel::report(Upload &upload, quint8 status)
@@ -667,9 +799,19 @@ void HostChannel::transferUpload(Upload &upload)
 {
     bool paused = false;
     HostUploadContext &uploads = *m_setup.uploads;
+    upload.windowStart = now();
+    upload.windowOffset = upload.record->offset;
     while (m_running) {
         bool told = false;
-        if (uploads.isRestricted() || paused) {
+        if (!paused && tooSlow(upload) && uploads.yield(m_channelId)) {
+            // Slower than the floor for a whole window while others wait: it gives way and goes
+            // on once its turn comes again.
+            qDebug() << "ftp upload too slow, gives way" << m_channelId << upload.path;
+            paused = true;
+            queueBasic(Pause, upload.requestId);
+            report(upload, StatusPaused);
+            told = true;
+        } else if (uploads.isRestricted() || paused) {
             const bool restricted = uploads.isRestricted();
             const quint8 cell = upload.seat ? uploads.activeCell(upload.row, upload.column) : 0;
             if (paused) {
@@ -679,6 +821,8 @@ void HostChannel::transferUpload(Upload &upload)
                     queueBasic(Resume, upload.requestId);
                     report(upload, StatusTransferring);
                     told = true;
+                    upload.windowStart = now();
+                    upload.windowOffset = upload.record->offset;
                 }
             } else if (!upload.seat || cell == SeatPaused) {
                 paused = true;
@@ -703,7 +847,7 @@ void HostChannel::transferUpload(Upload &upload)
         FrameRecord *frame = front();
         if (!frame) {
             if (!told)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                m_wake.wait(IdleWait);
             continue;
         }
         const quint8 type = typeOf(*frame);
@@ -711,11 +855,22 @@ void HostChannel::transferUpload(Upload &upload)
             if (type == LastChunk && !waitForRoom())
                 return;
             const qint64 n = frame->length - ChunkHeaderSize;
+            if (upload.record->offset + quint64(n) > upload.record->totalSize) {
+                // More than the request declared: nothing past it is written.
+                qWarning() << "upload past its declared size" << upload.path << upload.record->totalSize;
+                dropFront();
+                m_closeRequested = true;
+                queueFinish(upload.requestId, FinishUnavailable);
+                report(upload, StatusStopped);
+                upload.uploadId = 0;
+                return;
+            }
             const bool written = writeAll(*upload.file, reinterpret_cast<const char *>(frame->data + ChunkHeaderSize), n,
                                           type == Chunk ? "writeLen upload host 1 warn" : "writeLen upload host 2 warn");
             dropFront();
             if (written) {
                 upload.record->offset += quint64(n);
+                upload.written += n;
                 if (!upload.record->saveOffset()) {
                     qWarning() << "upload sidecar write failed" << upload.path;
                     m_closeRequested = true;
@@ -773,5 +928,8 @@ void HostChannel::finishUpload(Upload &upload)
     if (upload.registered)
         m_setup.files->closeUpload(upload.path);
     upload.registered = false;
+    if (m_setup.quota && !upload.quotaKey.isEmpty())
+        m_setup.quota->settle(upload.quotaKey, upload.reserved, upload.written);
+    upload.quotaKey.clear();
     m_setup.uploads->release(m_channelId);
 }

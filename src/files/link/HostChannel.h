@@ -5,17 +5,18 @@
 #include "net/link/FrameRecord.h"
 #include "net/link/LinkClock.h"
 #include "net/base/RingQueue.h"
+#include "net/link/SenderWake.h"
 
 #include <QAbstractSocket>
 #include <QObject>
 #include <QString>
 
 #include <atomic>
-#include <condition_variable>
+#include <deque>
 #include <memory>
-#include <mutex>
 #include <thread>
 
+class AdmissionPool;
 class FileRequestCommand;
 class HostDownloadContext;
 class HostUploadContext;
@@ -26,6 +27,7 @@ class ParseBuffer;
 class QFile;
 class QTcpSocket;
 class TransVerify;
+class UploadQuota;
 
 // What every connection of the file host shares: the folders, the registries and the session's
 // seats. Borrowed; the host outlives its connections.
@@ -38,9 +40,14 @@ struct HostChannelSetup
     HostDownloadContext *downloads = nullptr;
     HostUploadContext *uploads = nullptr;
     HostFileContext *files = nullptr;
+    // What uploads may take of the disk per seat and in all (null: no bound).
+    UploadQuota *quota = nullptr;
     ISeatAddressBook *seats = nullptr;
     const ParseBase *framer = nullptr;
     const TransVerify *verifier = nullptr;
+    // The host's connections: a channel tells it when it serves and when a request came, so that
+    // a newcomer pushes out an idle connection and never a serving one (null: not pooled).
+    AdmissionPool *pool = nullptr;
     LinkClock clock;
 };
 
@@ -52,25 +59,34 @@ class HostChannel : public QObject
 {
     Q_OBJECT
 public:
-    HostChannel(int channelId, HostChannelSetup setup, QObject *parent = nullptr);
+    // `evicted` is the worker's: set when the host's pool pushed the connection out for a newcomer
+    // (null: never).
+    HostChannel(int channelId, HostChannelSetup setup, const std::atomic<bool> *evicted = nullptr,
+                QObject *parent = nullptr);
     ~HostChannel() override;
 
     // Adopts the accepted socket and starts the transfer thread; null when the descriptor cannot
     // be taken.
     QTcpSocket *open(qintptr socketDescriptor);
-    // Every 100 ms from the worker; false ends the link.
+    // Every 100 ms from the worker; false ends the link: a parse error, more than 20000 ms
+    // without receiving or with written bytes the peer does not take, a lost socket, or the
+    // host pushed the connection out.
     bool check();
     void close();
     int channelId() const { return m_channelId; }
 
 signals:
     void dataSent();
+    // The transfer thread took a frame off a full inbound ring: reading may go on.
+    void inboundFreed();
 
 public slots:
     void onReceive();
     void onDisconnect();
     void onError(QAbstractSocket::SocketError error);
     void onDataSent();
+    void onBytesWritten();
+    void onInboundFreed();
 
 private:
     struct Upload;
@@ -86,6 +102,10 @@ private:
     // Empty when the request may not touch the seat's folder; otherwise the refusal code.
     quint8 seatRefusal(const FileRequestCommand &request, const QString &folder) const;
     void report(Upload &upload, quint8 status);
+    // Takes room in the quota for what the upload still has to send; false when there is none.
+    bool reserveQuota(Upload &upload, qint64 declared, const QString &key);
+    // At the end of each window: whether the upload brought less than the floor in it.
+    bool tooSlow(Upload &upload);
 
     // Transfer thread: the frame at the front of the inbound ring, held until it is removed.
     FrameRecord *front();
@@ -97,6 +117,10 @@ private:
     bool queueBasic(quint8 type, quint32 requestId);
     bool waitForRoom();
     void markSend();
+    // Transfer thread: the pool's serving mark (true when the connection may go on).
+    bool markServing(bool serving);
+    // Socket thread: moves frames held back by a full inbound ring into it; true when none is left.
+    bool flushHeldBack();
 
     qint64 now() const { return m_clock(); }
 
@@ -109,8 +133,15 @@ private:
     RingQueue<FrameRecord> m_inbound;
     RingQueue<FrameRecord> m_outbound;
     std::unique_ptr<FrameRecord> m_front; // transfer thread
+    const std::atomic<bool> *m_evicted = nullptr;
+    // Worker thread: frames the full inbound ring refused. While any is held the socket is not
+    // read, so a peer that sends faster than the transfer thread takes is held up by TCP.
+    std::deque<std::unique_ptr<FrameRecord>> m_heldBack;
+    std::atomic<bool> m_readPaused{false};
     qint64 m_lastSend = 0; // worker thread
     qint64 m_lastReceive = 0; // worker thread
+    // Worker thread: the last time the socket had nothing unsent or the system took some of it.
+    qint64 m_lastDrain = 0;
     std::atomic<bool> m_parseError{false};
     std::atomic<bool> m_running{false};
     // Set by the transfer thread after a failed write: the link ends once the outbound ring has
@@ -118,7 +149,8 @@ private:
     std::atomic<bool> m_closeRequested{false};
     std::atomic<bool> m_sendScheduled{false};
     std::atomic<bool> m_socketFailed{false};
-    std::mutex m_roomMutex; // pairs with m_room; guards nothing else
-    std::condition_variable m_room;
+    // The transfer thread sleeps on it: rung by a received frame, room in the outbound ring and
+    // the close.
+    SenderWake m_wake;
     std::thread m_transfer;
 };

@@ -28,17 +28,22 @@ void HostChannelWorker::begin()
     start(QThread::TimeCriticalPriority);
 }
 
-void HostChannelWorker::stop()
+void HostChannelWorker::requestStop()
 {
     m_running = false;
     quit();
+}
+
+void HostChannelWorker::stop()
+{
+    requestStop();
     if (isRunning() && !wait(StopWaitMs))
         qWarning() << "HostChannelWorker stop timeout" << m_channelId;
 }
 
 void HostChannelWorker::run()
 {
-    HostChannel channel(m_channelId, m_setup);
+    HostChannel channel(m_channelId, m_setup, &m_evicted);
     QTcpSocket *socket = channel.open(m_descriptor);
     if (socket) {
         QEventLoop loop;

@@ -16,8 +16,13 @@ public:
     ~HostChannelWorker() override;
 
     int channelId() const { return m_channelId; }
+    // The flag the host's pool sets when it pushes this connection out for a newcomer.
+    std::atomic<bool> *evictFlag() { return &m_evicted; }
     void begin();
-    // Clears the running flag, quits the loop and waits (bounded) for the thread.
+    // Clears the running flag and quits the loop without waiting: the host tells every
+    // connection first and then waits for them all.
+    void requestStop();
+    // requestStop, then waits (bounded) for the thread.
     void stop();
 
 protected:
@@ -28,4 +33,5 @@ private:
     const int m_channelId;
     const HostChannelSetup m_setup;
     std::atomic<bool> m_running{false};
+    std::atomic<bool> m_evicted{false};
 };

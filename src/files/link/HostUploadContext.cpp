@@ -51,6 +51,15 @@ void HostUploadContext::pause(int channelId)
         m_waiting.push_front(channelId);
 }
 
+bool HostUploadContext::yield(int channelId)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_waiting.empty() || !m_admitted.erase(channelId))
+        return false;
+    m_waiting.push_back(channelId);
+    return true;
+}
+
 void HostUploadContext::release(int channelId)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -23,6 +23,9 @@ public:
     bool admit(int channelId, int row, int column);
     // An admitted channel stops and goes to the front of the waiting queue.
     void pause(int channelId);
+    // An admitted channel that is too slow gives its place to the waiting ones: it goes to the
+    // back of the queue. false when none waits (it keeps its place).
+    bool yield(int channelId);
     // Drops the channel's admission or its place in the queue.
     void release(int channelId);
 

@@ -15,9 +15,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHostAddress>
+#include <QNetworkAddressEntry>
+#include <QNetworkInterface>
+#include <QStorageInfo>
 #include <QThread>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -40,7 +45,75 @@ void emptyStock(FileStock &stock)
     stock.setEndMarker(stock.pieceCount());
 }
 
+qint64 systemFreeSpace(const QString &folder)
+{
+    const QStorageInfo storage(folder);
+    return storage.isValid() ? storage.bytesAvailable() : -1;
+}
+
+// The prefix length of the system's address entry holding this address; -1 when none does.
+int prefixLengthOf(const QString &local)
+{
+    const QHostAddress address(local);
+    for (const QNetworkInterface &card : QNetworkInterface::allInterfaces()) {
+        for (const QNetworkAddressEntry &entry : card.addressEntries()) {
+            if (entry.ip().isEqual(address, QHostAddress::TolerantConversion))
+                return entry.prefixLength();
+        }
+    }
+    return -1;
+}
+
 } // namespace
+
+bool FileReceiveHelper::isSessionPeer(const QString &peer, const QString &linkLocal, int prefixLength)
+{
+    bool ok = false;
+    const quint32 p = QHostAddress(peer).toIPv4Address(&ok);
+    bool localOk = false;
+    const quint32 l = QHostAddress(linkLocal).toIPv4Address(&localOk);
+    if (!ok || !localOk || p == 0 || p == 0xFFFFFFFFu || (p >> 28) == 0xE)
+        return false;
+    // A session on one machine runs over loopback: its peers are loopback addresses (the central
+    // and the seats share one); on a network loopback is the seat itself.
+    const bool peerLoopback = (p >> 24) == 127;
+    const bool linkLoopback = (l >> 24) == 127;
+    if (peerLoopback || linkLoopback)
+        return peerLoopback && linkLoopback;
+    if (p == l)
+        return false;
+    if (prefixLength < 1 || prefixLength > 32)
+        return false;
+    const quint32 mask = prefixLength == 32 ? 0xFFFFFFFFu : ~(0xFFFFFFFFu >> prefixLength);
+    if ((p & mask) != (l & mask))
+        return false;
+    // The network's own address and its broadcast address name no peer.
+    return prefixLength >= 31 || ((p & ~mask) != 0 && (p & ~mask) != ~mask);
+}
+
+void FileReceiveHelper::setReportBudget(LinkClock clock, int burst, int perSecond)
+{
+    m_reportClock = std::move(clock);
+    m_reportBurst = qMax(1, burst);
+    m_reportsPerSecond = qMax(1, perSecond);
+    m_reportTokens = m_reportBurst;
+    m_reportRefilledAt = -1;
+}
+
+bool FileReceiveHelper::takeReport()
+{
+    if (!m_reportClock)
+        m_reportClock = monotonicLinkClock();
+    const qint64 t = m_reportClock();
+    if (m_reportRefilledAt >= 0 && t > m_reportRefilledAt)
+        m_reportTokens = qMin<double>(m_reportBurst,
+                                      m_reportTokens + double(t - m_reportRefilledAt) * m_reportsPerSecond / 1000.0);
+    m_reportRefilledAt = t;
+    if (m_reportTokens < 1.0)
+        return false;
+    m_reportTokens -= 1.0;
+    return true;
+}
 
 const QStringList &FileReceiveHelper::folderNames()
 {
@@ -162,7 +235,15 @@ void FileReceiveHelper::AppendFile(quint32 identity, quint64 size, const QByteAr
     auto file = std::make_unique<QFile>(path);
     quint8 status = StatusNormal;
     bool earlier = false;
-    if (file->exists()) {
+    // A file larger than the disk can take, less a reserve, is refused before anything is made:
+    // a central cannot fill the seat's disk, nor make it hold a huge sparse file.
+    const qint64 free = (m_freeSpace ? m_freeSpace : systemFreeSpace)(folder);
+    const qint64 held = file->exists() ? file->size() : 0;
+    if (free >= 0 && (size > quint64(std::numeric_limits<qint64>::max())
+                      || qint64(size) - held > free - FreeSpaceReserve)) {
+        qWarning() << "FileReceiveHelper file larger than the free space" << identity << size << free;
+        status = StatusResizeFailed;
+    } else if (file->exists()) {
         // An earlier round of the same content left it; a copy of another size is no copy of it.
         earlier = file->open(QIODevice::ReadWrite);
         if (!earlier)
@@ -275,6 +356,10 @@ void FileReceiveHelper::reportFailedStretch(quint32 identity, quint32 first, qui
     const quint32 pieces = stock ? stock->pieceCount() : 0;
     last = qMin(last, qMax(pieces, first));
     for (quint64 run = first; run <= last; run += WireConst::MaxReportPieces) {
+        if (!takeReport()) {
+            qWarning() << "FileReceiveHelper ask beyond the report rate" << identity << run << last;
+            return;
+        }
         auto *report = new DistributeReportCommand;
         report->head.type = WireConst::DistributeReport;
         report->head.number = m_activityNumber;
@@ -291,6 +376,10 @@ void FileReceiveHelper::reportStretch(FileStock &stock, quint32 first, quint32 l
     // Nothing lies past the file's last piece: an ask beyond it is answered up to it.
     last = qMin(last, qMax(stock.pieceCount(), first));
     for (quint64 run = first; run <= last; run += WireConst::MaxReportPieces) {
+        if (!takeReport()) {
+            qWarning() << "FileReceiveHelper ask beyond the report rate" << stock.identity() << run << last;
+            return;
+        }
         const int count = int(qMin<quint64>(WireConst::MaxReportPieces, quint64(last) - run + 1));
         QByteArray bits((count + 7) / 8, '\0');
         for (int k = 0; k < count; ++k) {
@@ -399,6 +488,15 @@ void FileReceiveHelper::AssignPeer(quint32 identity, const QString &address, qui
     qDebug() << "AssignPeer" << port;
     if (port == 0 || m_failed.find(identity) || !m_requireWorker)
         return;
+    const QString local = m_linkWorker ? m_linkWorker->localAddress() : QString();
+    if (!isSessionPeer(address, local, prefixLengthOf(local))) {
+        // Never a fetch from the seat itself, its loopback, a group or another network.
+        if (!m_refusedPeers.contains(address) && m_refusedPeers.size() < 64) {
+            m_refusedPeers.insert(address);
+            qWarning() << "FileReceiveHelper peer outside the session's network ignored" << address.left(64);
+        }
+        return;
+    }
     m_requireWorker->assignPeer(identity, address, port, true);
 }
 

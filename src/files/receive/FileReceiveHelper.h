@@ -2,6 +2,7 @@
 
 #include "files/compensation/IRequireObserver.h"
 #include "files/stock/FileStockManager.h"
+#include "net/link/LinkClock.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -12,6 +13,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -42,6 +44,23 @@ public:
     static const QStringList &folderNames();
     // How long a command waits for room in a full outbox before it is given up.
     static constexpr int OutboxWaitMs = 2000;
+    // Reports (54) that answer asks: at most a burst at once and a rate after it, whatever a
+    // central asks for; the rest of a stretch is not answered.
+    static constexpr int ReportBurst = 1024;
+    static constexpr int ReportsPerSecond = 256;
+    // Free space an announced file must leave on the seat's disk.
+    static constexpr qint64 FreeSpaceReserve = qint64(256) << 20;
+
+    // The free bytes of a folder's disk (negative: not known); tests pass their own.
+    using FreeSpaceProbe = std::function<qint64(const QString &folder)>;
+    void setFreeSpaceProbe(FreeSpaceProbe probe) { m_freeSpace = std::move(probe); }
+    // The clock of the report rate and its bounds; tests pass their own.
+    void setReportBudget(LinkClock clock, int burst = ReportBurst, int perSecond = ReportsPerSecond);
+    // Whether a peer the central names may be fetched from: an IPv4 unicast address of the
+    // network the seat's link runs on (the link's local address and its prefix length), not the
+    // seat itself, not loopback unless the link itself runs over loopback, never multicast,
+    // broadcast, the network's own or its broadcast address.
+    static bool isSessionPeer(const QString &peer, const QString &linkLocal, int prefixLength);
 
     FileReceiveHelper(SeatLinkWorker *linkWorker, TransUdper *udper, const QString &rootFolder,
                       const QString &progressFolderName, QObject *parent = nullptr);
@@ -111,6 +130,8 @@ private:
     void reportFailedStretch(quint32 identity, quint32 first, quint32 last);
     void reportStretch(FileStock &stock, quint32 first, quint32 last);
     void sendProgress(quint32 identity, quint32 packetCount, quint8 status);
+    // Takes one report from the budget; false when the budget is spent for now.
+    bool takeReport();
     // Sends a command to the central, waiting a bounded time while the outbox is full; dropped
     // while the seat is not logged in.
     bool send(BasicCommand *command);
@@ -144,4 +165,12 @@ private:
     std::map<quint32, std::unique_ptr<FileContentCheck>> m_checks;
     QString m_group;
     QString m_folder;
+    FreeSpaceProbe m_freeSpace;
+    LinkClock m_reportClock;
+    int m_reportBurst = ReportBurst;
+    int m_reportsPerSecond = ReportsPerSecond;
+    double m_reportTokens = ReportBurst;
+    qint64 m_reportRefilledAt = -1;
+    // Peers refused in this process, each logged once.
+    QSet<QString> m_refusedPeers;
 };

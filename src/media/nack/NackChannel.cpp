@@ -36,8 +36,10 @@ quint16 frameOf(const std::unique_ptr<NackChannel::NackRequestVideoCommandEx> &r
 quint16 itself(quint16 n) { return n; }
 } // namespace
 
-NackChannel::NackChannel(QTcpSocket *socket, NackSources *sources, const std::atomic<bool> *running)
-    : m_socket(socket), m_sources(sources), m_running(running), m_cursor(FrameLimit, CarryInitial)
+NackChannel::NackChannel(QTcpSocket *socket, NackSources *sources, const std::atomic<bool> *running, int id,
+                         const std::atomic<bool> *evicted)
+    : m_socket(socket), m_sources(sources), m_running(running), m_id(id), m_evicted(evicted),
+      m_cursor(FrameLimit, CarryInitial)
 {
     m_openedAt = m_sources->clock ? m_sources->clock() : 0;
     if (m_socket) {
@@ -48,8 +50,6 @@ NackChannel::NackChannel(QTcpSocket *socket, NackSources *sources, const std::at
 
 NackChannel::~NackChannel()
 {
-    if (!m_verified)
-        m_sources->unverified.fetch_sub(1);
     if (m_dropped > 0)
         qDebug() << "nack requests dropped" << m_dropped;
 }
@@ -74,6 +74,12 @@ bool NackChannel::anyQueued() const
     return queuedVideo() > 0 || queuedAudio() > 0;
 }
 
+void NackChannel::touch()
+{
+    if (m_sources->pool)
+        m_sources->pool->touch(m_id);
+}
+
 bool NackChannel::alive() const
 {
     return running() && m_socket && m_socket->state() == QAbstractSocket::ConnectedState && m_parseState == 0
@@ -95,6 +101,10 @@ bool NackChannel::check()
     }
     if (m_socket->state() != QAbstractSocket::ConnectedState || m_closing)
         return false;
+    if (m_evicted && m_evicted->load()) {
+        qDebug() << "nack idle channel closed for a newer one" << m_id;
+        return false;
+    }
     if (!m_verified && now() > VerifyWithinMs) {
         qDebug() << "nack verify overtime";
         return false;
@@ -177,10 +187,8 @@ void NackChannel::answerLogin(const uint8_t *frame, int length)
         valid = m_sources->verifier && m_sources->verifier->verify(request.challenge, request.tag);
         if (valid) {
             qDebug() << "nack recv valid";
-            if (!m_verified) {
-                m_verified = true;
-                m_sources->unverified.fetch_sub(1);
-            }
+            m_verified = true;
+            touch();
         }
     }
     const bool accepted = valid || (read && !request.hasChallenge && m_verified);
@@ -210,6 +218,7 @@ void NackChannel::queueVideo(const uint8_t *frame, int length)
         return;
     }
     qCDebug(lcNackHost) << "nack recv Request_Video" << request->frameNumber;
+    touch();
     if (!m_sources->video) {
         uint8_t out[8];
         sendFrame(out, NackFrames::number(out, ReplyVideo, request->frameNumber));
@@ -233,6 +242,7 @@ void NackChannel::queueAudio(const uint8_t *frame, int length)
     }
     qCDebug(lcNackHost) << "nack recv Request_Audio" << request.sequenceNumbers.first()
                         << request.sequenceNumbers.last();
+    touch();
     if (!m_sources->audio) {
         uint8_t out[8];
         sendFrame(out, NackFrames::number(out, ReplyAudio, request.sequenceNumbers.last()));
@@ -392,6 +402,11 @@ void NackChannel::serve()
         return (videoLease && videoLease->storeGrowing()) || (audioLease && audioLease->storeGrowing());
     };
 
+    // Serving while anything is queued: a newcomer never pushes the connection out meanwhile. A
+    // connection the pool pushed out a moment before serves nothing more.
+    AdmissionPool *pool = anyQueued() ? m_sources->pool : nullptr;
+    if (pool && !pool->setServing(m_id, true))
+        return;
     while (anyQueued() && alive()) {
         if (video && !videoLease)
             videoLease = video->openReader();
@@ -426,6 +441,8 @@ void NackChannel::serve()
     }
     givePermit();
     closeLeases();
+    if (pool)
+        pool->setServing(m_id, false);
 }
 
 bool NackChannel::sendVideo(NackRequestVideoCommandEx &request, const VideoGroupView &view, int k, bool &sent)

@@ -31,7 +31,9 @@ public:
     };
 
     // socket: connected, owned by the caller. running: the worker's flag (null: always running).
-    NackChannel(QTcpSocket *socket, NackSources *sources, const std::atomic<bool> *running = nullptr);
+    // `id` names the channel in the sources' pool; `evicted` is set when the pool pushed it out.
+    NackChannel(QTcpSocket *socket, NackSources *sources, const std::atomic<bool> *running = nullptr, int id = 0,
+                const std::atomic<bool> *evicted = nullptr);
     ~NackChannel() override;
 
     // The keep-alive check of every slice: false ends the connection.
@@ -75,6 +77,8 @@ private:
     void sendHeartbeat();
     void flushGone();
     bool anyQueued() const;
+    // A request or a proof came: the connection is no longer the idlest of the pool.
+    void touch();
     void waitForPeer(int ms);
     static void mergeVideo(VideoList &target, VideoList &incoming);
     static void mergeAudio(AudioList &target, AudioList &incoming);
@@ -82,6 +86,8 @@ private:
     QTcpSocket *m_socket = nullptr;
     NackSources *m_sources = nullptr;
     const std::atomic<bool> *m_running = nullptr;
+    const int m_id = 0;
+    const std::atomic<bool> *m_evicted = nullptr;
     ParseBuffer m_cursor;
     int m_parseState = 0;
     bool m_verified = false;

@@ -35,10 +35,15 @@ void NackChannelWorker::begin()
     start();
 }
 
-void NackChannelWorker::stop()
+void NackChannelWorker::requestStop()
 {
     m_running = false;
     quit();
+}
+
+void NackChannelWorker::stop()
+{
+    requestStop();
     if (isRunning() && !wait(StopWaitMs))
         qWarning() << "nack channel stop timeout" << m_id;
 }
@@ -47,14 +52,12 @@ void NackChannelWorker::run()
 {
     auto socket = std::make_unique<QTcpSocket>();
     socket->setProxy(QNetworkProxy::NoProxy);
-    if (!socket->setSocketDescriptor(m_descriptor)) {
-        m_sources->unverified.fetch_sub(1);
+    if (!socket->setSocketDescriptor(m_descriptor))
         return;
-    }
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     QEventLoop loop;
     QObject::connect(socket.get(), &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
-    auto channel = std::make_unique<NackChannel>(socket.get(), m_sources, &m_running);
+    auto channel = std::make_unique<NackChannel>(socket.get(), m_sources, &m_running, m_id, &m_evicted);
     QTimer slice;
     slice.setSingleShot(true);
     QObject::connect(&slice, &QTimer::timeout, &loop, &QEventLoop::quit);

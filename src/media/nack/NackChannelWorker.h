@@ -19,8 +19,12 @@ public:
 
     // Sets the running flag and starts the thread.
     void begin();
-    // Clears the flag, ends the loop and waits for the thread.
+    // Clears the flag and ends the loop without waiting.
+    void requestStop();
+    // requestStop, then waits (bounded) for the thread.
     void stop();
+    // The flag the server's pool sets when it pushes this connection out for a newcomer.
+    std::atomic<bool> *evictFlag() { return &m_evicted; }
     int channelId() const { return m_id; }
 
 protected:
@@ -28,6 +32,7 @@ protected:
 
 private:
     std::atomic<bool> m_running{false};
+    std::atomic<bool> m_evicted{false};
     qintptr m_descriptor = 0;
     int m_id = 0;
     NackSources *m_sources = nullptr;

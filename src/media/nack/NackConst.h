@@ -61,9 +61,10 @@ constexpr int PeerQueue = 10;
 constexpr int ReplyPushTries = 3;
 
 // Server bounds: one server may face every seat of a class at once, so what one connection can
-// hold is capped, and so are the connections.
+// hold is capped, and so are the connections, in all and from one address; beyond either bound a
+// newcomer takes the place of the idlest connection that has no request queued.
 constexpr int MaxChannels = 128;
-constexpr int MaxUnverified = 16;
+constexpr int ChannelsPerAddress = 4;
 constexpr int VerifyWithinMs = 10000;       // a connection that has not proved itself by then is closed
 constexpr int MaxVideoRequests = 256;       // queued video requests of one connection
 constexpr int MaxAudioNumbers = 1024;       // queued audio sequence numbers of one connection

@@ -12,9 +12,11 @@
 #include <climits>
 
 NackHost::NackHost(NackSources *sources, QObject *parent)
-    : QTcpServer(parent), m_sources(sources)
+    : QTcpServer(parent), m_sources(sources), m_pool(NackConst::MaxChannels, NackConst::ChannelsPerAddress)
 {
     setProxy(QNetworkProxy::NoProxy);
+    m_pool.setClock(m_sources->clock);
+    m_sources->pool = &m_pool;
 }
 
 NackHost::~NackHost()
@@ -38,9 +40,14 @@ void NackHost::close()
 {
     QTcpServer::close();
     m_listening = false;
+    // Every channel is told first, then waited for: stopping takes as long as the slowest one.
     for (auto &entry : m_channels) {
         disconnect(entry.second, &QThread::finished, this, &NackHost::onFinished);
+        entry.second->requestStop();
+    }
+    for (auto &entry : m_channels) {
         entry.second->stop();
+        m_pool.leave(entry.first);
         delete entry.second;
     }
     m_channels.clear();
@@ -52,28 +59,31 @@ void NackHost::onFinished()
     if (!worker)
         return;
     auto it = m_channels.find(worker->channelId());
-    if (it != m_channels.end() && it->second == worker)
+    if (it != m_channels.end() && it->second == worker) {
         m_channels.erase(it);
+        m_pool.leave(worker->channelId());
+    }
     worker->wait();
     delete worker;
 }
 
 void NackHost::incomingConnection(qintptr socketDescriptor)
 {
-    if (int(m_channels.size()) >= NackConst::MaxChannels
-        || m_sources->unverified.load() >= NackConst::MaxUnverified) {
-        qDebug() << "nack host busy" << m_channels.size() << m_sources->unverified.load();
+    int id = m_nextId;
+    while (m_channels.count(id))
+        id = id == INT_MAX ? 1 : id + 1;
+    m_nextId = id == INT_MAX ? 1 : id + 1;
+    auto *worker = new NackChannelWorker(socketDescriptor, id, m_sources);
+    if (!m_pool.enter(id, AdmissionPool::peerAddressOf(socketDescriptor), worker->evictFlag())) {
+        // Every connection in the way has requests queued. Bounded log: the first and every hundredth.
+        if (m_pool.refusedCount() % 100 == 1)
+            qDebug() << "nack host busy" << m_channels.size() << m_pool.refusedCount();
+        delete worker;
         QTcpSocket refused;
         if (refused.setSocketDescriptor(socketDescriptor))
             refused.abort();
         return;
     }
-    int id = m_nextId;
-    while (m_channels.count(id))
-        id = id == INT_MAX ? 1 : id + 1;
-    m_nextId = id == INT_MAX ? 1 : id + 1;
-    m_sources->unverified.fetch_add(1);
-    auto *worker = new NackChannelWorker(socketDescriptor, id, m_sources);
     m_channels[id] = worker;
     connect(worker, &QThread::finished, this, &NackHost::onFinished);
     worker->begin();

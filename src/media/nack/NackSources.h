@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/link/AdmissionPool.h"
 #include "net/link/LinkClock.h"
 #include "net/framing/ParseRawData.h"
 
@@ -11,8 +12,8 @@ class Rtp_VideoStock;
 class TransVerify;
 
 // What every connection of one retransmission server serves from: the stream's stores, the
-// semaphore it shares with the stream's sender, the frame splitter, the clock, and the count of
-// connections that have not proved themselves yet. Owned by the server, read by every channel thread.
+// semaphore it shares with the stream's sender, the frame splitter, the clock, and the pool of the
+// server's connections (null: not pooled). Owned by the server, read by every channel thread.
 struct NackSources
 {
     Rtp_VideoStock *video = nullptr;
@@ -21,5 +22,5 @@ struct NackSources
     const TransVerify *verifier = nullptr;
     ParseRawData framer;
     LinkClock clock;
-    std::atomic<int> unverified{0};
+    AdmissionPool *pool = nullptr;
 };

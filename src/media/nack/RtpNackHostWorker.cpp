@@ -34,6 +34,20 @@ void RtpNackHostWorker::setClock(LinkClock clock)
         m_clock = std::move(clock);
 }
 
+void RtpNackHostWorker::setConnectionLimits(int total, int perAddress)
+{
+    if (m_running.load())
+        return;
+    m_connectionLimit = total;
+    m_addressLimit = perAddress;
+}
+
+void RtpNackHostWorker::setPreferred(AdmissionPool::Preferred preferred)
+{
+    if (!m_running.load())
+        m_preferred = std::move(preferred);
+}
+
 void RtpNackHostWorker::start(const QString &address, quint16 port, int runNumber)
 {
     if (m_running.load())
@@ -69,6 +83,9 @@ void RtpNackHostWorker::run()
     sources.verifier = &verifier;
 
     auto host = std::make_unique<NackHost>(&sources);
+    host->setLimits(m_connectionLimit, m_addressLimit);
+    if (m_preferred)
+        host->setPreferred(m_preferred);
     if (!host->listen(m_address, m_requestedPort)) {
         qWarning() << "nack host listen failed" << m_address << m_requestedPort << host->errorString();
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "media/nack/NackConst.h"
+#include "net/link/AdmissionPool.h"
 #include "net/link/LinkClock.h"
 #include "net/base/ThreadEndMark.h"
 
@@ -27,6 +29,11 @@ public:
     void setSources(Rtp_VideoStock *video, Rtp_AudioStock *audio, QSemaphore *semaphore);
     // The channels' clock; tests pass their own. Only while not running.
     void setClock(LinkClock clock);
+    // Connections kept at once, in all and from one address (NackConst's bounds unless a test
+    // sets smaller ones), and the addresses served first: at the central the linked seats
+    // (ISeatAddressBook::linkedSeatsFirst). Only while not running.
+    void setConnectionLimits(int total, int perAddress);
+    void setPreferred(AdmissionPool::Preferred preferred);
 
     // "0.0.0.0" and port 0 let the system pick; `launched` tells the port once listening.
     void start(const QString &address, quint16 port, int runNumber);
@@ -54,5 +61,8 @@ private:
     Rtp_AudioStock *m_audio = nullptr;
     QSemaphore *m_semaphore = nullptr;
     LinkClock m_clock;
+    int m_connectionLimit = NackConst::MaxChannels;
+    int m_addressLimit = NackConst::ChannelsPerAddress;
+    AdmissionPool::Preferred m_preferred;
     int m_runNumber = 0;
 };

@@ -1,8 +1,10 @@
 #include "net/link/AdmissionPool.h"
 
-#include <QDebug>
+#include <QHostAddress>
 
 #include <algorithm>
+
+#include <sys/socket.h>
 
 AdmissionPool::AdmissionPool(int total, int perAddress)
     : m_total(total), m_perAddress(perAddress)
@@ -16,51 +18,154 @@ void AdmissionPool::setLimits(int total, int perAddress)
     m_perAddress = perAddress;
 }
 
-void AdmissionPool::evictOldest(const QString *address)
-{
-    auto it = address ? std::find_if(m_waiting.begin(), m_waiting.end(),
-                                     [address](const Waiting &w) { return w.address == *address; })
-                      : m_waiting.begin();
-    if (it == m_waiting.end())
-        return;
-    qDebug() << "seat host closes unadmitted" << it->id << it->address;
-    if (it->evict)
-        it->evict->store(true);
-    m_waiting.erase(it);
-}
-
-void AdmissionPool::enter(int id, const QString &address, std::atomic<bool> *evict)
+void AdmissionPool::setPreferred(Preferred preferred)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_preferred = std::move(preferred);
+}
+
+void AdmissionPool::setClock(LinkClock clock)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_clock = std::move(clock);
+}
+
+qint64 AdmissionPool::now() const
+{
+    if (m_clock)
+        return m_clock();
+    static const LinkClock monotonic = monotonicLinkClock();
+    return monotonic();
+}
+
+AdmissionPool::Entries::iterator AdmissionPool::find(int id)
+{
+    return std::find_if(m_entries.begin(), m_entries.end(), [id](const Entry &e) { return e.id == id; });
+}
+
+template <typename Eligible>
+AdmissionPool::Entries::iterator AdmissionPool::idlest(Eligible eligible)
+{
+    auto best = m_entries.end();
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        if (it->serving || !eligible(*it))
+            continue;
+        // Ties go to the older connection: entries are kept oldest first.
+        if (best == m_entries.end() || it->lastActive < best->lastActive)
+            best = it;
+    }
+    return best;
+}
+
+void AdmissionPool::evict(Entries::iterator it)
+{
+    if (it->evict)
+        it->evict->store(true);
+    m_entries.erase(it);
+    ++m_evicted;
+}
+
+bool AdmissionPool::enter(int id, const QString &address, std::atomic<bool> *evictFlag)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto preferred = [this](const QString &a) { return !m_preferred || m_preferred(a); };
+    auto other = [&preferred](const Entry &e) { return !preferred(e.address); };
+    const bool newcomerPreferred = preferred(address);
+
     if (m_perAddress > 0) {
-        auto sameAddress = [&address](const Waiting &w) { return w.address == address; };
-        while (std::count_if(m_waiting.begin(), m_waiting.end(), sameAddress) >= m_perAddress)
-            evictOldest(&address);
+        auto sameAddress = [&address](const Entry &e) { return e.address == address; };
+        while (std::count_if(m_entries.begin(), m_entries.end(), sameAddress) >= m_perAddress) {
+            auto victim = idlest(sameAddress);
+            if (victim == m_entries.end()) {
+                ++m_refused;
+                return false;
+            }
+            evict(victim);
+        }
     }
     if (m_total > 0) {
-        while (static_cast<int>(m_waiting.size()) >= m_total)
-            evictOldest(nullptr);
+        while (static_cast<int>(m_entries.size()) >= m_total) {
+            // Others give way first; a preferred newcomer may push out a preferred connection
+            // only when no other one is idle.
+            auto victim = idlest(other);
+            if (victim == m_entries.end() && newcomerPreferred)
+                victim = idlest([](const Entry &) { return true; });
+            if (victim == m_entries.end()) {
+                ++m_refused;
+                return false;
+            }
+            evict(victim);
+        }
     }
-    m_waiting.push_back(Waiting{id, address, evict});
+    Entry entry;
+    entry.id = id;
+    entry.address = address;
+    entry.evict = evictFlag;
+    entry.lastActive = now();
+    m_entries.push_back(entry);
+    return true;
 }
 
 void AdmissionPool::leave(int id)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = std::find_if(m_waiting.begin(), m_waiting.end(), [id](const Waiting &w) { return w.id == id; });
-    if (it != m_waiting.end())
-        m_waiting.erase(it);
+    auto it = find(id);
+    if (it != m_entries.end())
+        m_entries.erase(it);
+}
+
+bool AdmissionPool::setServing(int id, bool serving)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = find(id);
+    if (it == m_entries.end())
+        return false;
+    it->serving = serving;
+    it->lastActive = now();
+    return true;
+}
+
+void AdmissionPool::touch(int id)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = find(id);
+    if (it != m_entries.end())
+        it->lastActive = now();
 }
 
 int AdmissionPool::count() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return static_cast<int>(m_waiting.size());
+    return static_cast<int>(m_entries.size());
 }
 
 int AdmissionPool::countOf(const QString &address) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return static_cast<int>(std::count_if(m_waiting.begin(), m_waiting.end(),
-                                          [&address](const Waiting &w) { return w.address == address; }));
+    return static_cast<int>(std::count_if(m_entries.begin(), m_entries.end(),
+                                          [&address](const Entry &e) { return e.address == address; }));
+}
+
+quint64 AdmissionPool::evictedCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_evicted;
+}
+
+quint64 AdmissionPool::refusedCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_refused;
+}
+
+QString AdmissionPool::peerAddressOf(qintptr descriptor)
+{
+    sockaddr_storage peer{};
+    socklen_t length = sizeof(peer);
+    if (::getpeername(static_cast<int>(descriptor), reinterpret_cast<sockaddr *>(&peer), &length) != 0)
+        return QString();
+    const QHostAddress address(reinterpret_cast<const sockaddr *>(&peer));
+    bool v4 = false;
+    const quint32 ipv4 = address.toIPv4Address(&v4);
+    return v4 ? QHostAddress(ipv4).toString() : address.toString();
 }

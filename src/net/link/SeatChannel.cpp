@@ -52,8 +52,9 @@ SeatChannel::SeatChannel(QTcpSocket *s, const ParseBase *f, int channelId, ISeat
         connect(m_socket, &QAbstractSocket::errorOccurred, this,
                 &SeatChannel::onError);
     }
-    if (m_pending)
-        m_pending->enter(m_id, m_peerAddr, &m_evicted);
+    // Nothing waiting for admission serves, so a place is always found.
+    if (m_pending && !m_pending->enter(m_id, m_peerAddr, &m_evicted))
+        m_evicted = true;
     connect(this, &SeatChannel::dataSent, this, &SeatChannel::onDataSent, Qt::QueuedConnection);
 }
 

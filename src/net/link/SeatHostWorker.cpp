@@ -304,6 +304,19 @@ QString SeatHostWorker::linkedAddress(int row, int column) const
     return entry->boxes.context->peerAddress;
 }
 
+bool SeatHostWorker::isLinkedAddress(const QString &address) const
+{
+    if (address.isEmpty() || !m_sessionOn.load())
+        return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const auto &entry : m_seats) {
+        const ContextChannel *context = entry.second.boxes.context;
+        if (context && context->channelId() >= 1 && context->peerAddress == address)
+            return true;
+    }
+    return false;
+}
+
 const SeatHostWorker::SeatEntry *SeatHostWorker::entryOf(SeatPosition position) const
 {
     auto it = m_seats.find(position.seatValue());
@@ -606,6 +619,8 @@ void SeatHostWorker::admit(ISeatChannel *channel, const uint8_t *frame, int leng
                           + lowerHex(event->seatFileKey.data() + Md5Size, Sha256Size);
         const int revision = m_seatFileSource ? m_seatFileSource->fileOfIdentity(key) : 0;
         std::lock_guard<std::mutex> lock(m_mutex);
+        // The password comes first: a login that does not know it learns nothing of the seats.
+        const bool passwordOk = m_password.isEmpty() || m_password == event->password.toString();
         SeatPosition wanted = event->position;
         if (wanted.row == 0 && wanted.column == 0 && m_linked < static_cast<int>(m_seatOrder.size())) {
             for (const SeatPosition &p : m_seatOrder) {
@@ -617,14 +632,14 @@ void SeatHostWorker::admit(ISeatChannel *channel, const uint8_t *frame, int leng
             }
         }
         const SeatEntry *entry = entryOf(wanted);
-        if (wanted.row == 0 && wanted.column == 0)
+        if (!passwordOk)
+            result = RefusedPassword;
+        else if (wanted.row == 0 && wanted.column == 0)
             result = RefusedNoFreeSeat;
         else if (!entry || !entry->boxes.isComplete())
             result = RefusedNoSuchSeat;
         else if (entry->boxes.context->channelId() >= 1 || channel->isStarted())
             result = RefusedSeatLinked;
-        else if (!m_password.isEmpty() && m_password != event->password.toString())
-            result = RefusedPassword;
         else if (entry->limit && entry->limit->isIpLimited() && !entry->limit->matchIp(event->peerAddress))
             result = RefusedAddress;
         else if (entry->limit && entry->limit->isMacLimited() && !entry->limit->matchMac(event->mac.toString()))

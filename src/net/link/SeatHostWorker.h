@@ -87,6 +87,7 @@ public:
     // The file host asks these from its connection threads.
     bool isSessionRunning() const override { return m_sessionOn.load(); }
     QString linkedAddress(int row, int column) const override;
+    bool isLinkedAddress(const QString &address) const override;
     CameraReportContext *cameraReports() const { return m_cameras.get(); }
     // The backlog gate of the running session (null while stopped).
     FlushGate *flushGate() const { return m_flushLimit.get(); }

@@ -109,8 +109,9 @@ private slots:
                                                         << QStringList{} << 1;
             QTest::newRow(t + "distribute, too small") << tool << "distribute" << true << false << QRect(10, 20, 9, 30)
                                                        << "ok" << QStringList{} << 1;
+            // Without a class nothing is handed on, and the user is told so.
             QTest::newRow(t + "no session") << tool << "distribute" << false << false << good << "ok"
-                                            << QStringList{} << 0;
+                                            << QStringList{} << 1;
             QTest::newRow(t + "responder") << tool << "responder" << true << false << good << "ok"
                                            << QStringList{"responder <file>"} << 0;
             QTest::newRow(t + "vote") << tool << "vote" << true << false << good << "ok"
@@ -120,7 +121,7 @@ private slots:
             QTest::newRow(t + "vote, empty region") << tool << "vote" << true << false << QRect(10, 20, 0, 0) << "ok"
                                                     << QStringList{} << 1;
             QTest::newRow(t + "responder without session") << tool << "responder" << false << false << good << "ok"
-                                                           << QStringList{} << 0;
+                                                           << QStringList{} << 1;
         }
     }
     void handOver()

@@ -14,6 +14,7 @@
 #include "board/tools/Postil_PageVModel.h"
 #include "board/tools/ScreenShotModule.h"
 #include "board/tools/ScreenShot_PageVModel.h"
+#include "core/ThemeSingletons.h"
 #include "board/tools/ScreenToolQmlTypes.h"
 #include "core/DictImageProvider.h"
 #include "core/FramelessWindow.h"
@@ -96,6 +97,8 @@ private slots:
         qmlRegisterType<MenuShape>("MenuShape", 1, 0, "MenuShape");
         qmlRegisterType<MenuMosaic>("MenuMosaic", 1, 0, "MenuMosaic");
         qmlRegisterType<FramelessWindow>("FramelessWindow", 1, 0, "FramelessWindow");
+        // The page shows the tools' notices in the program's theme.
+        ThemeSingletons::registerTypes();
         qmlRegisterType<ImagePaintedItem>("ImagePaintedItem", 1, 0, "ImagePaintedItem");
         qmlRegisterType<PixelPaintedItem>("PixelPaintedItem", 1, 0, "PixelPaintedItem");
         registerScreenToolQmlTypes();

@@ -117,6 +117,23 @@ private slots:
         QCOMPARE(page->announcementContent(), QStringLiteral("Friday 9:00"));
     }
 
+    // The teacher publishes while the page is shown: it opens once the file is read; the same
+    // announcement again, once read, does not.
+    void announcementArrivingWhileShownOpens()
+    {
+        page->componentLoad();
+        page->setAnnouncementDisplayed(false);
+        const QString key = seat->env.storeFile("Announcement", R"({"title":"Trip","content":"Bring water"})");
+        seat->loginPart.setAnnouncementKey(key);
+        page->onAnnouncementReady();
+        QVERIFY(page->announcementDisplayed());
+        QCOMPARE(page->announcementTitle(), QStringLiteral("Trip"));
+        page->setAnnouncementDisplayed(false);
+        seat->loginPart.makeAnnouncementRead();
+        page->onAnnouncementReady();
+        QVERIFY(!page->announcementDisplayed());
+    }
+
     void requestsGoThroughTheApplyModule()
     {
         seat->logIn();

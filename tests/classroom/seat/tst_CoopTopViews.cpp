@@ -13,6 +13,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QUdpSocket>
 #include <QtTest>
 #include "KestranelTestPaths.h"
 
@@ -26,7 +27,20 @@ class tst_CoopTopViews : public QObject
 
     std::unique_ptr<Seat> seat;
     std::unique_ptr<ImageScan_Floating> imageScan;
+    // The seat's announcement socket, on a port another program holds.
+    std::unique_ptr<QUdpSocket> portHolder;
+    std::unique_ptr<TransUdper> announcements;
     QString outDir;
+
+    QQuickItem *homePage(QQuickView &view)
+    {
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.resize(1180, 690);
+        view.setSource(QUrl(QStringLiteral("qrc:///Coop/Page/CoopHome_Page.qml")));
+        [&] { QCOMPARE(view.status(), QQuickView::Ready); }();
+        view.show();
+        return view.rootObject();
+    }
 
     static std::unique_ptr<QQuickView> show()
     {
@@ -67,11 +81,20 @@ private slots:
         registerQmlSingleton("ApplyModule", &seat->apply);
         qmlRegisterType<CoopLimit>("CoopLimit", 1, 0, "CoopLimit");
         qmlRegisterType<CoopHome_PageVModel>("CoopHome_PageVModel", 1, 0, "CoopHome_PageVModel");
+        portHolder = std::make_unique<QUdpSocket>();
+        QVERIFY(portHolder->bind(QHostAddress::AnyIPv4, 0, QUdpSocket::DontShareAddress));
+        announcements = std::make_unique<TransUdper>(true);
+        announcements->setWatchAdapters(false);
+        registerQmlSingleton("TransUdper", announcements.get());
         seat->logIn();
         seat->send<BasicInt64Command>(W::LoginConfirm, 0, [](BasicInt64Command &c) { c.value = 1700000100000; });
         QTRY_VERIFY(seat->loginPart.loginConfirmed());
     }
-    void cleanupTestCase() { seat.reset(); }
+    void cleanupTestCase()
+    {
+        announcements->stop();
+        seat.reset();
+    }
 
     void voteMidRound()
     {
@@ -152,6 +175,12 @@ private slots:
         QVERIFY(showsText(view->rootObject(), QStringLiteral("待签到")));
         QVERIFY(showsText(view->rootObject(), seat->loginPart.name()));
         shoot(*view, QStringLiteral("coop-sign-in.png"));
+        // The home page says a sign-in runs.
+        {
+            QQuickView home;
+            QQuickItem *root = homePage(home);
+            QVERIFY(findItem(root, QStringLiteral("signingInText"))->isVisible());
+        }
         seat->send<BasicCommand>(W::SignInStop, 8);
         seat->settle();
         QTRY_VERIFY(!item(*view, "signInSlot")->isVisible());
@@ -160,14 +189,31 @@ private slots:
     void homePageShowsHostsAndStatus()
     {
         QQuickView view;
-        view.setResizeMode(QQuickView::SizeRootObjectToView);
-        view.resize(1180, 690);
-        view.setSource(QUrl(QStringLiteral("qrc:///Coop/Page/CoopHome_Page.qml")));
-        QCOMPARE(view.status(), QQuickView::Ready);
-        view.show();
-        QVERIFY(showsText(view.rootObject(), QStringLiteral("登录成功")));
-        QVERIFY(showsText(view.rootObject(), QStringLiteral("127.0.0.1")));
+        QQuickItem *root = homePage(view);
+        QVERIFY(showsText(root, QStringLiteral("登录成功")));
+        QVERIFY(showsText(root, QStringLiteral("127.0.0.1")));
+        // Two classes on one PC differ by their link port and seat map, which each row shows.
+        DnsParsed_VModel *host = seat->dns.dnsAt(0);
+        QVERIFY(host);
+        QVERIFY(showsText(root, QStringLiteral("127.0.0.1:%1").arg(host->seatPort())));
+        QVERIFY(showsText(root, QStringLiteral("%1×%2座").arg(host->rowCount()).arg(host->columnCount())));
+        QVERIFY(!findItem(root, QStringLiteral("signingInText"))->isVisible());
+        QVERIFY(!findItem(root, QStringLiteral("hostSearching"))->isVisible());
+        QVERIFY(!findItem(root, QStringLiteral("portTakenText"))->isVisible());
         shoot(view, QStringLiteral("coop-home.png"));
+    }
+
+    // The socket that hears the teachers cannot take its port: the page says so instead of
+    // waiting in silence.
+    void homePageSaysThePortIsTaken()
+    {
+        announcements->start(QStringLiteral("236.18.17.16"), QStringLiteral("0.0.0.0"), portHolder->localPort(), 0, false);
+        QTRY_VERIFY(announcements->netError());
+        QQuickView view;
+        QQuickItem *root = homePage(view);
+        QTRY_VERIFY(findItem(root, QStringLiteral("portTakenText"))->isVisible());
+        QVERIFY(showsText(root, QStringLiteral("端口被占用")));
+        shoot(view, QStringLiteral("coop-home-port-taken.png"));
     }
 
     void blackScreenAndPowerCountdown()

@@ -74,11 +74,11 @@ private slots:
             QVERIFY(shot.save(outDir + QStringLiteral("/file-receive.png")));
         }
 
-        // The round ends: the page says so.
+        // The round ends: the page says it is idle (not "not received" above the received files).
         f.stage = 0;
         list->onStaged();
         list->End();
-        QTRY_VERIFY(showsText(root, QStringLiteral("接收状态:未接收")));
+        QTRY_VERIFY(showsText(root, QStringLiteral("接收状态:空闲")));
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
     }
 };

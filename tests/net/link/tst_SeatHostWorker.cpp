@@ -21,7 +21,7 @@ using namespace WireConst;
 
 namespace {
 
-enum Setup { Plain, OccupyAll, OccupyTarget, Password, IpLimit, IpLimitBound, MacLimit, MacLimitBound, InboundFull };
+enum Setup { Plain, OccupyAll, OccupyTarget, Password, PasswordTaken, IpLimit, IpLimitBound, MacLimit, MacLimitBound, InboundFull };
 
 // The seat key of makeLogin, as the central's store names it.
 QString loginKey()
@@ -112,6 +112,9 @@ private slots:
         QTest::newRow("row 0, column 5") << int(Plain) << 0 << 5 << "" << mac << 6 << lo << qlonglong(RefusedNoSuchSeat) << 0 << 0;
         QTest::newRow("seat linked") << int(OccupyTarget) << 1 << 2 << "" << mac << 6 << lo << qlonglong(RefusedSeatLinked) << 0 << 0;
         QTest::newRow("password differs") << int(Password) << 1 << 1 << "wrong" << mac << 6 << lo << qlonglong(RefusedPassword) << 0 << 0;
+        // A wrong password learns nothing of the seat: taken or not, the password is refused.
+        QTest::newRow("password differs, seat taken") << int(PasswordTaken) << 1 << 2 << "wrong" << mac << 6 << lo << qlonglong(RefusedPassword) << 0 << 0;
+        QTest::newRow("password differs, no such seat") << int(Password) << 3 << 4 << "wrong" << mac << 6 << lo << qlonglong(RefusedPassword) << 0 << 0;
         QTest::newRow("address not bound") << int(IpLimit) << 1 << 1 << "" << mac << 6 << QStringLiteral("127.0.0.3") << qlonglong(RefusedAddress) << 0 << 0;
         QTest::newRow("mac not bound") << int(MacLimit) << 1 << 1 << "" << mac << 6 << lo << qlonglong(RefusedMac) << 0 << 0;
         QTest::newRow("inbound nearly full") << int(InboundFull) << 1 << 1 << "" << mac << 6 << lo << qlonglong(RefusedInboundFull) << 0 << 0;
@@ -140,6 +143,7 @@ private slots:
         SeatStub &first = session.seat(1, 1);
         switch (setup) {
         case Password:
+        case PasswordTaken:
             session.worker.setPassword(QStringLiteral("secret"));
             break;
         case IpLimit:
@@ -172,6 +176,11 @@ private slots:
             occupy(1, 2);
         } else if (setup == OccupyTarget) {
             occupy(1, 2);
+        } else if (setup == PasswordTaken) {
+            holders.emplace_back(new SeatClient);
+            QVERIFY(holders.back()->connectTo(port, QString()));
+            QVERIFY(holders.back()->sendRaw(makeLogin(1, 2, QStringLiteral("secret"))));
+            QVERIFY(resultOf(holders.back()->waitFor(WireConst::LoginResult)).result > 0);
         }
 
         SeatClient client;

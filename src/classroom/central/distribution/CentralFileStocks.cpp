@@ -3,14 +3,17 @@
 #include "files/compensation/FileCompensationHostWorker.h"
 #include "files/stock/FileStock.h"
 #include "files/stock/FileStockManager.h"
+#include "net/link/ISeatAddressBook.h"
 
 #include <algorithm>
 
-CentralFileStocks::CentralFileStocks(QObject *parent)
+CentralFileStocks::CentralFileStocks(ISeatAddressBook *seats, QObject *parent)
     : QObject(parent),
       m_manager(std::make_unique<FileStockManager>()),
       m_host(std::make_unique<FileCompensationHostWorker>(QStringLiteral("0.0.0.0"), 0, m_manager.get()))
 {
+    if (seats)
+        m_host->setPreferred(ISeatAddressBook::linkedSeatsFirst(seats));
     connect(m_host.get(), &FileCompensationHostWorker::fileError, this, &CentralFileStocks::fileError);
 }
 

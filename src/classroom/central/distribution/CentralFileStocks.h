@@ -8,15 +8,18 @@
 
 class FileCompensationHostWorker;
 class FileStockManager;
+class ISeatAddressBook;
 
 // The central's complete stocks of the distributed files and the compensation service that
 // serves them to the seats (on all addresses, a port the system chooses) from start-up to
-// teardown. The service's fileError is passed on as this object's own.
+// teardown; in a session the linked seats' addresses come first. The service's fileError is
+// passed on as this object's own.
 class CentralFileStocks : public QObject, public ICentralStocks
 {
     Q_OBJECT
 public:
-    explicit CentralFileStocks(QObject *parent = nullptr);
+    // seats (borrowed, may be null) tells which addresses the session's seats link from.
+    explicit CentralFileStocks(ISeatAddressBook *seats = nullptr, QObject *parent = nullptr);
     ~CentralFileStocks() override;
 
     void startHost() override;

@@ -162,6 +162,16 @@ void SeatHost_PageVModel::emptyScreenFolder() const
         QDir().mkpath(folder);
 }
 
+// Why no card is chosen: the list is still being made, it found none, or none was picked.
+QString SeatHost_PageVModel::missingNetCardText() const
+{
+    if (m_parts.netHost->netCardQuerying())
+        return QStringLiteral("正在查找网卡，请稍候再上课");
+    if (m_parts.netHost->netCardList().isEmpty())
+        return QStringLiteral("未找到网卡：本机没有可用的网络连接，学生无法连接");
+    return QStringLiteral("未选择网卡");
+}
+
 bool SeatHost_PageVModel::loadTeam(qlonglong teamId)
 {
     if (!m_parts.complete())
@@ -171,7 +181,7 @@ bool SeatHost_PageVModel::loadTeam(qlonglong teamId)
     // Everything that would make the new session refuse to start is looked at before the running
     // one is stopped, so a refused load leaves the class as it was.
     if (!m_parts.netHost->selectedNetCard()) {
-        emit notify(QStringLiteral("未选择网卡"), NoticeWarning);
+        emit notify(missingNetCardText(), NoticeWarning);
         return false;
     }
     if (m_parts.menuArg->logining() && !m_parts.sessionRunning()) {

@@ -99,6 +99,7 @@ private:
     void setAnyChecked(bool value);
     QSqlDatabase database() const;
     void emptyScreenFolder() const;
+    QString missingNetCardText() const;
 
     bool m_allChildrenChecked = false;
     bool m_anyChildChecked = false;

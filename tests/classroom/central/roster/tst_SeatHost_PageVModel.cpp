@@ -161,16 +161,17 @@ private slots:
         s->service.stop();
     }
 
-    // Without a chosen network card: the notice, and no session.
+    // Without a network card (none found here): the notice says so, and no session.
     void loadTeamWithoutCard()
     {
         QSignalSpy notices(page.get(), &SeatHost_PageVModel::notify);
         QVERIFY(!page->loadTeam(seedTeam(QStringLiteral("A"), 2)));
         QVERIFY(!s->service.started());
         QCOMPARE(notices.count(), 1);
-        QCOMPARE(notices.first().at(0).toString(), QStringLiteral("未选择网卡"));
+        QVERIFY(notices.first().at(0).toString().startsWith(QStringLiteral("未找到网卡")));
         QCOMPARE(notices.first().at(1).toInt(), 2);
     }
+
 
     // While the seat role is logged in nothing is stopped or started.
     void loadTeamWhileSeatLoggedIn()

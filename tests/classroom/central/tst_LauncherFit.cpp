@@ -1,0 +1,342 @@
+// Every activity view in the launcher as the teacher sees it: the launcher window of its fixed
+// 355 x 666 on a real X server, its console panel showing each activity (responder, vote,
+// true/false, sign-in, file distribution) in the states a lesson passes through, over the real
+// activity modules. Every control of the panel (buttons, check boxes, text fields, spin boxes,
+// click areas) must lie inside the window's page area, between the caption and the tab bar, and
+// inside the view it scrolls in once scrolled to; none may lie past the right edge. A picture of
+// each state is kept under <build>/screenshots.
+#include "ActivityRig.h"
+#include "QuickItems.h"
+#include "ShellFixture.h"
+
+#include "core/ConsolePanel_PageVModel.h"
+#include "core/QmlSingleton.h"
+
+#include <QDir>
+#include <QFile>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+#include "KestranelTestPaths.h"
+
+namespace {
+
+bool inherits(const QObject *object, const char *className)
+{
+    for (const QMetaObject *m = object->metaObject(); m; m = m->superClass()) {
+        if (qstrcmp(m->className(), className) == 0)
+            return true;
+    }
+    return false;
+}
+
+// What a user clicks or types into.
+bool isControl(const QQuickItem *item)
+{
+    for (const char *name : {"QQuickMouseArea", "QQuickAbstractButton", "QQuickTextInput", "QQuickSpinBox",
+                             "QQuickComboBox", "QQuickSlider"}) {
+        if (inherits(item, name))
+            return true;
+    }
+    return false;
+}
+
+QQuickItem *flickableOf(QQuickItem *item)
+{
+    for (QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
+        if (inherits(p, "QQuickFlickable"))
+            return p;
+    }
+    return nullptr;
+}
+
+void collectControls(QQuickItem *root, QList<QQuickItem *> *out)
+{
+    if (!root->isVisible())
+        return;
+    if (isControl(root) && root->width() > 0 && root->height() > 0)
+        *out << root;
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children)
+        collectControls(child, out);
+}
+
+QString describe(QQuickItem *item)
+{
+    QString text = item->property("text").toString();
+    for (QQuickItem *p = item->parentItem(); text.isEmpty() && p; p = p->parentItem())
+        text = p->property("text").toString();
+    return QStringLiteral("%1 '%2' (%3)")
+        .arg(QString::fromLatin1(item->metaObject()->className()), item->objectName(), text);
+}
+
+bool within(const QRectF &outer, const QRectF &inner)
+{
+    return inner.left() >= outer.left() - 0.5 && inner.right() <= outer.right() + 0.5 && inner.top() >= outer.top() - 0.5
+           && inner.bottom() <= outer.bottom() + 0.5;
+}
+
+// Scrolls the item's flickable (when it has one) so that the item is in view, as a user would.
+void scrollTo(QQuickItem *item, QQuickItem *flick)
+{
+    auto *content = flick->property("contentItem").value<QQuickItem *>();
+    const QRectF r = item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
+    const qreal height = flick->height();
+    const qreal maxY = qMax<qreal>(0, flick->property("contentHeight").toReal() - height);
+    qreal y = flick->property("contentY").toReal();
+    if (r.bottom() > y + height)
+        y = r.bottom() - height;
+    if (r.top() < y)
+        y = r.top();
+    flick->setProperty("contentY", qBound<qreal>(0, y, maxY));
+}
+
+} // namespace
+
+class tst_LauncherFit : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ActivityRig> r;
+    std::unique_ptr<ShellFixture> m_shell;
+    QTemporaryDir m_desk;
+    QString m_outDir;
+    QStringList m_warnings;
+
+    QQuickWindow *launcher() { return m_shell->menuTool->bootWindowObject(); }
+
+    // Every control of the page, scrolled into view, lies inside the launcher's page area and
+    // inside its scrolling view; the list of those that do not.
+    QStringList misfits(QQuickItem *page)
+    {
+        const QRectF area = page->mapRectToScene(page->boundingRect());
+        QList<QQuickItem *> controls;
+        collectControls(page, &controls);
+        QStringList out;
+        for (QQuickItem *c : qAsConst(controls)) {
+            QQuickItem *flick = flickableOf(c);
+            if (flick)
+                scrollTo(c, flick);
+            // The item's own rectangle (a text field's bounding rectangle also holds its scrolled text).
+            const QRectF rect = c->mapRectToScene(QRectF(0, 0, c->width(), c->height()));
+            const QRectF view = flick ? flick->mapRectToScene(QRectF(0, 0, flick->width(), flick->height())).intersected(area)
+                                      : area;
+            // A control taller than its view (a cover) must still fit across it.
+            const bool fits = rect.height() > view.height()
+                                  ? rect.left() >= view.left() - 0.5 && rect.right() <= view.right() + 0.5
+                                  : within(view, rect);
+            if (!fits) {
+                out << QStringLiteral("%1 at %2,%3 %4x%5 outside %6,%7 %8x%9")
+                           .arg(describe(c))
+                           .arg(rect.x())
+                           .arg(rect.y())
+                           .arg(rect.width())
+                           .arg(rect.height())
+                           .arg(view.x())
+                           .arg(view.y())
+                           .arg(view.width())
+                           .arg(view.height());
+            }
+        }
+        return out;
+    }
+
+    void shoot(const QString &name)
+    {
+        QTest::qWait(150);
+        const QImage image = launcher()->grabWindow();
+        QVERIFY(!image.isNull());
+        QVERIFY(image.save(m_outDir + QStringLiteral("/launcher_fit_") + name + QStringLiteral(".png")));
+    }
+
+    void answerResponder(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            r->s.env.now += 1200;
+            r->queue(i, r->rankNotice(WireConst::ResponderReply, i + 1));
+        }
+        r->tick();
+    }
+
+    void reset()
+    {
+        ActivityRig &rig = *r;
+        if (rig.s.responder.started())
+            rig.s.responder.stop();
+        if (rig.s.vote.inited())
+            rig.s.vote.release();
+        if (rig.s.trueOrFalse.inited())
+            rig.s.trueOrFalse.release();
+        if (rig.s.signIn.started())
+            rig.s.signIn.stop();
+        if (rig.s.distribution.displayed())
+            rig.s.distribution.leave();
+        if (QQuickItem *page = findItem(launcher()->contentItem(), QStringLiteral("consolePanelPage")))
+            page->setProperty("signInViewOpen", false);
+        rig.drainAll();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_outDir = QStringLiteral(KESTRANEL_BINARY_DIR) + QStringLiteral("/screenshots");
+        QVERIFY(QDir().mkpath(m_outDir));
+        r = std::make_unique<ActivityRig>(12);
+        for (int i = 0; i < r->tiles.size(); ++i)
+            r->tiles.at(i)->setName(i % 3 == 0 ? QStringLiteral("欧阳诗涵同学%1").arg(i + 1)
+                                               : QStringLiteral("学生%1").arg(i + 1));
+        m_shell = std::make_unique<ShellFixture>();
+        keepWarnings();
+        qmlRegisterType<ConsolePanel_PageVModel>("ConsolePanel_PageVModel", 1, 0, "ConsolePanel_PageVModel");
+        registerQmlSingleton("SeatDispatchService", &r->s.service);
+        registerQmlSingleton("MemberPart", &r->s.roster);
+        registerQmlSingleton("ResponderModule", &r->s.responder);
+        registerQmlSingleton("VoteModule", &r->s.vote);
+        registerQmlSingleton("TrueOrFalseModule", &r->s.trueOrFalse);
+        registerQmlSingleton("SignInModule", &r->s.signIn);
+        registerQmlSingleton("FileDistributeModule", &r->s.distribution);
+        m_shell->menuTool->setBootMenuNumber(1);
+        m_shell->menuTool->toBoot();
+        QVERIFY(launcher());
+        QVERIFY(QTest::qWaitForWindowExposed(launcher()));
+        QCOMPARE(launcher()->size(), QSize(355, 666));
+    }
+    void cleanupTestCase()
+    {
+        reset();
+        m_shell.reset();
+        r.reset();
+    }
+    void cleanup() { reset(); }
+
+    void everyControlFits_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("view");
+        QTest::newRow("no activity") << "idle" << "";
+        QTest::newRow("responder, before the race") << "responder-ready" << "centralResponderView";
+        QTest::newRow("responder, three graded answers") << "responder-answers" << "centralResponderView";
+        QTest::newRow("vote, set-up with four options") << "vote-setup" << "centralVoteView";
+        QTest::newRow("vote, set-up with ten options") << "vote-setup-10" << "centralVoteView";
+        QTest::newRow("vote, running with answers") << "vote-running" << "centralVoteView";
+        QTest::newRow("vote, ended") << "vote-ended" << "centralVoteView";
+        QTest::newRow("true/false, set-up") << "truefalse-setup" << "centralTrueOrFalseView";
+        QTest::newRow("true/false, running") << "truefalse-running" << "centralTrueOrFalseView";
+        QTest::newRow("sign-in, twelve signed in") << "signin-running" << "centralSignInView";
+        QTest::newRow("sign-in, ended") << "signin-ended" << "centralSignInView";
+        QTest::newRow("distribution, five files to twelve seats") << "distribution" << "fileDistributeView";
+    }
+    void everyControlFits()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, view);
+        ActivityRig &rig = *r;
+        QQuickItem *page = findItem(launcher()->contentItem(), QStringLiteral("consolePanelPage"));
+        QVERIFY(page);
+
+        if (state.startsWith(QLatin1String("responder"))) {
+            rig.s.responder.start();
+            rig.s.responder.configContent(QStringLiteral("长江流经哪些省份？请按从西到东的顺序说出它们的名字"));
+            if (state == QLatin1String("responder-answers")) {
+                rig.s.responder.activate(false);
+                answerResponder(3);
+            }
+        } else if (state.startsWith(QLatin1String("vote"))) {
+            rig.s.vote.init();
+            rig.s.vote.changeTopic(QStringLiteral("明天春游去哪里？请选出你最想去的地方"));
+            rig.s.vote.changeOptionCount(state == QLatin1String("vote-setup-10") ? 10 : 4);
+            if (state == QLatin1String("vote-running") || state == QLatin1String("vote-ended")) {
+                rig.s.vote.begin();
+                for (int i = 0; i < 8; ++i)
+                    rig.voteAnswer(i, {quint8(i % 4)}, i + 1);
+                rig.tick();
+            }
+            if (state == QLatin1String("vote-ended"))
+                rig.s.vote.end();
+        } else if (state.startsWith(QLatin1String("truefalse"))) {
+            rig.s.trueOrFalse.init();
+            rig.s.trueOrFalse.changeContent(QStringLiteral("地球绕太阳一周大约需要三百六十五天"));
+            if (state == QLatin1String("truefalse-running"))
+                rig.s.trueOrFalse.begin();
+        } else if (state.startsWith(QLatin1String("signin"))) {
+            rig.s.signIn.start();
+            for (int i = 0; i < rig.tiles.size(); ++i) {
+                rig.s.env.now += 700;
+                rig.queue(i, rig.rankNotice(WireConst::SignInReply, i + 1, rig.s.seatHost.signInNumber()));
+            }
+            rig.tick();
+            if (state == QLatin1String("signin-ended"))
+                rig.s.signIn.stop();
+            page->setProperty("signInViewOpen", true);
+        } else if (state == QLatin1String("distribution")) {
+            rig.s.distribution.enter(true);
+            for (int i = 0; i < 5; ++i) {
+                const QString path = m_desk.filePath(QStringLiteral("第%1章 课件与练习题（含答案）.pdf").arg(i + 1));
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write(QByteArray(4096 * (i + 1), 'x'));
+                file.close();
+                rig.s.distribution.fileAppend(path);
+            }
+            QCOMPARE(rig.s.distribution.fileCount(), 5);
+        }
+
+        QQuickItem *shown = view.isEmpty() ? page : nullptr;
+        if (!shown)
+            QTRY_VERIFY((shown = findItem(page, view)) && shown->isVisible());
+        QTest::qWait(50);
+        const QStringList out = misfits(page);
+        shoot(QString(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")),
+                                                       QStringLiteral("_")));
+        QVERIFY2(out.isEmpty(), qPrintable(out.join(QLatin1Char('\n'))));
+        QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.join(QLatin1Char('\n'))));
+    }
+
+    // The sign-in is reached from the panel's "签到", runs beside a vote and keeps its result
+    // until the teacher closes the view.
+    void signInIsReachedFromThePanel()
+    {
+        ActivityRig &rig = *r;
+        QQuickItem *page = findItem(launcher()->contentItem(), QStringLiteral("consolePanelPage"));
+        QQuickItem *button = findItem(page, QStringLiteral("signInButton"));
+        QVERIFY(button);
+        // Without a class the button cannot be used (the multi-host lesson clicks it in a class).
+        QVERIFY(!button->isEnabled());
+        QMetaObject::invokeMethod(button, "clicked");
+        QVERIFY(rig.s.signIn.started());
+        QQuickItem *signInView = nullptr;
+        QTRY_VERIFY((signInView = findItem(page, QStringLiteral("centralSignInView"))) && signInView->isVisible());
+        rig.queue(0, rig.rankNotice(WireConst::SignInReply, 1, rig.s.seatHost.signInNumber()));
+        rig.tick();
+        QTRY_VERIFY(showsText(signInView, QStringLiteral("已签到 1 / 12")));
+        // A vote started meanwhile takes the panel; the sign-in runs on and comes back after it.
+        rig.s.vote.init();
+        QTRY_VERIFY(!signInView->isVisible());
+        QVERIFY(rig.s.signIn.started());
+        rig.s.vote.release();
+        QTRY_VERIFY(signInView->isVisible());
+        QMetaObject::invokeMethod(findItem(signInView, QStringLiteral("signInStop")), "clicked");
+        QVERIFY(!rig.s.signIn.started());
+        QVERIFY(showsText(signInView, QStringLiteral("已结束")));
+        QMetaObject::invokeMethod(findItem(signInView, QStringLiteral("signInClose")), "clicked");
+        QTRY_VERIFY(!findItem(page, QStringLiteral("centralSignInView")));
+    }
+
+private:
+    void keepWarnings()
+    {
+        QObject::connect(m_shell->engine.get(), &QQmlEngine::warnings, m_shell->engine.get(),
+                         [this](const QList<QQmlError> &errors) {
+                             for (const QQmlError &e : errors)
+                                 m_warnings << e.toString();
+                         });
+    }
+};
+
+QTEST_MAIN(tst_LauncherFit)
+#include "tst_LauncherFit.moc"

@@ -1,0 +1,91 @@
+#!/bin/bash
+# One lesson through the program's windows on a private test LAN of three hosts, each with its own
+# HOME and its own X display: the teacher in h1 and two students in h2 and h3 (window_node, main's
+# start-up and composition) work the launcher and console with the mouse and the keyboard. The
+# teacher makes a team and starts the class; both students find the teacher and log in; a
+# sign-in is answered by both; an announcement is written and shown on the seats; uploads are
+# allowed and each student's file is collected; a responder is answered by both and graded 对 and
+# 错; closing the console during the class asks first. Each step leaves a screenshot of the whole
+# screen in SHOT_DIR (lesson_<host>_<step>.png).
+#   usage: tests/e2e/lesson_windows.sh PATH/TO/window_node SHOT_DIR
+set -euo pipefail
+node=$(readlink -f "$1")
+shots=$(mkdir -p "$2" && readlink -f "$2")
+root=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d)
+trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
+rm -f "$shots"/lesson_*.png
+
+run_lan() {
+    local i pids=()
+    for i in 1 2 3; do
+        mkdir -p "$work/home$i/runtime"
+        chmod 700 "$work/home$i/runtime"
+    done
+    for i in 2 3; do
+        printf 'homework of seat %s\n' "$i" > "$work/home$i/homework$i.txt"
+    done
+    in_host 1 env HOME="$work/home1" XDG_RUNTIME_DIR="$work/home1/runtime" QT_QPA_PLATFORM=xcb \
+        "$root/scripts/xvfb-display.sh" -s 1920x1080x24 "$node" --role central --address "$HOST_SUBNET.1" \
+        --shots "$shots" --seconds 420 > "$work/central.out" 2> "$work/central.err" &
+    pids+=($!)
+    for i in 2 3; do
+        in_host $i env HOME="$work/home$i" XDG_RUNTIME_DIR="$work/home$i/runtime" QT_QPA_PLATFORM=xcb \
+            "$root/scripts/xvfb-display.sh" -s 1920x1080x24 "$node" --role seat --seat $((i - 1)) \
+            --file "$work/home$i/homework$i.txt" --shots "$shots" --seconds 420 \
+            > "$work/seat$i.out" 2> "$work/seat$i.err" &
+        pids+=($!)
+    done
+    local status=0 pid
+    for pid in "${pids[@]}"; do
+        wait "$pid" || status=1
+    done
+    return $status
+}
+export -f run_lan
+export node work shots root
+
+status=0
+"$root/scripts/lan.sh" -n 3 -- bash -c run_lan || status=1
+
+check() {
+    if ! eval "$2"; then
+        echo "FAIL $1"
+        status=1
+    fi
+}
+has() { grep -qE -- "$2" "$work/$1"; }
+for s in class-started seats-online signin announcement collected responder launcher-closed close-asks; do
+    check "teacher: $s" 'has central.out "^step $s ok$"'
+done
+for i in 2 3; do
+    for s in login signin announcement upload responder; do
+        check "student $i: $s" 'has seat$i.out "^step $s ok$"'
+    done
+    check "student $i: file collected" 'has central.out "^collected .*homework$i\.txt$"'
+done
+check "the first responder was graded 对, the second 错" 'has central.out "^graded [0-9]+:1 [0-9]+:0$"'
+check "each student saw a grade" 'has seat2.out "^grade [01] rank [12]$" && has seat3.out "^grade [01] rank [12]$"'
+db=$(sed -n 's/^database //p' "$work/central.out" | head -1)
+check "the ink drawn before closing was saved" '[ -n "$db" ] && [ "$(sqlite3 "$db" "select count(*) from InkOperation")" -ge 1 ]'
+check "no QML warnings" '! grep -h "^qml-warning" "$work"/*.out'
+for f in central.err seat2.err seat3.err; do
+    check "$f: no sanitizer report" '! grep -qE "ERROR: AddressSanitizer|runtime error" "$work/$f"'
+done
+for f in central_signin central_announcement central_collected central_responder central_close-unsaved-ink central_close-asks \
+         seat1_signin seat1_announcement seat1_uploaded seat1_responder seat2_signin seat2_responder; do
+    check "screenshot $f" '[ -s "$shots/lesson_$f.png" ]'
+done
+
+for f in central.out seat2.out seat3.out; do
+    echo "--- $f"
+    cat "$work/$f" 2>/dev/null || true
+done
+if [ $status != 0 ]; then
+    for f in central.err seat2.err seat3.err; do
+        echo "--- $f"
+        tail -60 "$work/$f" 2>/dev/null || true
+    done
+fi
+[ $status = 0 ] && echo "lesson through the windows: class, sign-in, announcement, upload collected, responder graded; screenshots in $shots"
+exit $status

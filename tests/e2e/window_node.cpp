@@ -1,0 +1,566 @@
+// One host of the lesson through the program's windows: main's start-up (the application, Qt's
+// Chinese texts, the hot-key filter and the program's composition with its launcher), then a
+// teacher or a student who works the windows with the mouse and the keyboard: every action is a
+// pointer move and click or key strokes sent to the X server (xdotool, XTest) at the place where
+// the control is shown. What the user waits for is read from the windows (an item shown, a
+// text) and from the services, never set there.
+//   window_node --role central --address A --shots DIR [--seconds S]
+//   window_node --role seat --seat N --file PATH --shots DIR [--seconds S]
+// Prints "step <name> ok" for each step (or "step <name> timeout" and stops), "shot <file>" for
+// each screenshot and "lesson done" at the end; "qml-warning <text>" for any QML warning.
+#include "app/AppComposition.h"
+#include "app/AppTranslations.h"
+#include "classroom/central/roster/CentralSeat_VModel.h"
+#include "classroom/central/roster/MemberPart.h"
+#include "classroom/central/session/NetCardIp_VModel.h"
+#include "classroom/central/session/NetHostPart.h"
+#include "classroom/central/activities/ResponderModule.h"
+#include "classroom/central/activities/ResponseOfResponder_VModel.h"
+#include "classroom/central/session/SeatDispatchService.h"
+#include "classroom/central/activities/SignInModule.h"
+#include "classroom/seat/ResponderResponseModule.h"
+#include "classroom/seat/SeatLoginPart.h"
+#include "classroom/seat/SignInResponseModule.h"
+#include "core/FramelessWindow.h"
+#include "core/MenuToolPart.h"
+#include "core/QHotkeyFilter.h"
+#include "core/StorageGlobal.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+QString g_name;
+QString g_shots;
+
+void say(const QString &line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+void onMessage(QtMsgType type, const QMessageLogContext &, const QString &text)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg && text.contains(QLatin1String("qrc:/")))
+        say(QStringLiteral("qml-warning ") + text.simplified());
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+// Lets the program run while waiting, in slices, for at most ms.
+bool waitFor(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+void pause(int ms)
+{
+    waitFor([] { return false; }, ms);
+}
+
+bool xdotool(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    if (!p.waitForFinished(10000))
+        return false;
+    QCoreApplication::processEvents();
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+QList<QQuickWindow *> windows()
+{
+    QList<QQuickWindow *> out;
+    for (QWindow *w : QGuiApplication::topLevelWindows()) {
+        if (auto *q = qobject_cast<QQuickWindow *>(w); q && q->isVisible())
+            out << q;
+    }
+    return out;
+}
+
+QQuickItem *findIn(QQuickItem *root, const QString &name)
+{
+    if (!root->isVisible())
+        return nullptr;
+    if (root->objectName() == name)
+        return root;
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findIn(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The shown item of that name in any window, the topmost window first.
+QQuickItem *find(const QString &name)
+{
+    const QList<QQuickWindow *> all = windows();
+    for (int i = all.size() - 1; i >= 0; --i) {
+        if (QQuickItem *item = findIn(all.at(i)->contentItem(), name))
+            return item;
+    }
+    return nullptr;
+}
+
+bool shows(QQuickItem *root, const QString &part)
+{
+    if (!root || !root->isVisible())
+        return false;
+    if (root->property("text").toString().contains(part))
+        return true;
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children) {
+        if (shows(child, part))
+            return true;
+    }
+    return false;
+}
+
+bool anyWindowShows(const QString &part)
+{
+    for (QQuickWindow *w : windows()) {
+        if (shows(w->contentItem(), part))
+            return true;
+    }
+    return false;
+}
+
+// The mouse on the item's centre, then a click.
+bool click(QQuickItem *item)
+{
+    if (!item)
+        return false;
+    const QPointF centre = item->mapToGlobal(QPointF(item->width() / 2, item->height() / 2));
+    // No --sync: xdotool waits for ever when the pointer is already there.
+    bool ok = xdotool({QStringLiteral("mousemove"), QString::number(int(centre.x())), QString::number(int(centre.y()))});
+    pause(100);
+    ok = ok && xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    pause(150);
+    return ok;
+}
+
+bool clickNamed(const QString &name, int waitMs = 20000)
+{
+    QQuickItem *item = nullptr;
+    if (!waitFor([&] { return (item = find(name)) != nullptr && item->isEnabled(); }, waitMs))
+        return false;
+    return click(item);
+}
+
+bool type(const QString &text)
+{
+    const bool ok = xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
+    pause(150);
+    return ok;
+}
+
+bool key(const QString &name)
+{
+    const bool ok = xdotool({QStringLiteral("key"), name});
+    pause(150);
+    return ok;
+}
+
+// The whole screen as the user sees it, dialogs and pop-ups included.
+void shoot(const QString &step)
+{
+    pause(400);
+    const QString file = QStringLiteral("%1/lesson_%2_%3.png").arg(g_shots, g_name, step);
+    QProcess p;
+    p.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file});
+    p.waitForFinished(20000);
+    say(QStringLiteral("shot ") + file);
+}
+
+bool step(const QString &name, bool ok)
+{
+    say(QStringLiteral("step %1 %2").arg(name, ok ? QStringLiteral("ok") : QStringLiteral("timeout")));
+    return ok;
+}
+
+struct Lesson
+{
+    AppComposition &app;
+    QString address;
+    QString file;
+    int seat = 0;
+
+    // ---- the teacher ----
+
+    bool toLauncher() { return clickNamed(QStringLiteral("toLauncherButton")) && waitFor([] { return find(QStringLiteral("consolePanelPage")); }, 5000); }
+    bool toSeatMap() { return clickNamed(QStringLiteral("navEntry4")) && waitFor([] { return find(QStringLiteral("seatHostPage")); }, 10000); }
+
+    bool startClass()
+    {
+        // The launcher's navigation opens the console on the seat map.
+        if (!toSeatMap())
+            return false;
+        NetHostPart *net = app.netHost();
+        if (!waitFor([&] { return !net->netCardList().isEmpty() && !net->netCardQuerying(); }, 30000))
+            return false;
+        if (!net->selectedNetCard() || net->selectedNetCard()->ip() != address) {
+            if (!clickNamed(QStringLiteral("netCardBox")))
+                return false;
+            QQuickItem *entry = nullptr;
+            const bool listed = waitFor(
+                [&] {
+                    for (QQuickWindow *w : windows())
+                        if (QQuickItem *i = findText(w->contentItem(), address))
+                            return (entry = i) != nullptr;
+                    return false;
+                },
+                5000);
+            if (!listed || !click(entry))
+                return false;
+        }
+        // A new team in the editor, named from the keyboard.
+        if (!clickNamed(QStringLiteral("newTeamButton")) || !clickNamed(QStringLiteral("teamNameField")))
+            return false;
+        type(QStringLiteral("Class 8"));
+        if (!clickNamed(QStringLiteral("teamSaveButton")) || !clickNamed(QStringLiteral("startTeam0")))
+            return false;
+        return waitFor([&] { return app.dispatchService()->started(); }, 10000);
+    }
+
+    int online() const
+    {
+        int n = 0;
+        for (CentralSeat_VModel *t : app.memberPart()->seatList())
+            n += t->online() ? 1 : 0;
+        return n;
+    }
+
+    bool signIn()
+    {
+        if (!toLauncher() || !clickNamed(QStringLiteral("signInButton")))
+            return false;
+        if (!waitFor([] { return find(QStringLiteral("centralSignInView")); }, 5000))
+            return false;
+        const bool both = waitFor([] { return anyWindowShows(QStringLiteral("已签到 2 / ")); }, 60000);
+        shoot(QStringLiteral("signin"));
+        return both && clickNamed(QStringLiteral("signInStop")) && clickNamed(QStringLiteral("signInClose"));
+    }
+
+    bool announce()
+    {
+        if (!clickNamed(QStringLiteral("navEntry4")) || !clickNamed(QStringLiteral("announcementButton")))
+            return false;
+        if (!clickNamed(QStringLiteral("newAnnouncementButton")) || !clickNamed(QStringLiteral("announcementTagField")))
+            return false;
+        type(QStringLiteral("Outing"));
+        clickNamed(QStringLiteral("announcementTitleField"));
+        type(QStringLiteral("Spring outing"));
+        clickNamed(QStringLiteral("announcementContentField"));
+        type(QStringLiteral("Bring water and a hat."));
+        if (!clickNamed(QStringLiteral("announcementSaveButton")) || !clickNamed(QStringLiteral("announcementLoad0")))
+            return false;
+        const bool shown = waitFor([] { return anyWindowShows(QStringLiteral("Spring outing")); }, 5000);
+        shoot(QStringLiteral("announcement"));
+        return shown && clickNamed(QStringLiteral("announcementClose"));
+    }
+
+    bool collect()
+    {
+        if (!clickNamed(QStringLiteral("allowUploadSwitch")))
+            return false;
+        if (!waitFor([&] { return app.memberPart()->allowUpload(); }, 5000))
+            return false;
+        // Both students' files arrive in the collection folder (beside their side files).
+        const QString folder = StorageGlobal::instance().collectContent()->fileCollectionDir();
+        auto collected = [&] {
+            QStringList files;
+            QDirIterator it(folder, {QStringLiteral("*.txt")}, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                if (!path.contains(QLatin1String("/FileMeta/")))
+                    files << path;
+            }
+            return files;
+        };
+        const bool got = waitFor([&] { return collected().size() >= 2; }, 90000);
+        // The collected-files page lists them.
+        clickNamed(QStringLiteral("consoleNav5"));
+        waitFor([&] { return anyWindowShows(QStringLiteral("homework")); }, 15000);
+        shoot(QStringLiteral("collected"));
+        for (const QString &path : collected())
+            say(QStringLiteral("collected ") + path);
+        return got;
+    }
+
+    bool responder()
+    {
+        if (!toLauncher() || !clickNamed(QStringLiteral("responderButton")) || !clickNamed(QStringLiteral("responderActivate")))
+            return false;
+        ResponderModule *m = app.responderModule();
+        if (!waitFor([&] { return m->responses().size() >= 2; }, 60000))
+            return false;
+        if (!clickNamed(QStringLiteral("gradeRight0")) || !clickNamed(QStringLiteral("gradeWrong1")))
+            return false;
+        const bool graded = waitFor([&] { return m->responses().at(0)->grade() == 1 && m->responses().at(1)->grade() == 0; }, 5000);
+        shoot(QStringLiteral("responder"));
+        say(QStringLiteral("graded %1:%2 %3:%4")
+                .arg(m->responses().at(0)->column())
+                .arg(m->responses().at(0)->grade())
+                .arg(m->responses().at(1)->column())
+                .arg(m->responses().at(1)->grade()));
+        // The seats show their grades before the round closes.
+        pause(4000);
+        return graded && clickNamed(QStringLiteral("responderStop"));
+    }
+
+    // A stroke drawn on the whiteboard with the mouse.
+    bool draw()
+    {
+        if (!clickNamed(QStringLiteral("consoleNav1")))
+            return false;
+        QQuickItem *canvas = nullptr;
+        if (!waitFor([&] { return (canvas = find(QStringLiteral("canvas"))) && !find(QStringLiteral("busy")); }, 20000))
+            return false;
+        const QPointF from = canvas->mapToGlobal(QPointF(canvas->width() / 3, canvas->height() / 3));
+        // Pressed, moved in steps and released, the program running between the steps.
+        xdotool({QStringLiteral("mousemove"), QString::number(int(from.x())), QString::number(int(from.y()))});
+        pause(100);
+        xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+        for (int i = 1; i <= 10; ++i) {
+            xdotool({QStringLiteral("mousemove"), QString::number(int(from.x()) + 30 * i),
+                     QString::number(int(from.y()) + 8 * i)});
+            pause(30);
+        }
+        xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        pause(200);
+        return waitFor([] { return anyWindowShows(QStringLiteral("保存 (1)")); }, 5000);
+    }
+
+    // Closing the console asks about the unsaved ink (saved here), then about the running class;
+    // the class ends only when confirmed.
+    bool closeAsks()
+    {
+        if (!draw() || !clickNamed(QStringLiteral("consoleClose")) || !clickNamed(QStringLiteral("consoleClose")))
+            return false;
+        if (!waitFor([] { return find(QStringLiteral("unsavedSave")); }, 5000))
+            return false;
+        shoot(QStringLiteral("close-unsaved-ink"));
+        if (!clickNamed(QStringLiteral("unsavedSave")))
+            return false;
+        if (!waitFor([] { return find(QStringLiteral("endSessionConfirm")); }, 5000))
+            return false;
+        shoot(QStringLiteral("close-asks"));
+        if (!app.dispatchService()->started())
+            return false;
+        return clickNamed(QStringLiteral("endSessionConfirm"))
+               && waitFor([&] { return !app.dispatchService()->started(); }, 10000);
+    }
+
+    // Closing the launcher leaves the console and its class as they are.
+    bool closeLauncher()
+    {
+        if (!toLauncher() || !clickNamed(QStringLiteral("bootClose")))
+            return false;
+        if (!waitFor([&] { return !app.menuTool()->bootWindowObject(); }, 5000))
+            return false;
+        pause(2000);
+        return app.dispatchService()->started() && app.menuTool()->consoleWindowObject();
+    }
+
+    bool teach()
+    {
+        if (!step(QStringLiteral("class-started"), startClass()))
+            return false;
+        shoot(QStringLiteral("class"));
+        if (!step(QStringLiteral("seats-online"), waitFor([&] { return online() >= 2; }, 90000)))
+            return false;
+        shoot(QStringLiteral("seats-online"));
+        return step(QStringLiteral("signin"), signIn()) && step(QStringLiteral("announcement"), announce())
+               && step(QStringLiteral("collected"), collect()) && step(QStringLiteral("responder"), responder())
+               && step(QStringLiteral("launcher-closed"), closeLauncher()) && step(QStringLiteral("close-asks"), closeAsks());
+    }
+
+    // ---- a student ----
+
+    bool logIn()
+    {
+        if (!clickNamed(QStringLiteral("navEntry7")) || !waitFor([] { return find(QStringLiteral("coopHome")); }, 10000))
+            return false;
+        shoot(QStringLiteral("searching"));
+        if (!clickNamed(QStringLiteral("connectHost0"), 60000))
+            return false;
+        const QString cell = QStringLiteral("seatCell_1_%1").arg(seat);
+        if (!clickNamed(cell, 30000) || !clickNamed(QStringLiteral("loginButton")))
+            return false;
+        return waitFor([&] { return app.seatLogin()->loginStatus() == 1 && app.seatLogin()->loginConfirmed(); }, 30000);
+    }
+
+    bool signInAsStudent()
+    {
+        if (!clickNamed(QStringLiteral("signInAnswer"), 90000))
+            return false;
+        const bool signed_ = waitFor([&] { return app.signInResponseModule()->rank() > 0; }, 10000);
+        shoot(QStringLiteral("signin"));
+        return signed_;
+    }
+
+    bool readAnnouncement()
+    {
+        // The announcement opens by itself over the home page (a pop-up: its texts are shown).
+        if (!waitFor([] { return anyWindowShows(QStringLiteral("Bring water and a hat.")); }, 90000))
+            return false;
+        shoot(QStringLiteral("announcement"));
+        key(QStringLiteral("Escape"));
+        return waitFor([] { return !anyWindowShows(QStringLiteral("Bring water and a hat.")); }, 5000);
+    }
+
+    bool upload()
+    {
+        if (!clickNamed(QStringLiteral("openUploadsButton")))
+            return false;
+        if (!waitFor([] { return anyWindowShows(QStringLiteral("允许上传")); }, 90000))
+            return false;
+        if (!clickNamed(QStringLiteral("addFileButton")))
+            return false;
+        // The file dialog: the name typed into its file-name field.
+        QLineEdit *field = nullptr;
+        if (!waitFor(
+                [&] {
+                    for (QWidget *w : QApplication::topLevelWidgets())
+                        if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
+                            field = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                    return field != nullptr;
+                },
+                10000))
+            return false;
+        shoot(QStringLiteral("file-dialog"));
+        const QPoint at = field->mapToGlobal(field->rect().center());
+        xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+        pause(100);
+        xdotool({QStringLiteral("click"), QStringLiteral("1")});
+        pause(200);
+        type(file);
+        key(QStringLiteral("Return"));
+        if (!waitFor([&] { return anyWindowShows(QFileInfo(file).completeBaseName()); }, 10000))
+            return false;
+        if (!clickNamed(QStringLiteral("uploadButton")))
+            return false;
+        const bool done = waitFor([] { return anyWindowShows(QStringLiteral("上传完成")); }, 90000);
+        shoot(QStringLiteral("uploaded"));
+        key(QStringLiteral("Escape"));
+        return done;
+    }
+
+    bool answerResponder()
+    {
+        ResponderResponseModule *m = app.responderResponseModule();
+        if (!waitFor([&] { return m->started() && m->checkCount() > 0; }, 120000))
+            return false;
+        // The seats press one after the other, so that the ranks follow the seats.
+        pause(1500 * seat);
+        if (!clickNamed(QStringLiteral("responderAnswer%1").arg(m->checkIndex())))
+            return false;
+        if (!waitFor([&] { return m->grade() >= 0; }, 60000))
+            return false;
+        shoot(QStringLiteral("responder"));
+        say(QStringLiteral("grade %1 rank %2").arg(m->grade()).arg(m->rank()));
+        return true;
+    }
+
+    bool learn()
+    {
+        return step(QStringLiteral("login"), logIn()) && step(QStringLiteral("signin"), signInAsStudent())
+               && step(QStringLiteral("announcement"), readAnnouncement()) && step(QStringLiteral("upload"), upload())
+               && step(QStringLiteral("responder"), answerResponder());
+    }
+
+    static QQuickItem *findText(QQuickItem *root, const QString &text)
+    {
+        if (!root->isVisible())
+            return nullptr;
+        if (root->property("text").toString().contains(text) && root->inherits("QQuickAbstractButton"))
+            return root;
+        const QList<QQuickItem *> children = root->childItems();
+        for (QQuickItem *child : children) {
+            if (QQuickItem *found = findText(child, text))
+                return found;
+        }
+        return nullptr;
+    }
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qInstallMessageHandler(onMessage);
+    // As main starts the program.
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QApplication app(argc, argv);
+    app.setOrganizationName(QStringLiteral("Vorelind"));
+    app.setApplicationName(QStringLiteral("VorelindKestranel"));
+    AppTranslations translations;
+    translations.install(&app);
+    QHotkeyFilter hotkeyFilter;
+    app.installNativeEventFilter(&hotkeyFilter);
+
+    QCommandLineParser parser;
+    parser.addOptions({{QStringLiteral("role"), QStringLiteral("central or seat"), QStringLiteral("role")},
+                       {QStringLiteral("address"), QStringLiteral("the central's card address"), QStringLiteral("a")},
+                       {QStringLiteral("seat"), QStringLiteral("the student's column"), QStringLiteral("n"), QStringLiteral("1")},
+                       {QStringLiteral("file"), QStringLiteral("the student's upload"), QStringLiteral("path")},
+                       {QStringLiteral("shots"), QStringLiteral("screenshot folder"), QStringLiteral("dir")},
+                       {QStringLiteral("seconds"), QStringLiteral("run time"), QStringLiteral("s"), QStringLiteral("300")}});
+    parser.process(app);
+    const bool central = parser.value(QStringLiteral("role")) == QLatin1String("central");
+    g_shots = parser.value(QStringLiteral("shots"));
+    QDir().mkpath(g_shots);
+
+    AppComposition::Options options;
+    options.hotkeys = &hotkeyFilter;
+    AppComposition composition(options);
+    composition.start();
+
+    Lesson lesson{composition, parser.value(QStringLiteral("address")), parser.value(QStringLiteral("file")),
+                  parser.value(QStringLiteral("seat")).toInt()};
+    g_name = central ? QStringLiteral("central") : QStringLiteral("seat%1").arg(lesson.seat);
+    say(QStringLiteral("database %1").arg(StorageGlobal::instance().databasePath()));
+
+    QTimer::singleShot(parser.value(QStringLiteral("seconds")).toInt() * 1000, &app, [] {
+        say(QStringLiteral("out of time"));
+        QCoreApplication::exit(2);
+    });
+    QTimer::singleShot(500, &app, [&] {
+        if (!waitFor([] { return find(QStringLiteral("consolePanelPage")); }, 20000)) {
+            say(QStringLiteral("step launcher timeout"));
+            QCoreApplication::exit(1);
+            return;
+        }
+        shoot(QStringLiteral("launcher"));
+        const bool ok = central ? lesson.teach() : lesson.learn();
+        if (ok)
+            say(QStringLiteral("lesson done"));
+        // A student stays until the teacher's grade has been shown; then both leave.
+        QTimer::singleShot(central ? 500 : 3000, &app, [ok] { QCoreApplication::exit(ok ? 0 : 1); });
+    });
+    const int rc = app.exec();
+    composition.dispatchService()->stop();
+    return rc;
+}
