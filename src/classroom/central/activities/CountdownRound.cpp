@@ -33,6 +33,17 @@ bool CountdownRound::linkStarted() const
     return m_runner->seatHost()->isRunning();
 }
 
+bool CountdownRound::linkFree() const
+{
+    return linkStarted() && m_runner->seatHost()->vorelindKind() == WireConst::KindNone;
+}
+
+bool CountdownRound::isCurrent(const BasicCommand &command) const
+{
+    SeatHostWorker *host = m_runner->seatHost();
+    return host->vorelindKind() == m_commands.kind && command.head.number == quint32(host->vorelindNumber());
+}
+
 qint64 CountdownRound::roundClock() const
 {
     return m_clock->elapsedMs() - m_roundStart;

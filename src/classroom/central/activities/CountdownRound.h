@@ -55,6 +55,12 @@ public:
     int timeOfConsume() const { return m_timeOfConsume; }
     // The teacher or the countdown collected this round's answers.
     bool collected() const { return m_collectedAtMs != 0; }
+    // The session's link runs.
+    bool linkStarted() const;
+    // The link runs and holds no activity kind: a round may open.
+    bool linkFree() const;
+    // The command belongs to the round the link holds now (this kind, its activity number).
+    bool isCurrent(const BasicCommand &command) const;
 
     // The answer time of a new question; changeMinutes/changeSeconds only while configuring.
     void setLimit(int minutes, int seconds);
@@ -97,7 +103,6 @@ private slots:
     void onPublicationDue();
 
 private:
-    bool linkStarted() const;
     // A command of the code alone, to every seat.
     void postToAll(quint32 code);
     void setState(int state);

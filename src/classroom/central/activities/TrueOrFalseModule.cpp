@@ -8,7 +8,6 @@
 #include "history/LogTrueOrFalseActivitySubmit.h"
 #include "history/TemplateItem.h"
 #include "net/wire/ActivityCommands.h"
-#include "net/link/SeatHostWorker.h"
 #include "net/wire/WireConst.h"
 
 #include <cmath>
@@ -39,19 +38,17 @@ TrueOrFalseModule::~TrueOrFalseModule() = default;
 
 bool TrueOrFalseModule::linkStarted() const
 {
-    return m_runner.seatHost()->isRunning();
+    return m_countdown.linkStarted();
 }
 
 bool TrueOrFalseModule::mayOpen() const
 {
-    return !m_inited && linkStarted() && m_runner.seatHost()->vorelindKind() == WireConst::KindNone;
+    return !m_inited && m_countdown.linkFree();
 }
 
 bool TrueOrFalseModule::isCurrent(const BasicCommand &command) const
 {
-    SeatHostWorker *host = m_runner.seatHost();
-    return m_inited && host->vorelindKind() == WireConst::KindTrueOrFalse
-           && command.head.number == quint32(host->vorelindNumber());
+    return m_inited && m_countdown.isCurrent(command);
 }
 
 // ---- opening ----

@@ -89,12 +89,12 @@ int VoteModule::maxAnswerCount() const
 
 bool VoteModule::linkStarted() const
 {
-    return m_runner.seatHost()->isRunning();
+    return m_countdown.linkStarted();
 }
 
 bool VoteModule::mayOpen() const
 {
-    return !m_inited && linkStarted() && m_runner.seatHost()->vorelindKind() == WireConst::KindNone;
+    return !m_inited && m_countdown.linkFree();
 }
 
 // ---- state helpers ----
@@ -504,9 +504,7 @@ void VoteModule::publishRight()
 
 bool VoteModule::isCurrent(const BasicCommand &command) const
 {
-    SeatHostWorker *host = m_runner.seatHost();
-    return m_inited && host->vorelindKind() == WireConst::KindVote
-           && command.head.number == quint32(host->vorelindNumber());
+    return m_inited && m_countdown.isCurrent(command);
 }
 
 bool VoteModule::onSeatAnswer(CentralSeat_VModel *seat, VoteAnswerCommand *answer)
