@@ -2,10 +2,10 @@
 // One 200 MB download from the file host over loopback, in MB/s and CPU seconds, beside `cat` of
 // the same file into a TCP socket as the base.
 //   bench_filehost [MEGABYTES]
+#include "core/ByteCodec.h"
 #include "files/link/DownloadResumeRecord.h"
 #include "files/link/FileCommands.h"
 #include "files/link/FtpHostWorker.h"
-#include "net/ByteCodec.h"
 #include "net/wire/TransVerify.h"
 
 #include <QCoreApplication>

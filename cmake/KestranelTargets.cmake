@@ -38,6 +38,36 @@ function(kestranel_use_pch target)
     endforeach()
 endfunction()
 
+# kestranel_declare_layer(NAME FOLDER [DEPS lib...])
+# Records which of the tree's libraries the library NAME, built from FOLDER, declares; the layering
+# test (scripts/layering.sh) checks every include of FOLDER against that.
+function(kestranel_declare_layer name folder)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/src ${folder})
+    set_property(GLOBAL APPEND PROPERTY KESTRANEL_LAYERS ${name})
+    set_property(GLOBAL PROPERTY KESTRANEL_LAYER_FOLDER_${name} ${rel})
+    set_property(GLOBAL PROPERTY KESTRANEL_LAYER_DEPS_${name} ${ARGN})
+endfunction()
+
+# kestranel_write_layers(FILE)
+# Writes the declared layers, one line per library: its folder below src/, then the folders of the
+# tree's libraries it declares (outside libraries are left out).
+function(kestranel_write_layers file)
+    get_property(names GLOBAL PROPERTY KESTRANEL_LAYERS)
+    set(content "")
+    foreach(name IN LISTS names)
+        get_property(line GLOBAL PROPERTY KESTRANEL_LAYER_FOLDER_${name})
+        get_property(deps GLOBAL PROPERTY KESTRANEL_LAYER_DEPS_${name})
+        foreach(dep IN LISTS deps)
+            if(dep IN_LIST names)
+                get_property(dep_folder GLOBAL PROPERTY KESTRANEL_LAYER_FOLDER_${dep})
+                string(APPEND line " ${dep_folder}")
+            endif()
+        endforeach()
+        string(APPEND content "${line}\n")
+    endforeach()
+    file(CONFIGURE OUTPUT ${file} CONTENT "${content}")
+endfunction()
+
 # kestranel_library(NAME [DEPS lib...])
 # One static library from every .cpp/.h below the calling folder (or FOLDERS given).
 function(kestranel_library name)
@@ -62,6 +92,7 @@ function(kestranel_library name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     kestranel_use_pch(${name})
+    kestranel_declare_layer(${name} ${CMAKE_CURRENT_SOURCE_DIR} ${ARG_DEPS})
 endfunction()
 
 # kestranel_qml_resources(TARGET)

@@ -2,6 +2,7 @@
 
 #include "cloud/CloudConfig.h"
 #include "cloud/CloudWorker.h"
+#include "cloud/ICloudContext.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
@@ -20,7 +21,7 @@ class IWmicQuery;
 // The time comes from the info query, which this thread sends on demand: a worker that needs the
 // time blocks in serverTime until a query newer than the one it knows has finished. Queries are
 // started from the owner's (GUI) thread only.
-class AppGlobal : public CloudWorker
+class AppGlobal : public CloudWorker, public ICloudContext
 {
     Q_OBJECT
 public:
@@ -30,20 +31,16 @@ public:
     explicit AppGlobal(const CloudConfig &config, QObject *parent = nullptr);
     ~AppGlobal() override;
 
-    const CloudConfig &config() const { return m_config; }
     DeviceHashHelper *hashHelper() const { return m_hash.get(); }
 
-    // Blocks until an info query newer than generation has finished, or *running clears. out is
-    // the server time in ms, 0 while unknown; returns the number of finished queries when the time
-    // is known, else 0. Never from the GUI thread: the query it waits for starts there.
-    int serverTime(qint64 &out, int generation, const std::atomic_bool *running);
+    // ICloudContext
+    const CloudConfig &config() const override { return m_config; }
+    int serverTime(qint64 &out, int generation, const std::atomic_bool *running) override;
+    QString signingKey(const std::atomic_bool *running) const override;
+    QString deviceHash(const std::atomic_bool *running) override;
+
     // The server time now without waiting, 0 while unknown.
     qint64 currentServerTime() const;
-    // Empty when *running has cleared.
-    QString signingKey(const std::atomic_bool *running) const;
-    // Base64 of the fingerprint's SHA-256; waits for the first fingerprint run. Empty when there
-    // is none and *running has cleared.
-    QString deviceHash(const std::atomic_bool *running);
 
     void infoStart();
     // Starts the first fingerprint run with the given readers (borrowed, alive until finish);

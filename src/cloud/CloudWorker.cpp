@@ -1,10 +1,10 @@
 #include "cloud/CloudWorker.h"
 
 #include "cloud/ApiClient.h"
-#include "cloud/AppGlobal.h"
 #include "cloud/CloudConst.h"
 #include "cloud/CloudEnvelope.h"
 #include "cloud/CloudRequests.h"
+#include "cloud/ICloudContext.h"
 #include "core/HmacSha1Crypto.h"
 
 void CloudWorker::setBusying(bool value)
@@ -23,7 +23,7 @@ QString fieldKeyAt(const QString &codeKey, qint64 serverMs)
 
 } // namespace
 
-AccountReply CloudWorker::requestAccount(AppGlobal &app, const AccountRequest &request)
+AccountReply CloudWorker::requestAccount(ICloudContext &app, const AccountRequest &request)
 {
     AccountReply reply;
     const QString signKey = app.signingKey(&m_busying);

@@ -8,7 +8,7 @@
 #include <atomic>
 #include <memory>
 
-class AppGlobal;
+class ICloudContext;
 
 // What an account request came back with. code is CloudConst::CodeMalformed for a reply without
 // an integer code, or for a successful login or token login without a readable account record.
@@ -54,7 +54,7 @@ protected:
     };
     // Sends an account request from this worker's thread: server time, fingerprint, field key,
     // form, reply. A code -2 sends it once more after a fresh info query.
-    AccountReply requestAccount(AppGlobal &app, const AccountRequest &request);
+    AccountReply requestAccount(ICloudContext &app, const AccountRequest &request);
 
     std::atomic_bool m_busying{false};
 };

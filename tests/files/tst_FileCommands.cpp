@@ -1,6 +1,6 @@
 #include "files/link/FileChunkReader.h"
+#include "core/ByteCodec.h"
 #include "files/link/FileCommands.h"
-#include "net/ByteCodec.h"
 
 #include <QBuffer>
 #include <QtTest>

@@ -1,6 +1,6 @@
 #include "board/ink/OperationHead.h"
 
-#include "net/ByteCodec.h"
+#include "core/ByteCodec.h"
 
 bool OperationHead::read(const uchar *buffer)
 {

@@ -1,6 +1,6 @@
 #include "board/ink/PayloadCursor.h"
 
-#include "net/ByteCodec.h"
+#include "core/ByteCodec.h"
 
 #include <cmath>
 #include <limits>

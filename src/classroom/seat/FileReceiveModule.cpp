@@ -1,9 +1,6 @@
 #include "classroom/seat/FileReceiveModule.h"
 
 #include "classroom/seat/ReceivedFileName.h"
-#include "core/DbSession.h"
-#include "core/FileUrl.h"
-#include "core/Notice_Floating.h"
 #include "core/StorageGlobal.h"
 #include "files/receive/FileReceiveHelper.h"
 #include "files/stock/FileStock.h"
@@ -12,39 +9,11 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDesktopServices>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QSet>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <algorithm>
 
 namespace {
-
-// Job connections are named per job and apart from the connections of every other list, so that
-// two jobs never share one.
-std::atomic<int> connectionCounter{0};
-
-const QString DefaultFolder = QStringLiteral("Default");
-const QString MetaFolder = QStringLiteral("FileMeta");
-const QString ShareTitle = QStringLiteral("分享文件");
-
-bool isLowerHex(const QString &text, int length)
-{
-    if (text.size() != length)
-        return false;
-    return std::all_of(text.cbegin(), text.cend(), [](QChar c) {
-        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
-    });
-}
-
-// A file that is gone counts as removed.
-bool removeFile(const QString &path)
-{
-    return QFile::remove(path) || !QFileInfo::exists(path);
-}
 
 qint64 piecesOf(qint64 bytes)
 {
@@ -61,6 +30,7 @@ FileReceiveModule::FileReceiveModule(FileReceiveHelper *helper, QObject *parent)
       m_helper(helper),
       m_model(std::make_unique<GeneralListModel<FileReceive_VModel>>(&m_shownRows, "FileReceiveType"))
 {
+    m_actions.setRowChanged([this](const FileReceive_VModel *row) { rowChanged(row); });
 }
 
 FileReceiveModule::~FileReceiveModule()
@@ -125,36 +95,15 @@ void FileReceiveModule::setServices(const Services &services)
 {
     m_services = services;
     m_servicesSet = true;
+    m_table.setDatabase(services.database, services.databasePath);
+    m_actions.setFolders(services.receiveDir, services.contentDir);
+    m_actions.setDesktop(services.openUrl, services.share);
 }
 
 void FileReceiveModule::resolveServices()
 {
     if (!m_servicesSet)
         setServices(defaultServices(m_helper));
-}
-
-// ---- paths ----
-
-QString FileReceiveModule::dataPath(const FileReceiveDBModel &row) const
-{
-    if (m_services.receiveDir.isEmpty() || !isLowerHex(row.md5Hex(), 32) || !isLowerHex(row.sha256Hex(), 64))
-        return QString();
-    return QDir::cleanPath(m_services.receiveDir + QLatin1Char('/') + DefaultFolder + QLatin1Char('/') + row.md5Hex()
-                           + row.sha256Hex());
-}
-
-QString FileReceiveModule::metaPath(const FileReceiveDBModel &row) const
-{
-    const QString data = dataPath(row);
-    if (data.isEmpty())
-        return QString();
-    const QFileInfo info(data);
-    return info.path() + QLatin1Char('/') + MetaFolder + QLatin1Char('/') + info.fileName();
-}
-
-QString FileReceiveModule::savedPath(const FileReceiveDBModel &row) const
-{
-    return ReceivedFileName::joinInside(m_services.contentDir, row.savedName());
 }
 
 // ---- loading ----
@@ -175,41 +124,9 @@ void FileReceiveModule::initialize()
 void FileReceiveModule::run()
 {
     if (m_job == Job::Load)
-        runLoad();
+        m_loaded = m_table.loadRows(m_fileInitializing);
     else if (m_job == Job::Delete)
-        runDelete();
-}
-
-void FileReceiveModule::runLoad()
-{
-    const QString name = QStringLiteral("fileReceiveRead_%1").arg(connectionCounter.fetch_add(1));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(m_services.databasePath);
-        const bool opened = db.open();
-        qDebug() << "fileRead db opened" << opened;
-        if (opened) {
-            FileReceiveDBModel prototype;
-            const QStringList columns = prototype.columnNames();
-            DbSession session(db);
-            session.setOpenClose(false);
-            QSqlQuery query(db);
-            if (session.search(query, prototype.tableName(), columns,
-                               QStringLiteral(" and isDeleted = :isDeleted  order by [round] desc,  [number] desc "),
-                               {{QStringLiteral(":isDeleted"), false}})) {
-                while (m_fileInitializing && query.next()) {
-                    QVariantList values;
-                    values.reserve(columns.size());
-                    for (int i = 0; i < columns.size(); ++i)
-                        values << query.value(i);
-                    m_loaded << values;
-                }
-            }
-            query.finish();
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
+        m_actions.runDelete();
 }
 
 void FileReceiveModule::onInitFinished()
@@ -220,23 +137,8 @@ void FileReceiveModule::onInitFinished()
     m_job = Job::None;
     const QStringList columns = FileReceiveDBModel().columnNames();
     QList<FileReceive_VModel *> loaded;
-    for (const QVariantList &values : qAsConst(m_loaded)) {
-        auto *row = new FileReceive_VModel;
-        for (int i = 0; i < columns.size() && i < values.size(); ++i)
-            row->setProperty(columns.at(i).toLatin1().constData(), values.at(i));
-        if (row->saved()) {
-            row->searchName = row->savedName();
-        } else {
-            row->searchName = row->receivedName();
-            QString base;
-            QString ext;
-            ReceivedFileName::split(
-                ReceivedFileName::safeLeaf(row->receivedName(), row->md5Hex() + row->sha256Hex()), &base, &ext);
-            row->setSavedExt(ext);
-        }
-        row->contentKey = QByteArray::fromHex(row->md5Hex().toLatin1()) + QByteArray::fromHex(row->sha256Hex().toLatin1());
-        loaded << row;
-    }
+    for (const QVariantList &values : qAsConst(m_loaded))
+        loaded << FileReceiveTable::rowFromValues(columns, values);
     m_loaded.clear();
     m_nextRound = loaded.isEmpty() ? 1 : loaded.first()->round() + 1;
     m_numberCounter = 0;
@@ -317,7 +219,7 @@ void FileReceiveModule::Begin(const std::vector<quint32> &identities, quint32 ac
     m_roundStocks.clear();
     m_startPending = false;
     if (m_services.setFolder)
-        m_services.setFolder(DefaultFolder);
+        m_services.setFolder(QLatin1String(ReceivedFileActions::DefaultFolder));
     connectHelper();
 }
 
@@ -376,38 +278,8 @@ void FileReceiveModule::onFileProgressed(uint identity, uint packetCount, qlongl
     rowChanged(row, ProgressRoles);
     if (packetCount == row->stockCount()) {
         row->progressDirty = false;
-        storeColumns(*row, {QStringLiteral("currentSize"), QStringLiteral("receivedCount")});
+        m_table.storeColumns(*row, {QStringLiteral("currentSize"), QStringLiteral("receivedCount")});
     }
-}
-
-QList<qlonglong> FileReceiveModule::reusableIds()
-{
-    // A row the delete job marked but the list still holds is not free yet.
-    QSet<qlonglong> held;
-    for (const FileReceive_VModel *row : qAsConst(m_allRows))
-        held.insert(row->id());
-    QList<qlonglong> ids;
-    QSqlDatabase db = m_services.database;
-    if (!db.open())
-        return ids;
-    {
-        FileReceiveDBModel prototype;
-        DbSession session(db);
-        session.setOpenClose(false);
-        QSqlQuery query(db);
-        if (session.search(query, prototype.tableName(), {QStringLiteral("id")},
-                           QStringLiteral(" and isDeleted = :isDeleted order by id"),
-                           {{QStringLiteral(":isDeleted"), true}})) {
-            while (query.next()) {
-                const qlonglong id = query.value(0).toLongLong();
-                if (!held.contains(id))
-                    ids << id;
-            }
-        }
-        query.finish();
-    }
-    db.close();
-    return ids;
 }
 
 void FileReceiveModule::startProcess()
@@ -419,7 +291,11 @@ void FileReceiveModule::startProcess()
     }
     m_startPending = false;
     const qint64 now = m_services.clock ? m_services.clock() : QDateTime::currentMSecsSinceEpoch();
-    QList<qlonglong> freeIds = reusableIds();
+    // A row the delete job marked but the list still holds is not free yet.
+    QSet<qlonglong> held;
+    for (const FileReceive_VModel *row : qAsConst(m_allRows))
+        held.insert(row->id());
+    QList<qlonglong> freeIds = m_table.reusableIds(held);
     QList<FileReceive_VModel *> created;
     QSet<FileReceive_VModel *> leaving;
     for (int i = m_roundIdentities.size() - 1; i >= 0; --i) {
@@ -498,18 +374,10 @@ void FileReceiveModule::startProcess()
     }
 
     qDebug() << "startProcess 3";
-    QSqlDatabase db = m_services.database;
-    if (db.open()) {
-        db.transaction();
-        // In the order of their numbers, so that new ids follow the order of reception.
-        for (int i = created.size() - 1; i >= 0; --i)
-            storeRow(*created.at(i));
-        if (!db.commit())
-            qWarning() << "FileReceive round not stored" << db.lastError().text();
-        db.close();
-    } else {
-        qWarning() << "FileReceive database not open" << db.lastError().text();
-    }
+    // In the order of their numbers, so that new ids follow the order of reception.
+    QList<FileReceive_VModel *> byNumber = created;
+    std::reverse(byNumber.begin(), byNumber.end());
+    m_table.storeRound(byNumber);
     qDebug() << "startProcess 4";
 
     if (!created.isEmpty()) {
@@ -531,29 +399,12 @@ void FileReceiveModule::stopProcess(bool quiet)
         QList<FileReceive_VModel *> rows = m_roundItems.values();
         std::sort(rows.begin(), rows.end());
         rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-        QSqlDatabase db = m_services.database;
-        const bool opened = db.open();
-        if (opened)
-            db.transaction();
         for (FileReceive_VModel *row : qAsConst(rows)) {
             row->setShowProgress(false);
             if (m_fileFilter.isEmpty())
                 row->setShowPercent(false);
-            if (row->progressDirty) {
-                row->progressDirty = false;
-                if (opened) {
-                    DbSession session(db);
-                    session.setOpenClose(false);
-                    if (!session.update(*row, {QStringLiteral("currentSize"), QStringLiteral("receivedCount")}))
-                        qWarning() << "FileReceive progress not stored" << row->id();
-                }
-            }
         }
-        if (opened) {
-            if (!db.commit())
-                qWarning() << "FileReceive progress not stored" << db.lastError().text();
-            db.close();
-        }
+        m_table.storeProgress(rows);
         const int n = std::min(int(rows.size()), int(m_shownRows.size()));
         if (!quiet && n > 0)
             emit m_model->dataChanged(m_model->createIndex(0, 0), m_model->createIndex(n - 1, 0));
@@ -562,32 +413,7 @@ void FileReceiveModule::stopProcess(bool quiet)
     m_lastFound = nullptr;
 }
 
-// ---- stored rows ----
-
-bool FileReceiveModule::storeRow(FileReceive_VModel &row)
-{
-    DbSession session(m_services.database);
-    session.setOpenClose(false);
-    if (row.id() > 0) {
-        if (session.update(row))
-            return true;
-        qWarning() << "FileReceive row not stored" << row.id();
-        return false;
-    }
-    qlonglong id = 0;
-    if (!session.insert(row, &id)) {
-        qWarning() << "FileReceive row not inserted" << row.receivedName();
-        return false;
-    }
-    row.setId(id);
-    return true;
-}
-
-void FileReceiveModule::storeColumns(FileReceive_VModel &row, const QStringList &columns)
-{
-    if (!DbSession(m_services.database).update(row, columns))
-        qWarning() << "FileReceive row not stored" << row.id() << columns;
-}
+// ---- the content index ----
 
 void FileReceiveModule::enterName(FileReceive_VModel *row)
 {
@@ -728,7 +554,7 @@ void FileReceiveModule::updateFileCount()
     }
 }
 
-// ---- saving, opening, sharing ----
+// ---- the actions on a row's files ----
 
 FileReceive_VModel *FileReceiveModule::rowById(qlonglong id) const
 {
@@ -748,137 +574,28 @@ FileReceive_VModel *FileReceiveModule::shownRowById(qlonglong id) const
     return nullptr;
 }
 
-bool FileReceiveModule::saveFresh(FileReceive_VModel &row)
-{
-    // The received name is only text: the copy gets a plain leaf name inside the receive folder.
-    const QString leaf = ReceivedFileName::safeLeaf(row.receivedName(), row.md5Hex() + row.sha256Hex());
-    QString base;
-    QString ext;
-    ReceivedFileName::split(leaf, &base, &ext);
-    QString copy;
-    QString target = ReceivedFileName::joinInside(m_services.contentDir, base + ext);
-    for (int n = 1; !target.isEmpty() && QFileInfo::exists(target); ++n) {
-        copy = ReceivedFileName::copyMark(n);
-        target = ReceivedFileName::joinInside(m_services.contentDir, base + copy + ext);
-    }
-    const QString source = dataPath(row);
-    qDebug() << "savedName" << base + copy + ext;
-    if (target.isEmpty() || source.isEmpty()) {
-        qWarning() << "FileReceive no place to save" << row.id();
-        return false;
-    }
-    QDir().mkpath(m_services.contentDir);
-    const bool copied = QFile::copy(source, target);
-    qDebug() << "save" << source << target << copied;
-    tellSaved(copied, target);
-    if (!copied)
-        return false;
-    row.setSaved(true);
-    row.setSavedBaseName(base);
-    row.setSavedCopy(copy);
-    row.setSavedExt(ext);
-    row.searchName = row.savedName();
-    storeColumns(row, {});
-    return true;
-}
-
-void FileReceiveModule::unsave(FileReceive_VModel &row)
-{
-    row.searchName = row.receivedName();
-    row.setSaved(false);
-    row.setSavedBaseName(QString());
-    row.setSavedCopy(QString());
-    row.setSavedExt(QString());
-    rowChanged(&row);
-    storeColumns(row, {});
-}
-
 void FileReceiveModule::saveOrOpen(qlonglong id)
 {
-    FileReceive_VModel *row = rowById(id);
-    if (!row || !row->isComplete())
-        return;
-    if (!row->saved()) {
-        if (saveFresh(*row))
-            rowChanged(row);
-        return;
-    }
-    const QString copy = savedPath(*row);
-    if (!copy.isEmpty() && QFileInfo::exists(copy)) {
-        if (m_services.openUrl)
-            m_services.openUrl(QUrl::fromLocalFile(copy));
-        return;
-    }
-    unsave(*row);
+    if (FileReceive_VModel *row = rowById(id))
+        m_actions.saveOrOpen(*row);
 }
 
 bool FileReceiveModule::reSave(qlonglong id)
 {
     FileReceive_VModel *row = rowById(id);
-    if (!row || !row->isComplete())
-        return false;
-    if (!row->saved()) {
-        const bool saved = saveFresh(*row);
-        if (saved)
-            rowChanged(row);
-        return saved;
-    }
-    const QString target = savedPath(*row);
-    const QString source = dataPath(*row);
-    if (target.isEmpty() || source.isEmpty())
-        return false;
-    if (QFileInfo::exists(target) && !QFile::remove(target))
-        return false;
-    QDir().mkpath(m_services.contentDir);
-    if (QFile::copy(source, target)) {
-        tellSaved(true, target);
-        return true;
-    }
-    // The old copy is gone and no new one was made: the row no longer says saved.
-    qWarning() << "FileReceive re-save failed" << target;
-    tellSaved(false, target);
-    unsave(*row);
-    return false;
+    return row && m_actions.reSave(*row);
 }
 
 void FileReceiveModule::saveAs(qlonglong id, QString path)
 {
-    const FileReceive_VModel *row = shownRowById(id);
-    if (!row || !row->isComplete())
-        return;
-    const QString target = FileUrl::toLocalPath(path);
-    const QString source = dataPath(*row);
-    if (target.isEmpty() || source.isEmpty())
-        return;
-    // An existing file is not overwritten.
-    const bool copied = QFile::copy(source, target);
-    qDebug() << "saveAs" << source << target << copied;
-    tellSaved(copied, target);
-}
-
-void FileReceiveModule::tellSaved(bool saved, const QString &path) const
-{
-    if (!m_notice)
-        return;
-    const QString shown = QDir::toNativeSeparators(path);
-    if (saved)
-        m_notice->notice(QStringLiteral("已保存"), QStringLiteral("文件已保存到 %1").arg(shown), Notice_Floating::Success,
-                         6000);
-    else
-        m_notice->notice(QStringLiteral("保存失败"),
-                         QStringLiteral("无法保存到 %1：文件已存在或目录不可写").arg(shown), Notice_Floating::Error, 6000);
+    if (const FileReceive_VModel *row = shownRowById(id))
+        m_actions.saveAs(*row, path);
 }
 
 void FileReceiveModule::share(qlonglong id)
 {
-    const FileReceive_VModel *row = rowById(id);
-    if (!row || !row->isComplete() || !row->saved())
-        return;
-    const QString copy = savedPath(*row);
-    if (copy.isEmpty() || !QFileInfo::exists(copy))
-        return;
-    if (m_services.share)
-        m_services.share(copy, ShareTitle);
+    if (const FileReceive_VModel *row = rowById(id))
+        m_actions.share(*row);
 }
 
 // ---- deleting ----
@@ -899,20 +616,8 @@ void FileReceiveModule::deleteSingleFile(qlonglong id)
     if (!row || row->showProgress())
         return;
     // Another row with the same content keeps the data.
-    if (!sharesContent(*row, {row})) {
-        const QString data = dataPath(*row);
-        if (!data.isEmpty() && !removeFile(data))
-            return;
-        if (!data.isEmpty())
-            removeFile(metaPath(*row));
-    }
-    if (row->saved()) {
-        const QString copy = savedPath(*row);
-        if (!copy.isEmpty())
-            QFile::remove(copy);
-    }
-    row->setIsDeleted(true);
-    storeColumns(*row, {QStringLiteral("isDeleted")});
+    if (!m_actions.deleteFiles(*row, sharesContent(*row, {row})))
+        return;
     const int shownAt = m_shownRows.indexOf(row);
     if (shownAt >= 0) {
         m_model->beginRemoveRows(QModelIndex(), shownAt, shownAt);
@@ -939,23 +644,17 @@ void FileReceiveModule::deleteSelectedFiles()
         if (row->isSelected() && !row->showProgress())
             leaving << row;
     }
-    m_deleteEntries.clear();
+    QList<ReceivedFileActions::DeleteEntry> entries;
     QSet<QByteArray> dataTaken;
     for (int i = m_shownRows.size() - 1; i >= 0; --i) {
         const FileReceive_VModel *row = m_shownRows.at(i);
-        if (!row->isSelected())
-            continue;
-        DeleteEntry entry;
-        entry.id = row->id();
-        entry.inRound = row->showProgress();
-        if (row->saved())
-            entry.savedPath = savedPath(*row);
-        m_deleteEntries << entry;
+        if (row->isSelected())
+            entries << m_actions.deleteEntry(*row);
     }
     // The data of a content goes with the last of its rows the walk reaches, and only when no row
     // outside the selection keeps it.
-    for (int i = m_deleteEntries.size() - 1; i >= 0; --i) {
-        DeleteEntry &entry = m_deleteEntries[i];
+    for (int i = entries.size() - 1; i >= 0; --i) {
+        ReceivedFileActions::DeleteEntry &entry = entries[i];
         const FileReceive_VModel *row = rowById(entry.id);
         if (!row || entry.inRound || dataTaken.contains(row->contentKey))
             continue;
@@ -965,65 +664,11 @@ void FileReceiveModule::deleteSelectedFiles()
             entry.metaPath = metaPath(*row);
         }
     }
-    {
-        QMutexLocker lock(&m_deletedMutex);
-        m_deletedIds.clear();
-    }
-    m_stopJob = false;
+    m_actions.prepareDelete(std::move(entries));
     m_job = Job::Delete;
     setFileDeleting(true);
     m_finishedConnection = connect(this, &QThread::finished, this, &FileReceiveModule::onDeleteFinished);
     start();
-}
-
-void FileReceiveModule::runDelete()
-{
-    const QString name = QStringLiteral("fileReceiveDelete_%1").arg(connectionCounter.fetch_add(1));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(m_services.databasePath);
-        const bool opened = db.open();
-        qDebug() << "db opened" << opened;
-        if (opened) {
-            db.transaction();
-            QSqlQuery query(db);
-            query.prepare(QStringLiteral("update FileReceive set isDeleted = :isDeleted where id = :id"));
-            int deleted = 0;
-            for (const DeleteEntry &entry : qAsConst(m_deleteEntries)) {
-                if (m_stopJob || entry.inRound)
-                    break;
-                if (!entry.dataPath.isEmpty() && !removeFile(entry.dataPath)) {
-                    qWarning() << "FileReceive data not removed" << entry.dataPath;
-                    break;
-                }
-                if (!entry.metaPath.isEmpty())
-                    removeFile(entry.metaPath);
-                if (!entry.savedPath.isEmpty())
-                    QFile::remove(entry.savedPath);
-                query.bindValue(QStringLiteral(":isDeleted"), true);
-                query.bindValue(QStringLiteral(":id"), entry.id);
-                if (!query.exec()) {
-                    qWarning() << "fileDelete update" << query.lastError().text();
-                    break;
-                }
-                {
-                    QMutexLocker lock(&m_deletedMutex);
-                    m_deletedIds << entry.id;
-                }
-                ++deleted;
-                if (m_deleteStepHook)
-                    m_deleteStepHook(deleted);
-            }
-            query.finish();
-            if (!db.commit()) {
-                qWarning() << "fileDelete commit" << db.lastError().text();
-                QMutexLocker lock(&m_deletedMutex);
-                m_deletedIds.clear();
-            }
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
 }
 
 void FileReceiveModule::onDeleteFinished()
@@ -1041,7 +686,7 @@ void FileReceiveModule::stopDeleteFiles()
     if (m_job != Job::Delete)
         return;
     qDebug() << "FileReceiveModule stopDeleteFiles";
-    m_stopJob = true;
+    m_actions.stopDelete();
     setFileDeleting(false);
     disconnect(m_finishedConnection);
     wait();
@@ -1051,12 +696,7 @@ void FileReceiveModule::stopDeleteFiles()
 
 void FileReceiveModule::applyDeleted()
 {
-    QList<qlonglong> ids;
-    {
-        QMutexLocker lock(&m_deletedMutex);
-        ids.swap(m_deletedIds);
-    }
-    m_deleteEntries.clear();
+    const QList<qlonglong> ids = m_actions.takeDeleted();
     if (!ids.isEmpty()) {
         const QSet<qlonglong> gone(ids.cbegin(), ids.cend());
         m_model->beginResetModel();

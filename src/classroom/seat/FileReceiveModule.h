@@ -1,13 +1,14 @@
 #pragma once
 
+#include "classroom/seat/FileReceiveTable.h"
 #include "classroom/seat/FileReceive_VModel.h"
+#include "classroom/seat/ReceivedFileActions.h"
 #include "core/GeneralListModel.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QMap>
-#include <QMutex>
 #include <QSqlDatabase>
 #include <QString>
 #include <QThread>
@@ -24,11 +25,11 @@ class FileReceiveHelper;
 class FileStock;
 class Notice_Floating;
 
-// The seat's received-files list: every file a distribution round delivered, newest round first,
-// kept in the table FileReceive. It loads the stored rows once on its own thread, follows the
-// receiver's progress while a round runs, and offers the receive page filtering, check boxes,
-// saving under a free name, opening, sharing and deleting (one row, or the checked rows on its
-// thread).
+// The seat's received-files list: every file a distribution round delivered, newest round first.
+// It is the receive page's face (its properties and calls), filters the list, keeps the check
+// boxes and follows the receiver's progress while a round runs. The stored rows are the table's
+// (FileReceiveTable), what is done with a row's files the actions' (ReceivedFileActions); the list
+// runs the table's load and the actions' delete job on its own thread.
 class FileReceiveModule : public QThread
 {
     Q_OBJECT
@@ -80,7 +81,7 @@ public:
 
     void setServices(const Services &services);
     // Where saving a file tells its outcome (the console's notices); may stay null.
-    void setNotice(Notice_Floating *notice) { m_notice = notice; }
+    void setNotice(Notice_Floating *notice) { m_actions.setNotice(notice); }
     const Services &services() const { return m_services; }
 
     // Starts loading the stored rows (nothing while a load runs).
@@ -117,13 +118,13 @@ public:
     const QList<FileReceive_VModel *> &shownRows() const { return m_shownRows; }
     // The received data of a row, its progress file and its saved copy; empty when the stored
     // values do not name a file inside the folder they belong to.
-    QString dataPath(const FileReceiveDBModel &row) const;
-    QString metaPath(const FileReceiveDBModel &row) const;
-    QString savedPath(const FileReceiveDBModel &row) const;
+    QString dataPath(const FileReceiveDBModel &row) const { return m_actions.dataPath(row); }
+    QString metaPath(const FileReceiveDBModel &row) const { return m_actions.metaPath(row); }
+    QString savedPath(const FileReceiveDBModel &row) const { return m_actions.savedPath(row); }
 
     // Runs on the job thread after each row the delete job has deleted, with the count so far.
-    void setDeleteStepHook(std::function<void(int deleted)> hook) { m_deleteStepHook = std::move(hook); }
-    bool deleteStopRequested() const { return m_stopJob.load(); }
+    void setDeleteStepHook(std::function<void(int deleted)> hook) { m_actions.setDeleteStepHook(std::move(hook)); }
+    bool deleteStopRequested() const { return m_actions.deleteStopRequested(); }
 
 signals:
     void stageChanged();
@@ -147,30 +148,12 @@ protected:
 
 private:
     enum class Job { None, Load, Delete };
-    // One checked row as the delete job sees it, taken before the job starts.
-    struct DeleteEntry
-    {
-        qlonglong id = 0;
-        bool inRound = false;
-        QString dataPath; // empty when another row keeps the same content
-        QString metaPath;
-        QString savedPath; // empty when not saved
-    };
 
     static Services defaultServices(FileReceiveHelper *helper);
     void resolveServices();
-    void runLoad();
-    void runDelete();
     bool roundCanStart() const;
     void startProcess();
     void stopProcess(bool quiet);
-    QList<qlonglong> reusableIds();
-    bool storeRow(FileReceive_VModel &row);
-    void storeColumns(FileReceive_VModel &row, const QStringList &columns);
-    bool saveFresh(FileReceive_VModel &row);
-    void unsave(FileReceive_VModel &row);
-    // Tells the user where a save put the file, or that it failed.
-    void tellSaved(bool saved, const QString &path) const;
     FileReceive_VModel *rowById(qlonglong id) const;
     FileReceive_VModel *shownRowById(qlonglong id) const;
     FileReceive_VModel *roundRow(uint identity);
@@ -194,7 +177,8 @@ private:
     FileReceiveHelper *m_helper;
     Services m_services;
     bool m_servicesSet = false;
-    Notice_Floating *m_notice = nullptr;
+    FileReceiveTable m_table;
+    ReceivedFileActions m_actions{m_table};
 
     int m_stage = 0;
     QList<FileReceive_VModel *> m_allRows; // owned
@@ -221,15 +205,9 @@ private:
     qint64 m_nextRound = 1;
     qint64 m_numberCounter = 0;
 
-    // The jobs. Their input is written before the thread starts and read only by it; their output
-    // is read by the GUI thread once the thread has ended (the deleted ids also under the mutex).
+    // The job on this thread: the table's load, whose rows the GUI thread reads once the thread
+    // has ended, or the actions' delete job.
     Job m_job = Job::None;
     QList<QVariantList> m_loaded;
-    qint64 m_loadedNextRound = 1;
-    QList<DeleteEntry> m_deleteEntries;
-    QMutex m_deletedMutex; // guards m_deletedIds
-    QList<qlonglong> m_deletedIds;
-    std::atomic<bool> m_stopJob{false};
-    std::function<void(int)> m_deleteStepHook;
     QMetaObject::Connection m_finishedConnection;
 };

@@ -3,6 +3,7 @@
 #include "classroom/seat/CoopSeat_VModel.h"
 #include "classroom/seat/DnsParsed_VModel.h"
 #include "classroom/seat/ISeatLoginPage.h"
+#include "core/ByteCodec.h"
 #include "files/link/DownloadResumeRecord.h"
 #include "files/client/FtpDownloadWorker.h"
 #include "core/AppConst.h"
@@ -14,7 +15,6 @@
 #include "history/HistoryDBModel.h"
 #include "history/HistoryHelper.h"
 #include "history/LogGlobal.h"
-#include "net/ByteCodec.h"
 #include "net/wire/SeatComData.h"
 #include "net/wire/WireConst.h"
 

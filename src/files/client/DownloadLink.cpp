@@ -1,9 +1,9 @@
 #include "files/client/DownloadLink.h"
 
+#include "core/ByteCodec.h"
 #include "files/client/FileTransferState.h"
 #include "files/link/DownloadResumeRecord.h"
 #include "files/link/FileCommands.h"
-#include "net/ByteCodec.h"
 #include "net/wire/TransVerify.h"
 #include "net/wire/TypeHeadData.h"
 

@@ -1,6 +1,6 @@
 #include "files/compensation/FilePointSetData.h"
 
-#include "net/ByteCodec.h"
+#include "core/ByteCodec.h"
 
 bool FilePointSetData::write(uint8_t *buffer, int length) const
 {

@@ -1,6 +1,6 @@
 #include "files/compensation/FileSectionData.h"
 
-#include "net/ByteCodec.h"
+#include "core/ByteCodec.h"
 
 bool FileSectionData::write(uint8_t *buffer, int length) const
 {

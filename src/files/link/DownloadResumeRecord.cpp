@@ -1,6 +1,6 @@
 #include "files/link/DownloadResumeRecord.h"
 
-#include "net/ByteCodec.h"
+#include "core/ByteCodec.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "files/link/FileChunkReader.h"
 
+#include "core/ByteCodec.h"
 #include "files/link/FileLinkConst.h"
-#include "net/ByteCodec.h"
 #include "net/wire/TypeHeadData.h"
 
 #include <QIODevice>

@@ -1,5 +1,6 @@
 #include "files/link/HostChannel.h"
 
+#include "core/ByteCodec.h"
 #include "files/link/FileChunkReader.h"
 #include "files/link/FileCommands.h"
 #include "files/link/FileLinkConst.h"
@@ -8,11 +9,10 @@
 #include "files/link/HostUploadContext.h"
 #include "files/link/IFtpCallBack.h"
 #include "files/link/UploadQuota.h"
-#include "net/link/AdmissionPool.h"
-#include "net/ByteCodec.h"
-#include "net/link/ISeatAddressBook.h"
 #include "net/framing/ParseBase.h"
 #include "net/framing/ParseBuffer.h"
+#include "net/link/AdmissionPool.h"
+#include "net/link/ISeatAddressBook.h"
 #include "net/link/SeatChannel.h"
 #include "net/wire/TransVerify.h"
 

@@ -1,7 +1,7 @@
 #include "files/stock/FileStock.h"
 
+#include "core/ByteCodec.h"
 #include "files/distribute/PieceHeader.h"
-#include "net/ByteCodec.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "media/nack/NackCommand.h"
 
+#include "core/ByteCodec.h"
 #include "media/rtp/H264_Rtp_Data.h"
 #include "media/rtp/RtpConst.h"
 #include "media/rtp/Speex_Rtp_Data.h"
-#include "net/ByteCodec.h"
 #include "net/wire/TransVerify.h"
 #include "net/wire/WireCursor.h"
 

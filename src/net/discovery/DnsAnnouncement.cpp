@@ -1,6 +1,6 @@
 #include "net/discovery/DnsAnnouncement.h"
 
-#include "net/ByteCodec.h"
+#include "core/ByteCodec.h"
 
 #include <cstdlib>
 #include <cstring>

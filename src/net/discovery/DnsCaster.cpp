@@ -1,6 +1,6 @@
 #include "net/discovery/DnsCaster.h"
 
-#include "net/ByteCodec.h"
+#include "core/ByteCodec.h"
 #include "net/discovery/IDnsHost.h"
 #include "net/discovery/IDnsHostData.h"
 #include "net/wire/TransVerify.h"

@@ -1,6 +1,6 @@
 #include "net/discovery/DnsDiscovery.h"
 
-#include "net/ByteCodec.h"
+#include "core/ByteCodec.h"
 #include "net/discovery/DnsAnnouncement.h"
 #include "net/discovery/IDnsObserver.h"
 #include "net/udp/TransUdper.h"

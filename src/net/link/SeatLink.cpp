@@ -1,6 +1,6 @@
 #include "net/link/SeatLink.h"
 
-#include "net/ByteCodec.h"
+#include "core/ByteCodec.h"
 #include "net/link/ISeatLinkWorker.h"
 #include "net/link/SeatOutbox.h"
 #include "net/wire/WireConst.h"

@@ -1,6 +1,6 @@
 #include "net/link/SeatLinkWorker.h"
 
-#include "net/ByteCodec.h"
+#include "core/ByteCodec.h"
 #include "net/wire/CommandFactory.h"
 #include "net/link/ISeatAgent.h"
 #include "net/wire/LoginCommand.h"

@@ -1,6 +1,6 @@
 #include "net/udp/TransUdper.h"
 
-#include "net/ByteCodec.h"
+#include "core/ByteCodec.h"
 #include "net/udp/IRtpReceiver.h"
 #include "net/udp/Udper.h"
 #include "net/wire/WireConst.h"

@@ -1,7 +1,7 @@
 #include "net/wire/CommandFactory.h"
 
+#include "core/ByteCodec.h"
 #include "net/wire/ActivityCommands.h"
-#include "net/ByteCodec.h"
 #include "net/wire/CameraCommands.h"
 #include "net/wire/DistributeCommands.h"
 #include "net/wire/LoginCommand.h"

@@ -1,6 +1,6 @@
 #include "net/wire/HeadData.h"
 
-#include "net/ByteCodec.h"
+#include "core/ByteCodec.h"
 
 bool HeadData::write(uint8_t *buffer, int length) const
 {

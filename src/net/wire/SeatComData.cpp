@@ -1,6 +1,6 @@
 #include "net/wire/SeatComData.h"
 
-#include "net/ByteCodec.h"
+#include "core/ByteCodec.h"
 #include "net/wire/WireConst.h"
 
 SeatData::SeatData(quint32 row, quint32 column, const QString &name)

@@ -1,6 +1,6 @@
 #include "net/wire/TextStream.h"
 
-#include "net/ByteCodec.h"
+#include "core/ByteCodec.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/ByteCodec.h"
+#include "core/ByteCodec.h"
 #include "net/wire/SeatPosition.h"
 #include "net/wire/TextStream.h"
 

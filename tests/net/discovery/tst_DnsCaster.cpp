@@ -1,4 +1,5 @@
 #include "core/AppSettings.h"
+#include "core/ByteCodec.h"
 #include "net/discovery/DnsAnnouncement.h"
 #include "net/discovery/DnsCaster.h"
 #include "net/discovery/DnsDiscovery.h"
@@ -6,7 +7,6 @@
 #include "net/discovery/IDnsHostData.h"
 #include "net/discovery/IDnsObserver.h"
 #include "net/wire/SeatComData.h"
-#include "net/ByteCodec.h"
 #include "net/wire/TransVerify.h"
 #include "net/udp/TransUdper.h"
 #include "platform/NetworkAdapters.h"

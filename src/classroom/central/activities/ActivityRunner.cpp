@@ -152,19 +152,6 @@ QString ActivityRunner::copyTemplatePicture(const QString &imageName)
     return target;
 }
 
-QString ActivityRunner::usablePicture(const QString &path)
-{
-    if (path.isEmpty())
-        return QString();
-    const QFileInfo info(path);
-    if (!info.isFile() || !info.isReadable())
-        return QString();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return info.absoluteFilePath();
-}
-
 void ActivityRunner::tellFailure(const QString &text)
 {
     qWarning() << "activity history:" << text;

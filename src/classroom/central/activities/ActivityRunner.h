@@ -20,7 +20,7 @@ class TemplateItem;
 // What the central activity controllers share: the road of a command to every seat of the
 // roster, the round's history entry with its activity record (written when the round opens and
 // completed, with its option and submit rows, in one checked transaction when it finishes), the
-// host clock, the stored templates and the picture of a question.
+// host clock, and the stored templates with their pictures.
 class ActivityRunner
 {
 public:
@@ -68,8 +68,6 @@ public:
     // A fresh copy of the template's picture in the activity-pictures folder; empty when the
     // template has none, its file lies outside the template folder, or the copy failed.
     QString copyTemplatePicture(const QString &imageName);
-    // The teacher's picture when it is a readable file, else empty.
-    static QString usablePicture(const QString &path);
 
     void tellFailure(const QString &text);
 

@@ -5,6 +5,27 @@
 #include "files/distribute/central/FileDistributeHelper.h"
 #include "files/link/FtpHostWorker.h"
 
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// The absolute path of the teacher's picture when it is a readable file, else empty.
+QString usablePicture(const QString &path)
+{
+    if (path.isEmpty())
+        return QString();
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isReadable())
+        return QString();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return info.absoluteFilePath();
+}
+
+} // namespace
+
 QuestionPicture::QuestionPicture(QObject *parent) : QObject(parent) {}
 
 QuestionPicture::~QuestionPicture()
@@ -96,6 +117,30 @@ void QuestionPicture::drop()
     m_file->closeFile();
     m_file.reset();
     emit fileChanged();
+}
+
+QString QuestionPicture::fileName() const
+{
+    return m_path.isEmpty() ? QString() : QFileInfo(m_path).fileName();
+}
+
+void QuestionPicture::setPath(const QString &path, int seatCount)
+{
+    const QString usable = usablePicture(path);
+    if (usable.isEmpty())
+        return;
+    m_path = usable;
+    emit pathChanged();
+    attach(usable, seatCount);
+}
+
+void QuestionPicture::clear()
+{
+    if (m_path.isEmpty())
+        return;
+    drop();
+    m_path.clear();
+    emit pathChanged();
 }
 
 void QuestionPicture::onCompletedCountChanged(int count)

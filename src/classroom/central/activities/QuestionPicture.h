@@ -16,6 +16,9 @@ class FtpHostWorker;
 // round opens (the seats' uploads are held back while it is multicast), moved on to compensation
 // when the question starts, and ended with the round. Without a driver the picture is only kept
 // for the teacher's view. GUI thread.
+//
+// A question module sets the teacher's picture with setPath() and lets it go with clear(); path()
+// is what its page shows and fileName() what its record keeps.
 class QuestionPicture : public QObject
 {
     Q_OBJECT
@@ -27,6 +30,9 @@ public:
     void setDistribution(FileDistributeHelper *driver, FtpHostWorker *files);
 
     DistributeFile_VModel *file() const { return m_file.get(); }
+    QString path() const { return m_path; }
+    // The file name of path(), empty without a picture.
+    QString fileName() const;
     // The identity the round's commands carry, 0 without a picture.
     uint identity() const;
     int count() const { return m_count; }
@@ -42,7 +48,14 @@ public:
     void finishRound();
     void drop();
 
+    // The teacher's picture: when path names a readable file the question shows it and attaches
+    // it as above; anything else leaves the question as it was.
+    void setPath(const QString &path, int seatCount);
+    // The question shows no picture any more, and it is no longer distributed.
+    void clear();
+
 signals:
+    void pathChanged();
     void fileChanged();
     void countChanged();
     void completedCountChanged();
@@ -53,6 +66,7 @@ private slots:
 private:
     FileDistributeHelper *m_driver = nullptr;
     FtpHostWorker *m_files = nullptr;
+    QString m_path;
     std::unique_ptr<DistributeFile_VModel> m_file;
     bool m_roundOpen = false;
     int m_count = 0;

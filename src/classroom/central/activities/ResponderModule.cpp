@@ -12,13 +12,12 @@
 #include "net/link/SeatHostWorker.h"
 #include "net/wire/WireConst.h"
 
-#include <QFileInfo>
-
 ResponderModule::ResponderModule(SeatHostWorker *seatHost, MemberPart *roster, QObject *parent)
     : QObject(parent),
       m_runner(seatHost, roster),
       m_model(std::make_unique<GeneralListModel<ResponseOfResponder_VModel>>(&m_responses, "ResponderResponseType"))
 {
+    connect(&m_picture, &QuestionPicture::pathChanged, this, &ResponderModule::picturePathChanged);
     connect(&m_picture, &QuestionPicture::fileChanged, this, &ResponderModule::distributeFileChanged);
     connect(&m_picture, &QuestionPicture::countChanged, this, &ResponderModule::distributeCountChanged);
     connect(&m_picture, &QuestionPicture::completedCountChanged, this, &ResponderModule::distributeCompletedCountChanged);
@@ -81,30 +80,11 @@ void ResponderModule::open(const QString &content, const QString &picture)
     m_content = content;
     emit contentChanged();
     if (!picture.isEmpty())
-        attachPicture(picture);
+        m_picture.setPath(picture, m_runner.seats().size());
     openRound();
     // A question that came with a template is on the seats from the start.
     if (!m_content.isEmpty())
         sendContent();
-}
-
-void ResponderModule::attachPicture(const QString &path)
-{
-    const QString usable = ActivityRunner::usablePicture(path);
-    if (usable.isEmpty())
-        return;
-    m_picturePath = usable;
-    emit picturePathChanged();
-    m_picture.attach(usable, m_runner.seats().size());
-}
-
-void ResponderModule::dropPicture()
-{
-    if (m_picturePath.isEmpty())
-        return;
-    m_picture.drop();
-    m_picturePath.clear();
-    emit picturePathChanged();
 }
 
 void ResponderModule::openRound()
@@ -130,8 +110,7 @@ void ResponderModule::openRound()
     m_activityRecord->setRound(m_round);
     m_activityRecord->setRandom(m_isRandom ? 1 : 0);
     m_activityRecord->setActivateTime(m_activateTime);
-    const QString fileName = m_picturePath.isEmpty() ? QString() : QFileInfo(m_picturePath).fileName();
-    m_runner.openRecord(LogGlobal::ResponderActivty, fileName, m_activityRecord.get());
+    m_runner.openRecord(LogGlobal::ResponderActivty, m_picture.fileName(), m_activityRecord.get());
 }
 
 // ---- the question and the race ----
@@ -238,7 +217,7 @@ void ResponderModule::stop()
     m_started = false;
     emit startedChanged();
     finishRound();
-    dropPicture();
+    m_picture.clear();
 }
 
 void ResponderModule::clearResponses()

@@ -55,7 +55,7 @@ public:
     bool isRandom() const { return m_isRandom; }
     QVariant responderResponse() const;
     const QList<ResponseOfResponder_VModel *> &responses() const { return m_responses; }
-    QString picturePath() const { return m_picturePath; }
+    QString picturePath() const { return m_picture.path(); }
     DistributeFile_VModel *distributeFile() const { return m_picture.file(); }
     int distributeCount() const { return m_picture.count(); }
     int distributeCompletedCount() const { return m_picture.completedCount(); }
@@ -91,8 +91,6 @@ private:
     bool linkStarted() const;
     bool isCurrent(const BasicCommand &command) const;
     void open(const QString &content, const QString &picture);
-    void attachPicture(const QString &path);
-    void dropPicture();
     void openRound();
     void finishRound();
     void sendContent();
@@ -106,7 +104,6 @@ private:
     QString m_content;
     qint64 m_activateTime = 0;
     bool m_isRandom = false;
-    QString m_picturePath;
     QuestionPicture m_picture;
     std::unique_ptr<LogResponderActivity> m_activityRecord;
 };

@@ -1,7 +1,6 @@
 #include "classroom/central/activities/TrueOrFalseModule.h"
 
 #include "classroom/central/activities/ActivityClock.h"
-#include "classroom/central/activities/ActivityTimer.h"
 #include "classroom/central/roster/CentralSeat_VModel.h"
 #include "classroom/central/roster/MemberPart.h"
 #include "history/LogGlobal.h"
@@ -9,10 +8,7 @@
 #include "history/LogTrueOrFalseActivitySubmit.h"
 #include "history/TemplateItem.h"
 #include "net/wire/ActivityCommands.h"
-#include "net/link/SeatHostWorker.h"
 #include "net/wire/WireConst.h"
-
-#include <QFileInfo>
 
 #include <cmath>
 
@@ -20,52 +16,39 @@ TrueOrFalseModule::TrueOrFalseModule(SeatHostWorker *seatHost, MemberPart *roste
                                      QObject *parent)
     : QObject(parent),
       m_runner(seatHost, roster),
-      m_clock(clock ? clock : &ActivityClock::system()),
-      m_voteTimer(m_clock->createTimer(TickMs, false, this)),
-      m_answerTimer(m_clock->createTimer(AnswerDelayMs, true, this))
+      m_countdown(&m_runner, clock ? clock : &ActivityClock::system(), &m_picture,
+                  {WireConst::KindTrueOrFalse, WireConst::TrueOrFalseOpen, WireConst::TrueOrFalseCollect,
+                   WireConst::TrueOrFalseEnd},
+                  [](const CentralSeat_VModel *seat) { return seat->trueOfFalseRank(); },
+                  [this] { publishAnswer(); })
 {
+    connect(&m_picture, &QuestionPicture::pathChanged, this, &TrueOrFalseModule::picturePathChanged);
     connect(&m_picture, &QuestionPicture::fileChanged, this, &TrueOrFalseModule::distributeFileChanged);
     connect(&m_picture, &QuestionPicture::countChanged, this, &TrueOrFalseModule::distributeCountChanged);
     connect(&m_picture, &QuestionPicture::completedCountChanged, this, &TrueOrFalseModule::distributeCompletedCountChanged);
-    connect(m_voteTimer, &ActivityTimer::timeout, this, &TrueOrFalseModule::onTimeout);
-    connect(m_answerTimer, &ActivityTimer::timeout, this, &TrueOrFalseModule::onAnswerTimeout);
+    connect(&m_countdown, &CountdownRound::stateChanged, this, &TrueOrFalseModule::stateChanged);
+    connect(&m_countdown, &CountdownRound::minutesChanged, this, &TrueOrFalseModule::configMinutesChanged);
+    connect(&m_countdown, &CountdownRound::secondsChanged, this, &TrueOrFalseModule::configSecondsChanged);
+    connect(&m_countdown, &CountdownRound::autoCollectChanged, this, &TrueOrFalseModule::timeOfAutoCollectChanged);
+    connect(&m_countdown, &CountdownRound::timeOfRemainChanged, this, &TrueOrFalseModule::timeOfRemainChanged);
+    connect(&m_countdown, &CountdownRound::timeOfConsumeChanged, this, &TrueOrFalseModule::timeOfConsumeChanged);
 }
 
 TrueOrFalseModule::~TrueOrFalseModule() = default;
 
 bool TrueOrFalseModule::linkStarted() const
 {
-    return m_runner.seatHost()->isRunning();
+    return m_countdown.linkStarted();
 }
 
 bool TrueOrFalseModule::mayOpen() const
 {
-    return !m_inited && linkStarted() && m_runner.seatHost()->vorelindKind() == WireConst::KindNone;
+    return !m_inited && m_countdown.linkFree();
 }
 
 bool TrueOrFalseModule::isCurrent(const BasicCommand &command) const
 {
-    SeatHostWorker *host = m_runner.seatHost();
-    return m_inited && host->vorelindKind() == WireConst::KindTrueOrFalse
-           && command.head.number == quint32(host->vorelindNumber());
-}
-
-void TrueOrFalseModule::setState(int state)
-{
-    m_state = state;
-    emit stateChanged();
-}
-
-void TrueOrFalseModule::setTimeOfRemain(int seconds)
-{
-    m_timeOfRemain = seconds;
-    emit timeOfRemainChanged();
-}
-
-void TrueOrFalseModule::setTimeOfConsume(int seconds)
-{
-    m_timeOfConsume = seconds;
-    emit timeOfConsumeChanged();
+    return m_inited && m_countdown.isCurrent(command);
 }
 
 // ---- opening ----
@@ -78,7 +61,7 @@ void TrueOrFalseModule::openFirstSteps()
     emit initedChanged();
     m_round = 1;
     emit roundChanged();
-    setState(Configuring);
+    m_countdown.configure();
 }
 
 void TrueOrFalseModule::init()
@@ -93,12 +76,9 @@ void TrueOrFalseModule::init(const QString &imagePath)
     openFirstSteps();
     m_content.clear();
     emit contentChanged();
-    m_configMinutes = 1;
-    emit configMinutesChanged();
-    m_configSeconds = 0;
-    emit configSecondsChanged();
+    m_countdown.setLimit(1, 0);
     if (!imagePath.isEmpty())
-        attachPicture(imagePath);
+        m_picture.setPath(imagePath, m_runner.seats().size());
     m_activateTime = 0;
     openRound();
 }
@@ -113,71 +93,34 @@ void TrueOrFalseModule::loadTemplate(qlonglong templateId)
     m_content = item.title().trimmed();
     emit contentChanged();
     const QString picture = m_runner.copyTemplatePicture(item.imageName());
-    m_configMinutes = 1;
-    emit configMinutesChanged();
-    m_configSeconds = 0;
-    emit configSecondsChanged();
+    m_countdown.setLimit(1, 0);
     if (!picture.isEmpty())
-        attachPicture(picture);
+        m_picture.setPath(picture, m_runner.seats().size());
     m_activateTime = 0;
     openRound();
 }
 
-void TrueOrFalseModule::attachPicture(const QString &path)
-{
-    const QString usable = ActivityRunner::usablePicture(path);
-    if (usable.isEmpty())
-        return;
-    m_picturePath = usable;
-    emit picturePathChanged();
-    m_picture.attach(usable, m_runner.seats().size());
-}
-
-void TrueOrFalseModule::dropPicture()
-{
-    if (m_picturePath.isEmpty())
-        return;
-    m_picture.drop();
-    m_picturePath.clear();
-    emit picturePathChanged();
-}
-
 void TrueOrFalseModule::openRound()
 {
-    SeatHostWorker *host = m_runner.seatHost();
-    host->setAnswering(false);
-    host->beginVorelind(WireConst::KindTrueOrFalse);
     for (CentralSeat_VModel *seat : m_runner.seats()) {
         seat->setTrueOfFalseRank(-1);
         seat->setTrueOfFalseResult(-1);
     }
-    const quint32 entryNumber = quint32(m_runner.entryNumber());
-    const quint32 round = quint32(m_round);
-    m_runner.postToAll([&] {
-        auto *c = new AnswerGeneralCommand;
-        c->head.type = WireConst::TrueOrFalseOpen;
-        c->recordNumber = entryNumber;
-        c->pictureId = m_picture.identity();
-        c->round = round;
-        return c;
-    });
-
-    m_picture.openRound(m_runner.seats(), uint(host->vorelindNumber()));
+    m_countdown.open(m_round);
 
     m_activityRecord = std::make_unique<LogTrueOrFalseActivity>();
     m_activityRecord->setRound(m_round);
     m_activityRecord->setIsDeleted(false);
     m_activityRecord->setLimitSeconds(limitSeconds());
     m_activityRecord->setAnswer(-1);
-    const QString fileName = m_picturePath.isEmpty() ? QString() : QFileInfo(m_picturePath).fileName();
-    m_runner.openRecord(LogGlobal::TrueOrFalseActivty, fileName, m_activityRecord.get());
+    m_runner.openRecord(LogGlobal::TrueOrFalseActivty, m_picture.fileName(), m_activityRecord.get());
 }
 
 // ---- configuration ----
 
 void TrueOrFalseModule::changeContent(const QString &content)
 {
-    if (!m_inited || !linkStarted() || m_state != Configuring)
+    if (!m_inited || !linkStarted() || state() != Configuring)
         return;
     m_content = content.trimmed();
     emit contentChanged();
@@ -197,33 +140,25 @@ void TrueOrFalseModule::sendContent()
 
 void TrueOrFalseModule::changeMinutes(int minutes)
 {
-    if (m_state != Configuring)
-        return;
-    m_configMinutes = qMax(0, minutes);
-    emit configMinutesChanged();
+    m_countdown.changeMinutes(minutes);
 }
 
 void TrueOrFalseModule::changeSeconds(int seconds)
 {
-    if (m_state != Configuring)
-        return;
-    m_configSeconds = qMax(0, seconds);
-    emit configSecondsChanged();
+    m_countdown.changeSeconds(seconds);
 }
 
 void TrueOrFalseModule::changeAutoCollect(bool autoCollect)
 {
-    m_timeOfAutoCollect = autoCollect;
-    emit timeOfAutoCollectChanged();
+    m_countdown.changeAutoCollect(autoCollect);
 }
 
 // ---- the round ----
 
 void TrueOrFalseModule::begin()
 {
-    if (!m_inited || !linkStarted() || m_state != Configuring)
+    if (!m_inited || !linkStarted() || state() != Configuring)
         return;
-    setState(Answering);
     m_resultTrueCount = 0;
     emit resultTrueCountChanged();
     m_resultFalseCount = 0;
@@ -233,118 +168,56 @@ void TrueOrFalseModule::begin()
     m_resultSelected = -1;
     emit resultSelectedChanged();
     m_activateTime = m_runner.hostClock();
-    m_roundStart = m_clock->elapsedMs();
-    m_collectedAtMs = 0;
-    setTimeOfConsume(-1);
-    setTimeOfRemain(limitSeconds());
-    if (limitSeconds() > 0)
-        m_voteTimer->start();
-    m_runner.seatHost()->setAnswering(true);
     const quint32 seconds = quint32(limitSeconds());
     const qint64 clock = m_activateTime;
-    m_runner.postToAll([seconds, clock] {
+    m_countdown.begin([seconds, clock] {
         auto *c = new TrueOfFalseBeginCommand;
         c->head.type = WireConst::TrueOrFalseBegin;
         c->answerSeconds = seconds;
         c->hostClock = clock;
         return c;
     });
-    m_picture.finishIssue(m_runner.seats());
-}
-
-void TrueOrFalseModule::onTimeout()
-{
-    const qint64 roundClock = m_clock->elapsedMs() - m_roundStart;
-    if (m_collectedAtMs > 0) {
-        if (roundClock - m_collectedAtMs >= CollectWindowMs)
-            end();
-        return;
-    }
-    if (m_timeOfRemain <= 0)
-        return;
-    const qint64 remaining = qint64(limitSeconds()) * 1000 - roundClock;
-    setTimeOfRemain(remaining < 0 ? 0 : int(remaining / 1000));
-    if (m_timeOfRemain == 0) {
-        if (m_timeOfAutoCollect)
-            collect();
-        else
-            end();
-    }
 }
 
 void TrueOrFalseModule::collect()
 {
-    if (!m_inited || !linkStarted() || m_state != Answering)
-        return;
-    setState(Collecting);
-    const qint64 roundClock = m_clock->elapsedMs() - m_roundStart;
-    m_collectedAtMs = roundClock == 0 ? 1 : roundClock;
-    if (!m_voteTimer->isActive())
-        m_voteTimer->start();
-    m_runner.postToAll([] {
-        auto *c = new BasicCommand;
-        c->head.type = WireConst::TrueOrFalseCollect;
-        return c;
-    });
+    if (m_inited)
+        m_countdown.collect();
 }
 
 void TrueOrFalseModule::tick()
 {
-    if (!m_inited || m_state != Collecting)
-        return;
-    for (CentralSeat_VModel *seat : m_runner.seats()) {
-        if (seat->online() && seat->trueOfFalseRank() < 0)
-            return;
-    }
-    end();
+    if (m_inited)
+        m_countdown.tick();
 }
 
 void TrueOrFalseModule::end()
 {
-    if (!m_inited || !linkStarted() || (m_state != Answering && m_state != Collecting))
-        return;
-    setState(Ended);
-    m_voteTimer->stop();
-    flushPublication();
-    if (limitSeconds() > 0) {
-        setTimeOfConsume(limitSeconds() - m_timeOfRemain);
-    } else {
-        const qint64 at = m_collectedAtMs != 0 ? m_collectedAtMs : m_clock->elapsedMs() - m_roundStart;
-        setTimeOfConsume(int(at / 1000));
-    }
-    m_runner.seatHost()->setAnswering(false);
-    m_runner.postToAll([] {
-        auto *c = new BasicCommand;
-        c->head.type = WireConst::TrueOrFalseEnd;
-        return c;
-    });
+    if (m_inited)
+        m_countdown.end();
 }
 
 // ---- the right answer ----
 
 void TrueOrFalseModule::changeResultRight(int result)
 {
-    if (m_state != Ended || result < -1 || result > 1)
+    if (state() != Ended || result < -1 || result > 1)
         return;
     m_resultOfAnswer = result;
     emit resultOfAnswerChanged();
-    m_answerPending = true;
-    m_answerTimer->start();
+    m_countdown.schedulePublication();
 }
 
 void TrueOrFalseModule::changeResultSelected(int result)
 {
-    if (m_state != Ended)
+    if (state() != Ended)
         return;
     m_resultSelected = result;
     emit resultSelectedChanged();
 }
 
-void TrueOrFalseModule::onAnswerTimeout()
+void TrueOrFalseModule::publishAnswer()
 {
-    if (!m_inited || m_state != Ended || !m_answerPending)
-        return;
-    m_answerPending = false;
     const int answer = m_resultOfAnswer;
     m_runner.postToAll([answer] {
         auto *c = new BasicIntCommand;
@@ -352,14 +225,6 @@ void TrueOrFalseModule::onAnswerTimeout()
         c->value = answer;
         return c;
     });
-}
-
-void TrueOrFalseModule::flushPublication()
-{
-    if (!m_answerTimer->isActive())
-        return;
-    m_answerTimer->stop();
-    onAnswerTimeout();
 }
 
 // ---- seats ----
@@ -392,12 +257,12 @@ bool TrueOrFalseModule::onSeatRank(CentralSeat_VModel *seat, BasicIntCommand *no
 
 void TrueOrFalseModule::nextRound()
 {
-    if (!m_inited || !linkStarted() || m_state != Ended)
+    if (!m_inited || !linkStarted() || state() != Ended)
         return;
-    flushPublication();
+    m_countdown.flushPublication();
     ++m_round;
     emit roundChanged();
-    setState(Configuring);
+    m_countdown.configure();
     finishRound();
     openRound();
     m_picture.finishIssue(m_runner.seats());
@@ -408,26 +273,16 @@ void TrueOrFalseModule::release()
 {
     if (!m_inited)
         return;
-    flushPublication();
+    m_countdown.flushPublication();
     m_inited = false;
     emit initedChanged();
-    m_voteTimer->stop();
     finishRound();
-    dropPicture();
+    m_picture.clear();
 }
 
 void TrueOrFalseModule::finishRound()
 {
-    m_answerTimer->stop();
-    m_answerPending = false;
-    m_runner.seatHost()->endVorelind();
-    m_picture.finishRound();
-    m_runner.postToAll([] {
-        auto *c = new BasicIntCommand;
-        c->head.type = WireConst::VorelindFinish;
-        c->value = WireConst::KindTrueOrFalse;
-        return c;
-    });
+    m_countdown.finish();
     if (m_activityRecord) {
         LogTrueOrFalseActivity &record = *m_activityRecord;
         std::vector<std::unique_ptr<BaseDBModel>> rows;
@@ -449,8 +304,8 @@ void TrueOrFalseModule::finishRound()
         }
         record.setEndTime(m_runner.hostClock());
         record.setActivateTime(m_activateTime);
-        record.setCostSeconds(m_timeOfConsume);
-        record.setCollected(m_collectedAtMs != 0);
+        record.setCostSeconds(timeOfConsume());
+        record.setCollected(m_countdown.collected());
         record.setContent(m_content);
         record.setLimitSeconds(limitSeconds());
         record.setAnswer(m_resultOfAnswer);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "classroom/central/activities/ActivityRunner.h"
+#include "classroom/central/activities/CountdownRound.h"
 #include "files/distribute/central/DistributeFile_VModel.h"
 #include "classroom/central/activities/QuestionPicture.h"
 
@@ -12,7 +13,6 @@
 class FileDistributeHelper;
 class FtpHostWorker;
 class ActivityClock;
-class ActivityTimer;
 class BasicCommand;
 class BasicIntCommand;
 class CentralSeat_VModel;
@@ -45,10 +45,12 @@ class TrueOrFalseModule : public QObject
     Q_PROPERTY(int distributeCount READ distributeCount NOTIFY distributeCountChanged)
     Q_PROPERTY(int distributeCompletedCount READ distributeCompletedCount NOTIFY distributeCompletedCountChanged)
 public:
-    static constexpr int TickMs = 200;
-    static constexpr int AnswerDelayMs = 200;
-    static constexpr int CollectWindowMs = 2000;
-    enum State { Configuring = 0, Answering = 1, Collecting = 2, Ended = 3 };
+    enum State {
+        Configuring = CountdownRound::Configuring,
+        Answering = CountdownRound::Answering,
+        Collecting = CountdownRound::Collecting,
+        Ended = CountdownRound::Ended
+    };
 
     // clock null: the program's clock and QTimers.
     TrueOrFalseModule(SeatHostWorker *seatHost, MemberPart *roster, ActivityClock *clock = nullptr,
@@ -60,18 +62,18 @@ public:
     bool inited() const { return m_inited; }
     int round() const { return m_round; }
     QString content() const { return m_content; }
-    int configMinutes() const { return m_configMinutes; }
-    int configSeconds() const { return m_configSeconds; }
-    int state() const { return m_state; }
-    bool timeOfAutoCollect() const { return m_timeOfAutoCollect; }
-    int timeOfRemain() const { return m_timeOfRemain; }
-    int timeOfConsume() const { return m_timeOfConsume; }
+    int configMinutes() const { return m_countdown.minutes(); }
+    int configSeconds() const { return m_countdown.seconds(); }
+    int state() const { return m_countdown.state(); }
+    bool timeOfAutoCollect() const { return m_countdown.autoCollect(); }
+    int timeOfRemain() const { return m_countdown.timeOfRemain(); }
+    int timeOfConsume() const { return m_countdown.timeOfConsume(); }
     int resultTrueCount() const { return m_resultTrueCount; }
     int resultFalseCount() const { return m_resultFalseCount; }
     int resultSelected() const { return m_resultSelected; }
     int resultOfAnswer() const { return m_resultOfAnswer; }
     int resultMaxCount() const { return m_resultMaxCount; }
-    QString picturePath() const { return m_picturePath; }
+    QString picturePath() const { return m_picture.path(); }
     DistributeFile_VModel *distributeFile() const { return m_picture.file(); }
     int distributeCount() const { return m_picture.count(); }
     int distributeCompletedCount() const { return m_picture.completedCount(); }
@@ -79,7 +81,7 @@ public:
     // it is multicast; neither owned. Without a driver pictures stay on the central.
     void setDistribution(FileDistributeHelper *driver, FtpHostWorker *files) { m_picture.setDistribution(driver, files); }
     qint64 activateTime() const { return m_activateTime; }
-    int limitSeconds() const { return m_configMinutes * 60 + m_configSeconds; }
+    int limitSeconds() const { return m_countdown.limitSeconds(); }
 
     Q_INVOKABLE void loadTemplate(qlonglong templateId);
     Q_INVOKABLE void init(const QString &imagePath);
@@ -122,48 +124,27 @@ signals:
     void distributeCountChanged();
     void distributeCompletedCountChanged();
 
-protected slots:
-    void onTimeout();
-    void onAnswerTimeout();
-
 private:
     bool mayOpen() const;
     bool linkStarted() const;
     bool isCurrent(const BasicCommand &command) const;
     void openFirstSteps();
-    void setState(int state);
-    void setTimeOfRemain(int seconds);
-    void setTimeOfConsume(int seconds);
-    void attachPicture(const QString &path);
-    void dropPicture();
     void openRound();
     void finishRound();
     void sendContent();
-    void flushPublication();
+    void publishAnswer();
 
     ActivityRunner m_runner;
-    ActivityClock *m_clock;
+    QuestionPicture m_picture;
+    CountdownRound m_countdown;
     bool m_inited = false;
     int m_round = 0;
-    int m_state = Configuring;
     QString m_content;
-    int m_configMinutes = 0;
-    int m_configSeconds = 0;
-    int m_timeOfConsume = -1;
-    int m_timeOfRemain = 0;
-    bool m_timeOfAutoCollect = false;
     int m_resultTrueCount = 0;
     int m_resultFalseCount = 0;
     int m_resultOfAnswer = -1;
     int m_resultSelected = -1;
     int m_resultMaxCount = 0;
-    ActivityTimer *m_voteTimer;
-    qint64 m_roundStart = 0;
-    qint64 m_collectedAtMs = 0;
-    ActivityTimer *m_answerTimer;
-    bool m_answerPending = false;
-    QString m_picturePath;
-    QuestionPicture m_picture;
     qint64 m_activateTime = 0;
     std::unique_ptr<LogTrueOrFalseActivity> m_activityRecord;
 };

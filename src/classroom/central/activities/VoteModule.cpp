@@ -1,7 +1,6 @@
 #include "classroom/central/activities/VoteModule.h"
 
 #include "classroom/central/activities/ActivityClock.h"
-#include "classroom/central/activities/ActivityTimer.h"
 #include "classroom/central/roster/CentralSeat_VModel.h"
 #include "classroom/central/roster/MemberPart.h"
 #include "core/DbSession.h"
@@ -18,7 +17,6 @@
 #include "net/link/SeatHostWorker.h"
 #include "net/wire/WireConst.h"
 
-#include <QFileInfo>
 #include <QSqlQuery>
 
 #include <cmath>
@@ -47,15 +45,20 @@ int roundedSeatScale(int seats)
 VoteModule::VoteModule(SeatHostWorker *seatHost, MemberPart *roster, ActivityClock *clock, QObject *parent)
     : QObject(parent),
       m_runner(seatHost, roster),
-      m_clock(clock ? clock : &ActivityClock::system()),
-      m_voteTimer(m_clock->createTimer(TickMs, false, this)),
-      m_answerTimer(m_clock->createTimer(AnswerDelayMs, true, this))
+      m_countdown(&m_runner, clock ? clock : &ActivityClock::system(), &m_picture,
+                  {WireConst::KindVote, WireConst::VoteOpen, WireConst::VoteCollect, WireConst::VoteEnd},
+                  [](const CentralSeat_VModel *seat) { return seat->voteRank(); }, [this] { publishRight(); })
 {
+    connect(&m_picture, &QuestionPicture::pathChanged, this, &VoteModule::picturePathChanged);
     connect(&m_picture, &QuestionPicture::fileChanged, this, &VoteModule::distributeFileChanged);
     connect(&m_picture, &QuestionPicture::countChanged, this, &VoteModule::distributeCountChanged);
     connect(&m_picture, &QuestionPicture::completedCountChanged, this, &VoteModule::distributeCompletedCountChanged);
-    connect(m_voteTimer, &ActivityTimer::timeout, this, &VoteModule::onVoteTimeout);
-    connect(m_answerTimer, &ActivityTimer::timeout, this, &VoteModule::onAnswerTimeout);
+    connect(&m_countdown, &CountdownRound::stateChanged, this, &VoteModule::stateChanged);
+    connect(&m_countdown, &CountdownRound::minutesChanged, this, &VoteModule::configMinutesChanged);
+    connect(&m_countdown, &CountdownRound::secondsChanged, this, &VoteModule::configSecondsChanged);
+    connect(&m_countdown, &CountdownRound::autoCollectChanged, this, &VoteModule::timeOfAutoCollectChanged);
+    connect(&m_countdown, &CountdownRound::timeOfRemainChanged, this, &VoteModule::timeOfRemainChanged);
+    connect(&m_countdown, &CountdownRound::timeOfConsumeChanged, this, &VoteModule::timeOfConsumeChanged);
 }
 
 VoteModule::~VoteModule()
@@ -86,21 +89,15 @@ int VoteModule::maxAnswerCount() const
 
 bool VoteModule::linkStarted() const
 {
-    return m_runner.seatHost()->isRunning();
+    return m_countdown.linkStarted();
 }
 
 bool VoteModule::mayOpen() const
 {
-    return !m_inited && linkStarted() && m_runner.seatHost()->vorelindKind() == WireConst::KindNone;
+    return !m_inited && m_countdown.linkFree();
 }
 
 // ---- state helpers ----
-
-void VoteModule::setState(int state)
-{
-    m_state = state;
-    emit stateChanged();
-}
 
 void VoteModule::setConfigDisplayed(bool flag)
 {
@@ -108,18 +105,6 @@ void VoteModule::setConfigDisplayed(bool flag)
         return;
     m_configDisplayed = flag;
     emit configDisplayedChanged();
-}
-
-void VoteModule::setTimeOfRemain(int seconds)
-{
-    m_timeOfRemain = seconds;
-    emit timeOfRemainChanged();
-}
-
-void VoteModule::setTimeOfConsume(int seconds)
-{
-    m_timeOfConsume = seconds;
-    emit timeOfConsumeChanged();
 }
 
 void VoteModule::clearConfigOptions()
@@ -203,13 +188,10 @@ void VoteModule::init(const QString &imagePath)
     emit configMaxChoiceIndexChanged();
     m_configMaxChoiceCount = 4;
     emit configMaxChoiceCountChanged();
-    m_configMinutes = 1;
-    emit configMinutesChanged();
-    m_configSeconds = 0;
-    emit configSecondsChanged();
-    setState(Configuring);
+    m_countdown.setLimit(1, 0);
+    m_countdown.configure();
     if (!imagePath.isEmpty())
-        attachPicture(imagePath);
+        m_picture.setPath(imagePath, m_runner.seats().size());
     openRound();
 }
 
@@ -258,61 +240,23 @@ void VoteModule::loadTemplate(qlonglong templateId)
     emit configMaxChoiceIndexChanged();
     m_configMaxChoiceCount = m_configOptionCount;
     emit configMaxChoiceCountChanged();
-    m_configMinutes = 1;
-    emit configMinutesChanged();
-    m_configSeconds = 0;
-    emit configSecondsChanged();
-    setState(Configuring);
+    m_countdown.setLimit(1, 0);
+    m_countdown.configure();
     if (!picture.isEmpty())
-        attachPicture(picture);
+        m_picture.setPath(picture, m_runner.seats().size());
     openRound();
-}
-
-void VoteModule::attachPicture(const QString &path)
-{
-    // Until pictures are distributed with the round, the question keeps the path for its view
-    // and the record keeps the file name; a file that cannot be read is dropped.
-    const QString usable = ActivityRunner::usablePicture(path);
-    if (usable.isEmpty())
-        return;
-    m_picturePath = usable;
-    emit picturePathChanged();
-    m_picture.attach(usable, m_runner.seats().size());
-}
-
-void VoteModule::dropPicture()
-{
-    if (m_picturePath.isEmpty())
-        return;
-    m_picture.drop();
-    m_picturePath.clear();
-    emit picturePathChanged();
 }
 
 void VoteModule::openRound()
 {
-    SeatHostWorker *host = m_runner.seatHost();
     m_activateTime = 0;
     m_begun = false;
-    host->setAnswering(false);
-    host->beginVorelind(WireConst::KindVote);
     for (CentralSeat_VModel *seat : m_runner.seats()) {
         seat->setVoteRank(-1);
         seat->setVoteTime(0);
         seat->setChoices(QList<int>());
     }
-    const quint32 entryNumber = quint32(m_runner.entryNumber());
-    const quint32 round = quint32(m_round);
-    m_runner.postToAll([&] {
-        auto *c = new AnswerGeneralCommand;
-        c->head.type = WireConst::VoteOpen;
-        c->recordNumber = entryNumber;
-        c->pictureId = m_picture.identity();
-        c->round = round;
-        return c;
-    });
-
-    m_picture.openRound(m_runner.seats(), uint(host->vorelindNumber()));
+    m_countdown.open(m_round);
 
     m_activityRecord = std::make_unique<LogVoteActivity>();
     m_activityRecord->setRound(m_round);
@@ -326,15 +270,14 @@ void VoteModule::openRound()
     m_activityRecord->setActivateTime(m_activateTime);
     m_activityRecord->setBeginTime(0);
     m_activityRecord->setEndTime(0);
-    const QString fileName = m_picturePath.isEmpty() ? QString() : QFileInfo(m_picturePath).fileName();
-    m_runner.openRecord(LogGlobal::VoteActivty, fileName, m_activityRecord.get());
+    m_runner.openRecord(LogGlobal::VoteActivty, m_picture.fileName(), m_activityRecord.get());
 }
 
 // ---- configuration ----
 
 void VoteModule::changeOptionCount(int count)
 {
-    if (m_state != Configuring || count < 0 || count > MaxOptions || count == m_configOptionCount)
+    if (state() != Configuring || count < 0 || count > MaxOptions || count == m_configOptionCount)
         return;
     if (count > m_configOptionCount) {
         for (int i = m_configOptionCount; i < count; ++i) {
@@ -355,7 +298,7 @@ void VoteModule::changeOptionCount(int count)
 
 void VoteModule::changeTopic(const QString &topic)
 {
-    if (m_state != Configuring)
+    if (state() != Configuring)
         return;
     m_configTopic = topic.trimmed();
     emit configTopicChanged();
@@ -363,7 +306,7 @@ void VoteModule::changeTopic(const QString &topic)
 
 void VoteModule::changeMultiChoice(bool flag)
 {
-    if (m_state != Configuring)
+    if (state() != Configuring)
         return;
     m_configMultiChoice = flag;
     emit configMultiChoiceChanged();
@@ -387,18 +330,12 @@ void VoteModule::changeMaxChoice(int index)
 
 void VoteModule::changeMinutes(int minutes)
 {
-    if (m_state != Configuring)
-        return;
-    m_configMinutes = qMax(0, minutes);
-    emit configMinutesChanged();
+    m_countdown.changeMinutes(minutes);
 }
 
 void VoteModule::changeSeconds(int seconds)
 {
-    if (m_state != Configuring)
-        return;
-    m_configSeconds = qMax(0, seconds);
-    emit configSecondsChanged();
+    m_countdown.changeSeconds(seconds);
 }
 
 void VoteModule::changeConfigDisplay(bool flag)
@@ -416,14 +353,13 @@ void VoteModule::changeConfig(bool edit)
         m_configCompleted = edit;
         emit configCompletedChanged();
     }
-    if (m_configCompleted && m_state == Configuring && linkStarted())
+    if (m_configCompleted && state() == Configuring && linkStarted())
         sendContent();
 }
 
 void VoteModule::changeAutoCollect(bool autoCollect)
 {
-    m_timeOfAutoCollect = autoCollect;
-    emit timeOfAutoCollectChanged();
+    m_countdown.changeAutoCollect(autoCollect);
 }
 
 void VoteModule::sendContent()
@@ -454,9 +390,8 @@ void VoteModule::sendContent()
 
 void VoteModule::begin()
 {
-    if (!m_inited || !linkStarted() || m_state != Configuring)
+    if (!m_inited || !linkStarted() || state() != Configuring)
         return;
-    setState(Voting);
     if (!m_configCompleted)
         sendContent();
     else
@@ -474,100 +409,38 @@ void VoteModule::begin()
     emit resultOptionsChanged();
     m_begun = true;
 
-    m_roundStart = m_clock->elapsedMs();
-    m_collectedAtMs = 0;
-    setTimeOfConsume(-1);
-    setTimeOfRemain(limitSeconds());
-    if (limitSeconds() > 0)
-        m_voteTimer->start();
-
     const qint64 clock = m_runner.hostClock();
-    m_runner.seatHost()->setAnswering(true);
-    m_runner.postToAll([clock] {
+    m_countdown.begin([clock] {
         auto *c = new BasicInt64Command;
         c->head.type = WireConst::VoteBegin;
         c->value = clock;
         return c;
     });
-    m_picture.finishIssue(m_runner.seats());
-}
-
-void VoteModule::onVoteTimeout()
-{
-    const qint64 roundClock = m_clock->elapsedMs() - m_roundStart;
-    if (m_collectedAtMs > 0) {
-        if (roundClock - m_collectedAtMs >= CollectWindowMs)
-            end();
-        return;
-    }
-    if (m_timeOfRemain <= 0)
-        return;
-    const qint64 remaining = qint64(limitSeconds()) * 1000 - roundClock;
-    setTimeOfRemain(remaining < 0 ? 0 : int(remaining / 1000));
-    if (m_timeOfRemain == 0) {
-        if (m_timeOfAutoCollect)
-            collect();
-        else
-            end();
-    }
 }
 
 void VoteModule::collect()
 {
-    if (!m_inited || !linkStarted() || m_state != Voting)
-        return;
-    setState(Collecting);
-    const qint64 roundClock = m_clock->elapsedMs() - m_roundStart;
-    m_collectedAtMs = roundClock == 0 ? 1 : roundClock;
-    if (!m_voteTimer->isActive())
-        m_voteTimer->start();
-    m_runner.postToAll([] {
-        auto *c = new BasicCommand;
-        c->head.type = WireConst::VoteCollect;
-        return c;
-    });
+    if (m_inited)
+        m_countdown.collect();
 }
 
 void VoteModule::tick()
 {
-    if (!m_inited || m_state != Collecting)
-        return;
-    for (CentralSeat_VModel *seat : m_runner.seats()) {
-        if (seat->online() && seat->voteRank() < 0)
-            return;
-    }
-    end();
+    if (m_inited)
+        m_countdown.tick();
 }
 
 void VoteModule::end()
 {
-    if (!m_inited || !linkStarted() || (m_state != Voting && m_state != Collecting))
-        return;
-    setState(Ended);
-    m_voteTimer->stop();
-    if (m_answerTimer->isActive()) {
-        m_answerTimer->stop();
-        onAnswerTimeout();
-    }
-    if (limitSeconds() > 0) {
-        setTimeOfConsume(limitSeconds() - m_timeOfRemain);
-    } else {
-        const qint64 at = m_collectedAtMs != 0 ? m_collectedAtMs : m_clock->elapsedMs() - m_roundStart;
-        setTimeOfConsume(int(at / 1000));
-    }
-    m_runner.seatHost()->setAnswering(false);
-    m_runner.postToAll([] {
-        auto *c = new BasicCommand;
-        c->head.type = WireConst::VoteEnd;
-        return c;
-    });
+    if (m_inited)
+        m_countdown.end();
 }
 
 // ---- right options ----
 
 void VoteModule::changeResultRight(int index, bool flag)
 {
-    if (m_state != Ended || index < 0 || index >= m_resultOptions.size())
+    if (state() != Ended || index < 0 || index >= m_resultOptions.size())
         return;
     VoteOption_VModel *option = m_resultOptions.at(index);
     bool changed = false;
@@ -608,17 +481,12 @@ void VoteModule::changeResultRight(int index, bool flag)
         option->setIsRight(false);
         changed = true;
     }
-    if (!changed)
-        return;
-    m_answerPending = true;
-    m_answerTimer->start();
+    if (changed)
+        m_countdown.schedulePublication();
 }
 
-void VoteModule::onAnswerTimeout()
+void VoteModule::publishRight()
 {
-    if (!m_inited || m_state != Ended || !m_answerPending)
-        return;
-    m_answerPending = false;
     std::vector<quint8> right;
     for (int i = 0; i < m_resultOptions.size(); ++i) {
         if (m_resultOptions.at(i)->isRight())
@@ -632,21 +500,11 @@ void VoteModule::onAnswerTimeout()
     });
 }
 
-void VoteModule::flushPublication()
-{
-    if (!m_answerTimer->isActive())
-        return;
-    m_answerTimer->stop();
-    onAnswerTimeout();
-}
-
 // ---- seats ----
 
 bool VoteModule::isCurrent(const BasicCommand &command) const
 {
-    SeatHostWorker *host = m_runner.seatHost();
-    return m_inited && host->vorelindKind() == WireConst::KindVote
-           && command.head.number == quint32(host->vorelindNumber());
+    return m_inited && m_countdown.isCurrent(command);
 }
 
 bool VoteModule::onSeatAnswer(CentralSeat_VModel *seat, VoteAnswerCommand *answer)
@@ -682,12 +540,12 @@ bool VoteModule::onSeatRank(CentralSeat_VModel *seat, BasicIntCommand *notice)
 
 void VoteModule::nextRound()
 {
-    if (!m_inited || !linkStarted() || m_state != Ended)
+    if (!m_inited || !linkStarted() || state() != Ended)
         return;
-    flushPublication();
+    m_countdown.flushPublication();
     ++m_round;
     emit roundChanged();
-    setState(Configuring);
+    m_countdown.configure();
     finishRound();
     setConfigDisplayed(true);
     openRound();
@@ -699,28 +557,17 @@ void VoteModule::release()
 {
     if (!m_inited)
         return;
-    flushPublication();
+    m_countdown.flushPublication();
     setConfigDisplayed(false);
     m_inited = false;
     emit initedChanged();
-    m_voteTimer->stop();
     finishRound();
-    dropPicture();
+    m_picture.clear();
 }
 
 void VoteModule::finishRound()
 {
-    SeatHostWorker *host = m_runner.seatHost();
-    m_answerTimer->stop();
-    m_answerPending = false;
-    host->endVorelind();
-    m_picture.finishRound();
-    m_runner.postToAll([] {
-        auto *c = new BasicIntCommand;
-        c->head.type = WireConst::VorelindFinish;
-        c->value = WireConst::KindVote;
-        return c;
-    });
+    m_countdown.finish();
 
     if (m_activityRecord) {
         LogVoteActivity &record = *m_activityRecord;
@@ -756,10 +603,10 @@ void VoteModule::finishRound()
         }
         record.setEndTime(m_runner.hostClock());
         record.setActivateTime(m_activateTime);
-        record.setCostSeconds(m_timeOfConsume);
+        record.setCostSeconds(timeOfConsume());
         record.setTopic(m_configTopic);
         record.setLimitSeconds(limitSeconds());
-        record.setCollected(m_collectedAtMs != 0);
+        record.setCollected(m_countdown.collected());
         record.setMinAnswerCount(minAnswerCount());
         record.setMaxAnswerCount(maxAnswerCount());
         record.setOptionCount(m_configOptions.size());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "classroom/central/activities/ActivityRunner.h"
+#include "classroom/central/activities/CountdownRound.h"
 #include "files/distribute/central/DistributeFile_VModel.h"
 #include "classroom/central/activities/QuestionPicture.h"
 
@@ -14,7 +15,6 @@
 class FileDistributeHelper;
 class FtpHostWorker;
 class ActivityClock;
-class ActivityTimer;
 class BasicCommand;
 class BasicIntCommand;
 class CentralSeat_VModel;
@@ -56,10 +56,12 @@ class VoteModule : public QObject
     Q_PROPERTY(int distributeCount READ distributeCount NOTIFY distributeCountChanged)
     Q_PROPERTY(int distributeCompletedCount READ distributeCompletedCount NOTIFY distributeCompletedCountChanged)
 public:
-    static constexpr int TickMs = 200;
-    static constexpr int AnswerDelayMs = 200;
-    static constexpr int CollectWindowMs = 2000;
-    enum State { Configuring = 0, Voting = 1, Collecting = 2, Ended = 3 };
+    enum State {
+        Configuring = CountdownRound::Configuring,
+        Voting = CountdownRound::Answering,
+        Collecting = CountdownRound::Collecting,
+        Ended = CountdownRound::Ended
+    };
 
     // clock null: the program's clock and QTimers.
     VoteModule(SeatHostWorker *seatHost, MemberPart *roster, ActivityClock *clock = nullptr,
@@ -81,16 +83,16 @@ public:
     int configMinChoiceCount() const { return m_configMinChoiceCount; }
     int configMaxChoiceIndex() const { return m_configMaxChoiceIndex; }
     int configMaxChoiceCount() const { return m_configMaxChoiceCount; }
-    int configMinutes() const { return m_configMinutes; }
-    int configSeconds() const { return m_configSeconds; }
-    int state() const { return m_state; }
-    bool timeOfAutoCollect() const { return m_timeOfAutoCollect; }
-    int timeOfRemain() const { return m_timeOfRemain; }
-    int timeOfConsume() const { return m_timeOfConsume; }
+    int configMinutes() const { return m_countdown.minutes(); }
+    int configSeconds() const { return m_countdown.seconds(); }
+    int state() const { return m_countdown.state(); }
+    bool timeOfAutoCollect() const { return m_countdown.autoCollect(); }
+    int timeOfRemain() const { return m_countdown.timeOfRemain(); }
+    int timeOfConsume() const { return m_countdown.timeOfConsume(); }
     QVariantList resultOptions() const;
     const QList<VoteOption_VModel *> &resultOptionList() const { return m_resultOptions; }
     int resultMaxCount() const { return m_resultMaxCount; }
-    QString picturePath() const { return m_picturePath; }
+    QString picturePath() const { return m_picture.path(); }
     DistributeFile_VModel *distributeFile() const { return m_picture.file(); }
     int distributeCount() const { return m_picture.count(); }
     int distributeCompletedCount() const { return m_picture.completedCount(); }
@@ -102,7 +104,7 @@ public:
     // The answer limits as sent and stored: 1 and 1 with single choice.
     int minAnswerCount() const;
     int maxAnswerCount() const;
-    int limitSeconds() const { return m_configMinutes * 60 + m_configSeconds; }
+    int limitSeconds() const { return m_countdown.limitSeconds(); }
 
     Q_INVOKABLE void loadTemplate(qlonglong templateId);
     Q_INVOKABLE void init(const QString &imagePath);
@@ -157,37 +159,28 @@ signals:
     void distributeCountChanged();
     void distributeCompletedCountChanged();
 
-protected slots:
-    void onVoteTimeout();
-    void onAnswerTimeout();
-
 private:
     bool mayOpen() const;
     bool linkStarted() const;
     void openFirstSteps();
-    void setState(int state);
     void setConfigDisplayed(bool flag);
-    void setTimeOfRemain(int seconds);
-    void setTimeOfConsume(int seconds);
     void recreateConfigOptions(int count);
     void clearConfigOptions();
     void clearResultOptions();
     void recountChoices();
-    void attachPicture(const QString &path);
-    void dropPicture();
     void openRound();
     void finishRound();
     void sendContent();
-    // Sends a pending publication of the right options now (before the round moves on).
-    void flushPublication();
+    // Sends the right options as they are marked.
+    void publishRight();
     // The command belongs to the round that runs now (a vote, with its activity number).
     bool isCurrent(const BasicCommand &command) const;
 
     ActivityRunner m_runner;
-    ActivityClock *m_clock;
+    QuestionPicture m_picture;
+    CountdownRound m_countdown;
     bool m_inited = false;
     int m_round = 0;
-    int m_state = Configuring;
     bool m_configDisplayed = false;
     bool m_configCompleted = false;
     QString m_configTopic;
@@ -198,21 +191,9 @@ private:
     int m_configMinChoiceCount = 0;
     int m_configMaxChoiceIndex = 0;
     int m_configMaxChoiceCount = 0;
-    int m_configMinutes = 0;
-    int m_configSeconds = 0;
     qint64 m_activateTime = 0;
-    ActivityTimer *m_voteTimer;
-    qint64 m_roundStart = 0;
-    qint64 m_collectedAtMs = 0;
-    int m_timeOfConsume = -1;
-    int m_timeOfRemain = 0;
-    bool m_timeOfAutoCollect = false;
-    ActivityTimer *m_answerTimer;
-    bool m_answerPending = false;
     QList<VoteOption_VModel *> m_resultOptions;
     bool m_begun = false;
     int m_resultMaxCount = 0;
-    QString m_picturePath;
-    QuestionPicture m_picture;
     std::unique_ptr<LogVoteActivity> m_activityRecord;
 };

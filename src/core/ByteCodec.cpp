@@ -1,5 +1,5 @@
-#include "net/ByteCodec.h"
 
+#include "core/ByteCodec.h"
 #include <QString>
 
 #include <cmath>
