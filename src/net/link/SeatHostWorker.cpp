@@ -151,14 +151,14 @@ bool SeatHostWorker::start(const QString &address, quint8 rows, quint8 columns, 
     return true;
 }
 
-void SeatHostWorker::stop()
+bool SeatHostWorker::stop()
 {
     m_sessionOn = false;
     quit();
     if (QThread::isRunning() && !wait(m_stopWaitMs)) {
         // A channel thread still holds the gate; keep it alive rather than free it under it.
         qWarning() << "SeatHostWorker stop timeout";
-        return;
+        return false;
     }
     m_endMark.joined();
     m_port = 0;
@@ -167,6 +167,7 @@ void SeatHostWorker::stop()
         m_listenAddress.clear();
     }
     m_flushLimit.reset();
+    return true;
 }
 
 void SeatHostWorker::run()

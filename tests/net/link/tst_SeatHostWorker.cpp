@@ -556,7 +556,8 @@ private slots:
         QVERIFY(client.connectTo(session.worker.seatPort()));
         QVERIFY(client.sendRaw(makeLogin(1, 1)));
         QVERIFY(files.waitEntered());
-        session.worker.stop();
+        // The seats' boxes may still be reached: their owner must keep them.
+        QVERIFY(!session.worker.stop());
         QVERIFY(!session.worker.isSessionRunning());
         QVERIFY(session.worker.QThread::isRunning());
 
@@ -566,7 +567,7 @@ private slots:
 
         files.release();
         QTRY_VERIFY_WITH_TIMEOUT(!session.worker.QThread::isRunning(), 15000);
-        session.worker.stop();
+        QVERIFY(session.worker.stop());
         QVERIFY(!session.worker.flushGate());
         QCOMPARE(session.worker.seatPort(), quint16(0));
 
