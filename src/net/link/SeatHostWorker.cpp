@@ -521,6 +521,14 @@ void SeatHostWorker::signIn(ISeatChannel *channel, std::unique_ptr<BasicCommand>
 
 void SeatHostWorker::admit(ISeatChannel *channel, const uint8_t *frame, int length)
 {
+    // Flood newcomers push out other waiting connections while this login is judged (the chart
+    // lookup may take a while); a refused one ends at once, so no flooder holds a place this way.
+    struct Judging
+    {
+        explicit Judging(ISeatChannel *c) : channel(c) { channel->setJudging(true); }
+        ~Judging() { channel->setJudging(false); }
+        ISeatChannel *channel;
+    } judging(channel);
     auto event = std::make_unique<LoginCmdEvent>();
     if (!CommandFactory::readFrame(*event, frame, length)) {
         malformed(channel, QStringLiteral("%1 %2").arg(Login).arg(length));
