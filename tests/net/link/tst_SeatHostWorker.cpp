@@ -1,4 +1,5 @@
 #include "FakeSeatChannel.h"
+#include "HoldGate.h"
 #include "LogCapture.h"
 #include "SeatLinkFixture.h"
 
@@ -55,33 +56,16 @@ struct ChannelIdRecorder : ISeatHostWorker
 // the store behind it (when given).
 struct BlockingSeatFile : ISeatFile
 {
-    explicit BlockingSeatFile(ISeatFile *behind = nullptr) : next(behind) {}
     int fileOfIdentity(const QString &key) override
     {
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            entered = true;
-            changed.notify_all();
-            changed.wait_for(lock, std::chrono::seconds(30), [this] { return released; });
-        }
+        gate.hold();
         return next ? next->fileOfIdentity(key) : 0;
     }
-    bool waitEntered()
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(10), [this] { return entered; });
-    }
-    void release()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        released = true;
-        changed.notify_all();
-    }
+    bool waitEntered() { return gate.waitEntered(); }
+    void release() { gate.release(); }
+
     ISeatFile *next = nullptr;
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool entered = false;
-    bool released = false;
+    HoldGate gate;
 };
 
 SeatBoxes boxesOf(SeatStub &s)

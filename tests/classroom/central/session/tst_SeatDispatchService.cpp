@@ -1,4 +1,5 @@
 #include "CentralSessionFixture.h"
+#include "HoldGate.h"
 #include "RouteWalk.h"
 #include "PrivateNetns.h"
 #include "SeatLinkFixture.h"
@@ -18,9 +19,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 namespace {
@@ -91,33 +90,6 @@ QList<quint32> stateCodes(CentralSeat_VModel *tile)
     tile->state().close();
     return codes;
 }
-
-// A route that holds the connection thread until the test lets it go.
-struct HeldRoute
-{
-    void hold()
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        entered = true;
-        changed.notify_all();
-        changed.wait_for(lock, std::chrono::seconds(30), [this] { return released; });
-    }
-    bool waitEntered()
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(10), [this] { return entered; });
-    }
-    void release()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        released = true;
-        changed.notify_all();
-    }
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool entered = false;
-    bool released = false;
-};
 
 } // namespace
 
@@ -490,7 +462,7 @@ private slots:
         QVERIFY(PrivateNetns::ip(QStringLiteral("link set lo up")));
         s->seatHost.setStopWait(100);
         // Shared with the route, which may still run in the connection thread if a check fails.
-        auto held = std::make_shared<HeldRoute>();
+        auto held = std::make_shared<HoldGate>();
         const auto releaseHeld = qScopeGuard([held] { held->release(); });
         s->seatHost.routes().on<BasicCommand>(
             WireConst::HandsUp, [held](ISeatChannel *channel, std::unique_ptr<BasicCommand> hands) {
