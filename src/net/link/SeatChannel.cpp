@@ -94,7 +94,7 @@ bool SeatChannel::check()
         return false;
     }
     if (m_broken) {
-        logEnd("link m_broken");
+        logEnd("link broken");
         return false;
     }
     if (m_closing)
