@@ -65,7 +65,7 @@ run_lan() {
     t0=$(now_ms)
     echo "round $work/src/one.bin $work/src/big.bin $work/src/odd.bin" >> "$work/commands"
     wait_for "$work/central.out" "^round end " 240 || return 1
-    echo "phase1 $(( $(now_ms) - t0 )) ms" >> "$work/times"
+    echo "phase1 $(( $(now_ms) - t0 )) ms" | tee -a "$work/times"
     for i in $(seq 2 $((seats + 1))); do
         wait_for "$work/seat$i.out" "^finish 5$" 20 || return 1
     done
@@ -82,7 +82,7 @@ run_lan() {
         sleep 0.1
     done
     [ "$ends" -ge 2 ] || { echo "FAIL the nine-seat round did not end"; return 1; }
-    echo "phase2 $(( $(now_ms) - t0 )) ms" >> "$work/times"
+    echo "phase2 $(( $(now_ms) - t0 )) ms" | tee -a "$work/times"
 
     # 3. Every seat, a new file; the first seat seen serving another is killed.
     echo "select" >> "$work/commands"
@@ -105,6 +105,7 @@ run_lan() {
         done
         [ -n "$killed" ] && break
         [ "$(count_of "$work/central.out" "^round end ")" -ge 3 ] && break
+        sleep 0.05
     done
     if [ -n "$killed" ]; then
         echo "killed $killed serving $client peers-before $(count_of "$work/seat$client.out" "^peer ")" >> "$work/times"
@@ -116,7 +117,7 @@ run_lan() {
         [ "$(count_of "$work/central.out" "^round end ")" -ge 3 ] && break
         sleep 0.1
     done
-    echo "phase3 $(( $(now_ms) - t0 )) ms" >> "$work/times"
+    echo "phase3 $(( $(now_ms) - t0 )) ms" | tee -a "$work/times"
     echo "leave" >> "$work/commands"
     sleep 1
     echo "quit" >> "$work/commands"

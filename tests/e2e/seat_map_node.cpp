@@ -37,6 +37,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -129,6 +130,17 @@ int main(int argc, char **argv)
     nameDialog.componentLoad();
 
     bool shot = false;
+    // The logout and the shutdown wait until both seats are on the map and its picture is taken:
+    // a second seat that is slow to start must not find its neighbour's place already free.
+    bool pictured = false;
+    std::function<void()> finish;
+    auto finishWhenReady = [&] {
+        if (!finish || !pictured)
+            return;
+        const std::function<void()> run = std::move(finish);
+        finish = nullptr;
+        run();
+    };
     auto watchTile = [&](CentralSeat_VModel *tile) {
         QObject::connect(tile, &CentralSeat_VModel::onlineChanged, tile, [&, tile] {
             int online = 0;
@@ -151,6 +163,8 @@ int main(int argc, char **argv)
                 } else {
                     say(QStringLiteral("share button missing"));
                 }
+                pictured = true;
+                finishWhenReady();
             });
         });
         // The log gets the request last, so the request is complete by then.
@@ -164,16 +178,19 @@ int main(int argc, char **argv)
             nameDialog.useActiveNameEdit(0);
             say(QStringLiteral("name accepted %1 %2 %3").arg(tile->row()).arg(tile->column()).arg(tile->name()));
             QTimer::singleShot(3000, &app, [&, row = tile->row(), column = tile->column()] {
-                if (CentralSeat_VModel *seat = roster->seatAt(row, column)) {
-                    seat->setSelected(true);
-                    page.updateAllCheckStatus();
-                    say(QStringLiteral("logout %1 %2").arg(row).arg(column));
-                    page.logout();
-                }
-                if (CentralSeat_VModel *next = roster->seatAt(row, column + 1)) {
-                    page.shutdown(next);
-                    say(QStringLiteral("shutdown %1 %2 state %3").arg(row).arg(column + 1).arg(next->powerState()));
-                }
+                finish = [&, row, column] {
+                    if (CentralSeat_VModel *seat = roster->seatAt(row, column)) {
+                        seat->setSelected(true);
+                        page.updateAllCheckStatus();
+                        say(QStringLiteral("logout %1 %2").arg(row).arg(column));
+                        page.logout();
+                    }
+                    if (CentralSeat_VModel *next = roster->seatAt(row, column + 1)) {
+                        page.shutdown(next);
+                        say(QStringLiteral("shutdown %1 %2 state %3").arg(row).arg(column + 1).arg(next->powerState()));
+                    }
+                };
+                finishWhenReady();
             });
         });
     };

@@ -18,6 +18,7 @@
 #include "net/wire/TransVerify.h"
 
 #include "EncodedStream.h"
+#include "NackWire.h"
 
 #include <QSemaphore>
 #include <QTcpServer>
@@ -32,6 +33,8 @@
 namespace {
 
 using namespace NackConst;
+using NackWire::videoAsk;
+using NackWire::wire;
 
 struct TestClock
 {
@@ -39,21 +42,6 @@ struct TestClock
     LinkClock link() { return [this] { return ms.load(); }; }
     void step(qint64 d) { ms += d; }
 };
-
-QByteArray wire(NackCommand &c, quint8 type)
-{
-    c.writeAs(type);
-    return QByteArray(reinterpret_cast<const char *>(c.block.data), c.block.length);
-}
-
-QByteArray videoAsk(quint16 frame, QVector<quint16> numbers, quint16 needed)
-{
-    NackRequestVideoCommand r;
-    r.frameNumber = frame;
-    r.packetNumbers = std::move(numbers);
-    r.needed = needed;
-    return wire(r, RequestVideo);
-}
 
 QByteArray cancel(quint8 type, quint16 number)
 {
@@ -141,18 +129,15 @@ struct Loopback
     // The next frame from the server, or empty after 3 s.
     QByteArray next()
     {
-        auto whole = [&] {
-            return received.size() >= 2 && received.size() >= 2 + ((quint8(received[0]) & 7) << 8 | quint8(received[1]));
-        };
         QTest::qWaitFor([&] {
-            if (!whole() && client.waitForReadyRead(10))
+            if (NackWire::frameLength(received) == 0 && client.waitForReadyRead(10))
                 received += client.readAll();
-            return whole() || client.state() != QAbstractSocket::ConnectedState;
+            return NackWire::frameLength(received) > 0 || client.state() != QAbstractSocket::ConnectedState;
         }, 3000);
         received += client.readAll();
-        if (!whole())
+        const int length = NackWire::frameLength(received);
+        if (length == 0)
             return {};
-        const int length = 2 + ((quint8(received[0]) & 7) << 8 | quint8(received[1]));
         const QByteArray frame = received.left(length);
         received.remove(0, length);
         return frame;
@@ -363,9 +348,7 @@ void tst_NackLoopback::server_data()
             // A refused connection may be closed before or after it shows as connected here.
             if (!peer.waitForConnected(3000))
                 return QString("refused");
-            NackRequestCommand login;
-            login.makeChallenge(TransVerify());
-            peer.write(wire(login, Request));
+            peer.write(NackWire::login());
             peer.flush();
             QByteArray got;
             QTest::qWaitFor([&] {

@@ -67,10 +67,21 @@ struct ShareCentralRig
     {
         share.stop();
         seatHost.stop();
+        seatHost.clearSeats();
         roster.clearSeats();
     }
 
     bool startSession() { return seatHost.start(QStringLiteral("127.0.0.1"), 10, 10, &clocker, nullptr); }
+
+    // The tile's seat as the link server holds an admitted one linked from `address`, so that the
+    // session's address book names it. Before startSession.
+    void linkSeat(CentralSeat_VModel *tile, const QString &address, int channelId)
+    {
+        tile->context().open(channelId);
+        tile->context().peerAddress = address;
+        seatHost.addSeat(tile->position(), tile, &tile->context(), &tile->direct(), &tile->vorelind(),
+                         &tile->state(), &tile->coopName(), &tile->signIn());
+    }
 
     // What the seat's activity box holds now, in sending order.
     static QList<BoxedCommand> drain(CentralSeat_VModel *tile)

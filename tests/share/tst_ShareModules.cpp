@@ -1,7 +1,10 @@
+#include "NackWire.h"
 #include "ShareCentralRig.h"
 
 #include "core/ConfigHelper.h"
 #include "core/Notice_Floating.h"
+#include "media/nack/NackConst.h"
+#include "media/nack/RtpNackHostWorker.h"
 #include "media/relay/P2pRtpExHandle.h"
 #include "net/wire/WireConst.h"
 #include "share/central/ScreenShareHelper.h"
@@ -9,8 +12,12 @@
 #include "share/stream/DesktopCaptureLoop.h"
 
 #include <QSignalSpy>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QtTest>
+
+#include <memory>
+#include <vector>
 
 // The central's desktop and camera share on a class session over the loopback: what it claims,
 // what every seat of the roster is told and when, key frames on the seats' wishes, and the
@@ -135,6 +142,80 @@ private slots:
         emit rig.seatHost.keyFrameRefreshed(quint16(0x0102));
         QTRY_COMPARE(helper->keyFrameWishes(), 1);
         QTRY_VERIFY(helper->stream().keyFrames() > keyFrames);
+    }
+
+    // A host on the LAN fills the share's retransmission server with idle connections from forty
+    // addresses of its own, more than the server keeps: they push out one another, never the
+    // linked seat's connection, whose requests are still answered.
+    void linkedSeatIsServedThroughAnIdleFlood()
+    {
+        ShareCentralRig rig(1);
+        rig.linkSeat(rig.tiles.first(), QStringLiteral("127.0.0.1"), 7);
+        QVERIFY(rig.startSession());
+        QVERIFY(rig.seatHost.isLinkedAddress(QStringLiteral("127.0.0.1")));
+        rig.share.start();
+        ScreenShareHelper *helper = rig.share.helper();
+        QVERIFY(helper);
+        QTRY_VERIFY(helper->isLaunched());
+        const quint16 port = helper->stream().serverPort();
+        RtpNackHostWorker *server = helper->stream().server();
+
+        QTcpSocket seat;
+        QByteArray received;
+        // The next frame the server sends the seat other than a keep-alive; empty when none came.
+        const auto next = [&seat, &received] {
+            QByteArray frame;
+            const bool ended = QTest::qWaitFor([&] {
+                if (seat.waitForReadyRead(10))
+                    received += seat.readAll();
+                while (const int length = NackWire::frameLength(received)) {
+                    frame = received.left(length);
+                    received.remove(0, length);
+                    if (NackWire::typeOf(frame) != NackConst::Heartbeat)
+                        return true;
+                    frame.clear();
+                }
+                return seat.state() != QAbstractSocket::ConnectedState;
+            }, 10000);
+            return ended ? frame : QByteArray();
+        };
+        seat.connectToHost(QStringLiteral("127.0.0.1"), port);
+        QVERIFY(seat.waitForConnected(3000));
+        seat.write(NackWire::login());
+        QCOMPARE(NackWire::typeOf(next()), quint8(NackConst::Reply));
+        QTRY_COMPARE(server->channelCount(), 1);
+
+        constexpr int Addresses = 40;
+        constexpr int Flood = Addresses * NackConst::ChannelsPerAddress;
+        static_assert(Flood > NackConst::MaxChannels, "the flood must reach the server's bound");
+        std::vector<std::unique_ptr<QTcpSocket>> idle;
+        for (int i = 0; i < Flood; ++i) {
+            idle.push_back(std::make_unique<QTcpSocket>());
+            QVERIFY(idle.back()->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(2 + i / NackConst::ChannelsPerAddress))));
+            idle.back()->connectToHost(QStringLiteral("127.0.0.1"), port);
+            QVERIFY(idle.back()->waitForConnected(3000));
+        }
+        const auto closed = [&idle] {
+            return std::count_if(idle.begin(), idle.end(), [](const std::unique_ptr<QTcpSocket> &s) {
+                s->waitForReadyRead(0);
+                return s->state() == QAbstractSocket::UnconnectedState;
+            });
+        };
+        // Every flood connection beyond the bound took the place of another flood connection.
+        QVERIFY(QTest::qWaitFor([&] { return closed() >= Flood - (NackConst::MaxChannels - 1); }, 20000));
+        QCOMPARE(seat.state(), QAbstractSocket::ConnectedState);
+
+        // A frame the store holds is answered with its packet, any other with a gone notice: an
+        // answer either way.
+        const quint16 frame = 4321;
+        seat.write(NackWire::videoAsk(frame, {1}, 1));
+        const QByteArray answer = next();
+        QCOMPARE(NackWire::typeOf(answer), quint8(NackConst::ReplyVideo));
+        const QByteArray body = answer.mid(NackConst::HeadSize);
+        const int at = answer.size() > NackConst::VideoGoneMaxFrame ? 21 : 0;
+        QVERIFY(body.size() >= at + 2);
+        QCOMPARE(quint16(quint8(body[at]) << 8 | quint8(body[at + 1])), frame);
+        QCOMPARE(seat.state(), QAbstractSocket::ConnectedState);
     }
 
     void bitrateFromTheSettingsPage_data()

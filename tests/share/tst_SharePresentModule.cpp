@@ -115,7 +115,8 @@ private slots:
 
     // The stream reaches the view picture by picture; each picture the view got stays as it was
     // until the next one came. The peer the central names is asked for repairs; stopping frees
-    // the stream, and a new offer starts from an empty store that waits for a key frame.
+    // the stream, and a new offer starts from an empty store that waits for a key frame: nothing
+    // of the old stream, which still goes on, reaches it.
     void presentsTheStream()
     {
         SharePresentModule module(m_link.get(), m_udper.get());
@@ -153,9 +154,13 @@ private slots:
         module.stop();
         held = QByteArray();
         QVERIFY(!module.stream().heldPicture());
-        module.start(10, 0x51A2E, 1022, Group, 1);
+        const int shownBefore = shown;
+        module.start(10, 0x51A2F, 1022, Group, 1);
+        const int sent = sender.stream.framesSent();
+        QTRY_VERIFY(sender.stream.framesSent() >= sent + 3);
         QVERIFY(module.stream().receiver().videoStore()->expectsKeyFrame());
         QCOMPARE(module.stream().receiver().videoStore()->pendingCount(), 0);
+        QCOMPARE(shown, shownBefore);
     }
 
     // Reports: 102 while a key frame is wanted, else 101, with the counter's window; the first

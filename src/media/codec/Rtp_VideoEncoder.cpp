@@ -164,9 +164,10 @@ bool Rtp_VideoEncoder::encodeStep()
 
 void Rtp_VideoEncoder::dropPicture(const char *why)
 {
-    if (m_droppedPictures++ % 100 == 0)
+    const int dropped = ++m_droppedPictures;
+    if (dropped % 100 == 1)
         qWarning() << "encode picture dropped:" << why << m_held->width << m_held->height << "count"
-                   << m_droppedPictures;
+                   << dropped;
     m_held.reset();
 }
 

@@ -53,9 +53,9 @@ public:
     int outputWidth() const { return m_width; }
     int outputHeight() const { return m_height; }
     int framesEncoded() const { return m_framesEncoded.load(); }
-    int keyFrames() const { return m_keyFrames; }
-    int refreshes() const { return m_refreshes; }
-    int droppedPictures() const { return m_droppedPictures; }
+    int keyFrames() const { return m_keyFrames.load(); }
+    int refreshes() const { return m_refreshes.load(); }
+    int droppedPictures() const { return m_droppedPictures.load(); }
     const X264Encoder &x264() const { return m_x264; }
 
 private:
@@ -81,9 +81,9 @@ private:
     qint64 m_lastKeyFrameTime = 0;
     // Counted on the encoding thread, read from others.
     std::atomic<int> m_framesEncoded{0};
-    int m_keyFrames = 0;
-    int m_refreshes = 0;
-    int m_droppedPictures = 0;
+    std::atomic<int> m_keyFrames{0};
+    std::atomic<int> m_refreshes{0};
+    std::atomic<int> m_droppedPictures{0};
 
     RingQueue<RawVideoFrame> *m_input = nullptr;
     RtpPacketRing *m_output = nullptr;

@@ -44,12 +44,16 @@ void NackChannelWorker::requestStop()
 void NackChannelWorker::stop()
 {
     requestStop();
-    if (isRunning() && !wait(StopWaitMs))
+    if (isRunning() && !wait(StopWaitMs)) {
         qWarning() << "nack channel stop timeout" << m_id;
+        return;
+    }
+    m_endMark.joined();
 }
 
 void NackChannelWorker::run()
 {
+    const ThreadEndMark::Scope endScope(m_endMark);
     auto socket = std::make_unique<QTcpSocket>();
     socket->setProxy(QNetworkProxy::NoProxy);
     if (!socket->setSocketDescriptor(m_descriptor))

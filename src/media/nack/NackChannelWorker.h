@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/nack/INackChannelWorker.h"
+#include "net/base/ThreadEndMark.h"
 
 #include <QThread>
 
@@ -33,6 +34,7 @@ protected:
 private:
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_evicted{false};
+    ThreadEndMark m_endMark; // the end of run(), seen by stop() before the owner frees the worker
     qintptr m_descriptor = 0;
     int m_id = 0;
     NackSources *m_sources = nullptr;

@@ -56,6 +56,7 @@ void RtpNackLinkWorker::stop()
     m_running = false;
     wakeLoop();
     wait();
+    m_endMark.joined();
     m_peers.clear();
 }
 
@@ -77,6 +78,7 @@ void RtpNackLinkWorker::takePeers()
 
 void RtpNackLinkWorker::run()
 {
+    const ThreadEndMark::Scope endScope(m_endMark);
     const ParseRawData framer;
     QEventLoop loop;
     {

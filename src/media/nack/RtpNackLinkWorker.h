@@ -2,6 +2,7 @@
 
 #include "net/link/LinkClock.h"
 #include "net/base/RingQueue.h"
+#include "net/base/ThreadEndMark.h"
 
 #include <QString>
 #include <QThread>
@@ -57,6 +58,7 @@ private:
     LinkClock m_clock;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_disconnected{false};
+    ThreadEndMark m_endMark; // the end of run(), seen by stop() before the peers are freed
     std::atomic<int> m_verifiedLinks{0};
     std::atomic<quint16> m_currentPort{0};
     // Worker thread only.

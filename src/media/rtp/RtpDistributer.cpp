@@ -144,11 +144,13 @@ void RtpDistributer::stop()
         m_signal->notify();
     quit();
     wait();
+    m_endMark.joined();
     qDebug() << "RtpDistributer stop 2";
 }
 
 void RtpDistributer::run()
 {
+    const ThreadEndMark::Scope endScope(m_endMark);
     // The socket is made, used and closed by this one thread: the send loop runs here, so no other
     // thread ever touches it.
     Udper socket(nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/rtp/RtpPacketList.h"
+#include "net/base/ThreadEndMark.h"
 
 #include <QMutex>
 #include <QString>
@@ -70,6 +71,7 @@ private:
 
     std::atomic<bool> m_started{false};
     std::atomic<bool> m_netError{false};
+    ThreadEndMark m_endMark; // the end of run(), seen by stop() before the owner frees what it used
     Rtp_VideoStock *m_videoStore = nullptr;
     RtpPacketRing *m_packetRing = nullptr;
     FrameRateController *m_rate = nullptr;

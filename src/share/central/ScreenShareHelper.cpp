@@ -3,6 +3,7 @@
 #include "classroom/central/roster/CentralSeat_VModel.h"
 #include "core/AppConst.h"
 #include "media/relay/P2pRtpExHandle.h"
+#include "net/link/ISeatAddressBook.h"
 #include "net/udp/MulticastAddress.h"
 #include "net/link/SeatHostWorker.h"
 #include "net/wire/StreamCommands.h"
@@ -52,6 +53,9 @@ bool ScreenShareHelper::start(const QString &localAddress, quint32 ssrc, const Q
     config.destination = m_groupText;
     config.destinationPort = AppConst::multicastPort();
     config.runNumber = runNumber;
+    // A host that floods the retransmission server with idle connections never pushes a linked
+    // seat's out.
+    config.preferred = ISeatAddressBook::linkedSeatsFirst(m_seatHost);
     if (!m_stream.start(config)) {
         m_seats.clear();
         return false;

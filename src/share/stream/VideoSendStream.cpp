@@ -55,6 +55,7 @@ bool VideoSendStream::start(const Config &config)
     connect(m_server.get(), &RtpNackHostWorker::launched, this, &VideoSendStream::onServerLaunched,
             Qt::QueuedConnection);
     m_server->setSources(m_store.get(), nullptr, m_semaphore.get());
+    m_server->setPreferred(config.preferred);
     m_server->start(config.serverAddress, config.serverPort, config.runNumber);
     m_started = true;
     return true;

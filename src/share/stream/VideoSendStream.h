@@ -3,6 +3,7 @@
 #include "media/codec/RawVideoFrame.h"
 #include "media/rtp/RtpPacketList.h"
 #include "media/rtp/WorkSignal.h"
+#include "net/link/AdmissionPool.h"
 
 #include <QObject>
 #include <QString>
@@ -49,6 +50,10 @@ public:
         // The retransmission server; port 0 takes any free one, which `launched` then tells.
         QString serverAddress = QStringLiteral("0.0.0.0");
         quint16 serverPort = 0;
+        // The addresses the retransmission server keeps when its connection bound is reached (at
+        // the central the linked seats: ISeatAddressBook::linkedSeatsFirst); asked from the
+        // server's thread. Empty: every address counts alike.
+        AdmissionPool::Preferred preferred;
         // Tells this run's `launched` apart from a late one of an earlier run.
         int runNumber = 1;
         // The frame rate range and the wait below which the rate rises.
