@@ -30,15 +30,6 @@ export central seat painter unicast window root work
 run_lan() {
     set -euo pipefail
     hz=$(getconf CLK_TCK)
-    wait_for() {
-        local file=$1 pattern=$2 seconds=$3 i
-        for i in $(seq $((seconds * 10))); do
-            grep -qE -- "$pattern" "$file" 2>/dev/null && return 0
-            sleep 0.1
-        done
-        echo "timed out waiting for '$pattern' in $(basename "$file")" >&2
-        return 1
-    }
     # user + system ticks of the processes of host I whose command line holds NAME.
     ticks() {
         local i=$1 name=$2 sum=0 pid
@@ -155,7 +146,8 @@ run_lan() {
     wait 2>/dev/null || true
     echo "$hz" > "$work/hz"
 }
-export -f run_lan
+source "$root/tests/e2e/e2e_common.sh"
+export -f run_lan wait_for
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 "$root/scripts/lan.sh" -n 31 -- bash -c run_lan
