@@ -67,7 +67,6 @@
 #include "classroom/seat/FileReceiveModule.h"
 #include "classroom/seat/FileRecieve_PageVModel.h"
 #include "classroom/seat/FileUploadModule.h"
-#include "classroom/seat/standin/MonitorSlaveModule.h"
 #include "classroom/seat/standin/VideoLivePresentModule.h"
 #include "media/audio/AudioSpeaker.h"
 #include "media/audio/VolumeControl.h"
@@ -124,6 +123,7 @@
 #include "platform/XTestInputInjector.h"
 #include "share/central/ShareCameraModule.h"
 #include "share/central/ShareDesktopModule.h"
+#include "share/seat/MonitorSlaveModule.h"
 #include "share/seat/SharePresentModule.h"
 
 #include <QDateTime>
@@ -200,6 +200,7 @@ struct SeatModules
           apply(link),
           upload(login, &LogGlobal::instance()),
           receive(&fileReceiver),
+          monitor(link),
           rcmd(power),
           responder(link, &fileReceiver, login),
           signIn(link),
@@ -567,6 +568,7 @@ void AppComposition::registerQmlTypes()
     registerQmlSingleton("TrueOrFalseResponseModule", &m.trueOrFalse);
     registerQmlSingleton("VideoLivePresentModule", &m.videoLive);
     registerQmlSingleton("SharePresentModule", &m.sharePresent);
+    registerQmlSingleton("MonitorSlaveModule", &m.monitor);
     registerQmlSingleton("VideoSyncPresentModule", &m.videoSync);
     registerQmlSingleton("ResponderResponseModule", &m.responder);
     registerQmlSingleton("SignInResponseModule", &m.signIn);

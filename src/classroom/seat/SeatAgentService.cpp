@@ -11,7 +11,7 @@
 #include "classroom/seat/ISharePresent.h"
 #include "core/MenuArgPart.h"
 #include "core/MenuConsolePart.h"
-#include "classroom/seat/standin/MonitorSlaveModule.h"
+#include "classroom/seat/IMonitorSlave.h"
 #include "classroom/seat/RcmdModule.h"
 #include "classroom/seat/standin/ReportPowerHelper.h"
 #include "classroom/seat/standin/ReportScreenHelper.h"
@@ -53,7 +53,7 @@ SeatAgentService::SeatAgentService(SeatLinkWorker *linkWorker, FileReceiveHelper
                                    FileReceiveModule *receiveModule, SignInResponseModule *signIn, ApplyModule *apply,
                                    ResponderResponseModule *responder, VideoSyncPresentModule *videoSync,
                                    ISharePresent *sharePresent, VoteResponseModule *vote,
-                                   TrueOrFalseResponseModule *trueOrFalse, MonitorSlaveModule *monitorSlave,
+                                   TrueOrFalseResponseModule *trueOrFalse, IMonitorSlave *monitorSlave,
                                    RcmdModule *rcmd, VideoLivePresentModule *videoLive, CameraSlaveModule *cameraSlave,
                                    QObject *parent)
     : QObject(parent),
@@ -263,6 +263,7 @@ void SeatAgentService::tearDownActivities()
     m_trueOrFalse->Finish();
     m_sharePresent->stop();
     m_monitorSlave->stop();
+    updateMonitored();
     m_videoLive->stop();
     m_uploadModule->configAllowUpload(false);
     clearBlackScreen();
@@ -505,18 +506,32 @@ void SeatAgentService::onMonitorState(MonitorStateCommand *state)
             m_monitorSlave->stop();
         m_linkWorker->denyRemoteInput();
         resumeReports();
+        updateMonitored();
     } else if (state->state == 0) {
         pauseReports();
         m_monitorSlave->start(state);
-        // The teacher's keyboard and mouse reach this seat only for this monitor run.
+        // The teacher's keyboard and mouse reach this seat only for this monitor run; a start that
+        // failed (after the module ended the earlier run) leaves the gate shut.
         if (m_monitorSlave->started())
             m_linkWorker->allowRemoteInput(number);
+        else
+            m_linkWorker->denyRemoteInput();
+        updateMonitored();
     } else if (state->state == 1) {
         pauseReports();
         if (m_sharePresent->started())
             m_sharePresent->stop();
         m_sharePresent->start(number, state->streamId, state->port, state->groupAddress, SharePresentationValue);
     }
+}
+
+void SeatAgentService::updateMonitored()
+{
+    const bool monitored = m_monitorSlave->started();
+    if (monitored == m_monitored)
+        return;
+    m_monitored = monitored;
+    emit monitoredChanged();
 }
 
 void SeatAgentService::onCameraState(CameraStateCommand *state)

@@ -29,7 +29,7 @@ class LogGlobal;
 class LoginResultCmdEvent;
 class MenuArgPart;
 class MenuConsolePart;
-class MonitorSlaveModule;
+class IMonitorSlave;
 class MonitorStateCommand;
 class RcmdModule;
 class ReportPowerHelper;
@@ -53,6 +53,8 @@ class SeatAgentService : public QObject, public ISeatAgent
     Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
     Q_PROPERTY(bool allowExit READ allowExit NOTIFY allowExitChanged)
     Q_PROPERTY(bool blackScreen READ blackScreen NOTIFY blackScreenChanged)
+    // The teacher watches this seat's desktop (the home page's "监控中").
+    Q_PROPERTY(bool monitored READ monitored NOTIFY monitoredChanged)
 public:
     static constexpr int DispatchIntervalMs = 10;
 
@@ -61,7 +63,7 @@ public:
                      SeatDnsModule *dnsModule, FileReceiveModule *receiveModule, SignInResponseModule *signIn,
                      ApplyModule *apply, ResponderResponseModule *responder, VideoSyncPresentModule *videoSync,
                      ISharePresent *sharePresent, VoteResponseModule *vote,
-                     TrueOrFalseResponseModule *trueOrFalse, MonitorSlaveModule *monitorSlave, RcmdModule *rcmd,
+                     TrueOrFalseResponseModule *trueOrFalse, IMonitorSlave *monitorSlave, RcmdModule *rcmd,
                      VideoLivePresentModule *videoLive, CameraSlaveModule *cameraSlave, QObject *parent = nullptr);
     ~SeatAgentService() override;
 
@@ -70,6 +72,7 @@ public:
 
     bool isRunning() const { return m_isRunning; }
     bool allowExit() const { return m_allowExit; }
+    bool monitored() const { return m_monitored; }
     bool blackScreen() const { return m_black.on; }
 
     ReportScreenHelper *screenReporter() const { return m_screenReporter.get(); }
@@ -100,6 +103,7 @@ public:
 signals:
     void isRunningChanged();
     void allowExitChanged();
+    void monitoredChanged();
     void blackScreenChanged();
 
 public slots:
@@ -133,12 +137,15 @@ private:
     void onFilePort(BasicIntCommand *command);
     void onDistributeAttribute(DistributeAttributeCommand *file);
     void onMonitorState(MonitorStateCommand *state);
+    // Follows the desktop monitor's started state into `monitored`.
+    void updateMonitored();
     void onCameraState(CameraStateCommand *state);
     void onCoopName(CoopNameCommand *coop);
     void post(BasicCommand *command);
 
     bool m_isRunning = false;
     bool m_allowExit = false;
+    bool m_monitored = false;
     SeatLinkWorker *m_linkWorker;
     SeatLoginPart *m_loginPart;
     std::unique_ptr<ReportScreenHelper> m_screenReporter;
@@ -156,7 +163,7 @@ private:
     ISharePresent *m_sharePresent;
     VoteResponseModule *m_vote;
     TrueOrFalseResponseModule *m_trueOrFalse;
-    MonitorSlaveModule *m_monitorSlave;
+    IMonitorSlave *m_monitorSlave;
     RcmdModule *m_rcmd;
     VideoLivePresentModule *m_videoLive;
     CameraSlaveModule *m_cameraSlave;

@@ -20,7 +20,7 @@
 #include "files/receive/FileReceiveHelper.h"
 #include "classroom/seat/FileReceiveModule.h"
 #include "classroom/seat/FileUploadModule.h"
-#include "classroom/seat/standin/MonitorSlaveModule.h"
+#include "RecordingMonitorSlave.h"
 #include "classroom/seat/standin/VideoLivePresentModule.h"
 #include "classroom/seat/standin/VideoSyncPresentModule.h"
 #include "core/MenuArgPart.h"
@@ -70,7 +70,7 @@ struct Seat
     RecordingSharePresent share;
     VoteResponseModule vote{&link, &fileReceiver};
     TrueOrFalseResponseModule trueOrFalse{&link, &fileReceiver};
-    MonitorSlaveModule monitor;
+    RecordingMonitorSlave monitor;
     PowerControl power;
     RcmdModule rcmd{&power};
     VideoLivePresentModule videoLive;
