@@ -1,6 +1,5 @@
 #include "share/seat/MonitorSlaveModule.h"
 
-#include "media/capture/DesktopCapturer.h"
 #include "net/link/SeatLinkWorker.h"
 #include "net/wire/MonitorCommands.h"
 #include "net/wire/WireConst.h"
@@ -29,7 +28,6 @@ QString textOf(quint32 address)
 
 MonitorSlaveModule::MonitorSlaveModule(SeatLinkWorker *link, QObject *parent) : QObject(parent), m_link(link)
 {
-    m_capturerFactory = [] { return std::make_unique<DesktopCapturer>(); };
     connect(&m_stream, &VideoSendStream::launched, this, &MonitorSlaveModule::onLaunched);
 }
 
@@ -93,13 +91,10 @@ void MonitorSlaveModule::start(MonitorStateCommand *state)
     }
     qDebug() << "MonitorSlave bitrateFactor" << factor;
 
-    auto capturer = m_capturerFactory();
-    if (!capturer || !capturer->open(MaxWidth, MaxHeight, true)) {
+    if (!m_source.open()) {
         qWarning() << "MonitorSlave: the desktop cannot be captured, the teacher's watch is not served";
         return;
     }
-    capturer->setSkipUnchanged(true);
-
     m_runNumber = number;
     m_payloadSize = state->port;
     m_groupAddress = state->groupAddress;
@@ -108,23 +103,19 @@ void MonitorSlaveModule::start(MonitorStateCommand *state)
     m_streamId = 0;
     m_nackPort = 0;
     m_launched = false;
-    m_capturer = std::move(capturer);
-    m_rawRing = std::make_unique<RingQueue<RawVideoFrame>>(RawRingSlots);
 
     VideoSendStream::Config config;
-    config.rawRing = m_rawRing.get();
+    config.rawRing = m_source.ring();
     config.rate = &m_rate;
-    config.width = m_capturer->width();
-    config.height = m_capturer->height();
+    config.width = m_source.width();
+    config.height = m_source.height();
     config.bitrate = StreamBitrate::kbits(config.width, config.height, factor);
     config.payloadSize = m_payloadSize;
     config.bindAddress = m_localAddress;
     config.runNumber = int(number);
     if (!m_stream.prepare(config)) {
         qWarning() << "MonitorSlave: the stream could not start" << config.width << config.height;
-        m_capturer->close();
-        m_capturer.reset();
-        m_rawRing.reset();
+        m_source.close();
         m_runNumber = 0;
         return;
     }
@@ -173,8 +164,7 @@ void MonitorSlaveModule::launch(MonitorResponseCommand *response, const QString 
     }
     if (!m_launched) {
         m_launched = true;
-        m_capture = std::make_unique<DesktopCaptureLoop>(m_captureClock);
-        m_capture->start(m_capturer.get(), m_rawRing.get(), &m_rate, m_stream.signal());
+        m_source.startCapture(&m_rate, m_stream.signal());
     }
 }
 
@@ -197,16 +187,9 @@ void MonitorSlaveModule::stop()
     emit startedChanged();
     // The capture thread goes before the stream it feeds, the stream before the ring it reads.
     m_launched = false;
-    if (m_capture)
-        m_capture->stop();
-    m_capture.reset();
+    m_source.stopCapture();
     m_stream.stop();
-    if (m_capturer)
-        m_capturer->close();
-    m_capturer.reset();
-    if (m_rawRing)
-        m_rawRing->clear();
-    m_rawRing.reset();
+    m_source.close();
     m_runNumber = 0;
     m_streamId = 0;
     m_nackPort = 0;

@@ -1,20 +1,14 @@
 #pragma once
 
 #include "classroom/seat/IMonitorSlave.h"
-#include "media/codec/RawVideoFrame.h"
 #include "media/rtp/FrameRateController.h"
 #include "net/base/BoundedLog.h"
-#include "net/base/RingQueue.h"
-#include "share/stream/DesktopCaptureLoop.h"
+#include "share/stream/DesktopSource.h"
 #include "share/stream/VideoSendStream.h"
 
 #include <QObject>
 #include <QString>
 
-#include <functional>
-#include <memory>
-
-class DesktopCapturer;
 class SeatLinkWorker;
 
 // The seat's desktop streamed to the teacher while the central watches this seat: command 21 with
@@ -31,26 +25,20 @@ class MonitorSlaveModule : public QObject, public IMonitorSlave
     Q_OBJECT
     Q_PROPERTY(bool started READ started NOTIFY startedChanged)
 public:
-    static constexpr int RawRingSlots = 5;
-    static constexpr int MaxWidth = 1920;
-    static constexpr int MaxHeight = 1080;
     // Where a stream shared with other seats goes: its group on the program's media port.
     static constexpr quint16 GroupPort = 26789;
     // The largest bitrate factor followed; the central sends 1.5 or 2.
     static constexpr float MaxBitrateFactor = 8.0f;
 
-    // Makes the capturer of a stream; tests hand in one over their own screen.
-    using CapturerFactory = std::function<std::unique_ptr<DesktopCapturer>()>;
-
     explicit MonitorSlaveModule(SeatLinkWorker *link, QObject *parent = nullptr);
     ~MonitorSlaveModule() override;
 
     bool started() const override { return m_started; }
-    void setCapturerFactory(CapturerFactory factory) { m_capturerFactory = std::move(factory); }
+    // Tests hand in a capturer over their own screen and a clock they step. Only while stopped.
+    void setCapturerFactory(DesktopSource::CapturerFactory factory) { m_source.setCapturerFactory(std::move(factory)); }
+    void setCaptureClock(DesktopCaptureLoop::Clock clock) { m_source.setCaptureClock(std::move(clock)); }
     // The group's port; tests give each their own. Only while stopped.
     void setGroupPort(quint16 port) { m_groupPort = port; }
-    // The capture loop's clock; tests step it. Only while stopped.
-    void setCaptureClock(DesktopCaptureLoop::Clock clock) { m_captureClock = std::move(clock); }
 
     void reset(const QString &localAddress) override;
     void start(MonitorStateCommand *state) override;
@@ -66,7 +54,7 @@ public:
     QString localAddress() const { return m_localAddress; }
     quint16 nackPort() const { return m_nackPort; }
     VideoSendStream &stream() { return m_stream; }
-    DesktopCaptureLoop *captureLoop() const { return m_capture.get(); }
+    DesktopCaptureLoop *captureLoop() const { return m_source.loop(); }
     // Commands of the central refused since construction.
     int refusedCount() const { return m_refused; }
 
@@ -82,8 +70,6 @@ private:
     void selectDestination();
 
     SeatLinkWorker *m_link;
-    CapturerFactory m_capturerFactory;
-    DesktopCaptureLoop::Clock m_captureClock;
     BoundedLog m_log;
     int m_refused = 0;
 
@@ -100,8 +86,6 @@ private:
     quint16 m_nackPort = 0;
 
     FrameRateController m_rate;
-    std::unique_ptr<RingQueue<RawVideoFrame>> m_rawRing;
-    std::unique_ptr<DesktopCapturer> m_capturer;
-    std::unique_ptr<DesktopCaptureLoop> m_capture;
+    DesktopSource m_source;
     VideoSendStream m_stream;
 };
