@@ -22,9 +22,9 @@
 #include "classroom/central/collection/FileCollectionModule.h"
 #include "files/distribute/central/FileDistributeHelper.h"
 #include "classroom/central/distribution/FileDistributeModule.h"
+#include "classroom/central/session/IMonitorMaster.h"
 #include "classroom/central/session/ISessionStream.h"
 #include "classroom/central/standin/VideoSyncPart.h"
-#include "classroom/central/standin/MonitorMasterModule.h"
 #include "classroom/central/standin/VideoLiveModule.h"
 #include "core/DbTableHelper.h"
 #include "core/MenuArgPart.h"
@@ -72,6 +72,13 @@ namespace {
 struct IdleSessionStream : ISessionStream
 {
     void setMulticastIp(const QString &) override {}
+    void stop() override {}
+};
+
+// Nor does desktop monitoring.
+struct IdleMonitor : IMonitorMaster
+{
+    void toRequest(int, int, MonitorRequestCommand *) override {}
     void stop() override {}
 };
 
@@ -126,7 +133,7 @@ int runCentral(int rows, int columns)
     FileDistributeModule distribution(&seatHost, nullptr, &sender, &roster, &videoSync);
     VoteModule vote(&seatHost, &roster);
     TrueOrFalseModule trueOrFalse(&seatHost, &roster);
-    MonitorMasterModule monitor;
+    IdleMonitor monitor;
     FileCollectionModule collection(nullptr);
     CameraMasterModule camera;
     SeatDispatchService service(&sender, &roster, &netHost, &menuArg, &seatHost, &videoLive, &shareCamera,

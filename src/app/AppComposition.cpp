@@ -48,7 +48,6 @@
 #include "classroom/central/collection/FileCollection_PageVModel.h"
 #include "files/distribute/central/FileDistributeHelper.h"
 #include "classroom/central/distribution/FileDistributeModule.h"
-#include "classroom/central/standin/MonitorMasterModule.h"
 #include "classroom/central/standin/VideoLiveModule.h"
 #include "classroom/central/standin/VideoSyncPart.h"
 #include "classroom/seat/ApplyModule.h"
@@ -121,6 +120,7 @@
 #include "platform/PowerControl.h"
 #include "platform/WmicQuery.h"
 #include "platform/XTestInputInjector.h"
+#include "share/central/MonitorMasterModule.h"
 #include "share/central/ShareCameraModule.h"
 #include "share/central/ShareDesktopModule.h"
 #include "share/seat/MonitorSlaveModule.h"
@@ -154,11 +154,14 @@ quint32 versionLow(const AppVersion &v) { return (quint32(v.patch) << 16) | v.bu
 // operations.
 struct CentralModules
 {
-    CentralModules(SeatHostWorker *seatHost, MemberPart *roster, Notice_Floating *notice, FtpHostWorker *files)
+    CentralModules(SeatHostWorker *seatHost, MemberPart *roster, Notice_Floating *notice, FtpHostWorker *files,
+                   TransUdper *udper)
         : distributionSender(seatHost), collection(files), vote(seatHost, roster), videoSync(seatHost),
           distribution(seatHost, files, &distributionSender, roster, &videoSync), responder(seatHost, roster),
           trueOrFalse(seatHost, roster), shareCamera(seatHost, files, roster), shareDesktop(seatHost, files, roster),
-          signIn(seatHost, roster)
+          signIn(seatHost, roster),
+          monitor(QStringLiteral("qrc:///CentralControl/Vorelindion/MonitorDesktop_View.qml"), seatHost, files, udper,
+                  roster)
     {
         shareDesktop.setNotice(notice);
         // The process's distribution group is drawn once; the compensation service serves the
@@ -399,7 +402,8 @@ void AppComposition::buildCentral()
     s.memberPart = new MemberPart(s.seatHost);
     // The teacher's upload switch opens and closes the file host's uploads during a class.
     s.memberPart->setUploadBatchSink([files](qint64 batch) { files->configureSeats(batch); });
-    s.central = std::make_unique<CentralModules>(s.seatHost, s.memberPart, s.noticeConsole, s.ftpHost);
+    s.central = std::make_unique<CentralModules>(s.seatHost, s.memberPart, s.noticeConsole, s.ftpHost, s.udper);
+    s.central->monitor.setEngine(s.engine.get());
     s.whiteboardActivities = std::make_unique<WhiteboardActivities>(s.seatHost, &s.central->responder, &s.central->vote,
                                                                     &s.central->trueOrFalse, &s.central->distribution);
     Whiteboard_PageVModel::setHostActivities(s.whiteboardActivities.get());
@@ -556,6 +560,7 @@ void AppComposition::registerQmlTypes()
     registerQmlSingleton("FileDistributeModule", &c.distribution);
     registerQmlSingleton("ShareDesktopModule", &c.shareDesktop);
     registerQmlSingleton("ShareCameraModule", &c.shareCamera);
+    registerQmlSingleton("MonitorMasterModule", &c.monitor);
     registerQmlSingleton("FileCollectionModule", &s.central->collection);
     qmlRegisterType<FileCollection_PageVModel>("FileCollection_PageVModel", 1, 0, "FileCollection_PageVModel");
     registerQmlSingleton("SeatLoginPart", s.seatLogin);
@@ -704,3 +709,5 @@ SignInResponseModule *AppComposition::signInResponseModule() const { return &m_s
 ShareDesktopModule *AppComposition::shareDesktopModule() const { return &m_s->central->shareDesktop; }
 ShareCameraModule *AppComposition::shareCameraModule() const { return &m_s->central->shareCamera; }
 SharePresentModule *AppComposition::sharePresentModule() const { return &m_s->seat->sharePresent; }
+MonitorMasterModule *AppComposition::monitorMasterModule() const { return &m_s->central->monitor; }
+MonitorSlaveModule *AppComposition::monitorSlaveModule() const { return &m_s->seat->monitor; }

@@ -17,6 +17,7 @@ class MenuArgPart;
 class MenuConsolePart;
 class MenuToolPart;
 class MonitorMasterModule;
+class MonitorSlaveModule;
 class NetHostPart;
 class Notice_Floating;
 class PowerControl;
@@ -110,6 +111,9 @@ public:
     ShareDesktopModule *shareDesktopModule() const;
     ShareCameraModule *shareCameraModule() const;
     SharePresentModule *sharePresentModule() const;
+    // Desktop monitoring: the central's watch and the seat's sender.
+    MonitorMasterModule *monitorMasterModule() const;
+    MonitorSlaveModule *monitorSlaveModule() const;
 
 private:
     struct Services;

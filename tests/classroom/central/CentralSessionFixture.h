@@ -16,13 +16,13 @@
 #include "classroom/central/collection/FileCollectionModule.h"
 #include "files/distribute/central/FileDistributeHelper.h"
 #include "classroom/central/distribution/FileDistributeModule.h"
-#include "classroom/central/standin/MonitorMasterModule.h"
 #include "classroom/central/standin/VideoLiveModule.h"
 #include "classroom/central/standin/VideoSyncPart.h"
 #include "core/MenuArgPart.h"
 #include "files/link/FtpHostWorker.h"
 #include "net/link/SeatHostWorker.h"
 #include "PrivateNetns.h"
+#include "RecordingMonitorMaster.h"
 #include "RecordingSessionStream.h"
 
 #include <QStringList>
@@ -133,7 +133,7 @@ struct CentralSession
     FileDistributeModule distribution;
     VoteModule vote;
     TrueOrFalseModule trueOrFalse;
-    MonitorMasterModule monitor;
+    RecordingMonitorMaster monitor;
     FileCollectionModule collection{nullptr};
     CameraMasterModule camera;
     RecordingLinkLog linkLog;

@@ -26,7 +26,7 @@ class LogGlobal;
 class LoginCmdEvent;
 class MemberPart;
 class MenuArgPart;
-class MonitorMasterModule;
+class IMonitorMaster;
 class NetHostPart;
 class ResponderModule;
 class SeatHostWorker;
@@ -52,7 +52,7 @@ public:
                         MenuArgPart *menuArg, SeatHostWorker *seatHost, VideoLiveModule *videoLive,
                         ISessionStream *shareCamera, ISessionStream *shareDesktop, SignInModule *signIn,
                         ResponderModule *responder, FileDistributeModule *distribution, VoteModule *vote,
-                        TrueOrFalseModule *trueOrFalse, MonitorMasterModule *monitor,
+                        TrueOrFalseModule *trueOrFalse, IMonitorMaster *monitor,
                         FileCollectionModule *collection, CameraMasterModule *camera, QObject *parent = nullptr);
     ~SeatDispatchService() override;
 
@@ -120,7 +120,7 @@ private:
     VideoLiveModule *m_videoLive;
     VoteModule *m_vote;
     TrueOrFalseModule *m_trueOrFalse;
-    MonitorMasterModule *m_monitor;
+    IMonitorMaster *m_monitor;
     FileCollectionModule *m_collection;
     CameraMasterModule *m_camera;
     QTimer m_timer;

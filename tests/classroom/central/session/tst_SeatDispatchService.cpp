@@ -9,6 +9,7 @@
 #include "net/wire/ActivityCommands.h"
 #include "net/wire/CameraCommands.h"
 #include "net/wire/LoginCommand.h"
+#include "net/wire/MonitorCommands.h"
 #include "net/wire/WireConst.h"
 
 #include <QDir>
@@ -337,7 +338,10 @@ private slots:
         QFETCH(QString, module);
         QFETCH(QString, call);
         s->seat({{1, 1}, {2, 1}});
-        push(s->roster.seatAt(2, 1), header(code));
+        // The monitor's request is read as its own class; the others only by their header.
+        BasicCommand *command = code == WireConst::MonitorRequest ? new MonitorRequestCommand : header(code);
+        command->head.type = code;
+        push(s->roster.seatAt(2, 1), command);
         s->service.dispatch();
         const QMap<QString, QStringList> calls{{"monitor", s->monitor.calls},
                                                {"camera", s->camera.calls}};
