@@ -30,15 +30,6 @@ export central seat painter unicast window root work
 run_lan() {
     set -euo pipefail
     hz=$(getconf CLK_TCK)
-    wait_for() {
-        local file=$1 pattern=$2 seconds=$3 i
-        for i in $(seq $((seconds * 10))); do
-            grep -qE -- "$pattern" "$file" 2>/dev/null && return 0
-            sleep 0.1
-        done
-        echo "timed out waiting for '$pattern' in $(basename "$file")" >&2
-        return 1
-    }
     # user + system ticks of the processes of host I whose command line holds NAME.
     ticks() {
         local i=$1 name=$2 sum=0 pid
@@ -99,12 +90,16 @@ run_lan() {
         echo "$label $seats $x0 $x1 $seconds" >> "$work/unicast"
         # What each seat was handed in this share: pictures, the frames from its first to its last,
         # and pictures whose counter was torn.
-        local presented span unreadable
+        # Beside them, what the seat's store counted: frames it could not make whole (broken) and
+        # frames rebuilt from parity.
+        local presented span unreadable broken rebuilt
         for i in $(seq 2 $((seats + 1))); do
             presented=$(sed -n 's/^share frames presented \([0-9]*\) span.*/\1/p' "$work/seat$i.out" | tail -1)
             span=$(sed -n 's/^share frames presented [0-9]* span \([0-9]*\)/\1/p' "$work/seat$i.out" | tail -1)
             unreadable=$(sed -n 's/^share summary .* unreadable \([0-9]*\) .*/\1/p' "$work/seat$i.out" | tail -1)
-            echo "$label $i ${presented:-0} ${span:-0} ${unreadable:-0}" >> "$work/frames"
+            broken=$(sed -n 's/^share summary .* broken \([0-9]*\) .*/\1/p' "$work/seat$i.out" | tail -1)
+            rebuilt=$(sed -n 's/^share summary .* rebuilt \([0-9]*\)$/\1/p' "$work/seat$i.out" | tail -1)
+            echo "$label $i ${presented:-0} ${span:-0} ${unreadable:-0} ${broken:-0} ${rebuilt:-0}" >> "$work/frames"
         done
     }
 
@@ -151,7 +146,8 @@ run_lan() {
     wait 2>/dev/null || true
     echo "$hz" > "$work/hz"
 }
-export -f run_lan
+source "$root/tests/e2e/e2e_common.sh"
+export -f run_lan wait_for
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 "$root/scripts/lan.sh" -n 31 -- bash -c run_lan
@@ -189,6 +185,9 @@ while read -r label seats from to x0 x1 c0 c1 s0 s1 seconds; do
     printf "%-24s %6s %12s %14s %7s %8s %8s %12s %9s %9s\n" "$label" "$seats" "$egress" "$anchor" "$ratio" \
         "$p50" "$p95" "$whole" "$central_cpu" "$seat_cpu"
 done < "$work/windows"
+# Where the frames that were not whole went, summed over the seats of each run.
+awk '{ gone[$1] += $4 - $3; torn[$1] += $5; broken[$1] += $6; rebuilt[$1] += $7; if (!($1 in order)) { order[$1] = ++n; name[n] = $1 } }
+     END { for (i = 1; i <= n; ++i) { l = name[i]; printf "%s: frames never presented %d, torn %d, broken in the store %d, rebuilt from parity %d\n", l, gone[l], torn[l], broken[l], rebuilt[l] } }' "$work/frames"
 read -r _ c0 c1 k0 k1 seconds < "$work/still"
 printf "%-24s %6s %12s %14s %7s %8s %8s %12s %9s %9s\n" "still desktop" "30" "-" "-" "-" "-" "-" "-" \
     "$(awk -v a="$c0" -v b="$c1" -v s="$seconds" -v hz="$hz" 'BEGIN { printf "%.1f", 100 * (b - a) / hz / s }')" "-"

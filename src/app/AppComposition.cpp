@@ -125,6 +125,7 @@
 #include "share/central/ShareDesktopModule.h"
 #include "share/seat/MonitorSlaveModule.h"
 #include "share/seat/SharePresentModule.h"
+#include "share/seat/SharePresentRoutes.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -473,8 +474,8 @@ void AppComposition::buildSeat()
     m.videoLive.rtpPlayer()->audioSpeaker()->binding(s.audioDevices);
     s.seatAgent = new SeatAgentService(s.seatLink, &m.fileReceiver, s.seatLogin, s.menuConsole, s.menuArg, &m.upload,
                                        s.seatDns, &m.receive, &m.signIn, &m.apply, &m.responder, &m.videoSync,
-                                       &m.sharePresent, &m.vote, &m.trueOrFalse, &m.monitor, &m.rcmd, &m.videoLive,
-                                       &m.camera);
+                                       &m.vote, &m.trueOrFalse, &m.monitor, &m.rcmd, &m.videoLive, &m.camera);
+    SharePresentRoutes::registerOn(*s.seatAgent, m.sharePresent);
     m.receive.setNotice(s.noticeConsole);
     // The received-files list loads on its own thread; the seat counts as not ready until it has.
     m.receive.initialize();

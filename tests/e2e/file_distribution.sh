@@ -105,7 +105,6 @@ run_lan() {
         done
         [ -n "$killed" ] && break
         [ "$(count_of "$work/central.out" "^round end ")" -ge 3 ] && break
-        sleep 0.05
     done
     if [ -n "$killed" ]; then
         echo "killed $killed serving $client peers-before $(count_of "$work/seat$client.out" "^peer ")" >> "$work/times"

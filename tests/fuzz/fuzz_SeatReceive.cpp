@@ -69,11 +69,14 @@ struct FuzzChannel : ISeatChannel
     const SeatBoxes &seat() const override { return boxes; }
     SeatPosition position() const override { return where; }
     int linkNumber() const override { return links; }
+    // A judged login ends its judging, whatever the frame held.
+    void setJudging(bool on) override { judging = on; }
     void closeLink() override {}
     bool isClosing() const override { return false; }
     void noteMalformed() override {}
 
     bool started = false;
+    bool judging = false;
     SeatBoxes boxes;
     SeatPosition where;
     int links = 0;
@@ -139,6 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     while (pos < size) {
         const size_t n = std::min(step, size - pos);
         const bool ok = SeatChannel::feedFrames(framer, cursor, data + pos, int(n), &worker, &channel);
+        if (channel.judging)
+            __builtin_trap();
         seat.drain();
         if (!ok)
             break;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "classroom/seat/ISharePresent.h"
+#include "share/seat/ISharePresent.h"
 #include "net/wire/StreamCommands.h"
 
 #include <QString>

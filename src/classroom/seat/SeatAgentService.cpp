@@ -8,7 +8,6 @@
 #include "files/receive/FileReceiveHelper.h"
 #include "classroom/seat/FileReceiveModule.h"
 #include "classroom/seat/FileUploadModule.h"
-#include "classroom/seat/ISharePresent.h"
 #include "core/MenuArgPart.h"
 #include "core/MenuConsolePart.h"
 #include "classroom/seat/IMonitorSlave.h"
@@ -43,16 +42,12 @@
 
 using namespace WireConst;
 
-namespace {
-constexpr quint16 SharePresentationValue = 50;
-} // namespace
-
 SeatAgentService::SeatAgentService(SeatLinkWorker *linkWorker, FileReceiveHelper *fileReceiver,
                                    SeatLoginPart *loginPart, MenuConsolePart *consolePart, MenuArgPart *argPart,
                                    FileUploadModule *uploadModule, SeatDnsModule *dnsModule,
                                    FileReceiveModule *receiveModule, SignInResponseModule *signIn, ApplyModule *apply,
                                    ResponderResponseModule *responder, VideoSyncPresentModule *videoSync,
-                                   ISharePresent *sharePresent, VoteResponseModule *vote,
+                                   VoteResponseModule *vote,
                                    TrueOrFalseResponseModule *trueOrFalse, IMonitorSlave *monitorSlave,
                                    RcmdModule *rcmd, VideoLivePresentModule *videoLive, CameraSlaveModule *cameraSlave,
                                    QObject *parent)
@@ -71,7 +66,6 @@ SeatAgentService::SeatAgentService(SeatLinkWorker *linkWorker, FileReceiveHelper
       m_signIn(signIn),
       m_apply(apply),
       m_videoSync(videoSync),
-      m_sharePresent(sharePresent),
       m_vote(vote),
       m_trueOrFalse(trueOrFalse),
       m_monitorSlave(monitorSlave),
@@ -261,7 +255,7 @@ void SeatAgentService::tearDownActivities()
     m_videoSync->stop();
     m_vote->Finish();
     m_trueOrFalse->Finish();
-    m_sharePresent->stop();
+    emit activitiesEnded();
     m_monitorSlave->stop();
     updateMonitored();
     m_videoLive->stop();
@@ -326,16 +320,10 @@ void SeatAgentService::registerRoutes()
     });
     r.on<BasicIntCommand>(VorelindFinish, this, &SeatAgentService::onVorelindFinish);
 
-    r.on<ScreenShareCommand>(ScreenShare, [this](ScreenShareCommand *c) {
-        m_sharePresent->start(c->head.number, c->ssrc, c->port, c->groupAddress, c->seatCount);
-        pauseReports();
-    });
-    r.on<RtpPeerCommand>(RtpPeer, [this](RtpPeerCommand *c) {
-        if (m_sharePresent->started())
-            m_sharePresent->assignPeer(*c);
-        else if (m_videoLive->started())
-            m_videoLive->assignPeer(c);
-    });
+    // The share's presenter takes 72 over, and 103, 21 and 172 before the lines below, where the
+    // program has one (share/seat/SharePresentRoutes); without it a shared screen is not shown.
+    r.on<ScreenShareCommand>(ScreenShare, [](ScreenShareCommand *) {});
+    r.on<RtpPeerCommand>(RtpPeer, this, &SeatAgentService::onRtpPeer);
     r.on<BasicCommand>(KeyFrameRequest, [this](BasicCommand *c) {
         if (m_monitorSlave->started())
             m_monitorSlave->refreshKeyFrame(c->head.number);
@@ -444,10 +432,7 @@ void SeatAgentService::registerActivityFinishes()
         m_receiveModule->End();
         resumeReports();
     });
-    onActivityFinished(KindScreenShare, [this](quint32) {
-        m_sharePresent->stop();
-        resumeReports();
-    });
+    onActivityFinished(KindScreenShare, [this](quint32) { resumeReports(); });
     onActivityFinished(KindVideoLive, [this](quint32 number) {
         if (number == m_videoLive->activityNumber())
             m_videoLive->stop();
@@ -500,8 +485,6 @@ void SeatAgentService::onMonitorState(MonitorStateCommand *state)
 {
     const quint32 number = state->head.number;
     if (state->state < 0) {
-        if (m_sharePresent->started())
-            m_sharePresent->stop();
         if (m_monitorSlave->started())
             m_monitorSlave->stop();
         m_linkWorker->denyRemoteInput();
@@ -519,9 +502,6 @@ void SeatAgentService::onMonitorState(MonitorStateCommand *state)
         updateMonitored();
     } else if (state->state == 1) {
         pauseReports();
-        if (m_sharePresent->started())
-            m_sharePresent->stop();
-        m_sharePresent->start(number, state->streamId, state->port, state->groupAddress, SharePresentationValue);
     }
 }
 
@@ -536,22 +516,22 @@ void SeatAgentService::updateMonitored()
 
 void SeatAgentService::onCameraState(CameraStateCommand *state)
 {
-    const quint32 number = state->head.number;
     if (state->state < 0) {
-        if (m_sharePresent->started())
-            m_sharePresent->stop();
         if (m_cameraSlave->started())
             m_cameraSlave->changeState(state);
         resumeReports();
     } else if (state->state == 0) {
         pauseReports();
-        m_sharePresent->start(number, state->streamId, state->port, state->groupAddress, SharePresentationValue);
     } else {
         pauseReports();
-        if (m_sharePresent->started())
-            m_sharePresent->stop();
         m_cameraSlave->changeState(state);
     }
+}
+
+void SeatAgentService::onRtpPeer(RtpPeerCommand *peer)
+{
+    if (m_videoLive->started())
+        m_videoLive->assignPeer(peer);
 }
 
 void SeatAgentService::onCoopName(CoopNameCommand *coop)

@@ -24,7 +24,6 @@ class DistributeAttributeCommand;
 class FileReceiveHelper;
 class FileReceiveModule;
 class FileUploadModule;
-class ISharePresent;
 class LogGlobal;
 class LoginResultCmdEvent;
 class MenuArgPart;
@@ -32,6 +31,7 @@ class MenuConsolePart;
 class IMonitorSlave;
 class MonitorStateCommand;
 class RcmdModule;
+class RtpPeerCommand;
 class ReportPowerHelper;
 class ReportScreenHelper;
 class ResponderResponseModule;
@@ -62,7 +62,7 @@ public:
                      MenuConsolePart *consolePart, MenuArgPart *argPart, FileUploadModule *uploadModule,
                      SeatDnsModule *dnsModule, FileReceiveModule *receiveModule, SignInResponseModule *signIn,
                      ApplyModule *apply, ResponderResponseModule *responder, VideoSyncPresentModule *videoSync,
-                     ISharePresent *sharePresent, VoteResponseModule *vote,
+                     VoteResponseModule *vote,
                      TrueOrFalseResponseModule *trueOrFalse, IMonitorSlave *monitorSlave, RcmdModule *rcmd,
                      VideoLivePresentModule *videoLive, CameraSlaveModule *cameraSlave, QObject *parent = nullptr);
     ~SeatAgentService() override;
@@ -91,6 +91,12 @@ public:
     // The screen and power reports pause while the seat presents or sends a picture stream.
     void pauseReports();
     void resumeReports();
+    // The session's own part of a monitor state (21), a camera state (172) and a retransmission
+    // peer (103): monitoring, camera, live video, the reports and the remote input. The routes of
+    // these codes call them; a module that also takes these codes calls them after its own part.
+    void onMonitorState(MonitorStateCommand *state);
+    void onCameraState(CameraStateCommand *state);
+    void onRtpPeer(RtpPeerCommand *peer);
 
     int refreshSeatKey() override;
     quint16 fileReceivePort() override;
@@ -105,6 +111,8 @@ signals:
     void allowExitChanged();
     void monitoredChanged();
     void blackScreenChanged();
+    // The login ended (logged out, or the link lost): the session stops its activities.
+    void activitiesEnded();
 
 public slots:
     void onLinkFinished();
@@ -136,10 +144,8 @@ private:
     void onVorelindFinish(BasicIntCommand *command);
     void onFilePort(BasicIntCommand *command);
     void onDistributeAttribute(DistributeAttributeCommand *file);
-    void onMonitorState(MonitorStateCommand *state);
     // Follows the desktop monitor's started state into `monitored`.
     void updateMonitored();
-    void onCameraState(CameraStateCommand *state);
     void onCoopName(CoopNameCommand *coop);
     void post(BasicCommand *command);
 
@@ -160,7 +166,6 @@ private:
     SignInResponseModule *m_signIn;
     ApplyModule *m_apply;
     VideoSyncPresentModule *m_videoSync;
-    ISharePresent *m_sharePresent;
     VoteResponseModule *m_vote;
     TrueOrFalseResponseModule *m_trueOrFalse;
     IMonitorSlave *m_monitorSlave;

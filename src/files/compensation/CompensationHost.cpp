@@ -41,6 +41,8 @@ bool CompensationHost::listenOn(const QString &address, quint16 port)
         qWarning() << "compensation host listen failed" << errorString();
         return false;
     }
+    // A flood of connections must not keep this thread in the framework's accept loop.
+    m_acceptTurns = std::make_unique<AcceptTurns>(this, [this](qintptr d) { incomingConnection(d); });
     m_port = serverPort();
     return true;
 }
@@ -90,6 +92,7 @@ void CompensationHost::closeHost()
     if (m_closed)
         return;
     m_closed = true;
+    m_acceptTurns.reset();
     close();
     // Every channel is told first, then waited for: stopping takes as long as the slowest one.
     for (auto &entry : m_workers) {

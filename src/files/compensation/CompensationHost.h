@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/base/AcceptTurns.h"
 #include "net/link/AdmissionPool.h"
 #include "net/link/LinkClock.h"
 #include "net/framing/ParseRawData.h"
@@ -62,6 +63,7 @@ private:
     AdmissionPool m_pool;
     bool m_listened = false;
     bool m_closed = false;
+    std::unique_ptr<AcceptTurns> m_acceptTurns;
     quint16 m_port = 0;
     int m_nextNumber = 1;
     quint64 m_nextSerial = 1;

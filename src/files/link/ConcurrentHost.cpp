@@ -30,6 +30,8 @@ bool ConcurrentHost::listenOn(const QString &address, quint16 port, const HostCh
         qWarning() << "ftp host listen failed" << errorString();
         return false;
     }
+    // A flood of connections must not keep this thread in the framework's accept loop.
+    m_acceptTurns = std::make_unique<AcceptTurns>(this, [this](qintptr d) { incomingConnection(d); });
     m_port = serverPort();
     return true;
 }
@@ -74,6 +76,7 @@ void ConcurrentHost::onFinished()
 
 void ConcurrentHost::stop()
 {
+    m_acceptTurns.reset();
     close();
     for (auto &entry : m_workers) {
         disconnect(entry.second.get(), &QThread::finished, this, &ConcurrentHost::onFinished);

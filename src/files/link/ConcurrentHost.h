@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/link/HostChannel.h"
+#include "net/base/AcceptTurns.h"
 #include "net/link/AdmissionPool.h"
 
 #include <QTcpServer>
@@ -49,4 +50,5 @@ private:
     quint16 m_port = 0;
     int m_nextId = 0;
     std::map<int, std::unique_ptr<HostChannelWorker>> m_workers;
+    std::unique_ptr<AcceptTurns> m_acceptTurns;
 };

@@ -30,12 +30,15 @@ bool NackHost::listen(const QString &address, quint16 port)
     if (host.isNull())
         host = QHostAddress::AnyIPv4;
     m_listening = QTcpServer::listen(host, port);
+    if (m_listening)
+        m_acceptTurns = std::make_unique<AcceptTurns>(this, [this](qintptr d) { incomingConnection(d); });
     m_port = m_listening ? serverPort() : 0;
     return m_listening;
 }
 
 void NackHost::close()
 {
+    m_acceptTurns.reset();
     QTcpServer::close();
     m_listening = false;
     // Every channel is told first, then waited for: stopping takes as long as the slowest one.

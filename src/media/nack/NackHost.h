@@ -1,11 +1,13 @@
 #pragma once
 
 #include "media/nack/INackHost.h"
+#include "net/base/AcceptTurns.h"
 #include "net/link/AdmissionPool.h"
 
 #include <QTcpServer>
 
 #include <map>
+#include <memory>
 
 class NackChannelWorker;
 struct NackSources;
@@ -46,4 +48,5 @@ private:
     std::map<int, NackChannelWorker *> m_channels;
     int m_nextId = 1;
     bool m_listening = false;
+    std::unique_ptr<AcceptTurns> m_acceptTurns;
 };

@@ -31,6 +31,10 @@ public:
     virtual const SeatBoxes &seat() const = 0;
     virtual SeatPosition position() const = 0;
     virtual int linkNumber() const = 0;
+    // A login on this connection is being judged (true) or has been judged (false): meanwhile
+    // the connection keeps its place among those waiting for admission, so newcomers push out
+    // others instead.
+    virtual void setJudging(bool judging) = 0;
     // Ends the link at the next health check (a refused login).
     virtual void closeLink() = 0;
     // True once the connection is being shut down: loops that wait for room must give up.

@@ -100,8 +100,13 @@ bool SeatChannel::check()
     if (m_closing)
         return false;
     if (m_evicted.load() && !m_started.load()) {
-        logEnd("unadmitted closed for a newer one");
-        return false;
+        // A seat's login that arrived before the push-out was noticed is still judged: the seat
+        // sent it while the connection held its place.
+        receiveWaiting();
+        if (!m_started.load()) {
+            logEnd("unadmitted closed for a newer one");
+            return false;
+        }
     }
     const qint64 t = m_now();
     if (t - m_lastReceive > LinkSilentMs) {
@@ -142,6 +147,14 @@ int SeatChannel::msUntilCheck() const
     if (!m_started.load())
         due = std::min(due, m_createdAt + AdmitWithinMs + 1);
     return int(std::max<qint64>(1, std::min<qint64>(due - t, MaxCheckWaitMs)));
+}
+
+void SeatChannel::setJudging(bool judging)
+{
+    // Serving connections are never pushed out. One pushed out already (its login was read after
+    // that) is judged all the same: the pool no longer holds it.
+    if (m_pending)
+        m_pending->setServing(m_id, judging);
 }
 
 void SeatChannel::closeLink()
@@ -197,6 +210,14 @@ void SeatChannel::onReceive()
         return;
     const QByteArray bytes = m_socket->readAll();
     receiveBytes(reinterpret_cast<const uint8_t *>(bytes.constData()), bytes.size());
+}
+
+void SeatChannel::receiveWaiting()
+{
+    // Reads what the operating system holds for the socket (without waiting) and emits readyRead,
+    // which hands it to onReceive.
+    if (m_socket->state() == QAbstractSocket::ConnectedState)
+        m_socket->waitForReadyRead(0);
 }
 
 void SeatChannel::onError(QAbstractSocket::SocketError)

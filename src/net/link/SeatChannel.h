@@ -75,6 +75,7 @@ public:
     const SeatBoxes &seat() const override { return m_boxes; }
     SeatPosition position() const override { return m_seatPosition; }
     int linkNumber() const override { return m_links; }
+    void setJudging(bool judging) override;
     void closeLink() override;
     bool isClosing() const override;
     void noteMalformed() override;
@@ -99,6 +100,8 @@ private:
     // link, so no partial frame is ever followed by another.
     bool writeFrame(const uint8_t *frame, int length);
     void leavePending();
+    // Hands what the socket holds to the receive path at once, outside the event loop.
+    void receiveWaiting();
     void hangWake(bool on);
     // Why the link ends: before the admission through the connection log when one is set.
     void logEnd(const char *reason);

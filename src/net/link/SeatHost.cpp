@@ -34,6 +34,8 @@ bool SeatHost::listen(const QString &address, quint16 port)
     // resizes its queue.
     if (m_listening && ::listen(static_cast<int>(socketDescriptor()), listenBacklog()) != 0)
         qWarning() << "SeatHost backlog" << listenBacklog() << "not set";
+    if (m_listening)
+        m_acceptTurns = std::make_unique<AcceptTurns>(this, [this](qintptr d) { incomingConnection(d); });
     m_boundPort = m_listening ? serverPort() : 0;
     qDebug() << "SeatHost" << address << m_boundPort;
     return m_listening;
@@ -50,6 +52,7 @@ void SeatHost::close()
     if (!m_listening)
         return;
     m_listening = false;
+    m_acceptTurns.reset();
     QTcpServer::close();
     // Every connection is told first and then waited for: a flood of held connections ends in
     // the time of one, not of all of them one after another.

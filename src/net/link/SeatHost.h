@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/base/AcceptTurns.h"
 #include "net/base/BoundedLog.h"
 #include "net/framing/ParseUshort.h"
 #include "net/link/AdmissionPool.h"
@@ -8,13 +9,16 @@
 #include <QTcpServer>
 
 #include <map>
+#include <memory>
 
 class ISeatHostWorker;
 class SeatChannelWorker;
 
 // The central's control-link server, living in the link worker's thread. Every accepted
 // connection gets its own thread; connections not yet admitted are capped so that a flood of
-// idle connections cannot exhaust the central.
+// idle connections cannot exhaust the central. Connections are taken a few at a time per turn
+// of the thread's event loop, so that a flood never keeps the thread from its other work
+// (stopping, logouts, ended connections).
 class SeatHost : public QTcpServer
 {
     Q_OBJECT
@@ -66,4 +70,5 @@ private:
     int m_pendingTotal = 0;
     BoundedLog m_ownLog;
     BoundedLog *m_connectionLog = &m_ownLog;
+    std::unique_ptr<AcceptTurns> m_acceptTurns;
 };

@@ -151,14 +151,14 @@ bool SeatHostWorker::start(const QString &address, quint8 rows, quint8 columns, 
     return true;
 }
 
-void SeatHostWorker::stop()
+bool SeatHostWorker::stop()
 {
     m_sessionOn = false;
     quit();
     if (QThread::isRunning() && !wait(m_stopWaitMs)) {
         // A channel thread still holds the gate; keep it alive rather than free it under it.
         qWarning() << "SeatHostWorker stop timeout";
-        return;
+        return false;
     }
     m_endMark.joined();
     m_port = 0;
@@ -167,6 +167,7 @@ void SeatHostWorker::stop()
         m_listenAddress.clear();
     }
     m_flushLimit.reset();
+    return true;
 }
 
 void SeatHostWorker::run()
@@ -520,6 +521,14 @@ void SeatHostWorker::signIn(ISeatChannel *channel, std::unique_ptr<BasicCommand>
 
 void SeatHostWorker::admit(ISeatChannel *channel, const uint8_t *frame, int length)
 {
+    // Flood newcomers push out other waiting connections while this login is judged (the chart
+    // lookup may take a while); a refused one ends at once, so no flooder holds a place this way.
+    struct Judging
+    {
+        explicit Judging(ISeatChannel *c) : channel(c) { channel->setJudging(true); }
+        ~Judging() { channel->setJudging(false); }
+        ISeatChannel *channel;
+    } judging(channel);
     auto event = std::make_unique<LoginCmdEvent>();
     if (!CommandFactory::readFrame(*event, frame, length)) {
         malformed(channel, QStringLiteral("%1 %2").arg(Login).arg(length));

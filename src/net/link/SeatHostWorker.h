@@ -59,8 +59,10 @@ public:
     bool start(const QString &listenAddress, quint8 rowCount, quint8 columnCount, ISeatClocker *clock,
                ISeatFile *seatFile);
     // Ends the session and waits (bounded) for its thread. When the thread does not end in time
-    // its state stays alive, and a later stop() or the destructor waits for it again.
-    void stop();
+    // its state stays alive, and a later stop() or the destructor waits for it again. false
+    // while that thread runs: a connection may still use the seats' boxes, so their owner must
+    // keep them until the thread has ended (QThread::finished).
+    bool stop();
     // The link timing's clock; tests pass their own. Only while stopped.
     void setLinkClock(LinkClock clock);
     // How long stop() waits for the session's thread. Only while stopped.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "classroom/seat/ISharePresent.h"
+#include "share/seat/ISharePresent.h"
 #include "media/receive/RtpPackManager.h"
 #include "share/stream/StreamOffer.h"
 #include "share/stream/VideoReceiveStream.h"

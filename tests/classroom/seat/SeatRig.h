@@ -31,6 +31,7 @@
 #include "net/link/SeatLinkWorker.h"
 #include "net/udp/TransUdper.h"
 #include "platform/PowerControl.h"
+#include "share/seat/SharePresentRoutes.h"
 
 #include <QtTest>
 
@@ -98,8 +99,10 @@ struct Seat
         // The link logs in once the seat's compensation service listens.
         fileReceiver.startCompensationHost();
         agent = std::make_unique<SeatAgentService>(&link, &fileReceiver, &loginPart, &console, &arg, &upload, &dns,
-                                                   &receive, &signIn, &apply, &responder, &videoSync, &share, &vote,
+                                                   &receive, &signIn, &apply, &responder, &videoSync, &vote,
                                                    &trueOrFalse, &monitor, &rcmd, &videoLive, &camera);
+        // The share's routes, as the program registers them, with a presenter that records.
+        SharePresentRoutes::registerOn(*agent, share);
         agent->setLogGlobal(&env.log);
         auto clockOwned = std::make_unique<TestLogClock>();
         logClock = clockOwned.get();

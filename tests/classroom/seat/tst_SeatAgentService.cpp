@@ -7,6 +7,7 @@
 #include "net/wire/CameraCommands.h"
 #include "net/wire/DistributeCommands.h"
 #include "net/wire/MonitorCommands.h"
+#include "net/wire/StreamCommands.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -186,6 +187,69 @@ private slots:
         QCOMPARE(seat->agent->screenReporter()->calls, QStringList({"resume", "pause", "pause"}));
         QCOMPARE(seat->share.calls, QStringList({"start 5 77 1022 4009820675 50", "start 6 78 0 0 50"}));
         QVERIFY(seat->monitor.calls.size() == 1);   // only the reset of the login
+    }
+
+    // The share's routes (registered as the program does): the presenter takes 72, the peer of 103
+    // while it runs (live video's otherwise), the streams 21 and 172 pass on and the states that end
+    // them, the end of the share (70, kind 6) and the end of the login; the reports pause and resume
+    // with it.
+    void shareRoutesReachThePresenter()
+    {
+        seat->logIn();
+        using W = WireConst::CommandCode;
+        auto peer = [this](quint16 port) {
+            seat->send<RtpPeerCommand>(W::RtpPeer, 8, [port](RtpPeerCommand &c) {
+                c.address.setText("10.0.0.9");
+                c.port = port;
+            });
+        };
+        auto monitor = [this](quint32 number, qint16 state) {
+            seat->send<MonitorStateCommand>(W::MonitorState, number, [state](MonitorStateCommand &c) {
+                c.state = state;
+                c.streamId = 31;
+                c.port = 1100;
+                c.groupAddress = 0xEF000001;
+            });
+        };
+        seat->videoLive.start(8, 1200, 30);
+        peer(4000);
+        seat->send<ScreenShareCommand>(W::ScreenShare, 9, [](ScreenShareCommand &c) {
+            c.ssrc = 21;
+            c.port = 1200;
+            c.groupAddress = 0xEF000002;
+            c.seatCount = 30;
+        });
+        peer(4001);
+        seat->send<BasicIntCommand>(W::VorelindFinish, 9, [](BasicIntCommand &c) { c.value = WireConst::KindScreenShare; });
+        monitor(10, 1);
+        monitor(11, 1);
+        monitor(11, -1);
+        monitor(12, -1);
+        seat->send<CameraStateCommand>(W::CameraState, 13, [](CameraStateCommand &c) {
+            c.state = 0;
+            c.streamId = 32;
+            c.port = 1300;
+            c.groupAddress = 0xEF000003;
+        });
+        seat->send<CameraStateCommand>(W::CameraState, 13, [](CameraStateCommand &c) { c.state = -1; });
+        seat->send<ScreenShareCommand>(W::ScreenShare, 14, [](ScreenShareCommand &c) {
+            c.ssrc = 22;
+            c.port = 1200;
+            c.groupAddress = 0xEF000002;
+            c.seatCount = 30;
+        });
+        seat->settle();
+        QCOMPARE(seat->share.calls,
+                 QStringList({"start 9 21 1200 4009754626 30", "assignPeer 10.0.0.9 4001", "stop",
+                              "start 10 31 1100 4009754625 50", "stop", "start 11 31 1100 4009754625 50", "stop",
+                              "start 13 32 1300 4009754627 50", "stop", "start 14 22 1200 4009754626 30"}));
+        QCOMPARE(seat->videoLive.calls, QStringList({"start 8 1200 30", "assignPeer"}));
+        QCOMPARE(seat->agent->screenReporter()->calls,
+                 QStringList({"pause", "resume", "pause", "pause", "resume", "resume", "pause", "resume", "pause"}));
+        seat->send<BasicCommand>(W::LoggedOut, 0);
+        QTRY_VERIFY(!seat->agent->isRunning());
+        QCOMPARE(seat->share.calls.last(), QStringLiteral("stop"));
+        QVERIFY(!seat->share.started());
     }
 
     // The teacher's keyboard and mouse reach the seat only while a monitor run is on, and only

@@ -42,6 +42,7 @@ public:
     const SeatBoxes &seat() const override { return boxes; }
     SeatPosition position() const override { return where; }
     int linkNumber() const override { return 1; }
+    void setJudging(bool) override {}
     void closeLink() override {}
     bool isClosing() const override { return false; }
     void noteMalformed() override {}

@@ -126,10 +126,11 @@ struct LinkSession
                            &s->coopName, &s->signIn);
     }
 
-    bool start()
+    // With the given chart store instead of the session's own one.
+    bool start(ISeatFile *seatFile = nullptr)
     {
         registerSeats();
-        worker.start(QStringLiteral("127.0.0.1"), rowCount, columnCount, &clocker, &files);
+        worker.start(QStringLiteral("127.0.0.1"), rowCount, columnCount, &clocker, seatFile ? seatFile : &files);
         QDeadlineTimer deadline(5000);
         while (worker.seatPort() == 0 && !deadline.hasExpired())
             QThread::msleep(5);

@@ -2,6 +2,7 @@
 
 #include "net/wire/ActivityCommands.h"
 #include "net/wire/BasicCommand.h"
+#include "net/link/AdmissionPool.h"
 #include "net/link/FlushGate.h"
 #include "net/link/ISeatHostWorker.h"
 #include "net/framing/ParseUshort.h"
@@ -14,6 +15,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
+
+#include <sys/ioctl.h>
 
 using namespace WireConst;
 
@@ -242,6 +246,63 @@ private slots:
         first.channel->stop();
         QVERIFY(second.receives(LoginConfirm));
         QCOMPARE(gate.inUse(), 0);
+    }
+
+    // A connection waiting for admission is pushed out by a newcomer before its thread read
+    // what the peer sent: a seat's login already on its way is still judged at the check that
+    // notices the push-out; anything else ends the link there.
+    void pushedOutBeforeItsFrameWasRead_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<bool>("admitted");
+        QTest::addColumn<qlonglong>("result");
+
+        const QByteArray keepAlive = QByteArray::fromHex("0008" "0000000000000000");
+        QTest::newRow("nothing") << QByteArray() << false << 0LL;
+        QTest::newRow("a keep-alive") << keepAlive << false << 0LL;
+        QTest::newRow("a login") << makeLogin(1, 1, QStringLiteral("secret")) << true << 1LL;
+        QTest::newRow("a login with a wrong password") << makeLogin(1, 1, QStringLiteral("wrong")) << false
+                                                       << qlonglong(RefusedPassword);
+    }
+
+    void pushedOutBeforeItsFrameWasRead()
+    {
+        QFETCH(QByteArray, sent);
+        QFETCH(bool, admitted);
+        QFETCH(qlonglong, result);
+
+        // The link worker judges the login here, in the test thread (its session is not started).
+        LinkSession session(1, 1);
+        session.registerSeats();
+        session.worker.setPassword(QStringLiteral("secret"));
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress(QStringLiteral("127.0.0.1"))));
+        SeatClient seat;
+        QVERIFY(seat.connectTo(server.serverPort()));
+        QVERIFY(server.waitForNewConnection(3000));
+        QTcpSocket *central = server.nextPendingConnection();
+        ParseUshort framer;
+        AdmissionPool pool(1, 1);
+        auto channel = std::make_unique<SeatChannel>(central, &framer, 1, &session.worker,
+                                                     [] { return qint64(0); }, &pool);
+        std::atomic<bool> newcomerOut{false};
+        QVERIFY(pool.enter(2, QStringLiteral("127.0.0.9"), &newcomerOut));
+        QCOMPARE(pool.count(), 1);
+
+        // The bytes reach the central's socket; no event is processed meanwhile.
+        QVERIFY(sent.isEmpty() || seat.sendRaw(sent));
+        QDeadlineTimer deadline(5000);
+        int waiting = 0;
+        while (!sent.isEmpty() && waiting < sent.size() && !deadline.hasExpired()) {
+            ::ioctl(int(central->socketDescriptor()), FIONREAD, &waiting);
+            QThread::msleep(1);
+        }
+        QCOMPARE(channel->check(), admitted);
+        QCOMPARE(channel->isStarted(), admitted);
+        if (result != 0)
+            QCOMPARE(resultOf(seat.waitFor(LoginResult)).result, result);
+        channel.reset();
+        QVERIFY(!newcomerOut.load());
     }
 };
 

@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -96,6 +97,43 @@ private slots:
             ::close(fd);
         host.close();
         QCOMPARE(established, seats + pendingLimit);
+    }
+
+    // Waiting connections are taken a few per turn of the server thread's event loop, so what
+    // else that thread has to do (stop, logouts, ended connections) runs in between even while
+    // a flood keeps the queue full.
+    void queueIsTakenAFewPerTurn()
+    {
+        const int waiting = 200;
+        NoWorker worker;
+        SeatHost host(&worker);
+        host.setPendingLimits(2 * WireConst::MaxClassSeats, 0);
+        QVERIFY(host.listen(QStringLiteral("127.0.0.1"), 0));
+        std::vector<int> fds;
+        for (int i = 0; i < waiting; ++i) {
+            const int fd = beginConnect(host.port());
+            QVERIFY(fd >= 0);
+            fds.push_back(fd);
+        }
+        QCOMPARE(establishedBy(fds, 5000), waiting);
+
+        // A marker posted again at every turn records how many connections were taken by then.
+        std::vector<int> taken;
+        std::function<void()> mark = [&] {
+            taken.push_back(host.channelCount());
+            if (host.channelCount() < waiting)
+                QMetaObject::invokeMethod(&host, mark, Qt::QueuedConnection);
+        };
+        QMetaObject::invokeMethod(&host, mark, Qt::QueuedConnection);
+        QTRY_COMPARE_WITH_TIMEOUT(host.channelCount(), waiting, 30000);
+        QTRY_COMPARE(taken.back(), waiting);
+        int largestTurn = 0;
+        for (size_t i = 1; i < taken.size(); ++i)
+            largestTurn = qMax(largestTurn, taken[i] - taken[i - 1]);
+        for (int fd : fds)
+            ::close(fd);
+        host.close();
+        QVERIFY2(largestTurn <= AcceptTurns::PerTurn, qPrintable(QString::number(largestTurn)));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "FakeSeatChannel.h"
+#include "HoldGate.h"
 #include "LogCapture.h"
 #include "SeatLinkFixture.h"
 
@@ -21,7 +22,8 @@ using namespace WireConst;
 
 namespace {
 
-enum Setup { Plain, OccupyAll, OccupyTarget, Password, PasswordTaken, IpLimit, IpLimitBound, MacLimit, MacLimitBound, InboundFull };
+enum Setup { Plain, OccupyAll, OccupyTarget, Password, PasswordTaken, IpLimit, IpLimitBound, MacLimit, MacLimitBound, InboundFull,
+             FloodWhileJudged };
 
 // The seat key of makeLogin, as the central's store names it.
 QString loginKey()
@@ -50,32 +52,20 @@ struct ChannelIdRecorder : ISeatHostWorker
     QList<int> ids;
 };
 
-// A seat-chart store whose lookup holds the admitting channel thread until released.
+// A seat-chart store whose lookup holds the admitting channel thread until released, then asks
+// the store behind it (when given).
 struct BlockingSeatFile : ISeatFile
 {
-    int fileOfIdentity(const QString &) override
+    int fileOfIdentity(const QString &key) override
     {
-        std::unique_lock<std::mutex> lock(mutex);
-        entered = true;
-        changed.notify_all();
-        changed.wait_for(lock, std::chrono::seconds(30), [this] { return released; });
-        return 0;
+        gate.hold();
+        return next ? next->fileOfIdentity(key) : 0;
     }
-    bool waitEntered()
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(10), [this] { return entered; });
-    }
-    void release()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        released = true;
-        changed.notify_all();
-    }
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool entered = false;
-    bool released = false;
+    bool waitEntered() { return gate.waitEntered(); }
+    void release() { gate.release(); }
+
+    ISeatFile *next = nullptr;
+    HoldGate gate;
 };
 
 SeatBoxes boxesOf(SeatStub &s)
@@ -123,6 +113,9 @@ private slots:
         QTest::newRow("accepted, password") << int(Password) << 1 << 1 << "secret" << mac << 6 << lo << ok << 1 << 1;
         QTest::newRow("accepted, bound address") << int(IpLimitBound) << 1 << 1 << "" << mac << 6 << lo << ok << 1 << 1;
         QTest::newRow("accepted, bound mac") << int(MacLimitBound) << 1 << 1 << "" << mac << 6 << lo << ok << 1 << 1;
+        // The login connection is the oldest waiting one, yet while it is judged a newcomer pushes
+        // out the idlest other connection instead.
+        QTest::newRow("accepted, flood while judged") << int(FloodWhileJudged) << 1 << 1 << "" << mac << 6 << lo << ok << 1 << 1;
     }
 
     void admission()
@@ -138,8 +131,12 @@ private slots:
         QFETCH(int, grantedRow);
         QFETCH(int, grantedColumn);
 
+        // Made before the session, so that it outlives the channel threads.
+        BlockingSeatFile judged;
         LinkSession session(1, 2);
         session.files.knownKey = loginKey();
+        judged.next = &session.files;
+        const auto releaseJudged = qScopeGuard([&judged] { judged.release(); });
         SeatStub &first = session.seat(1, 1);
         switch (setup) {
         case Password:
@@ -163,7 +160,7 @@ private slots:
         default:
             break;
         }
-        QVERIFY(session.start());
+        QVERIFY(session.start(setup == FloodWhileJudged ? &judged : nullptr));
         const quint16 port = session.worker.seatPort();
 
         std::vector<std::unique_ptr<SeatClient>> holders;
@@ -186,6 +183,21 @@ private slots:
         SeatClient client;
         QVERIFY(client.connectTo(port, from));
         QVERIFY(client.sendRaw(makeLogin(row, column, password, mac, quint16(version))));
+        if (setup == FloodWhileJudged) {
+            // Four places wait for admission: the login's and three idle ones, then a newcomer.
+            QVERIFY(judged.waitEntered());
+            std::vector<std::unique_ptr<SeatClient>> idle;
+            for (int i = 0; i < 4; ++i) {
+                idle.emplace_back(new SeatClient);
+                QVERIFY(idle.back()->connectTo(port, QStringLiteral("127.0.0.%1").arg(20 + i)));
+                // Each one is entered before the next, so the first one is the idlest.
+                QVERIFY(idle.back()->staysOpen(30));
+            }
+            QVERIFY(idle.front()->waitClosed());
+            for (size_t i = 1; i < idle.size(); ++i)
+                QVERIFY(idle[i]->staysOpen(5));
+            judged.release();
+        }
         const QByteArray frame = client.waitFor(LoginResult);
         QVERIFY(!frame.isEmpty());
         const LoginReply reply = resultOf(frame);
@@ -556,7 +568,8 @@ private slots:
         QVERIFY(client.connectTo(session.worker.seatPort()));
         QVERIFY(client.sendRaw(makeLogin(1, 1)));
         QVERIFY(files.waitEntered());
-        session.worker.stop();
+        // The seats' boxes may still be reached: their owner must keep them.
+        QVERIFY(!session.worker.stop());
         QVERIFY(!session.worker.isSessionRunning());
         QVERIFY(session.worker.QThread::isRunning());
 
@@ -566,7 +579,7 @@ private slots:
 
         files.release();
         QTRY_VERIFY_WITH_TIMEOUT(!session.worker.QThread::isRunning(), 15000);
-        session.worker.stop();
+        QVERIFY(session.worker.stop());
         QVERIFY(!session.worker.flushGate());
         QCOMPARE(session.worker.seatPort(), quint16(0));
 

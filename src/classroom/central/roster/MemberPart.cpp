@@ -316,6 +316,18 @@ void MemberPart::clearSeats()
     emit seatCountChanged();
 }
 
+std::vector<std::unique_ptr<CentralSeat_VModel>> MemberPart::takeSeats()
+{
+    std::vector<std::unique_ptr<CentralSeat_VModel>> taken;
+    for (CentralSeat_VModel *seat : m_seats)
+        taken.emplace_back(seat);
+    m_seats.clear();
+    m_index.clear();
+    emit seatsChanged();
+    emit seatCountChanged();
+    return taken;
+}
+
 void MemberPart::saveLastSeen()
 {
     QList<CentralSeat_VModel *> changed;

@@ -10,6 +10,8 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class BasicCommand;
 class CentralSeatDBModel;
@@ -82,6 +84,8 @@ public:
     QList<CentralSeat_VModel *> seatList() const { return m_seats; }
     CentralSeat_VModel *seatAt(int row, int column) const;
     void clearSeats();
+    // Lets the tiles go without freeing them: the caller owns them from now on.
+    std::vector<std::unique_ptr<CentralSeat_VModel>> takeSeats();
     void saveLastSeen();
     // An edited team that the running session shows: names go to the seats, bindings take effect
     // at the next login.

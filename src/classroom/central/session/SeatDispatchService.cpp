@@ -88,13 +88,28 @@ SeatDispatchService::SeatDispatchService(FileDistributeHelper *distributionSende
     registerRoutes();
     connect(this, &SeatDispatchService::immediateInstructed, this, &SeatDispatchService::onDispathTick,
             Qt::QueuedConnection);
+    connect(m_seatHost, &QThread::finished, this, &SeatDispatchService::freeRetiredSeats, Qt::QueuedConnection);
 }
 
 SeatDispatchService::~SeatDispatchService()
 {
     m_timer.disconnect();
     stop();
+    if (!m_retiredSeats.empty()) {
+        // As the link worker's own destructor does: wait for its thread rather than free under it.
+        m_seatHost->wait();
+        freeRetiredSeats();
+    }
     m_seatHost->setDispatch(nullptr);
+}
+
+void SeatDispatchService::freeRetiredSeats()
+{
+    if (m_retiredSeats.empty() || m_seatHost->isRunning())
+        return;
+    // The link worker still names their boxes; no session of it runs now.
+    m_seatHost->clearSeats();
+    m_retiredSeats.clear();
 }
 
 void SeatDispatchService::setLinkLogPage(ILinkLogPage *page)
@@ -215,12 +230,19 @@ void SeatDispatchService::stop()
     qDebug() << "SeatDispatchService stop b";
     m_signIn->stop();
     m_signIn->reset();
-    m_seatHost->stop();
+    const bool linksEnded = m_seatHost->stop();
     m_roster->saveLastSeen();
     onDispathTick();
     m_seatHost->clearSeats();
     m_roster->team()->setId(0);
-    m_roster->clearSeats();
+    if (linksEnded) {
+        m_roster->clearSeats();
+    } else {
+        // A connection thread outlived the stop bound and may still reach the tiles' boxes.
+        qWarning() << "seat tiles kept until the seat links have ended";
+        for (auto &tile : m_roster->takeSeats())
+            m_retiredSeats.push_back(std::move(tile));
+    }
     qDebug() << "SeatDispatchService stop c";
     m_netHost->stop();
     qDebug() << "SeatDispatchService stop d";

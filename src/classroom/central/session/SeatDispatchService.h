@@ -10,6 +10,8 @@
 #include <QTimer>
 
 #include <atomic>
+#include <memory>
+#include <vector>
 
 class BasicCommand;
 class BasicStringCommand;
@@ -96,6 +98,8 @@ signals:
 
 private:
     void registerRoutes();
+    // Frees the tiles kept past a stop once the link worker's thread has ended.
+    void freeRetiredSeats();
     void onLogin(CentralSeat_VModel *tile, LoginCmdEvent *login);
     void onOffline(CentralSeat_VModel *tile, BasicCommand *command);
     void onHandsUp(CentralSeat_VModel *tile, BasicCommand *command);
@@ -135,6 +139,9 @@ private:
     MenuArgPart *m_menuArg;
     LogGlobal *m_log;
     bool m_started = false;
+    // The tiles of a session whose link worker did not end within its stop bound: a connection
+    // thread may still reach their boxes, so they live until that worker's thread has ended.
+    std::vector<std::unique_ptr<CentralSeat_VModel>> m_retiredSeats;
     quint64 m_ticks = 0;
     int m_refusedScreenReports = 0;
 };

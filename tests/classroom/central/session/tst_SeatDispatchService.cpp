@@ -1,11 +1,14 @@
 #include "CentralSessionFixture.h"
+#include "HoldGate.h"
 #include "RouteWalk.h"
 #include "PrivateNetns.h"
+#include "SeatLinkFixture.h"
 
 #include "classroom/central/roster/CameraDevice_VModel.h"
 #include "classroom/central/roster/InfoHandsUp_VModel.h"
 #include "classroom/central/roster/InfoNameEdit_VModel.h"
 #include "classroom/central/roster/MonitorCamera_VModel.h"
+#include "net/link/ISeatChannel.h"
 #include "net/wire/ActivityCommands.h"
 #include "net/wire/CameraCommands.h"
 #include "net/wire/LoginCommand.h"
@@ -448,6 +451,64 @@ private slots:
         QCOMPARE(s->netHost.dnsSeatPort(), quint16(0));
         s->service.stop();
         QCOMPARE(started.count(), 2);
+        PrivateNetns::ip(QStringLiteral("link del ks0"));
+    }
+
+    // A seat's request still in its connection thread when the session stops, past the link
+    // worker's stop bound: the tiles leave the roster, but live until the link worker's thread
+    // has ended, since that connection still reaches their boxes.
+    void busyLinkKeepsTheTilesUntilItEnds()
+    {
+        if (!ownNetns)
+            QSKIP("needs a network namespace of its own (root)");
+        QVERIFY(s->chooseCard());
+        // The seat connects from this namespace to its own card's address, over loopback.
+        QVERIFY(PrivateNetns::ip(QStringLiteral("link set lo up")));
+        s->seatHost.setStopWait(100);
+        // Shared with the route, which may still run in the connection thread if a check fails.
+        auto held = std::make_shared<HoldGate>();
+        const auto releaseHeld = qScopeGuard([held] { held->release(); });
+        s->seatHost.routes().on<BasicCommand>(
+            WireConst::HandsUp, [held](ISeatChannel *channel, std::unique_ptr<BasicCommand> hands) {
+                held->hold();
+                // Then, as every request, it goes to the seat's inbound ring.
+                if (channel->seat().context->inbound().push(hands.get()))
+                    hands.release();
+            });
+        QList<CentralSeat_VModel *> tiles{CentralTestEnv::tile(1, 1)};
+        CentralTeamDBModel team;
+        team.setRowCount(1);
+        team.setColumnCount(1);
+        team.setMemberCount(1);
+        QVERIFY(s->service.start(tiles, &team, QString()));
+        QTRY_VERIFY(s->seatHost.seatPort() != 0);
+
+        SeatClient seat;
+        seat.socket.connectToHost(QHostAddress(QStringLiteral("10.44.0.1")), s->seatHost.seatPort());
+        QVERIFY(seat.socket.waitForConnected(3000));
+        QVERIFY(seat.sendRaw(makeLogin(1, 1)));
+        QVERIFY(resultOf(seat.waitFor(WireConst::LoginResult)).result > 0);
+        BasicCommand hands;
+        hands.head.type = WireConst::HandsUp;
+        QVERIFY(seat.send(hands));
+        QVERIFY(held->waitEntered());
+
+        QPointer<CentralSeat_VModel> tile = tiles.first();
+        s->service.stop();
+        QVERIFY(!s->service.started());
+        QCOMPARE(s->roster.seatCount(), 0);
+        QVERIFY(s->seatHost.isRunning());
+        QVERIFY(!tile.isNull());
+
+        held->release();
+        QTRY_VERIFY_WITH_TIMEOUT(tile.isNull(), 30000);
+        QVERIFY(!s->seatHost.isRunning());
+        // The link worker no longer names the freed seats: the next session starts as usual.
+        QList<CentralSeat_VModel *> next{CentralTestEnv::tile(1, 1)};
+        QVERIFY(s->service.start(next, &team, QString()));
+        QTRY_VERIFY(s->seatHost.seatPort() != 0);
+        QCOMPARE(s->seatHost.linkedCount(), 0);
+        s->service.stop();
         PrivateNetns::ip(QStringLiteral("link del ks0"));
     }
 };

@@ -6,9 +6,9 @@ class RtpPeerCommand;
 
 // The seat's presenter of a picture stream that another end shares with it: the central's desktop
 // or camera (command 72), or a watched seat's desktop or camera passed on by the central (commands
-// 21 and 172). The seat session hands it the stream, the retransmission peer the central names
+// 21 and 172). SharePresentRoutes hands it the stream, the retransmission peer the central names
 // (command 103) and the end (command 70 with kind 6, a stream state that ends it, the end of the
-// login). The module lives in the streaming library, which the session does not depend on.
+// login); the session's tests hand the same routes a recording presenter.
 class ISharePresent
 {
 public:
