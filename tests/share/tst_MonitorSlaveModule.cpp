@@ -8,6 +8,7 @@
 #include "share/stream/VideoReceiveStream.h"
 
 #include "FakeScreenGrabber.h"
+#include "StreamWatcher.h"
 
 #include <QTimer>
 #include <QtTest>
@@ -23,42 +24,6 @@ constexpr quint16 GroupPort = 27462;
 constexpr quint32 Group = (230u << 24) | (9u << 16) | (9u << 8) | 9u;
 const QString GroupText = QStringLiteral("230.9.9.9");
 constexpr quint32 StreamId = 0x4D0A;
-
-// One end that receives the watched desktop: a transport, its hub and a receive chain that
-// counts the pictures it decodes.
-struct Watcher
-{
-    Watcher(quint16 port)
-    {
-        udper.setWatchAdapters(false);
-        udper.start(QStringLiteral("236.18.17.16"), QStringLiteral("0.0.0.0"), port, 0, true);
-        hub.setUdper(&udper);
-        QObject::connect(&stream, &VideoReceiveStream::receiveFrame, [this](int w, int h, const QByteArray &) {
-            size = QSize(w, h);
-        });
-    }
-    ~Watcher()
-    {
-        stream.stop();
-        hub.stop();
-        udper.stop();
-    }
-    bool start()
-    {
-        VideoReceiveStream::Config config;
-        config.activityNumber = 7;
-        config.ssrc = StreamId;
-        config.payloadSize = WireConst::MediaPayloadSize;
-        config.group = GroupText;
-        return stream.start(config);
-    }
-    int pictures() const { return stream.presentedCount(); }
-
-    TransUdper udper{true};
-    RtpPackManager hub;
-    VideoReceiveStream stream{&hub, &udper, [](std::unique_ptr<RtpReportCommand> &) { return false; }};
-    QSize size;
-};
 
 } // namespace
 
@@ -149,11 +114,11 @@ private slots:
     // that joins in the middle start.
     void streamsToTheCentralAndTheGroup()
     {
-        Watcher central(CentralPort);
-        Watcher group(GroupPort);
+        StreamWatcher central(CentralPort);
+        StreamWatcher group(GroupPort);
         QTRY_VERIFY(central.udper.unicastPort() != 0);
-        QVERIFY(central.start());
-        QVERIFY(group.start());
+        QVERIFY(central.start(StreamId, GroupText));
+        QVERIFY(group.start(StreamId, GroupText));
 
         QSignalSpy started(module.get(), &MonitorSlaveModule::startedChanged);
         module->start(state(7, 0).get());

@@ -1,16 +1,17 @@
 #include "share/central/MonitorSeatStream.h"
 
 #include "classroom/central/roster/CentralSeat_VModel.h"
-#include "classroom/central/roster/Monitor_VModel.h"
+#include "classroom/central/roster/StreamTile_VModel.h"
 #include "media/relay/P2pRtpExHandle.h"
 #include "net/wire/StreamCommands.h"
 
 #include <QDebug>
 
-MonitorSeatStream::MonitorSeatStream(CentralSeat_VModel *seat, RtpPackManager *hub, TransUdper *udper,
-                                     DispatchCounter *budget, QObject *parent)
+MonitorSeatStream::MonitorSeatStream(CentralSeat_VModel *seat, StreamTile_VModel *tile, RtpPackManager *hub,
+                                     TransUdper *udper, DispatchCounter *budget, QObject *parent)
     : QObject(parent),
       m_seat(seat),
+      m_tile(tile),
       m_budget(budget),
       m_stream(hub, udper,
                [this](std::unique_ptr<RtpReportCommand> &report) {
@@ -21,7 +22,7 @@ MonitorSeatStream::MonitorSeatStream(CentralSeat_VModel *seat, RtpPackManager *h
                    return true;
                })
 {
-    connect(&m_stream, &VideoReceiveStream::receiveFrame, tile(), &Monitor_VModel::receiveFrame);
+    connect(&m_stream, &VideoReceiveStream::receiveFrame, tile, &StreamTile_VModel::present);
     connect(&m_stream, &VideoReceiveStream::launched, this, &MonitorSeatStream::onLaunched);
 }
 
@@ -29,11 +30,6 @@ MonitorSeatStream::~MonitorSeatStream()
 {
     stopReceiving();
     endRelay();
-}
-
-Monitor_VModel *MonitorSeatStream::tile() const
-{
-    return m_seat->monitor();
 }
 
 quint16 MonitorSeatStream::key() const
@@ -64,7 +60,7 @@ void MonitorSeatStream::endRelay()
 
 bool MonitorSeatStream::startReceiving()
 {
-    Monitor_VModel *t = tile();
+    StreamTile_VModel *t = tile();
     if (m_stream.isStarted() || t->streamId() == 0)
         return false;
     m_reportsTo = m_relay.get();

@@ -9,13 +9,13 @@
 
 class CentralSeat_VModel;
 class DispatchCounter;
-class Monitor_VModel;
 class P2pRtpExHandle;
 class RtpPackManager;
+class StreamTile_VModel;
 class TransUdper;
 
-// The central's end of one watched seat's desktop: the receive chain that decodes the stream for
-// the seat's monitor window (through the tile's receiveFrame) and keeps a store from which the
+// The central's end of one watched seat's stream (its desktop or its camera): the receive chain
+// that decodes the stream for the seat's window (through the tile's receiveFrame) and keeps a store from which the
 // seats that present the stream repair theirs, and the stream's relay planner, which tells those
 // seats their repair peers, merges their wishes for a key frame into one request to the watched
 // seat and takes the central's own reports as the root's. Every new stream of the seat (a 121)
@@ -25,12 +25,12 @@ class MonitorSeatStream : public QObject
 {
     Q_OBJECT
 public:
-    MonitorSeatStream(CentralSeat_VModel *seat, RtpPackManager *hub, TransUdper *udper, DispatchCounter *budget,
-                      QObject *parent = nullptr);
+    MonitorSeatStream(CentralSeat_VModel *seat, StreamTile_VModel *tile, RtpPackManager *hub, TransUdper *udper,
+                      DispatchCounter *budget, QObject *parent = nullptr);
     ~MonitorSeatStream() override;
 
     CentralSeat_VModel *seat() const { return m_seat; }
-    Monitor_VModel *tile() const;
+    StreamTile_VModel *tile() const { return m_tile; }
     quint16 key() const;
 
     // A new stream of the seat whose retransmission server listens on `seatPort`: the old planner
@@ -68,6 +68,7 @@ private:
     void resumeRelay(bool ran);
 
     CentralSeat_VModel *m_seat;
+    StreamTile_VModel *m_tile;
     DispatchCounter *m_budget;
     std::unique_ptr<P2pRtpExHandle> m_relay;
     // The planner the pump thread's reports go to; set only while the receive chain is stopped.

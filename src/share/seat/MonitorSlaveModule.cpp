@@ -4,24 +4,17 @@
 #include "net/wire/MonitorCommands.h"
 #include "net/wire/WireConst.h"
 #include "share/stream/StreamBitrate.h"
-#include "share/stream/StreamOffer.h"
+#include "share/stream/StreamStart.h"
 
 #include <QDebug>
 
-#include <cmath>
+using StreamStart::isGroup;
 
 namespace {
 
-bool isGroup(quint32 address)
-{
-    return (address >> 28) == 0xE;
-}
-
 QString textOf(quint32 address)
 {
-    StreamOffer offer;
-    offer.group = address;
-    return offer.groupText();
+    return StreamStart::addressText(address);
 }
 
 } // namespace
@@ -77,16 +70,8 @@ void MonitorSlaveModule::start(MonitorStateCommand *state)
     }
 
     const float factor = state->bitrateFactor;
-    if (state->port < StreamOffer::MinPayloadSize || state->port > StreamOffer::MaxPayloadSize) {
-        refuse("monitor: a payload size no stream uses", QString::number(state->port));
-        return;
-    }
-    if (!std::isfinite(factor) || factor <= 0.0f || factor > MaxBitrateFactor) {
-        refuse("monitor: a bitrate factor out of range", QString::number(double(factor)));
-        return;
-    }
-    if (state->groupAddress != 0 && !isGroup(state->groupAddress)) {
-        refuse("monitor: a destination that is no multicast group", textOf(state->groupAddress));
+    if (const char *fault = StreamStart::fault(state->port, factor, state->groupAddress)) {
+        refuse(fault, QStringLiteral("%1 %2 %3").arg(state->port).arg(double(factor)).arg(textOf(state->groupAddress)));
         return;
     }
     qDebug() << "MonitorSlave bitrateFactor" << factor;

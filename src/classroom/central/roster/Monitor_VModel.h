@@ -1,63 +1,17 @@
 #pragma once
 
-#include "core/PropertyMacro.h"
+#include "classroom/central/roster/StreamTile_VModel.h"
 
-#include <QByteArray>
-#include <QObject>
-#include <QString>
-
-// A seat tile's desktop-monitor tile: whether the teacher watches the seat (status 1), shares
-// its desktop with other seats (2) or shares it with the window hidden (3), which watched seat's
-// desktop this seat presents (shareRow, shareColumn; 0, 0 none), and the current stream's run
-// number, stream id and group. The run number, counted up at every new watch of the seat, is the
-// activity number of every monitor command about the stream and of the remote-input commands, so
-// that the seat drops what was meant for an earlier watch. The receive chain lives with desktop
-// monitoring, which hands the decoded pictures on through receiveFrame.
-class Monitor_VModel : public QObject
+// A seat tile's desktop-monitor tile: the watched stream's state (StreamTile_VModel) and whether
+// the teacher's keyboard and mouse reach the seat. The run number is also the activity number of
+// the remote-input commands, so that the seat drops input meant for an earlier watch.
+class Monitor_VModel : public StreamTile_VModel
 {
     Q_OBJECT
-    Q_PROPERTY(bool started READ started NOTIFY startedChanged)
-    KESTRANEL_PROPERTY(int, status, setStatus)
-    KESTRANEL_PROPERTY(int, shareRow, setShareRow)
-    KESTRANEL_PROPERTY(int, shareColumn, setShareColumn)
-    KESTRANEL_PROPERTY(bool, shareChecked, setShareChecked)
     KESTRANEL_PROPERTY(bool, controllable, setControllable)
 public:
-    enum Status { Idle = 0, Watched = 1, Shared = 2, SharedHidden = 3 };
+    explicit Monitor_VModel(QObject *parent = nullptr) : StreamTile_VModel(parent) {}
 
-    explicit Monitor_VModel(QObject *parent = nullptr) : QObject(parent) {}
-
-    bool started() const { return m_started; }
-    // Set by the receive chain's owner as it starts and stops it.
-    void setStarted(bool started);
-
-    int runNumber() const { return m_runNumber; }
-    quint16 payloadSize() const { return m_payloadSize; }
-    quint32 groupAddress() const { return m_groupAddress; }
-    QString groupText() const { return m_groupText; }
-    quint32 streamId() const { return m_streamId; }
-    int order() const { return m_order; }
-    void setOrder(int order) { m_order = order; }
-    // Presents another seat's desktop.
-    bool presents() const { return m_shareRow != 0 || m_shareColumn != 0; }
-    bool presents(int row, int column) const { return m_shareRow == row && m_shareColumn == column && presents(); }
-
-    // A new stream for the seat: the next run number (after the largest int comes 1).
-    void setStream(quint16 payloadSize, quint32 groupAddress);
     // The stream id the central gave the seat's stream; 0 = none.
-    void setMonitor(quint32 streamId) { m_streamId = streamId; }
-
-signals:
-    void startedChanged();
-    // data wraps the decoded picture's buffer, valid until the next receiveFrame or the stop.
-    void receiveFrame(int width, int height, const QByteArray &data);
-
-private:
-    bool m_started = false;
-    int m_runNumber = 0;
-    int m_order = 0;
-    quint16 m_payloadSize = 0;
-    quint32 m_groupAddress = 0;
-    quint32 m_streamId = 0;
-    QString m_groupText;
+    void setMonitor(quint32 streamId) { setStreamId(streamId); }
 };
