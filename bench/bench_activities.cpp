@@ -18,7 +18,7 @@
 #include "classroom/central/activities/SignInModule.h"
 #include "classroom/central/activities/TrueOrFalseModule.h"
 #include "classroom/central/activities/VoteModule.h"
-#include "classroom/central/standin/CameraMasterModule.h"
+#include "classroom/central/session/ICameraMaster.h"
 #include "classroom/central/collection/FileCollectionModule.h"
 #include "files/distribute/central/FileDistributeHelper.h"
 #include "classroom/central/distribution/FileDistributeModule.h"
@@ -75,10 +75,15 @@ struct IdleSessionStream : ISessionStream
     void stop() override {}
 };
 
-// Nor does desktop monitoring.
+// Nor do desktop and camera monitoring.
 struct IdleMonitor : IMonitorMaster
 {
     void toRequest(int, int, MonitorRequestCommand *) override {}
+    void stop() override {}
+};
+struct IdleCamera : ICameraMaster
+{
+    void toRequest(int, int, CameraRequestCommand *) override {}
     void stop() override {}
 };
 
@@ -135,7 +140,7 @@ int runCentral(int rows, int columns)
     TrueOrFalseModule trueOrFalse(&seatHost, &roster);
     IdleMonitor monitor;
     FileCollectionModule collection(nullptr);
-    CameraMasterModule camera;
+    IdleCamera camera;
     SeatDispatchService service(&sender, &roster, &netHost, &menuArg, &seatHost, &videoLive, &shareCamera,
                                 &shareDesktop, &signIn, &responder, &distribution, &vote, &trueOrFalse, &monitor,
                                 &collection, &camera);

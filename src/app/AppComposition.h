@@ -18,6 +18,7 @@ class MenuConsolePart;
 class MenuToolPart;
 class MonitorMasterModule;
 class MonitorSlaveModule;
+class CameraSlaveModule;
 class NetHostPart;
 class Notice_Floating;
 class PowerControl;
@@ -114,6 +115,8 @@ public:
     // Desktop monitoring: the central's watch and the seat's sender.
     MonitorMasterModule *monitorMasterModule() const;
     MonitorSlaveModule *monitorSlaveModule() const;
+    CameraMasterModule *cameraMasterModule() const;
+    CameraSlaveModule *cameraSlaveModule() const;
 
 private:
     struct Services;

@@ -4,7 +4,7 @@
 #include "classroom/seat/SeatDnsModule.h"
 #include "classroom/seat/SeatLoginPart.h"
 #include "classroom/seat/ApplyModule.h"
-#include "classroom/seat/standin/CameraSlaveModule.h"
+#include "classroom/seat/ICameraSlave.h"
 #include "files/receive/FileReceiveHelper.h"
 #include "classroom/seat/FileReceiveModule.h"
 #include "classroom/seat/FileUploadModule.h"
@@ -49,7 +49,7 @@ SeatAgentService::SeatAgentService(SeatLinkWorker *linkWorker, FileReceiveHelper
                                    ResponderResponseModule *responder, VideoSyncPresentModule *videoSync,
                                    VoteResponseModule *vote,
                                    TrueOrFalseResponseModule *trueOrFalse, IMonitorSlave *monitorSlave,
-                                   RcmdModule *rcmd, VideoLivePresentModule *videoLive, CameraSlaveModule *cameraSlave,
+                                   RcmdModule *rcmd, VideoLivePresentModule *videoLive, ICameraSlave *cameraSlave,
                                    QObject *parent)
     : QObject(parent),
       m_linkWorker(linkWorker),
@@ -399,7 +399,7 @@ void SeatAgentService::registerRoutes()
     r.on<CameraResponseCommand>(CameraResponse, [this](CameraResponseCommand *c) {
         m_cameraSlave->launch(c, m_linkWorker->remoteIp());
     });
-    r.on<CameraFocusCommand>(CameraFocus, m_cameraSlave, &CameraSlaveModule::applyFocus);
+    r.on<CameraFocusCommand>(CameraFocus, [this](CameraFocusCommand *c) { m_cameraSlave->applyFocus(c); });
     r.on<BasicCommand>(CameraFocusEnd, [this](BasicCommand *) { m_cameraSlave->clearFocus(); });
 
     r.on<CoopNameCommand>(CoopName, this, &SeatAgentService::onCoopName);

@@ -17,7 +17,7 @@ class ApplyModule;
 class BasicCommand;
 class BasicInt64Command;
 class BasicIntCommand;
-class CameraSlaveModule;
+class ICameraSlave;
 class CameraStateCommand;
 class CoopNameCommand;
 class DistributeAttributeCommand;
@@ -64,7 +64,7 @@ public:
                      ApplyModule *apply, ResponderResponseModule *responder, VideoSyncPresentModule *videoSync,
                      VoteResponseModule *vote,
                      TrueOrFalseResponseModule *trueOrFalse, IMonitorSlave *monitorSlave, RcmdModule *rcmd,
-                     VideoLivePresentModule *videoLive, CameraSlaveModule *cameraSlave, QObject *parent = nullptr);
+                     VideoLivePresentModule *videoLive, ICameraSlave *cameraSlave, QObject *parent = nullptr);
     ~SeatAgentService() override;
 
     // The session writer; the process's own unless a test hands in another.
@@ -171,7 +171,7 @@ private:
     IMonitorSlave *m_monitorSlave;
     RcmdModule *m_rcmd;
     VideoLivePresentModule *m_videoLive;
-    CameraSlaveModule *m_cameraSlave;
+    ICameraSlave *m_cameraSlave;
     QTimer m_dispatchTimer;
     CommandRoutes<> m_routes;
     std::map<int, std::function<void(quint32 number)>> m_activityFinishes;

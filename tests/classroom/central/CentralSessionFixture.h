@@ -12,7 +12,7 @@
 #include "classroom/central/activities/SignInModule.h"
 #include "classroom/central/activities/TrueOrFalseModule.h"
 #include "classroom/central/activities/VoteModule.h"
-#include "classroom/central/standin/CameraMasterModule.h"
+#include "RecordingCameraMaster.h"
 #include "classroom/central/collection/FileCollectionModule.h"
 #include "files/distribute/central/FileDistributeHelper.h"
 #include "classroom/central/distribution/FileDistributeModule.h"
@@ -135,7 +135,7 @@ struct CentralSession
     TrueOrFalseModule trueOrFalse;
     RecordingMonitorMaster monitor;
     FileCollectionModule collection{nullptr};
-    CameraMasterModule camera;
+    RecordingCameraMaster camera;
     RecordingLinkLog linkLog;
     SeatDispatchService service;
 };

@@ -16,7 +16,7 @@
 #include "classroom/seat/SignInResponseModule.h"
 #include "classroom/seat/TrueOrFalseResponseModule.h"
 #include "classroom/seat/VoteResponseModule.h"
-#include "classroom/seat/standin/CameraSlaveModule.h"
+#include "RecordingCameraSlave.h"
 #include "files/receive/FileReceiveHelper.h"
 #include "classroom/seat/FileReceiveModule.h"
 #include "classroom/seat/FileUploadModule.h"
@@ -75,7 +75,7 @@ struct Seat
     PowerControl power;
     RcmdModule rcmd{&power};
     VideoLivePresentModule videoLive;
-    CameraSlaveModule camera;
+    RecordingCameraSlave camera;
     RecordingInputInjector injector;
     qint64 clock = 1000000;
     // The monotonic clock the answering countdowns read.

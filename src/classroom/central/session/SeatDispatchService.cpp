@@ -1,4 +1,5 @@
 #include "classroom/central/session/SeatDispatchService.h"
+#include "classroom/central/session/ICameraMaster.h"
 
 #include "classroom/central/roster/CameraDevice_VModel.h"
 #include "classroom/central/roster/CentralSeat_VModel.h"
@@ -15,7 +16,6 @@
 #include "classroom/central/activities/SignInModule.h"
 #include "classroom/central/activities/TrueOrFalseModule.h"
 #include "classroom/central/activities/VoteModule.h"
-#include "classroom/central/standin/CameraMasterModule.h"
 #include "classroom/central/session/IMonitorMaster.h"
 #include "classroom/central/collection/FileCollectionModule.h"
 #include "files/distribute/central/FileDistributeHelper.h"
@@ -62,7 +62,7 @@ SeatDispatchService::SeatDispatchService(FileDistributeHelper *distributionSende
                                          ResponderModule *responder, FileDistributeModule *distribution,
                                          VoteModule *vote, TrueOrFalseModule *trueOrFalse,
                                          IMonitorMaster *monitor, FileCollectionModule *collection,
-                                         CameraMasterModule *camera, QObject *parent)
+                                         ICameraMaster *camera, QObject *parent)
     : QObject(parent),
       m_distributionSender(distributionSender),
       m_roster(roster),
@@ -309,9 +309,8 @@ void SeatDispatchService::registerRoutes()
     r.on<MonitorRequestCommand>(MonitorRequest, [this](CentralSeat_VModel *tile, MonitorRequestCommand *request) {
         m_monitor->toRequest(tile->row(), tile->column(), request);
     });
-    // The camera stand-in reads only the header of a request.
     r.on<CameraReportCommand>(CameraReport, this, &SeatDispatchService::onCameraReport);
-    r.on<BasicCommand>(CameraRequest, [this](CentralSeat_VModel *tile, BasicCommand *request) {
+    r.on<CameraRequestCommand>(CameraRequest, [this](CentralSeat_VModel *tile, CameraRequestCommand *request) {
         m_camera->toRequest(tile->row(), tile->column(), request);
     });
     r.on<BasicIntCommand>(SignInReply, m_signIn, &SignInModule::onSeatSignedIn);

@@ -15,7 +15,7 @@
 
 class BasicCommand;
 class BasicStringCommand;
-class CameraMasterModule;
+class ICameraMaster;
 class CameraReportCommand;
 class CentralSeat_VModel;
 class CentralTeamDBModel;
@@ -55,7 +55,7 @@ public:
                         ISessionStream *shareCamera, ISessionStream *shareDesktop, SignInModule *signIn,
                         ResponderModule *responder, FileDistributeModule *distribution, VoteModule *vote,
                         TrueOrFalseModule *trueOrFalse, IMonitorMaster *monitor,
-                        FileCollectionModule *collection, CameraMasterModule *camera, QObject *parent = nullptr);
+                        FileCollectionModule *collection, ICameraMaster *camera, QObject *parent = nullptr);
     ~SeatDispatchService() override;
 
     // The session writer and host clock (the process's by default).
@@ -126,7 +126,7 @@ private:
     TrueOrFalseModule *m_trueOrFalse;
     IMonitorMaster *m_monitor;
     FileCollectionModule *m_collection;
-    CameraMasterModule *m_camera;
+    ICameraMaster *m_camera;
     QTimer m_timer;
     CommandRoutes<CentralSeat_VModel *> m_routes;
     ILinkLogPage *m_linkLog = nullptr;

@@ -341,8 +341,11 @@ private slots:
         QFETCH(QString, module);
         QFETCH(QString, call);
         s->seat({{1, 1}, {2, 1}});
-        // The monitor's request is read as its own class; the others only by their header.
-        BasicCommand *command = code == WireConst::MonitorRequest ? new MonitorRequestCommand : header(code);
+        // The monitor's and camera's requests are read as their own classes; the others only by
+        // their header.
+        BasicCommand *command = code == WireConst::MonitorRequest  ? new MonitorRequestCommand
+                                : code == WireConst::CameraRequest ? new CameraRequestCommand
+                                                                   : header(code);
         command->head.type = code;
         push(s->roster.seatAt(2, 1), command);
         s->service.dispatch();
