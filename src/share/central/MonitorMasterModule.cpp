@@ -6,6 +6,7 @@
 #include "core/ConfigHelper.h"
 #include "core/FramelessWindow.h"
 #include "files/link/FtpHostWorker.h"
+#include "media/render/YUV420_Render.h"
 #include "media/relay/P2pRtpExHandle.h"
 #include "net/link/SeatHostWorker.h"
 #include "net/udp/MulticastAddress.h"
@@ -596,6 +597,15 @@ void MonitorMasterModule::setCount(int count)
         return;
     m_count = count;
     emit countChanged();
+}
+
+void MonitorMasterModule::attachRender(int row, int column, QObject *render)
+{
+    MonitorSeatStream *watched = watchedAt(row, column);
+    auto *target = qobject_cast<YUV420_Render *>(render);
+    if (!watched || !target)
+        return;
+    connect(watched->tile(), &Monitor_VModel::receiveFrame, target, &YUV420_Render::render, Qt::UniqueConnection);
 }
 
 void MonitorMasterModule::openWindow(MonitorSeatStream *watched)
