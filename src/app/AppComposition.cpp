@@ -27,7 +27,6 @@
 #include "board/tools/ScreenToolQmlTypes.h"
 #include "classroom/central/roster/CameraDevice_VModel.h"
 #include "classroom/central/roster/CentralSeat_VModel.h"
-#include "classroom/central/roster/MonitorCamera_VModel.h"
 #include "classroom/central/session/DbCollectionDispatch.h"
 #include "classroom/central/roster/Handsup_SubPageVModel.h"
 #include "classroom/central/roster/MemberPart.h"
@@ -597,7 +596,6 @@ void AppComposition::registerQmlTypes()
 
     qmlRegisterType<CentralSeat_VModel>("CentralSeat_VModel", 1, 0, "CentralSeat_VModel");
     qRegisterMetaType<CameraDevice_VModel *>("CameraDevice_VModel*");
-    qRegisterMetaType<MonitorCamera_VModel *>("MonitorCamera_VModel*");
     qmlRegisterType<SeatHost_PageVModel>("SeatHost_PageVModel", 1, 0, "SeatHost_PageVModel");
     qmlRegisterType<Team_SubPageVModel>("Team_SubPageVModel", 1, 0, "Team_SubPageVModel");
     qmlRegisterType<TeamEdit_SubPageVModel>("TeamEdit_SubPageVModel", 1, 0, "TeamEdit_SubPageVModel");

@@ -2,6 +2,7 @@
 #include "media/receive/RtpPackManager.h"
 #include "net/link/SeatLinkWorker.h"
 #include "net/udp/TransUdper.h"
+#include "net/wire/CommandFactory.h"
 #include "net/wire/MonitorCommands.h"
 #include "net/wire/WireConst.h"
 #include "share/seat/MonitorSlaveModule.h"
@@ -63,14 +64,16 @@ class tst_MonitorSlaveModule : public QObject
         command->groupAddress = group;
         return command;
     }
-    // The 121s the seat posted so far, as (run, port).
+    // The 121s the seat posted so far, as (run, port), read from the bytes that go on the wire.
     QList<QPair<quint32, quint16>> requests()
     {
         QList<QPair<quint32, quint16>> found;
         while (BasicCommand *command = link->outbox().take()) {
-            if (auto *request = dynamic_cast<MonitorRequestCommand *>(command))
+            std::unique_ptr<BasicCommand> sent(command);
+            std::unique_ptr<BasicCommand> received(
+                CommandFactory::fromFrame(LinkEnd::Central, command->data, int(command->length)));
+            if (auto *request = dynamic_cast<MonitorRequestCommand *>(received.get()))
                 found << qMakePair(request->head.number, request->port);
-            delete command;
         }
         return found;
     }

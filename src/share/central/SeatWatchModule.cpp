@@ -603,6 +603,12 @@ void SeatWatchModule::setCount(int count)
     emit countChanged();
 }
 
+void SeatWatchModule::attachRender(int row, int column, QObject *render)
+{
+    if (MonitorSeatStream *watched = watchedAt(row, column))
+        watched->tile()->attachRender(render);
+}
+
 void SeatWatchModule::openWindow(MonitorSeatStream *watched)
 {
     QObject *object = nullptr;

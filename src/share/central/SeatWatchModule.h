@@ -75,6 +75,8 @@ public:
     Q_INVOKABLE void changeShare(int row, int column);
     Q_INVOKABLE void updateAllCheckStatus();
     Q_INVOKABLE void updateAllCheck(int row, int column);
+    // The window's renderer shows the watched seat's pictures from now on (no copy through script).
+    Q_INVOKABLE void attachRender(int row, int column, QObject *render);
 
     // For reports and tests.
     MonitorSeatStream *streamOf(int row, int column) const;

@@ -119,7 +119,7 @@ void MonitorSlaveModule::onLaunched(int runNumber, ushort port)
     request->head.type = WireConst::MonitorRequest;
     request->head.number = m_runNumber;
     request->port = port;
-    if (!m_link || !m_link->outbox().post(request))
+    if (!m_link || !request->write() || !m_link->outbox().post(request))
         delete request;
 }
 

@@ -19,6 +19,10 @@ CentralSeat_VModel::CentralSeat_VModel(QObject *parent)
     : CentralSeatDBModel(parent), m_monitor(new Monitor_VModel(this)), m_monitorCamera(new MonitorCamera_VModel(this))
 {
     bindRecordClass(&CentralSeatDBModel::staticMetaObject);
+    // The pages read the embedded tiles through the properties monitor and monitorCamera, which
+    // QML can only follow once their pointer types are known.
+    static const bool tileTypesKnown = (qRegisterMetaType<Monitor_VModel *>(), qRegisterMetaType<MonitorCamera_VModel *>(), true);
+    Q_UNUSED(tileTypesKnown)
     m_responderRank = -1;
     m_voteRank = -1;
     m_trueOfFalseRank = -1;
