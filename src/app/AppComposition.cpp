@@ -121,6 +121,7 @@
 #include "platform/XTestInputInjector.h"
 #include "share/central/MonitorMasterModule.h"
 #include "share/central/CameraMasterModule.h"
+#include "share/central/Camera_PageVModel.h"
 #include "share/central/ShareCameraModule.h"
 #include "share/central/ShareDesktopModule.h"
 #include "share/seat/CameraSlaveModule.h"
@@ -595,6 +596,8 @@ void AppComposition::registerQmlTypes()
     ThemeSingletons::registerTypes();
 
     qmlRegisterType<CentralSeat_VModel>("CentralSeat_VModel", 1, 0, "CentralSeat_VModel");
+    qmlRegisterType<Camera_PageVModel>("Camera_PageVModel", 1, 0, "Camera_PageVModel");
+    qRegisterMetaType<NativeCameraPresenter *>("NativeCameraPresenter*");
     qRegisterMetaType<CameraDevice_VModel *>("CameraDevice_VModel*");
     qmlRegisterType<SeatHost_PageVModel>("SeatHost_PageVModel", 1, 0, "SeatHost_PageVModel");
     qmlRegisterType<Team_SubPageVModel>("Team_SubPageVModel", 1, 0, "Team_SubPageVModel");

@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr quint16 CentralPort = 27491;
-constexpr quint16 GroupPort = 27492;
+constexpr quint16 CentralPort = 27493;
+constexpr quint16 GroupPort = 27494;
 constexpr quint32 Group = (231u << 24) | (9u << 16) | (9u << 8) | 9u;
 const QString GroupText = QStringLiteral("231.9.9.9");
 constexpr quint32 StreamId = 0x5C0B;
