@@ -6,6 +6,7 @@
 #include "media/camera/CameraPhoto.h"
 #include "media/render/YUV420_Render.h"
 #include "share/central/ShareCameraModule.h"
+#include "share/stream/CameraPictures.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -123,20 +124,16 @@ void Camera_PageVModel::stop()
 
 void Camera_PageVModel::onPresented()
 {
-    while (m_presenter.started()) {
-        std::unique_ptr<RawVideoFrame> frame = m_presenter.takeFrame();
-        if (!frame)
-            return;
-        emit receiveFrame(frame->width, frame->height,
-                          QByteArray::fromRawData(reinterpret_cast<const char *>(frame->data), frame->size));
-        if (sharing()) {
+    takeCameraPictures(
+        m_presenter, m_keptFrame, [this](int w, int h, const QByteArray &bytes) { emit receiveFrame(w, h, bytes); },
+        [this](const RawVideoFrame &picture) {
+            if (!sharing())
+                return;
             auto copy = std::make_unique<RawVideoFrame>();
-            copy->copyFrom(*frame);
+            copy->copyFrom(picture);
             // A picture that does not fit the share's ring is not shared.
             m_share->queuePicture(copy);
-        }
-        m_keptFrame = std::move(frame);
-    }
+        });
 }
 
 void Camera_PageVModel::attachRender(QObject *render)

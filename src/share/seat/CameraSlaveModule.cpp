@@ -7,12 +7,12 @@
 #include "net/link/SeatLinkWorker.h"
 #include "net/wire/CameraCommands.h"
 #include "net/wire/WireConst.h"
+#include "share/stream/CameraPictures.h"
 #include "share/stream/StreamBitrate.h"
 #include "share/stream/StreamStart.h"
 
 #include <QDebug>
 
-#include <cstring>
 
 using StreamStart::isGroup;
 
@@ -274,24 +274,19 @@ void CameraSlaveModule::launch(CameraResponseCommand *response, const QString &c
 
 void CameraSlaveModule::onPresented()
 {
-    while (m_presenter.started()) {
-        std::unique_ptr<RawVideoFrame> frame = m_presenter.takeFrame();
-        if (!frame)
-            return;
-        emit receiveFrame(frame->width, frame->height,
-                          QByteArray::fromRawData(reinterpret_cast<const char *>(frame->data), frame->size));
-        if (m_started && m_launched && m_rawRing.hasRoom()) {
+    takeCameraPictures(
+        m_presenter, m_keptFrame, [this](int w, int h, const QByteArray &bytes) { emit receiveFrame(w, h, bytes); },
+        [this](const RawVideoFrame &picture) {
+            if (!m_started || !m_launched || !m_rawRing.hasRoom())
+                return;
             auto copy = std::make_unique<RawVideoFrame>();
-            copy->copyFrom(*frame);
+            copy->copyFrom(picture);
             copy->pts = double(m_frameClock.elapsed() % 4294967295LL);
             if (copy->data && m_rawRing.push(copy.get())) {
                 copy.release();
                 m_stream.signal()->notify();
             }
-        }
-        // The picture shown last stays alive until the next one was shown.
-        m_keptFrame = std::move(frame);
-    }
+        });
 }
 
 void CameraSlaveModule::attachRender(QObject *render)
