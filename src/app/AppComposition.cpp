@@ -722,6 +722,7 @@ SignInResponseModule *AppComposition::signInResponseModule() const { return &m_s
 ShareDesktopModule *AppComposition::shareDesktopModule() const { return &m_s->central->shareDesktop; }
 ShareCameraModule *AppComposition::shareCameraModule() const { return &m_s->central->shareCamera; }
 SharePresentModule *AppComposition::sharePresentModule() const { return &m_s->seat->sharePresent; }
+Notice_Floating *AppComposition::noticeConsole() const { return m_s->noticeConsole; }
 MonitorMasterModule *AppComposition::monitorMasterModule() const { return &m_s->central->monitor; }
 CameraMasterModule *AppComposition::cameraMasterModule() const { return &m_s->central->camera; }
 MonitorSlaveModule *AppComposition::monitorSlaveModule() const { return &m_s->seat->monitor; }

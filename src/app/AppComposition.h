@@ -84,6 +84,8 @@ public:
     MenuArgPart *menuArg() const;
     MenuToolPart *menuTool() const;
     MenuConsolePart *menuConsole() const;
+    // The console's notices (what the pages tell the teacher).
+    Notice_Floating *noticeConsole() const;
     SeatLinkWorker *seatLink() const;
     SeatLoginPart *seatLogin() const;
     SeatDnsModule *seatDns() const;
