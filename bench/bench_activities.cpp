@@ -18,13 +18,13 @@
 #include "classroom/central/activities/SignInModule.h"
 #include "classroom/central/activities/TrueOrFalseModule.h"
 #include "classroom/central/activities/VoteModule.h"
-#include "classroom/central/standin/CameraMasterModule.h"
+#include "classroom/central/session/ICameraMaster.h"
 #include "classroom/central/collection/FileCollectionModule.h"
 #include "files/distribute/central/FileDistributeHelper.h"
 #include "classroom/central/distribution/FileDistributeModule.h"
+#include "classroom/central/session/IMonitorMaster.h"
 #include "classroom/central/session/ISessionStream.h"
 #include "classroom/central/standin/VideoSyncPart.h"
-#include "classroom/central/standin/MonitorMasterModule.h"
 #include "classroom/central/standin/VideoLiveModule.h"
 #include "core/DbTableHelper.h"
 #include "core/MenuArgPart.h"
@@ -72,6 +72,18 @@ namespace {
 struct IdleSessionStream : ISessionStream
 {
     void setMulticastIp(const QString &) override {}
+    void stop() override {}
+};
+
+// Nor do desktop and camera monitoring.
+struct IdleMonitor : IMonitorMaster
+{
+    void toRequest(int, int, MonitorRequestCommand *) override {}
+    void stop() override {}
+};
+struct IdleCamera : ICameraMaster
+{
+    void toRequest(int, int, CameraRequestCommand *) override {}
     void stop() override {}
 };
 
@@ -126,9 +138,9 @@ int runCentral(int rows, int columns)
     FileDistributeModule distribution(&seatHost, nullptr, &sender, &roster, &videoSync);
     VoteModule vote(&seatHost, &roster);
     TrueOrFalseModule trueOrFalse(&seatHost, &roster);
-    MonitorMasterModule monitor;
+    IdleMonitor monitor;
     FileCollectionModule collection(nullptr);
-    CameraMasterModule camera;
+    IdleCamera camera;
     SeatDispatchService service(&sender, &roster, &netHost, &menuArg, &seatHost, &videoLive, &shareCamera,
                                 &shareDesktop, &signIn, &responder, &distribution, &vote, &trueOrFalse, &monitor,
                                 &collection, &camera);

@@ -17,6 +17,8 @@ class MenuArgPart;
 class MenuConsolePart;
 class MenuToolPart;
 class MonitorMasterModule;
+class MonitorSlaveModule;
+class CameraSlaveModule;
 class NetHostPart;
 class Notice_Floating;
 class PowerControl;
@@ -82,6 +84,8 @@ public:
     MenuArgPart *menuArg() const;
     MenuToolPart *menuTool() const;
     MenuConsolePart *menuConsole() const;
+    // The console's notices (what the pages tell the teacher).
+    Notice_Floating *noticeConsole() const;
     SeatLinkWorker *seatLink() const;
     SeatLoginPart *seatLogin() const;
     SeatDnsModule *seatDns() const;
@@ -110,6 +114,11 @@ public:
     ShareDesktopModule *shareDesktopModule() const;
     ShareCameraModule *shareCameraModule() const;
     SharePresentModule *sharePresentModule() const;
+    // Desktop monitoring: the central's watch and the seat's sender.
+    MonitorMasterModule *monitorMasterModule() const;
+    MonitorSlaveModule *monitorSlaveModule() const;
+    CameraMasterModule *cameraMasterModule() const;
+    CameraSlaveModule *cameraSlaveModule() const;
 
 private:
     struct Services;

@@ -37,9 +37,12 @@
 // the teacher's shared screen shows in its full-screen view and what it shows is read back
 // (ShareSeatView.h); a wish for a key frame prints "wish sent <ms>". --share-read reads the shared
 // screen the same way without opening any window.
+// With --monitor COLOUR the seat's screen is a window of that colour that prints the teacher's
+// remote clicks and keys, and the seat's desktop stream is reported (MonitorSeatProbe.h).
 //   seat_client --store DIR --password TEXT --seconds S [--handsup-after S] [--name-after S --name TEXT]
 //               [--answer --choice N --tf 0|1 --delay-ms D [--crafted]] [--share]
 #include "GuiWatchdog.h"
+#include "MonitorSeatProbe.h"
 #include "ShareSeatView.h"
 
 #include "app/AppComposition.h"
@@ -126,7 +129,8 @@ int main(int argc, char **argv)
                        {QStringLiteral("delay-ms"), QStringLiteral("answer delay"), QStringLiteral("ms"), QStringLiteral("200")},
                        {QStringLiteral("crafted"), QStringLiteral("send a crafted vote answer first")},
                        {QStringLiteral("share"), QStringLiteral("open the windows and read the shared screen")},
-                       {QStringLiteral("share-read"), QStringLiteral("read the shared screen, without windows")}});
+                       {QStringLiteral("share-read"), QStringLiteral("read the shared screen, without windows")},
+                       {QStringLiteral("monitor"), QStringLiteral("a screen of this colour for desktop monitoring"), QStringLiteral("colour")}});
     parser.process(app);
 
     const bool share = parser.isSet(QStringLiteral("share"));
@@ -138,6 +142,12 @@ int main(int argc, char **argv)
     if (share || parser.isSet(QStringLiteral("share-read"))) {
         shareView = std::make_unique<ShareSeatView>(composition, say, share);
         say(QStringLiteral("display %1").arg(QString::fromLocal8Bit(qgetenv("DISPLAY"))));
+    }
+    std::unique_ptr<MonitorSeatProbe> monitorProbe;
+    if (parser.isSet(QStringLiteral("monitor"))) {
+        monitorProbe = std::make_unique<MonitorSeatProbe>(composition, QColor(parser.value(QStringLiteral("monitor"))), say);
+        if (!shareView)
+            say(QStringLiteral("display %1").arg(QString::fromLocal8Bit(qgetenv("DISPLAY"))));
     }
     SeatLoginPart &loginPart = *composition.seatLogin();
     SeatDnsModule &dns = *composition.seatDns();

@@ -12,7 +12,10 @@
 //   name request <row> <column> <name>       name accepted <row> <column> <name>
 //   logout <row> <column>                    shutdown <row> <column> state <power state>
 //   qml-warning <text>                       any warning of a QML file
+// With --commands FILE the teacher also watches seats' desktops through the windows
+// (MonitorCentralPage.h), its window pictures saved in the --shots folder.
 #include "GuiWatchdog.h"
+#include "MonitorCentralPage.h"
 #include "QuickItems.h"
 
 #include "app/AppComposition.h"
@@ -38,6 +41,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -84,7 +88,9 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.addOptions({{QStringLiteral("address"), QStringLiteral("session card address"), QStringLiteral("a")},
                        {QStringLiteral("seconds"), QStringLiteral("run time"), QStringLiteral("s"), QStringLiteral("60")},
-                       {QStringLiteral("screenshot"), QStringLiteral("picture of the seat map"), QStringLiteral("file")}});
+                       {QStringLiteral("screenshot"), QStringLiteral("picture of the seat map"), QStringLiteral("file")},
+                       {QStringLiteral("commands"), QStringLiteral("monitoring actions, appended as they come"), QStringLiteral("file")},
+                       {QStringLiteral("shots"), QStringLiteral("folder of the monitor windows' pictures"), QStringLiteral("dir")}});
     parser.process(app);
     const QString address = parser.value(QStringLiteral("address"));
 
@@ -211,8 +217,14 @@ int main(int argc, char **argv)
     });
     net->beginNetCardQuery();
 
+    std::unique_ptr<MonitorCentralPage> monitoring;
+    if (parser.isSet(QStringLiteral("commands")))
+        monitoring = std::make_unique<MonitorCentralPage>(composition, parser.value(QStringLiteral("commands")),
+                                                          parser.value(QStringLiteral("shots")), say);
+
     QTimer::singleShot(parser.value(QStringLiteral("seconds")).toInt() * 1000, &app, &QCoreApplication::quit);
     const int rc = app.exec();
+    monitoring.reset();
     session->setLinkLogPage(nullptr);
     session->stop();
     return rc;

@@ -10,8 +10,8 @@ import "../CoopTop"
 import "../../DrawExt/Adorn"
 
 // The seat's top layer over the console: the answering view of the running activity, the remote
-// power countdown, the teacher's shared screen in a full-screen window of its own and, over
-// everything, the black screen.
+// power countdown, the teacher's shared screen in a full-screen window of its own, the seat's own
+// camera while the teacher watches it and, over everything, the black screen.
 Item {
     id: top
     objectName: "coopTop"
@@ -75,6 +75,19 @@ Item {
             item.covered = Qt.binding(function() { return top.blackScreen })
             item.presenter = sharePresent.instance
         }
+    }
+
+    // The seat's own camera while the teacher watches it.
+    OptionalSingleton { id: cameraSlave; name: "CameraSlaveModule" }
+    Loader {
+        id: cameraView
+        objectName: "cameraMonitorSlot"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        active: cameraSlave.instance !== null && cameraSlave.instance.started
+        source: "qrc:///Coop/CoopTop/CameraMonitor_View.qml"
+        onLoaded: item.module = cameraSlave.instance
     }
 
     Rectangle {

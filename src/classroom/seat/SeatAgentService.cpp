@@ -4,13 +4,13 @@
 #include "classroom/seat/SeatDnsModule.h"
 #include "classroom/seat/SeatLoginPart.h"
 #include "classroom/seat/ApplyModule.h"
-#include "classroom/seat/standin/CameraSlaveModule.h"
+#include "classroom/seat/ICameraSlave.h"
 #include "files/receive/FileReceiveHelper.h"
 #include "classroom/seat/FileReceiveModule.h"
 #include "classroom/seat/FileUploadModule.h"
 #include "core/MenuArgPart.h"
 #include "core/MenuConsolePart.h"
-#include "classroom/seat/standin/MonitorSlaveModule.h"
+#include "classroom/seat/IMonitorSlave.h"
 #include "classroom/seat/RcmdModule.h"
 #include "classroom/seat/standin/ReportPowerHelper.h"
 #include "classroom/seat/standin/ReportScreenHelper.h"
@@ -48,8 +48,8 @@ SeatAgentService::SeatAgentService(SeatLinkWorker *linkWorker, FileReceiveHelper
                                    FileReceiveModule *receiveModule, SignInResponseModule *signIn, ApplyModule *apply,
                                    ResponderResponseModule *responder, VideoSyncPresentModule *videoSync,
                                    VoteResponseModule *vote,
-                                   TrueOrFalseResponseModule *trueOrFalse, MonitorSlaveModule *monitorSlave,
-                                   RcmdModule *rcmd, VideoLivePresentModule *videoLive, CameraSlaveModule *cameraSlave,
+                                   TrueOrFalseResponseModule *trueOrFalse, IMonitorSlave *monitorSlave,
+                                   RcmdModule *rcmd, VideoLivePresentModule *videoLive, ICameraSlave *cameraSlave,
                                    QObject *parent)
     : QObject(parent),
       m_linkWorker(linkWorker),
@@ -257,6 +257,7 @@ void SeatAgentService::tearDownActivities()
     m_trueOrFalse->Finish();
     emit activitiesEnded();
     m_monitorSlave->stop();
+    updateMonitored();
     m_videoLive->stop();
     m_uploadModule->configAllowUpload(false);
     clearBlackScreen();
@@ -398,7 +399,7 @@ void SeatAgentService::registerRoutes()
     r.on<CameraResponseCommand>(CameraResponse, [this](CameraResponseCommand *c) {
         m_cameraSlave->launch(c, m_linkWorker->remoteIp());
     });
-    r.on<CameraFocusCommand>(CameraFocus, m_cameraSlave, &CameraSlaveModule::applyFocus);
+    r.on<CameraFocusCommand>(CameraFocus, [this](CameraFocusCommand *c) { m_cameraSlave->applyFocus(c); });
     r.on<BasicCommand>(CameraFocusEnd, [this](BasicCommand *) { m_cameraSlave->clearFocus(); });
 
     r.on<CoopNameCommand>(CoopName, this, &SeatAgentService::onCoopName);
@@ -488,15 +489,29 @@ void SeatAgentService::onMonitorState(MonitorStateCommand *state)
             m_monitorSlave->stop();
         m_linkWorker->denyRemoteInput();
         resumeReports();
+        updateMonitored();
     } else if (state->state == 0) {
         pauseReports();
         m_monitorSlave->start(state);
-        // The teacher's keyboard and mouse reach this seat only for this monitor run.
+        // The teacher's keyboard and mouse reach this seat only for this monitor run; a start that
+        // failed (after the module ended the earlier run) leaves the gate shut.
         if (m_monitorSlave->started())
             m_linkWorker->allowRemoteInput(number);
+        else
+            m_linkWorker->denyRemoteInput();
+        updateMonitored();
     } else if (state->state == 1) {
         pauseReports();
     }
+}
+
+void SeatAgentService::updateMonitored()
+{
+    const bool monitored = m_monitorSlave->started();
+    if (monitored == m_monitored)
+        return;
+    m_monitored = monitored;
+    emit monitoredChanged();
 }
 
 void SeatAgentService::onCameraState(CameraStateCommand *state)

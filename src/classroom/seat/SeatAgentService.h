@@ -17,7 +17,7 @@ class ApplyModule;
 class BasicCommand;
 class BasicInt64Command;
 class BasicIntCommand;
-class CameraSlaveModule;
+class ICameraSlave;
 class CameraStateCommand;
 class CoopNameCommand;
 class DistributeAttributeCommand;
@@ -28,7 +28,7 @@ class LogGlobal;
 class LoginResultCmdEvent;
 class MenuArgPart;
 class MenuConsolePart;
-class MonitorSlaveModule;
+class IMonitorSlave;
 class MonitorStateCommand;
 class RcmdModule;
 class RtpPeerCommand;
@@ -53,6 +53,8 @@ class SeatAgentService : public QObject, public ISeatAgent
     Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
     Q_PROPERTY(bool allowExit READ allowExit NOTIFY allowExitChanged)
     Q_PROPERTY(bool blackScreen READ blackScreen NOTIFY blackScreenChanged)
+    // The teacher watches this seat's desktop (the home page's "监控中").
+    Q_PROPERTY(bool monitored READ monitored NOTIFY monitoredChanged)
 public:
     static constexpr int DispatchIntervalMs = 10;
 
@@ -61,8 +63,8 @@ public:
                      SeatDnsModule *dnsModule, FileReceiveModule *receiveModule, SignInResponseModule *signIn,
                      ApplyModule *apply, ResponderResponseModule *responder, VideoSyncPresentModule *videoSync,
                      VoteResponseModule *vote,
-                     TrueOrFalseResponseModule *trueOrFalse, MonitorSlaveModule *monitorSlave, RcmdModule *rcmd,
-                     VideoLivePresentModule *videoLive, CameraSlaveModule *cameraSlave, QObject *parent = nullptr);
+                     TrueOrFalseResponseModule *trueOrFalse, IMonitorSlave *monitorSlave, RcmdModule *rcmd,
+                     VideoLivePresentModule *videoLive, ICameraSlave *cameraSlave, QObject *parent = nullptr);
     ~SeatAgentService() override;
 
     // The session writer; the process's own unless a test hands in another.
@@ -70,6 +72,7 @@ public:
 
     bool isRunning() const { return m_isRunning; }
     bool allowExit() const { return m_allowExit; }
+    bool monitored() const { return m_monitored; }
     bool blackScreen() const { return m_black.on; }
 
     ReportScreenHelper *screenReporter() const { return m_screenReporter.get(); }
@@ -106,6 +109,7 @@ public:
 signals:
     void isRunningChanged();
     void allowExitChanged();
+    void monitoredChanged();
     void blackScreenChanged();
     // The login ended (logged out, or the link lost): the session stops its activities.
     void activitiesEnded();
@@ -140,11 +144,14 @@ private:
     void onVorelindFinish(BasicIntCommand *command);
     void onFilePort(BasicIntCommand *command);
     void onDistributeAttribute(DistributeAttributeCommand *file);
+    // Follows the desktop monitor's started state into `monitored`.
+    void updateMonitored();
     void onCoopName(CoopNameCommand *coop);
     void post(BasicCommand *command);
 
     bool m_isRunning = false;
     bool m_allowExit = false;
+    bool m_monitored = false;
     SeatLinkWorker *m_linkWorker;
     SeatLoginPart *m_loginPart;
     std::unique_ptr<ReportScreenHelper> m_screenReporter;
@@ -161,10 +168,10 @@ private:
     VideoSyncPresentModule *m_videoSync;
     VoteResponseModule *m_vote;
     TrueOrFalseResponseModule *m_trueOrFalse;
-    MonitorSlaveModule *m_monitorSlave;
+    IMonitorSlave *m_monitorSlave;
     RcmdModule *m_rcmd;
     VideoLivePresentModule *m_videoLive;
-    CameraSlaveModule *m_cameraSlave;
+    ICameraSlave *m_cameraSlave;
     QTimer m_dispatchTimer;
     CommandRoutes<> m_routes;
     std::map<int, std::function<void(quint32 number)>> m_activityFinishes;

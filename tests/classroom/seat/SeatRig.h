@@ -16,11 +16,11 @@
 #include "classroom/seat/SignInResponseModule.h"
 #include "classroom/seat/TrueOrFalseResponseModule.h"
 #include "classroom/seat/VoteResponseModule.h"
-#include "classroom/seat/standin/CameraSlaveModule.h"
+#include "RecordingCameraSlave.h"
 #include "files/receive/FileReceiveHelper.h"
 #include "classroom/seat/FileReceiveModule.h"
 #include "classroom/seat/FileUploadModule.h"
-#include "classroom/seat/standin/MonitorSlaveModule.h"
+#include "RecordingMonitorSlave.h"
 #include "classroom/seat/standin/VideoLivePresentModule.h"
 #include "classroom/seat/standin/VideoSyncPresentModule.h"
 #include "core/MenuArgPart.h"
@@ -71,11 +71,11 @@ struct Seat
     RecordingSharePresent share;
     VoteResponseModule vote{&link, &fileReceiver};
     TrueOrFalseResponseModule trueOrFalse{&link, &fileReceiver};
-    MonitorSlaveModule monitor;
+    RecordingMonitorSlave monitor;
     PowerControl power;
     RcmdModule rcmd{&power};
     VideoLivePresentModule videoLive;
-    CameraSlaveModule camera;
+    RecordingCameraSlave camera;
     RecordingInputInjector injector;
     qint64 clock = 1000000;
     // The monotonic clock the answering countdowns read.

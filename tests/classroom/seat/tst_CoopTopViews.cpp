@@ -200,7 +200,24 @@ private slots:
         QVERIFY(!findItem(root, QStringLiteral("signingInText"))->isVisible());
         QVERIFY(!findItem(root, QStringLiteral("hostSearching"))->isVisible());
         QVERIFY(!findItem(root, QStringLiteral("portTakenText"))->isVisible());
+        QVERIFY(!findItem(root, QStringLiteral("monitoredText"))->isVisible());
         shoot(view, QStringLiteral("coop-home.png"));
+    }
+
+    // While the teacher watches this desktop the home page says so, and stops saying it when the
+    // watch ends.
+    void homePageSaysTheSeatIsWatched()
+    {
+        QQuickView view;
+        QQuickItem *root = homePage(view);
+        QQuickItem *label = findItem(root, QStringLiteral("monitoredText"));
+        QVERIFY(label && !label->isVisible());
+        seat->send<MonitorStateCommand>(W::MonitorState, 21, [](MonitorStateCommand &c) { c.state = 0; });
+        QTRY_VERIFY(label->isVisible());
+        QVERIFY(showsText(root, QStringLiteral("监控中")));
+        shoot(view, QStringLiteral("coop-home-monitored.png"));
+        seat->send<MonitorStateCommand>(W::MonitorState, 21, [](MonitorStateCommand &c) { c.state = -1; });
+        QTRY_VERIFY(!label->isVisible());
     }
 
     // The socket that hears the teachers cannot take its port: the page says so instead of

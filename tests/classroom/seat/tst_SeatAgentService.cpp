@@ -271,8 +271,10 @@ private slots:
         seat->settle();
         QCOMPARE(seat->injector.calls().size(), 0);
 
+        QSignalSpy monitored(seat->agent.get(), &SeatAgentService::monitoredChanged);
         monitor(12, 0);
         QTRY_VERIFY(seat->monitor.started());
+        QVERIFY(seat->agent->monitored());
         seat->settle();
         move(12, 0.2f);
         QTRY_COMPARE(seat->injector.calls().size(), 1);
@@ -280,6 +282,8 @@ private slots:
         monitor(12, -1);
         seat->settle();
         QVERIFY(!seat->monitor.started());
+        QVERIFY(!seat->agent->monitored());
+        QCOMPARE(monitored.size(), 2);
         move(12, 0.3f);
         seat->send<MonitorKeyboardCommand>(WireConst::MonitorKeyboard, 12, [](MonitorKeyboardCommand &c) { c.key = 0x41; });
         seat->settle();
@@ -381,6 +385,7 @@ private slots:
         QVERIFY(!seat->upload.allowUpload());
         QVERIFY(seat->camera.calls.endsWith("stop"));
         QVERIFY(!seat->monitor.started());
+        QVERIFY(!seat->agent->monitored());
         seat->agent->end();
         QVERIFY(!seat->agent->isRunning());
         QVERIFY(!seat->link.isLinkRunning());

@@ -1,4 +1,5 @@
 #include "classroom/central/session/SeatDispatchService.h"
+#include "classroom/central/session/ICameraMaster.h"
 
 #include "classroom/central/roster/CameraDevice_VModel.h"
 #include "classroom/central/roster/CentralSeat_VModel.h"
@@ -15,11 +16,10 @@
 #include "classroom/central/activities/SignInModule.h"
 #include "classroom/central/activities/TrueOrFalseModule.h"
 #include "classroom/central/activities/VoteModule.h"
-#include "classroom/central/standin/CameraMasterModule.h"
+#include "classroom/central/session/IMonitorMaster.h"
 #include "classroom/central/collection/FileCollectionModule.h"
 #include "files/distribute/central/FileDistributeHelper.h"
 #include "classroom/central/distribution/FileDistributeModule.h"
-#include "classroom/central/standin/MonitorMasterModule.h"
 #include "classroom/central/standin/VideoLiveModule.h"
 #include "core/MenuArgPart.h"
 #include "history/LogGlobal.h"
@@ -27,6 +27,7 @@
 #include "net/wire/CameraCommands.h"
 #include "net/wire/DistributeCommands.h"
 #include "net/wire/LoginCommand.h"
+#include "net/wire/MonitorCommands.h"
 #include "net/link/SeatHostWorker.h"
 #include "net/wire/WireConst.h"
 
@@ -60,8 +61,8 @@ SeatDispatchService::SeatDispatchService(FileDistributeHelper *distributionSende
                                          ISessionStream *shareDesktop, SignInModule *signIn,
                                          ResponderModule *responder, FileDistributeModule *distribution,
                                          VoteModule *vote, TrueOrFalseModule *trueOrFalse,
-                                         MonitorMasterModule *monitor, FileCollectionModule *collection,
-                                         CameraMasterModule *camera, QObject *parent)
+                                         IMonitorMaster *monitor, FileCollectionModule *collection,
+                                         ICameraMaster *camera, QObject *parent)
     : QObject(parent),
       m_distributionSender(distributionSender),
       m_roster(roster),
@@ -305,12 +306,11 @@ void SeatDispatchService::registerRoutes()
     r.on<BasicIntCommand>(VoteReply, m_vote, &VoteModule::onSeatRank);
     r.on<BasicIntCommand>(TrueOrFalseAnswer, m_trueOrFalse, &TrueOrFalseModule::onSeatAnswer);
     r.on<BasicIntCommand>(TrueOrFalseReply, m_trueOrFalse, &TrueOrFalseModule::onSeatRank);
-    // The monitoring and camera stand-ins read only the header of a request.
-    r.on<BasicCommand>(MonitorRequest, [this](CentralSeat_VModel *tile, BasicCommand *request) {
+    r.on<MonitorRequestCommand>(MonitorRequest, [this](CentralSeat_VModel *tile, MonitorRequestCommand *request) {
         m_monitor->toRequest(tile->row(), tile->column(), request);
     });
     r.on<CameraReportCommand>(CameraReport, this, &SeatDispatchService::onCameraReport);
-    r.on<BasicCommand>(CameraRequest, [this](CentralSeat_VModel *tile, BasicCommand *request) {
+    r.on<CameraRequestCommand>(CameraRequest, [this](CentralSeat_VModel *tile, CameraRequestCommand *request) {
         m_camera->toRequest(tile->row(), tile->column(), request);
     });
     r.on<BasicIntCommand>(SignInReply, m_signIn, &SignInModule::onSeatSignedIn);

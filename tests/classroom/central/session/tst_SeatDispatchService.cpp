@@ -12,6 +12,7 @@
 #include "net/wire/ActivityCommands.h"
 #include "net/wire/CameraCommands.h"
 #include "net/wire/LoginCommand.h"
+#include "net/wire/MonitorCommands.h"
 #include "net/wire/WireConst.h"
 
 #include <QDir>
@@ -340,7 +341,13 @@ private slots:
         QFETCH(QString, module);
         QFETCH(QString, call);
         s->seat({{1, 1}, {2, 1}});
-        push(s->roster.seatAt(2, 1), header(code));
+        // The monitor's and camera's requests are read as their own classes; the others only by
+        // their header.
+        BasicCommand *command = code == WireConst::MonitorRequest  ? new MonitorRequestCommand
+                                : code == WireConst::CameraRequest ? new CameraRequestCommand
+                                                                   : header(code);
+        command->head.type = code;
+        push(s->roster.seatAt(2, 1), command);
         s->service.dispatch();
         const QMap<QString, QStringList> calls{{"monitor", s->monitor.calls},
                                                {"camera", s->camera.calls}};
