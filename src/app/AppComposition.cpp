@@ -49,7 +49,6 @@
 #include "files/distribute/central/FileDistributeHelper.h"
 #include "classroom/central/distribution/FileDistributeModule.h"
 #include "classroom/central/standin/MonitorMasterModule.h"
-#include "classroom/central/standin/VideoLiveModule.h"
 #include "classroom/central/standin/VideoSyncPart.h"
 #include "classroom/seat/ApplyModule.h"
 #include "classroom/seat/CoopHome_PageVModel.h"
@@ -68,7 +67,6 @@
 #include "classroom/seat/FileRecieve_PageVModel.h"
 #include "classroom/seat/FileUploadModule.h"
 #include "classroom/seat/standin/MonitorSlaveModule.h"
-#include "classroom/seat/standin/VideoLivePresentModule.h"
 #include "media/audio/AudioSpeaker.h"
 #include "media/audio/VolumeControl.h"
 #include "media/device/AudioOutputDevice_Provider.h"
@@ -126,6 +124,9 @@
 #include "share/central/ShareDesktopModule.h"
 #include "share/seat/SharePresentModule.h"
 #include "share/seat/SharePresentRoutes.h"
+#include "share/central/VideoLiveModule.h"
+#include "share/central/Video_PageVModel.h"
+#include "share/seat/VideoLivePresentModule.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -158,7 +159,8 @@ struct CentralModules
     CentralModules(SeatHostWorker *seatHost, MemberPart *roster, Notice_Floating *notice, FtpHostWorker *files)
         : distributionSender(seatHost), collection(files), vote(seatHost, roster), videoSync(seatHost),
           distribution(seatHost, files, &distributionSender, roster, &videoSync), responder(seatHost, roster),
-          trueOrFalse(seatHost, roster), shareCamera(seatHost, files, roster), shareDesktop(seatHost, files, roster),
+          trueOrFalse(seatHost, roster), shareCamera(seatHost, files, roster), videoLive(seatHost, roster),
+          shareDesktop(seatHost, files, roster),
           signIn(seatHost, roster)
     {
         shareDesktop.setNotice(notice);
@@ -206,6 +208,7 @@ struct SeatModules
           signIn(link),
           sharePresent(link, udper),
           trueOrFalse(link, &fileReceiver),
+          videoLive(link, udper),
           vote(link, &fileReceiver)
     {
     }
@@ -404,12 +407,14 @@ void AppComposition::buildCentral()
                                                                     &s.central->trueOrFalse, &s.central->distribution);
     Whiteboard_PageVModel::setHostActivities(s.whiteboardActivities.get());
 
+    // The live video's player follows the sound output list.
+    s.central->videoLive.player()->audioSpeaker()->binding(s.audioDevices);
     s.account = new AccountModule(s.noticeBoot, &AppGlobal::instance());
     s.account->autoLogin();
 
     CentralModules &m = *s.central;
     s.dispatch = new SeatDispatchService(&m.distributionSender, s.memberPart, s.netHost, s.menuArg, s.seatHost,
-                                         &m.videoLive, &m.shareCamera, &m.shareDesktop, &m.signIn, &m.responder,
+                                         m.videoLive.sessionStream(), &m.shareCamera, &m.shareDesktop, &m.signIn, &m.responder,
                                          &m.distribution, &m.vote, &m.trueOrFalse, &m.monitor, &m.collection,
                                          &m.camera);
 
@@ -556,6 +561,9 @@ void AppComposition::registerQmlTypes()
     registerQmlSingleton("FileDistributeModule", &c.distribution);
     registerQmlSingleton("ShareDesktopModule", &c.shareDesktop);
     registerQmlSingleton("ShareCameraModule", &c.shareCamera);
+    registerQmlSingleton("VideoLiveModule", &c.videoLive);
+    registerQmlSingleton("VideoSyncPart", &c.videoSync);
+    qmlRegisterType<Video_PageVModel>("Video_PageVModel", 1, 0, "Video_PageVModel");
     registerQmlSingleton("FileCollectionModule", &s.central->collection);
     qmlRegisterType<FileCollection_PageVModel>("FileCollection_PageVModel", 1, 0, "FileCollection_PageVModel");
     registerQmlSingleton("SeatLoginPart", s.seatLogin);
@@ -703,3 +711,5 @@ SignInResponseModule *AppComposition::signInResponseModule() const { return &m_s
 ShareDesktopModule *AppComposition::shareDesktopModule() const { return &m_s->central->shareDesktop; }
 ShareCameraModule *AppComposition::shareCameraModule() const { return &m_s->central->shareCamera; }
 SharePresentModule *AppComposition::sharePresentModule() const { return &m_s->seat->sharePresent; }
+VideoLiveModule *AppComposition::videoLiveModule() const { return &m_s->central->videoLive; }
+VideoLivePresentModule *AppComposition::videoLivePresentModule() const { return &m_s->seat->videoLive; }

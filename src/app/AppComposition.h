@@ -42,6 +42,7 @@ class TransUdper;
 class TrueOrFalseModule;
 class TrueOrFalseResponseModule;
 class VideoLiveModule;
+class VideoLivePresentModule;
 class VoteModule;
 class VoteResponseModule;
 
@@ -110,6 +111,9 @@ public:
     ShareDesktopModule *shareDesktopModule() const;
     ShareCameraModule *shareCameraModule() const;
     SharePresentModule *sharePresentModule() const;
+    // The live video on the central and the seat's player of it.
+    VideoLiveModule *videoLiveModule() const;
+    VideoLivePresentModule *videoLivePresentModule() const;
 
 private:
     struct Services;

@@ -40,7 +40,7 @@ class SeatLinkWorker;
 class SeatLoginPart;
 class SignInResponseModule;
 class TrueOrFalseResponseModule;
-class VideoLivePresentModule;
+class IVideoLivePresent;
 class VideoSyncPresentModule;
 class VoteResponseModule;
 
@@ -62,7 +62,7 @@ public:
                      ApplyModule *apply, ResponderResponseModule *responder, VideoSyncPresentModule *videoSync,
                      VoteResponseModule *vote,
                      TrueOrFalseResponseModule *trueOrFalse, MonitorSlaveModule *monitorSlave, RcmdModule *rcmd,
-                     VideoLivePresentModule *videoLive, CameraSlaveModule *cameraSlave, QObject *parent = nullptr);
+                     IVideoLivePresent *videoLive, CameraSlaveModule *cameraSlave, QObject *parent = nullptr);
     ~SeatAgentService() override;
 
     // The session writer; the process's own unless a test hands in another.
@@ -163,7 +163,7 @@ private:
     TrueOrFalseResponseModule *m_trueOrFalse;
     MonitorSlaveModule *m_monitorSlave;
     RcmdModule *m_rcmd;
-    VideoLivePresentModule *m_videoLive;
+    IVideoLivePresent *m_videoLive;
     CameraSlaveModule *m_cameraSlave;
     QTimer m_dispatchTimer;
     CommandRoutes<> m_routes;

@@ -9,6 +9,7 @@
 SharePresentModule::SharePresentModule(SeatLinkWorker *link, TransUdper *udper, QObject *parent)
     : QObject(parent),
       m_link(link),
+      m_udper(udper),
       m_stream(&m_hub, udper,
                [link](std::unique_ptr<RtpReportCommand> &report) {
                    if (!link || !link->outbox().postReport(report.get()))
@@ -41,6 +42,10 @@ void SharePresentModule::start(quint32 activityNumber, quint32 ssrc, quint16 pay
     if (!m_offers.admit(offer))
         return;
     qDebug() << "sp start 1";
+    // The process has one receiver of media datagrams, which the central's desktop monitoring
+    // takes while it runs; a stopped hub takes it back here.
+    if (!m_hub.isRunning())
+        m_hub.setUdper(m_udper);
     m_groupText = offer.groupText();
     qDebug() << "screen share multicast ip" << m_groupText;
     VideoReceiveStream::Config config;

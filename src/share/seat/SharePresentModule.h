@@ -54,6 +54,7 @@ signals:
 
 private:
     SeatLinkWorker *m_link;
+    TransUdper *m_udper;
     RtpPackManager m_hub;
     VideoReceiveStream m_stream;
     StreamOfferGate m_offers{QStringLiteral("share")};
