@@ -36,10 +36,12 @@
 // With --share the program's windows open on the display (the console with the seat's top page),
 // the teacher's shared screen shows in its full-screen view and what it shows is read back
 // (ShareSeatView.h); a wish for a key frame prints "wish sent <ms>". --share-read reads the shared
-// screen the same way without opening any window.
+// screen the same way without opening any window. With --live the windows open the same way and
+// the teacher's live video is watched and listened to (LiveSeatView.h).
 //   seat_client --store DIR --password TEXT --seconds S [--handsup-after S] [--name-after S --name TEXT]
-//               [--answer --choice N --tf 0|1 --delay-ms D [--crafted]] [--share]
+//               [--answer --choice N --tf 0|1 --delay-ms D [--crafted]] [--share] [--live]
 #include "GuiWatchdog.h"
+#include "LiveSeatView.h"
 #include "ShareSeatView.h"
 
 #include "app/AppComposition.h"
@@ -107,7 +109,7 @@ int main(int argc, char **argv)
     // The program's windows (with --share) need what the program runs on: a QApplication.
     bool windows = false;
     for (int i = 1; i < argc; ++i)
-        windows = windows || QByteArray(argv[i]) == "--share";
+        windows = windows || QByteArray(argv[i]) == "--share" || QByteArray(argv[i]) == "--live";
     std::unique_ptr<QGuiApplication> application =
         windows ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QGuiApplication>(argc, argv);
     QGuiApplication &app = *application;
@@ -126,17 +128,24 @@ int main(int argc, char **argv)
                        {QStringLiteral("delay-ms"), QStringLiteral("answer delay"), QStringLiteral("ms"), QStringLiteral("200")},
                        {QStringLiteral("crafted"), QStringLiteral("send a crafted vote answer first")},
                        {QStringLiteral("share"), QStringLiteral("open the windows and read the shared screen")},
-                       {QStringLiteral("share-read"), QStringLiteral("read the shared screen, without windows")}});
+                       {QStringLiteral("share-read"), QStringLiteral("read the shared screen, without windows")},
+                       {QStringLiteral("live"), QStringLiteral("open the windows and watch the live video")}});
     parser.process(app);
 
     const bool share = parser.isSet(QStringLiteral("share"));
+    const bool live = parser.isSet(QStringLiteral("live"));
     AppComposition::Options options;
-    options.withQml = share;
+    options.withQml = share || live;
     AppComposition composition(options);
     composition.start();
     std::unique_ptr<ShareSeatView> shareView;
     if (share || parser.isSet(QStringLiteral("share-read"))) {
         shareView = std::make_unique<ShareSeatView>(composition, say, share);
+        say(QStringLiteral("display %1").arg(QString::fromLocal8Bit(qgetenv("DISPLAY"))));
+    }
+    std::unique_ptr<LiveSeatView> liveView;
+    if (live) {
+        liveView = std::make_unique<LiveSeatView>(composition, say, !share);
         say(QStringLiteral("display %1").arg(QString::fromLocal8Bit(qgetenv("DISPLAY"))));
     }
     SeatLoginPart &loginPart = *composition.seatLogin();
@@ -354,6 +363,8 @@ int main(int argc, char **argv)
     agent.end();
     if (shareView)
         shareView->summary();
+    if (liveView)
+        liveView->summary();
     say(QStringLiteral("final running %1 attempts %2 status %3")
             .arg(agent.isRunning() ? 1 : 0)
             .arg(loginPart.loginCount())
