@@ -25,7 +25,6 @@
 #include "classroom/central/session/IMonitorMaster.h"
 #include "classroom/central/session/ISessionStream.h"
 #include "classroom/central/standin/VideoSyncPart.h"
-#include "classroom/central/standin/VideoLiveModule.h"
 #include "core/DbTableHelper.h"
 #include "core/MenuArgPart.h"
 #include "core/VoteOption_VModel.h"
@@ -129,7 +128,7 @@ int runCentral(int rows, int columns)
     MemberPart roster(&seatHost);
     roster.setLog(&log);
     FileDistributeHelper sender(&seatHost);
-    VideoLiveModule videoLive;
+    IdleSessionStream videoLive;
     IdleSessionStream shareCamera;
     IdleSessionStream shareDesktop;
     SignInModule signIn(&seatHost, &roster);

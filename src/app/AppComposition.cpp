@@ -48,7 +48,6 @@
 #include "classroom/central/collection/FileCollection_PageVModel.h"
 #include "files/distribute/central/FileDistributeHelper.h"
 #include "classroom/central/distribution/FileDistributeModule.h"
-#include "classroom/central/standin/VideoLiveModule.h"
 #include "classroom/central/standin/VideoSyncPart.h"
 #include "classroom/seat/ApplyModule.h"
 #include "classroom/seat/CoopHome_PageVModel.h"
@@ -65,7 +64,6 @@
 #include "classroom/seat/FileReceiveModule.h"
 #include "classroom/seat/FileRecieve_PageVModel.h"
 #include "classroom/seat/FileUploadModule.h"
-#include "classroom/seat/standin/VideoLivePresentModule.h"
 #include "media/audio/AudioSpeaker.h"
 #include "media/audio/VolumeControl.h"
 #include "media/device/AudioOutputDevice_Provider.h"
@@ -128,6 +126,9 @@
 #include "share/seat/MonitorSlaveModule.h"
 #include "share/seat/SharePresentModule.h"
 #include "share/seat/SharePresentRoutes.h"
+#include "share/central/VideoLiveModule.h"
+#include "share/central/Video_PageVModel.h"
+#include "share/seat/VideoLivePresentModule.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -161,7 +162,8 @@ struct CentralModules
                    TransUdper *udper)
         : distributionSender(seatHost), collection(files), vote(seatHost, roster), videoSync(seatHost),
           distribution(seatHost, files, &distributionSender, roster, &videoSync), responder(seatHost, roster),
-          trueOrFalse(seatHost, roster), shareCamera(seatHost, files, roster), shareDesktop(seatHost, files, roster),
+          trueOrFalse(seatHost, roster), shareCamera(seatHost, files, roster), videoLive(seatHost, roster),
+          shareDesktop(seatHost, files, roster),
           signIn(seatHost, roster),
           monitor(QStringLiteral("qrc:///CentralControl/Vorelindion/MonitorDesktop_View.qml"), seatHost, files, udper,
                   roster),
@@ -215,6 +217,7 @@ struct SeatModules
           signIn(link),
           sharePresent(link, udper),
           trueOrFalse(link, &fileReceiver),
+          videoLive(link, udper),
           vote(link, &fileReceiver)
     {
     }
@@ -415,12 +418,14 @@ void AppComposition::buildCentral()
                                                                     &s.central->trueOrFalse, &s.central->distribution);
     Whiteboard_PageVModel::setHostActivities(s.whiteboardActivities.get());
 
+    // The live video's player follows the sound output list.
+    s.central->videoLive.player()->audioSpeaker()->binding(s.audioDevices);
     s.account = new AccountModule(s.noticeBoot, &AppGlobal::instance());
     s.account->autoLogin();
 
     CentralModules &m = *s.central;
     s.dispatch = new SeatDispatchService(&m.distributionSender, s.memberPart, s.netHost, s.menuArg, s.seatHost,
-                                         &m.videoLive, &m.shareCamera, &m.shareDesktop, &m.signIn, &m.responder,
+                                         m.videoLive.sessionStream(), &m.shareCamera, &m.shareDesktop, &m.signIn, &m.responder,
                                          &m.distribution, &m.vote, &m.trueOrFalse, &m.monitor, &m.collection,
                                          &m.camera);
 
@@ -570,6 +575,9 @@ void AppComposition::registerQmlTypes()
     registerQmlSingleton("ShareCameraModule", &c.shareCamera);
     registerQmlSingleton("MonitorMasterModule", &c.monitor);
     registerQmlSingleton("CameraMasterModule", &c.camera);
+    registerQmlSingleton("VideoLiveModule", &c.videoLive);
+    registerQmlSingleton("VideoSyncPart", &c.videoSync);
+    qmlRegisterType<Video_PageVModel>("Video_PageVModel", 1, 0, "Video_PageVModel");
     registerQmlSingleton("FileCollectionModule", &s.central->collection);
     qmlRegisterType<FileCollection_PageVModel>("FileCollection_PageVModel", 1, 0, "FileCollection_PageVModel");
     registerQmlSingleton("SeatLoginPart", s.seatLogin);
@@ -727,3 +735,5 @@ MonitorMasterModule *AppComposition::monitorMasterModule() const { return &m_s->
 CameraMasterModule *AppComposition::cameraMasterModule() const { return &m_s->central->camera; }
 MonitorSlaveModule *AppComposition::monitorSlaveModule() const { return &m_s->seat->monitor; }
 CameraSlaveModule *AppComposition::cameraSlaveModule() const { return &m_s->seat->camera; }
+VideoLiveModule *AppComposition::videoLiveModule() const { return &m_s->central->videoLive; }
+VideoLivePresentModule *AppComposition::videoLivePresentModule() const { return &m_s->seat->videoLive; }

@@ -44,6 +44,7 @@ class TransUdper;
 class TrueOrFalseModule;
 class TrueOrFalseResponseModule;
 class VideoLiveModule;
+class VideoLivePresentModule;
 class VoteModule;
 class VoteResponseModule;
 
@@ -119,6 +120,9 @@ public:
     MonitorSlaveModule *monitorSlaveModule() const;
     CameraMasterModule *cameraMasterModule() const;
     CameraSlaveModule *cameraSlaveModule() const;
+    // The live video on the central and the seat's player of it.
+    VideoLiveModule *videoLiveModule() const;
+    VideoLivePresentModule *videoLivePresentModule() const;
 
 private:
     struct Services;

@@ -44,8 +44,10 @@
 //   completed <n> <ms since begin>      seats that hold every file
 //   round end <ms since begin> completed <n>/<targets>
 //   result <identity> skipped <0|1> multicast <last piece issued> complete <seats> failed <0|1>
-// The same file takes "share" and "unshare", the console's share button (ShareCentralPage.h).
+// The same file takes "share" and "unshare", the console's share button (ShareCentralPage.h), and
+// "live ...", the video page's network cinema (LiveCentralPage.h).
 #include "GuiWatchdog.h"
+#include "LiveCentralPage.h"
 #include "ShareCentralPage.h"
 
 #include "app/AppComposition.h"
@@ -246,7 +248,7 @@ class DistributionPage
 public:
     DistributionPage(AppComposition &c, const QString &commandFile)
         : module(c.fileDistributeModule()), driver(c.fileDistributeHelper()), roster(c.memberPart()),
-          commands(commandFile), share(c, say)
+          commands(commandFile), share(c, say), live(c, say)
     {
         clock.start();
         QObject::connect(module, &FileDistributeModule::completedCountChanged,
@@ -318,7 +320,7 @@ private:
             module->leave();
         } else if (verb == QLatin1String("quit")) {
             QTimer::singleShot(0, &app, &QCoreApplication::quit);
-        } else if (!share.run(words)) {
+        } else if (!share.run(words) && !live.run(words)) {
             say(QStringLiteral("unknown command %1").arg(verb));
         }
     }
@@ -341,6 +343,7 @@ private:
     MemberPart *roster;
     QFile commands;
     ShareCentralPage share;
+    LiveCentralPage live;
     QElapsedTimer clock;
     bool running = false;
     int lastStage = -1;

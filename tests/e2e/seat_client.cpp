@@ -36,12 +36,14 @@
 // With --share the program's windows open on the display (the console with the seat's top page),
 // the teacher's shared screen shows in its full-screen view and what it shows is read back
 // (ShareSeatView.h); a wish for a key frame prints "wish sent <ms>". --share-read reads the shared
-// screen the same way without opening any window.
+// screen the same way without opening any window. With --live the windows open the same way and
+// the teacher's live video is watched and listened to (LiveSeatView.h).
 // With --monitor COLOUR the seat's screen is a window of that colour that prints the teacher's
 // remote clicks and keys, and the seat's desktop stream is reported (MonitorSeatProbe.h).
 //   seat_client --store DIR --password TEXT --seconds S [--handsup-after S] [--name-after S --name TEXT]
-//               [--answer --choice N --tf 0|1 --delay-ms D [--crafted]] [--share]
+//               [--answer --choice N --tf 0|1 --delay-ms D [--crafted]] [--share] [--live]
 #include "GuiWatchdog.h"
+#include "LiveSeatView.h"
 #include "MonitorSeatProbe.h"
 #include "ShareSeatView.h"
 
@@ -110,7 +112,7 @@ int main(int argc, char **argv)
     // The program's windows (with --share) need what the program runs on: a QApplication.
     bool windows = false;
     for (int i = 1; i < argc; ++i)
-        windows = windows || QByteArray(argv[i]) == "--share";
+        windows = windows || QByteArray(argv[i]) == "--share" || QByteArray(argv[i]) == "--live";
     std::unique_ptr<QGuiApplication> application =
         windows ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QGuiApplication>(argc, argv);
     QGuiApplication &app = *application;
@@ -130,12 +132,14 @@ int main(int argc, char **argv)
                        {QStringLiteral("crafted"), QStringLiteral("send a crafted vote answer first")},
                        {QStringLiteral("share"), QStringLiteral("open the windows and read the shared screen")},
                        {QStringLiteral("share-read"), QStringLiteral("read the shared screen, without windows")},
+                       {QStringLiteral("live"), QStringLiteral("open the windows and watch the live video")},
                        {QStringLiteral("monitor"), QStringLiteral("a screen of this colour for desktop monitoring"), QStringLiteral("colour")}});
     parser.process(app);
 
     const bool share = parser.isSet(QStringLiteral("share"));
+    const bool live = parser.isSet(QStringLiteral("live"));
     AppComposition::Options options;
-    options.withQml = share;
+    options.withQml = share || live;
     AppComposition composition(options);
     composition.start();
     std::unique_ptr<ShareSeatView> shareView;
@@ -147,6 +151,12 @@ int main(int argc, char **argv)
     if (parser.isSet(QStringLiteral("monitor"))) {
         monitorProbe = std::make_unique<MonitorSeatProbe>(composition, QColor(parser.value(QStringLiteral("monitor"))), say);
         if (!shareView)
+            say(QStringLiteral("display %1").arg(QString::fromLocal8Bit(qgetenv("DISPLAY"))));
+    }
+    std::unique_ptr<LiveSeatView> liveView;
+    if (live) {
+        liveView = std::make_unique<LiveSeatView>(composition, say, !share);
+        if (!shareView && !monitorProbe)
             say(QStringLiteral("display %1").arg(QString::fromLocal8Bit(qgetenv("DISPLAY"))));
     }
     SeatLoginPart &loginPart = *composition.seatLogin();
@@ -364,6 +374,8 @@ int main(int argc, char **argv)
     agent.end();
     if (shareView)
         shareView->summary();
+    if (liveView)
+        liveView->summary();
     say(QStringLiteral("final running %1 attempts %2 status %3")
             .arg(agent.isRunning() ? 1 : 0)
             .arg(loginPart.loginCount())

@@ -10,8 +10,8 @@ import "../CoopTop"
 import "../../DrawExt/Adorn"
 
 // The seat's top layer over the console: the answering view of the running activity, the remote
-// power countdown, the teacher's shared screen in a full-screen window of its own, the seat's own
-// camera while the teacher watches it and, over everything, the black screen.
+// power countdown, the teacher's shared screen and live video in full-screen windows of their own,
+// the seat's own camera while the teacher watches it and, over everything, the black screen.
 Item {
     id: top
     objectName: "coopTop"
@@ -88,6 +88,19 @@ Item {
         active: cameraSlave.instance !== null && cameraSlave.instance.started
         source: "qrc:///Coop/CoopTop/CameraMonitor_View.qml"
         onLoaded: item.module = cameraSlave.instance
+    }
+
+    // The teacher's live video opens with each stream played on this seat and closes with it.
+    OptionalSingleton { id: videoLive; name: "VideoLivePresentModule" }
+    Loader {
+        id: videoLiveView
+        objectName: "videoLiveSlot"
+        active: videoLive.instance !== null && videoLive.instance.displayed === true
+        source: "qrc:///Coop/CoopTop/VideoLive_View.qml"
+        onLoaded: {
+            item.covered = Qt.binding(function() { return top.blackScreen })
+            item.presenter = videoLive.instance
+        }
     }
 
     Rectangle {

@@ -17,7 +17,7 @@
 #include "classroom/seat/ResponderResponseModule.h"
 #include "classroom/seat/SignInResponseModule.h"
 #include "classroom/seat/TrueOrFalseResponseModule.h"
-#include "classroom/seat/standin/VideoLivePresentModule.h"
+#include "classroom/seat/IVideoLivePresent.h"
 #include "classroom/seat/standin/VideoSyncPresentModule.h"
 #include "classroom/seat/VoteResponseModule.h"
 #include "core/AppConst.h"
@@ -49,7 +49,7 @@ SeatAgentService::SeatAgentService(SeatLinkWorker *linkWorker, FileReceiveHelper
                                    ResponderResponseModule *responder, VideoSyncPresentModule *videoSync,
                                    VoteResponseModule *vote,
                                    TrueOrFalseResponseModule *trueOrFalse, IMonitorSlave *monitorSlave,
-                                   RcmdModule *rcmd, VideoLivePresentModule *videoLive, ICameraSlave *cameraSlave,
+                                   RcmdModule *rcmd, IVideoLivePresent *videoLive, ICameraSlave *cameraSlave,
                                    QObject *parent)
     : QObject(parent),
       m_linkWorker(linkWorker),
@@ -391,7 +391,7 @@ void SeatAgentService::registerRoutes()
     r.on<VideoLiveCommand>(VideoLive, [this](VideoLiveCommand *c) {
         m_videoLive->start(c->head.number, c->payloadSize, c->seatCount);
     });
-    r.on<VideoLiveSessionCommand>(VideoLiveSession, m_videoLive, &VideoLivePresentModule::launchSession);
+    r.on<VideoLiveSessionCommand>(VideoLiveSession, m_videoLive, &IVideoLivePresent::launchSession);
 
     r.on<BasicCommand>(CameraQuery, [this](BasicCommand *c) { m_cameraSlave->queryCameras(c->head.number); });
     r.on<CameraStateCommand>(CameraState, this, &SeatAgentService::onCameraState);

@@ -40,7 +40,7 @@ class SeatLinkWorker;
 class SeatLoginPart;
 class SignInResponseModule;
 class TrueOrFalseResponseModule;
-class VideoLivePresentModule;
+class IVideoLivePresent;
 class VideoSyncPresentModule;
 class VoteResponseModule;
 
@@ -64,7 +64,7 @@ public:
                      ApplyModule *apply, ResponderResponseModule *responder, VideoSyncPresentModule *videoSync,
                      VoteResponseModule *vote,
                      TrueOrFalseResponseModule *trueOrFalse, IMonitorSlave *monitorSlave, RcmdModule *rcmd,
-                     VideoLivePresentModule *videoLive, ICameraSlave *cameraSlave, QObject *parent = nullptr);
+                     IVideoLivePresent *videoLive, ICameraSlave *cameraSlave, QObject *parent = nullptr);
     ~SeatAgentService() override;
 
     // The session writer; the process's own unless a test hands in another.
@@ -170,7 +170,7 @@ private:
     TrueOrFalseResponseModule *m_trueOrFalse;
     IMonitorSlave *m_monitorSlave;
     RcmdModule *m_rcmd;
-    VideoLivePresentModule *m_videoLive;
+    IVideoLivePresent *m_videoLive;
     ICameraSlave *m_cameraSlave;
     QTimer m_dispatchTimer;
     CommandRoutes<> m_routes;

@@ -43,6 +43,7 @@ bool VideoReceiveStream::start(const Config &config)
     chain.group = config.group;
     chain.payloadSize = config.payloadSize;
     chain.seatCount = config.seatCount;
+    chain.audio = config.audio;
     chain.observer = this;
     if (!m_receiver.start(chain))
         return false;
@@ -53,13 +54,15 @@ bool VideoReceiveStream::start(const Config &config)
         m_server = std::make_unique<RtpNackHostWorker>();
         connect(m_server.get(), &RtpNackHostWorker::launched, this, &VideoReceiveStream::onLaunched,
                 Qt::QueuedConnection);
-        m_server->setSources(m_receiver.videoStore(), nullptr, m_semaphore.get());
+        m_server->setSources(m_receiver.videoStore(), m_receiver.audioStore(), m_semaphore.get());
         m_server->start(QStringLiteral("0.0.0.0"), 0, m_runNumber);
     } else {
         m_receiver.startReports();
     }
     if (!m_hub->isRunning())
-        m_hub->start(true, false);
+        m_hub->start(true, config.audio);
+    if (!config.present)
+        return true;
 
     m_presenter = std::make_unique<ScreenSharePresenter>();
     connect(m_presenter.get(), &ScreenSharePresenter::presented, this, &VideoReceiveStream::onPresented,

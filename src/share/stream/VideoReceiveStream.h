@@ -42,6 +42,10 @@ public:
         QString group;
         int seatCount = 1; // receivers sharing the stream, for the key-frame threshold
         bool relayServer = true;
+        // The stream also carries sound (its store is kept and served beside the pictures').
+        bool audio = false;
+        // Decode and hand on the pictures here; false leaves the frame rings to the owner's player.
+        bool present = true;
     };
 
     // The hub and the transport (which may be null) belong to the caller; the transport's payload

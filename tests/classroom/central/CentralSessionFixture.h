@@ -16,7 +16,6 @@
 #include "classroom/central/collection/FileCollectionModule.h"
 #include "files/distribute/central/FileDistributeHelper.h"
 #include "classroom/central/distribution/FileDistributeModule.h"
-#include "classroom/central/standin/VideoLiveModule.h"
 #include "classroom/central/standin/VideoSyncPart.h"
 #include "core/MenuArgPart.h"
 #include "files/link/FtpHostWorker.h"
@@ -122,7 +121,7 @@ struct CentralSession
     // Moves the vote and true/false timers and, with them, the host clock.
     ManualActivityClock clock;
     FileDistributeHelper sender;
-    VideoLiveModule videoLive;
+    RecordingSessionStream videoLive;
     RecordingSessionStream shareCamera;
     RecordingSessionStream shareDesktop;
     SignInModule signIn;

@@ -21,7 +21,7 @@
 #include "classroom/seat/FileReceiveModule.h"
 #include "classroom/seat/FileUploadModule.h"
 #include "RecordingMonitorSlave.h"
-#include "classroom/seat/standin/VideoLivePresentModule.h"
+#include "RecordingVideoLivePresent.h"
 #include "classroom/seat/standin/VideoSyncPresentModule.h"
 #include "core/MenuArgPart.h"
 #include "core/MenuConsolePart.h"
@@ -74,7 +74,7 @@ struct Seat
     RecordingMonitorSlave monitor;
     PowerControl power;
     RcmdModule rcmd{&power};
-    VideoLivePresentModule videoLive;
+    RecordingVideoLivePresent videoLive;
     RecordingCameraSlave camera;
     RecordingInputInjector injector;
     qint64 clock = 1000000;

@@ -20,7 +20,6 @@
 #include "classroom/central/collection/FileCollectionModule.h"
 #include "files/distribute/central/FileDistributeHelper.h"
 #include "classroom/central/distribution/FileDistributeModule.h"
-#include "classroom/central/standin/VideoLiveModule.h"
 #include "core/MenuArgPart.h"
 #include "history/LogGlobal.h"
 #include "net/wire/ActivityCommands.h"
@@ -57,7 +56,7 @@ bool isPlainScreenName(const QString &name)
 
 SeatDispatchService::SeatDispatchService(FileDistributeHelper *distributionSender, MemberPart *roster,
                                          NetHostPart *netHost, MenuArgPart *menuArg, SeatHostWorker *seatHost,
-                                         VideoLiveModule *videoLive, ISessionStream *shareCamera,
+                                         ISessionStream *videoLive, ISessionStream *shareCamera,
                                          ISessionStream *shareDesktop, SignInModule *signIn,
                                          ResponderModule *responder, FileDistributeModule *distribution,
                                          VoteModule *vote, TrueOrFalseModule *trueOrFalse,

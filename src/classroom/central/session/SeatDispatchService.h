@@ -34,7 +34,6 @@ class ResponderModule;
 class SeatHostWorker;
 class SignInModule;
 class TrueOrFalseModule;
-class VideoLiveModule;
 class VoteModule;
 
 // The central class session: starts and stops it for one team on the chosen network card, and
@@ -51,7 +50,7 @@ public:
 
     // None of the modules is owned; all outlive the service.
     SeatDispatchService(FileDistributeHelper *distributionSender, MemberPart *roster, NetHostPart *netHost,
-                        MenuArgPart *menuArg, SeatHostWorker *seatHost, VideoLiveModule *videoLive,
+                        MenuArgPart *menuArg, SeatHostWorker *seatHost, ISessionStream *videoLive,
                         ISessionStream *shareCamera, ISessionStream *shareDesktop, SignInModule *signIn,
                         ResponderModule *responder, FileDistributeModule *distribution, VoteModule *vote,
                         TrueOrFalseModule *trueOrFalse, IMonitorMaster *monitor,
@@ -121,7 +120,7 @@ private:
     SignInModule *m_signIn;
     ResponderModule *m_responder;
     FileDistributeModule *m_distribution;
-    VideoLiveModule *m_videoLive;
+    ISessionStream *m_videoLive;
     VoteModule *m_vote;
     TrueOrFalseModule *m_trueOrFalse;
     IMonitorMaster *m_monitor;

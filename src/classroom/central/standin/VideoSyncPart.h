@@ -22,6 +22,11 @@ public:
     }
 
     uint identity() const { return m_identity; }
+    Q_INVOKABLE void play() { note(QStringLiteral("play")); }
+    Q_INVOKABLE void pause() { note(QStringLiteral("pause")); }
+    Q_INVOKABLE void tryMute(bool flag) { note(QStringLiteral("tryMute %1").arg(flag)); }
+    Q_INVOKABLE void tryVolume(double volume) { note(QStringLiteral("tryVolume %1").arg(volume)); }
+    Q_INVOKABLE void trySeek(qlonglong time) { note(QStringLiteral("trySeek %1").arg(time)); }
     const QList<CentralSeat_VModel *> &seats() const { return m_seats; }
 
     void open(const QString &path, uint identity, const QList<CentralSeat_VModel *> &seats)

@@ -1,0 +1,600 @@
+#include "share/central/VideoLiveModule.h"
+
+#include "classroom/central/roster/CentralSeat_VModel.h"
+#include "classroom/central/roster/MemberPart.h"
+#include "core/AppConst.h"
+#include "core/ConfigHelper.h"
+#include "media/audio/AudioSpeaker.h"
+#include "media/audio/VolumeControl.h"
+#include "media/codec/Rtp_AudioEncoder.h"
+#include "media/codec/Rtp_VideoEncoder.h"
+#include "media/nack/RtpNackHostWorker.h"
+#include "media/player/MediaPlayer.h"
+#include "media/relay/P2pRtpExHandle.h"
+#include "media/rtp/RtpConst.h"
+#include "media/rtp/RtpDistributer.h"
+#include "media/rtp/Rtp_AudioStock.h"
+#include "media/rtp/Rtp_VideoStock.h"
+#include "net/link/ISeatAddressBook.h"
+#include "net/link/SeatHostWorker.h"
+#include "net/udp/MulticastAddress.h"
+#include "net/wire/StreamCommands.h"
+#include "net/wire/WireConst.h"
+#include "share/stream/StreamBitrate.h"
+#include "share/stream/StreamIdentity.h"
+
+#include <QDebug>
+#include <QSemaphore>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// The sample format numbers the player and the encoders speak (FFmpeg's): 3 float, 1 16-bit.
+int sampleKindOf(const AudioSpeaker *speaker)
+{
+    return speaker->sampleFormatIsFloat() ? 3 : 1;
+}
+
+RawVideoFrame *copyOf(const RawVideoFrame &picture)
+{
+    auto *copy = new RawVideoFrame(picture.size);
+    if (!copy->data) {
+        delete copy;
+        return nullptr;
+    }
+    copy->copyFrom(picture);
+    return copy;
+}
+
+} // namespace
+
+VideoLiveModule::VideoLiveModule(SeatHostWorker *seatHost, MemberPart *roster, QObject *parent)
+    : QObject(parent),
+      m_seatHost(seatHost),
+      m_roster(roster),
+      m_groupPort(AppConst::multicastPort()),
+      m_player(std::make_unique<MediaPlayer>())
+{
+    m_player->setMediaObserver(this);
+    connect(m_player.get(), &MediaPlayer::presented, this, &VideoLiveModule::onPresented, Qt::QueuedConnection);
+    connect(m_player.get(), &MediaPlayer::openFinished, this, &VideoLiveModule::onOpenFinished);
+    connect(m_player.get(), &MediaPlayer::playFinished, this, &VideoLiveModule::onPlayFinished);
+    m_refreshTimer.setInterval(RefreshMs);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &VideoLiveModule::onTimeout);
+    m_sessionTimer.start();
+}
+
+VideoLiveModule::~VideoLiveModule()
+{
+    stop();
+}
+
+QList<CentralSeat_VModel *> VideoLiveModule::seats() const
+{
+    return m_roster ? m_roster->seatList() : QList<CentralSeat_VModel *>();
+}
+
+qint64 VideoLiveModule::sessionMs() const
+{
+    return m_clock ? m_clock() : m_sessionTimer.elapsed();
+}
+
+void VideoLiveModule::tellSeat(CentralSeat_VModel *seat, BasicCommand *command)
+{
+    command->head.number = quint32(m_seatHost->vorelindNumber());
+    if (!command->write()) {
+        qWarning() << "live video: command not encoded" << command->head.type;
+        delete command;
+        return;
+    }
+    seat->vorelind().post(command);
+}
+
+void VideoLiveModule::tellSession(CentralSeat_VModel *seat, bool running)
+{
+    auto *session = new VideoLiveSessionCommand;
+    session->head.type = WireConst::VideoLiveSession;
+    session->streamId = running ? m_streamId : 0;
+    session->groupAddress = running ? m_groupAddress : 0;
+    tellSeat(seat, session);
+}
+
+void VideoLiveModule::begin()
+{
+    if (m_started || !m_seatHost->isSessionRunning() || m_seatHost->vorelindKind() != 0)
+        return;
+    m_started = true;
+    emit startedChanged();
+    m_seatHost->beginVorelind(WireConst::KindVideoLive);
+    updateAllCheckStatus();
+    const QList<CentralSeat_VModel *> all = seats();
+    const quint16 seatCount = quint16(qMin(all.size(), 0xFFFF));
+    for (CentralSeat_VModel *seat : all) {
+        auto *live = new VideoLiveCommand;
+        live->head.type = WireConst::VideoLive;
+        live->payloadSize = PayloadSize;
+        live->seatCount = seatCount;
+        tellSeat(seat, live);
+    }
+}
+
+void VideoLiveModule::end()
+{
+    if (!m_started)
+        return;
+    m_started = false;
+    emit startedChanged();
+    stop();
+    m_seatHost->endVorelind();
+    for (CentralSeat_VModel *seat : seats()) {
+        auto *finish = new BasicIntCommand;
+        finish->head.type = WireConst::VorelindFinish;
+        finish->value = WireConst::KindVideoLive;
+        tellSeat(seat, finish);
+    }
+}
+
+void VideoLiveModule::endForSession()
+{
+    if (m_started)
+        end();
+    else
+        stop();
+}
+
+void VideoLiveModule::openFile(const QString &path)
+{
+    if (!m_started || path.isEmpty())
+        return;
+    stop();
+    AudioSpeaker *speaker = m_player->audioSpeaker();
+    m_soundOn = speaker->open(speaker->audioOutputIndex(), 48000, 1, false, 20);
+    qDebug() << "live video open" << path << "sound" << m_soundOn;
+    m_openingPath = path;
+    if (m_soundOn)
+        m_player->open(path, 0, true, speaker->channelCount(), speaker->sampleRate(), sampleKindOf(speaker), true,
+                       true, MaxWidth, MaxHeight, 0);
+    else
+        m_player->open(path, 0, false, 0, 0, -1, true, true, MaxWidth, MaxHeight, 0);
+    if (!m_player->isPlaying())
+        m_player->play();
+}
+
+void VideoLiveModule::onOpenFinished()
+{
+    if (!m_player->opened()) {
+        qWarning() << "live video: the file could not be opened" << m_openingPath;
+        emit openFailed(m_openingPath);
+        return;
+    }
+    emit openSuccees();
+    if (m_started)
+        launchSession();
+}
+
+void VideoLiveModule::setPlaying(bool on)
+{
+    if (m_playing == on)
+        return;
+    m_playing = on;
+    emit playingChanged();
+}
+
+void VideoLiveModule::launchSession()
+{
+    if (m_playing)
+        return;
+    setPlaying(true);
+    m_lastVideoTime = 0;
+    m_sessionTimer.restart();
+    m_streamId = m_streamId == 0 ? StreamIdentity::fresh() : StreamIdentity::next(m_streamId);
+    m_keyFrames = connect(m_seatHost, &SeatHostWorker::keyFrameRefreshed, this, &VideoLiveModule::onKeyFrameRefreshed,
+                          Qt::QueuedConnection);
+    uint8_t group[4] = {0, 0, 0, 0};
+    m_groupAddress = randomMulticastAddress(group);
+    m_groupText = multicastAddressText(group);
+    m_relayCounter.reset();
+    m_relay = std::make_unique<P2pRtpExHandle>(&m_relayCounter);
+    for (CentralSeat_VModel *seat : seats()) {
+        if (!seat->videoStreamChecked())
+            continue;
+        seat->setVideoStreaming(true);
+        tellSession(seat, true);
+    }
+
+    m_rate.reset(3, 25, 20);
+    m_semaphore = std::make_unique<QSemaphore>(RtpConst::StockPermits);
+    m_pcmRing.allocate(PcmRingSlots);
+    m_audioPacketRing = std::make_unique<RtpAudioRing>(AudioPacketRingSlots);
+    AudioSpeaker *speaker = m_player->audioSpeaker();
+    if (m_soundOn) {
+        m_audioEncoder = std::make_unique<Rtp_AudioEncoder>();
+        m_audioEncoder->setQueues(&m_pcmRing, m_audioPacketRing.get(), &m_signal);
+        if (m_audioEncoder->start(speaker->sampleRate(), speaker->channelCount(), sampleKindOf(speaker))) {
+            m_audioEncoder->launch(m_streamId);
+        } else {
+            qWarning() << "live video: the sound encoder refused" << speaker->sampleRate() << speaker->channelCount();
+            m_audioEncoder.reset();
+        }
+    }
+    m_audioStock = std::make_unique<Rtp_AudioStock>();
+    m_audioStock->start(RtpConst::StockPermits, 0, RtpConst::StockTimeout1, RtpConst::StockTimeout2, 0);
+
+    m_packetRing = std::make_unique<RtpPacketRing>(PacketRingSlots);
+    m_rawRing.allocate(RawRingSlots);
+    const int width = int(m_player->videoWidth());
+    const int height = int(m_player->videoHeight());
+    const float factor = StreamBitrate::factorOf(ConfigHelper::BitrateInfoTypes::VideoLive);
+    m_bitrate = width > 0 && height > 0 ? StreamBitrate::kbits(width, height, factor) : 0;
+    if (m_bitrate > 0) {
+        m_videoEncoder = std::make_unique<Rtp_VideoEncoder>();
+        m_videoEncoder->setQueues(&m_rawRing, m_packetRing.get(), &m_signal);
+        if (m_videoEncoder->start(m_bitrate, KeyFrameInterval, width, height, 0, PayloadSize)) {
+            m_videoEncoder->launch(m_streamId);
+        } else {
+            qWarning() << "live video: the picture encoder refused" << width << height << m_bitrate;
+            m_videoEncoder.reset();
+            m_bitrate = 0;
+        }
+    }
+    m_videoStock = std::make_unique<Rtp_VideoStock>();
+    m_videoStock->start(PayloadSize, RtpConst::StockPermits, 0, RtpConst::StockTimeout1, RtpConst::StockTimeout2, 0);
+    m_runNumber = m_runNumber == std::numeric_limits<int>::max() ? 1 : m_runNumber + 1;
+    m_serverPort = 0;
+
+    m_distributer = std::make_unique<RtpDistributer>();
+    m_distributer->setSources(m_videoStock.get(), m_packetRing.get(), &m_rate, m_semaphore.get(), PermitsPerFrame);
+    m_distributer->setAudioSources(m_audioStock.get(), m_audioPacketRing.get());
+    m_distributer->setSignal(&m_signal);
+    m_distributer->setTargets(m_groupText, m_groupPort, m_groupText, m_groupPort, true);
+    m_distributer->start(m_localAddress);
+
+    m_nackHost = std::make_unique<RtpNackHostWorker>();
+    connect(m_nackHost.get(), &RtpNackHostWorker::launched, this, &VideoLiveModule::onNackLaunched,
+            Qt::QueuedConnection);
+    m_nackHost->setSources(m_videoStock.get(), m_audioStock.get(), m_semaphore.get());
+    m_nackHost->setPreferred(ISeatAddressBook::linkedSeatsFirst(m_seatHost));
+    m_nackHost->start(m_localAddress.isEmpty() ? QStringLiteral("0.0.0.0") : m_localAddress, 0, m_runNumber);
+    m_feedVideo = bool(m_videoEncoder);
+    m_feedSound = bool(m_audioEncoder);
+    m_feeding = true;
+    qDebug() << "live video session" << m_groupText << "ssrc" << m_streamId << "bitrate" << m_bitrate << width << height
+             << "sound" << bool(m_audioEncoder);
+}
+
+void VideoLiveModule::onNackLaunched(int runNumber, ushort port)
+{
+    if (!m_playing || runNumber != m_runNumber || !m_relay || port == 0 || m_serverPort != 0)
+        return;
+    m_serverPort = port;
+    // The central's own server is the root of the relay.
+    m_relay->reset(quint32(m_seatHost->vorelindNumber()), nullptr, nullptr, port);
+    for (CentralSeat_VModel *seat : seats()) {
+        if (!seat->videoStreamChecked())
+            continue;
+        seat->setVideoStreaming(true);
+        m_relay->addSeat(seat->position().seatValue(), &seat->context(), &seat->direct());
+    }
+    m_relay->start();
+}
+
+void VideoLiveModule::onKeyFrameRefreshed(ushort seatValue)
+{
+    Q_UNUSED(seatValue)
+    if (m_started && m_videoEncoder)
+        m_videoEncoder->requestKeyFrame();
+}
+
+void VideoLiveModule::videoFrame(const unsigned char *data, int size, qint64 pts)
+{
+    if (!m_feeding.load() || !data)
+        return;
+    const int width = int(m_player->videoWidth());
+    const int height = int(m_player->videoHeight());
+    // Only a whole picture of the size the encoder was opened with goes on.
+    if (size != RawVideoFrame::i420Size(width, height))
+        return;
+    std::lock_guard<std::mutex> lock(m_lastMutex);
+    if (!m_lastVideoFrame || m_lastVideoFrame->size != size) {
+        m_lastVideoFrame = std::make_unique<RawVideoFrame>(size);
+        if (!m_lastVideoFrame->data) {
+            m_lastVideoFrame.reset();
+            return;
+        }
+    }
+    std::memcpy(m_lastVideoFrame->data, data, size_t(size));
+    m_lastVideoFrame->width = width;
+    m_lastVideoFrame->height = height;
+    m_lastVideoFrame->pts = double(pts);
+    m_lastVideoTime = sessionMs();
+    if (!m_feedVideo.load() || !m_rawRing.hasRoom())
+        return;
+    RawVideoFrame *copy = copyOf(*m_lastVideoFrame);
+    if (copy && !m_rawRing.push(copy))
+        delete copy;
+    m_signal.notify();
+}
+
+void VideoLiveModule::audioFrame(const unsigned char *data, int length, qint64 pts)
+{
+    if (!m_feeding.load() || !m_feedSound.load() || !data || length <= 0 || !m_pcmRing.hasRoom())
+        return;
+    auto *chunk = new PcmChunk(length);
+    if (!chunk->data) {
+        delete chunk;
+        return;
+    }
+    std::memcpy(chunk->data, data, size_t(length));
+    chunk->pts = double(pts);
+    if (!m_pcmRing.push(chunk))
+        delete chunk;
+    m_signal.notify();
+}
+
+void VideoLiveModule::queueStill(double pts)
+{
+    if (!m_feeding.load() || !m_feedVideo.load() || !m_rawRing.hasRoom())
+        return;
+    std::lock_guard<std::mutex> lock(m_lastMutex);
+    if (!m_lastVideoFrame)
+        return;
+    m_lastVideoFrame->pts = pts;
+    m_lastVideoTime = sessionMs();
+    RawVideoFrame *copy = copyOf(*m_lastVideoFrame);
+    if (!copy)
+        return;
+    copy->keyFrameWanted = 1;
+    if (!m_rawRing.push(copy)) {
+        delete copy;
+        return;
+    }
+    ++m_stillPictures;
+    m_signal.notify();
+}
+
+void VideoLiveModule::videoShown(qint64 pts)
+{
+    queueStill(double(pts));
+}
+
+void VideoLiveModule::audioEnd()
+{
+    if (!m_feeding.load() || !m_feedSound.load())
+        return;
+    auto *pause = new PcmChunk;
+    if (!m_pcmRing.push(pause))
+        delete pause;
+    m_signal.notify();
+}
+
+void VideoLiveModule::onPlayFinished()
+{
+    if (m_playing)
+        m_refreshTimer.start();
+}
+
+void VideoLiveModule::onTimeout()
+{
+    // The play thread has ended: the GUI thread repeats the last picture now.
+    if (m_player->isPlaying())
+        return;
+    double pts = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_lastMutex);
+        if (!m_lastVideoFrame)
+            return;
+        pts = m_lastVideoFrame->pts;
+    }
+    queueStill(pts + double(sessionMs() - m_lastVideoTime.load()));
+}
+
+void VideoLiveModule::onPresented()
+{
+    while (RawVideoFrame *taken = m_player->takeFrame()) {
+        std::unique_ptr<RawVideoFrame> frame(taken);
+        emit receiveFrame(frame->width, frame->height,
+                          QByteArray::fromRawData(reinterpret_cast<const char *>(frame->data), frame->size));
+        // The picture shown before stays alive until this one was handed on.
+        m_shownFrame = std::move(frame);
+    }
+}
+
+void VideoLiveModule::play()
+{
+    if (!m_started)
+        return;
+    // A file that played to its end (or was stopped) plays again as a new session.
+    if (m_player->opened() && !m_player->isPlaying()) {
+        endSession();
+        launchSession();
+    }
+    m_player->play();
+}
+
+void VideoLiveModule::pause()
+{
+    m_player->pause();
+}
+
+void VideoLiveModule::tryMute(bool flag)
+{
+    m_player->volumeControl()->setMute(flag);
+}
+
+void VideoLiveModule::tryVolume(double volume)
+{
+    if (!std::isfinite(volume))
+        return;
+    m_player->volumeControl()->setVolume(volume);
+}
+
+void VideoLiveModule::trySeek(qlonglong currentTime)
+{
+    m_player->seek(currentTime);
+}
+
+void VideoLiveModule::stop()
+{
+    qDebug() << "vl stop 1";
+    m_player->close();
+    if (m_playing) {
+        qDebug() << "vl stop 2";
+        endSession();
+    }
+    qDebug() << "vl stop 3";
+}
+
+void VideoLiveModule::endSession()
+{
+    if (!m_playing)
+        return;
+    m_feeding = false;
+    m_feedVideo = false;
+    m_feedSound = false;
+    for (CentralSeat_VModel *seat : seats()) {
+        if (!seat->videoStreaming() && !seat->videoStreamChecked())
+            continue;
+        seat->setVideoStreaming(false);
+        tellSession(seat, false);
+    }
+    setPlaying(false);
+    m_refreshTimer.stop();
+    disconnect(m_keyFrames);
+    if (m_nackHost)
+        m_nackHost->disconnect(this);
+
+    qDebug() << "vlp end p2p";
+    if (m_relay) {
+        m_relay->stop();
+        // Ends every seat's exchange with this planner.
+        m_relay->reset(0, nullptr, nullptr, 0);
+        m_relay.reset();
+    }
+    // The sender goes first, so that nothing holds permits or reads the stores; the server next,
+    // then the stores it served from; the encoders before the rings they fill are emptied.
+    qDebug() << "vlp end distributer";
+    if (m_distributer)
+        m_distributer->stop();
+    m_distributer.reset();
+    qDebug() << "vlp end rtpNackHostWorker";
+    if (m_nackHost)
+        m_nackHost->stop();
+    m_nackHost.reset();
+    qDebug() << "vlp end rtpEncoder";
+    if (m_videoEncoder)
+        m_videoEncoder->stop();
+    m_videoEncoder.reset();
+    if (m_audioEncoder)
+        m_audioEncoder->stop();
+    m_audioEncoder.reset();
+    if (m_videoStock)
+        m_videoStock->release();
+    m_videoStock.reset();
+    if (m_audioStock)
+        m_audioStock->release();
+    m_audioStock.reset();
+    m_semaphore.reset();
+    m_packetRing.reset();
+    m_rawRing.release();
+    {
+        std::lock_guard<std::mutex> lock(m_lastMutex);
+        m_lastVideoFrame.reset();
+    }
+    m_pcmRing.release();
+    m_audioPacketRing.reset();
+    m_serverPort = 0;
+    m_bitrate = 0;
+    qDebug() << "vlp end";
+}
+
+void VideoLiveModule::setChecks(bool all, bool any)
+{
+    if (m_allChecked != all) {
+        m_allChecked = all;
+        emit allChildrenCheckedChanged();
+    }
+    if (m_anyChecked != any) {
+        m_anyChecked = any;
+        emit anyChildCheckedChanged();
+    }
+}
+
+void VideoLiveModule::updateAllCheck()
+{
+    const QList<CentralSeat_VModel *> all = seats();
+    if (m_allChecked) {
+        setChecks(false, false);
+        for (CentralSeat_VModel *seat : all)
+            seat->setVideoStreamChecked(false);
+    } else if (!all.isEmpty()) {
+        setChecks(true, true);
+        for (CentralSeat_VModel *seat : all)
+            seat->setVideoStreamChecked(true);
+    } else {
+        setChecks(m_allChecked, false);
+    }
+}
+
+void VideoLiveModule::updateAllCheckStatus()
+{
+    const QList<CentralSeat_VModel *> all = seats();
+    bool every = !all.isEmpty();
+    bool some = false;
+    for (CentralSeat_VModel *seat : all) {
+        every = every && seat->videoStreamChecked();
+        some = some || seat->videoStreamChecked();
+    }
+    setChecks(every, some);
+}
+
+void VideoLiveModule::seatCheckPrepare()
+{
+    if (!m_playing)
+        return;
+    bool changed = false;
+    for (CentralSeat_VModel *seat : seats()) {
+        if (seat->videoStreamChecked() == seat->videoStreaming())
+            continue;
+        seat->setVideoStreamChecked(seat->videoStreaming());
+        changed = true;
+    }
+    if (changed)
+        updateAllCheckStatus();
+}
+
+void VideoLiveModule::seatCheckCompleted()
+{
+    if (!m_playing)
+        return;
+    const QList<CentralSeat_VModel *> all = seats();
+    bool differs = false;
+    for (CentralSeat_VModel *seat : all)
+        differs = differs || seat->videoStreamChecked() != seat->videoStreaming();
+    if (!differs)
+        return;
+    // The planner changes only while its thread stands; seats are added only once the server
+    // listens (before that, its launch adds every ticked seat).
+    const bool ran = m_relay && m_relay->isRunning();
+    if (m_relay)
+        m_relay->stop();
+    const bool planned = m_relay && m_serverPort != 0;
+    for (CentralSeat_VModel *seat : all) {
+        const quint16 key = seat->position().seatValue();
+        if (seat->videoStreamChecked()) {
+            seat->setVideoStreaming(true);
+            if (planned)
+                m_relay->addSeat(key, &seat->context(), &seat->direct());
+            tellSession(seat, true);
+        } else if (seat->videoStreaming()) {
+            seat->setVideoStreaming(false);
+            if (planned)
+                m_relay->removeSeat(key);
+            tellSession(seat, false);
+        }
+    }
+    if (ran)
+        m_relay->start();
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+// The console's video page for the live video tests: the central's command file takes
+//   live begin                 the "网络影院" button (the activity starts, the seat choice opens)
+//   live tick R,C ...          the seat choice: exactly these seats ticked, then "确定"
+//   live open PATH             the page's file chooser
+//   live end                   "结束影院"
+// and what the live video does is printed with the machine's monotonic clock in ms:
+//   live started <0|1> <ms>
+//   live sound devices <n>                the player's list of sound outputs, once it has one
+//   live session <0|1> ssrc <id> group <group> bitrate <kbit/s> sound <0|1> <ms>
+//   live launched <port> <ms>             the session's retransmission server listens
+//   live open failed <path>
+//   live stats frames <sent> audio <packets> stills <n>    every second while a session runs
+
+#include "app/AppComposition.h"
+#include "classroom/central/roster/CentralSeat_VModel.h"
+#include "classroom/central/roster/MemberPart.h"
+#include "media/audio/AudioSpeaker.h"
+#include "media/player/MediaPlayer.h"
+#include "media/rtp/RtpDistributer.h"
+#include "share/central/VideoLiveModule.h"
+#include "share/central/Video_PageVModel.h"
+
+#include <QSet>
+#include <QStringList>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+
+class LiveCentralPage
+{
+public:
+    using Say = std::function<void(const QString &)>;
+
+    LiveCentralPage(AppComposition &composition, Say say)
+        : m_live(composition.videoLiveModule()), m_roster(composition.memberPart()), m_say(say)
+    {
+        m_page.setServices(m_live, nullptr, nullptr);
+        m_page.componentLoad();
+        QObject::connect(m_live, &VideoLiveModule::startedChanged, &m_poll,
+                         [this] { m_say(QStringLiteral("live started %1 %2").arg(m_live->started() ? 1 : 0).arg(now())); });
+        QObject::connect(m_live, &VideoLiveModule::playingChanged, &m_poll, [this] {
+            m_launched = false;
+            m_say(QStringLiteral("live session %1 ssrc %2 group %3 bitrate %4 sound %5 %6")
+                      .arg(m_live->playing() ? 1 : 0)
+                      .arg(m_live->streamId())
+                      .arg(m_live->groupText())
+                      .arg(m_live->bitrate())
+                      .arg(m_live->audioEncoder() ? 1 : 0)
+                      .arg(now()));
+        });
+        QObject::connect(m_live, &VideoLiveModule::openFailed, &m_poll,
+                         [this](const QString &path) { m_say(QStringLiteral("live open failed ") + path); });
+        QObject::connect(&m_poll, &QTimer::timeout, &m_poll, [this] { poll(); });
+        m_poll.start(10);
+    }
+
+    // A command of the file; false when it is none of the live video's.
+    bool run(const QStringList &words)
+    {
+        if (words.first() != QLatin1String("live") || words.size() < 2)
+            return false;
+        const QString verb = words.at(1);
+        if (verb == QLatin1String("begin")) {
+            m_live->begin();
+            m_live->seatCheckPrepare();
+        } else if (verb == QLatin1String("tick")) {
+            const QSet<QString> wanted(words.begin() + 2, words.end());
+            for (CentralSeat_VModel *seat : m_roster->seatList())
+                seat->setVideoStreamChecked(wanted.contains(QStringLiteral("%1,%2").arg(seat->row()).arg(seat->column())));
+            m_live->updateAllCheckStatus();
+            m_live->seatCheckCompleted();
+            m_say(QStringLiteral("live ticked %1").arg(wanted.size()));
+        } else if (verb == QLatin1String("open") && words.size() > 2) {
+            m_page.fileOpen(words.at(2));
+        } else if (verb == QLatin1String("end")) {
+            m_live->end();
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    static qint64 now()
+    {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    }
+
+private:
+    void poll()
+    {
+        const int devices = m_live->player()->audioSpeaker()->outputDeviceCount();
+        if (devices != m_devices) {
+            m_devices = devices;
+            m_say(QStringLiteral("live sound devices %1").arg(devices));
+        }
+        if (!m_live->playing())
+            return;
+        if (!m_launched && m_live->serverPort() != 0) {
+            m_launched = true;
+            m_say(QStringLiteral("live launched %1 %2").arg(m_live->serverPort()).arg(now()));
+        }
+        if (++m_ticks % 100 == 0 && m_live->sender())
+            m_say(QStringLiteral("live stats frames %1 audio %2 stills %3")
+                      .arg(m_live->sender()->framesSent())
+                      .arg(m_live->sender()->audioPacketsSent())
+                      .arg(m_live->stillPictures()));
+    }
+
+    VideoLiveModule *m_live;
+    MemberPart *m_roster;
+    Say m_say;
+    Video_PageVModel m_page;
+    QTimer m_poll;
+    bool m_launched = false;
+    int m_devices = -1;
+    int m_ticks = 0;
+};

@@ -1,0 +1,163 @@
+#pragma once
+
+// The seat's live video as the student sees and hears it, for the live video tests: the program's
+// console window with its top page, which opens the full-screen live view, the pictures the module
+// hands to that view and the sound its player writes. Prints, with the machine's monotonic clock in
+// ms:
+//   live started <0|1> <ms>            the activity (161, and its end)
+//   live displayed <0|1> <ms>          a stream playing on this seat (162)
+//   live window <0|1>                  the full-screen view opening and closing
+//   live sound devices <n>             the player's list of sound outputs, once it has one
+//   live sound <0|1>                   whether the stream's sound plays
+//   live flash <ms>                    each white picture shown after one that was not
+//   live tone <ms>                     each loud sound after at least 200 ms of quiet, when it
+//                                      reaches the output (written + what the output still held)
+//   live summary presented <n> seconds <s> fps <f> longest gap <ms>     at the end of each stream
+
+#include "app/AppComposition.h"
+#include "core/MenuToolPart.h"
+#include "media/audio/AudioSpeaker.h"
+#include "media/audio/VolumeControl.h"
+#include "media/stream/RtpPlayer.h"
+#include "share/seat/VideoLivePresentModule.h"
+
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWindow>
+
+#include <QVector>
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+
+class LiveSeatView
+{
+public:
+    using Say = std::function<void(const QString &)>;
+
+    static constexpr double LoudDb = -40.0;
+    static constexpr qint64 QuietMs = 200;
+
+    LiveSeatView(AppComposition &composition, Say say, bool windows)
+        : m_module(composition.videoLivePresentModule()), m_say(say)
+    {
+        if (windows)
+            composition.menuTool()->toConsole();
+        QObject::connect(m_module, &VideoLivePresentModule::startedChanged, &m_watch, [this] {
+            m_say(QStringLiteral("live started %1 %2").arg(m_module->started() ? 1 : 0).arg(now()));
+        });
+        QObject::connect(m_module, &VideoLivePresentModule::displayedChanged, &m_watch, [this] {
+            m_say(QStringLiteral("live displayed %1 %2").arg(m_module->displayed() ? 1 : 0).arg(now()));
+            if (m_module->displayed()) {
+                m_say(QStringLiteral("live sound %1").arg(m_module->soundOn() ? 1 : 0));
+                m_presented = 0;
+                m_longestGap = 0;
+            } else {
+                summary();
+            }
+        });
+        QObject::connect(m_module, &VideoLivePresentModule::receiveFrame, &m_watch,
+                         [this](int width, int height, const QByteArray &data) { noteFrame(width, height, data); });
+        // The player's thread measures every block it writes; a loud one after quiet is an onset.
+        RtpPlayer *player = m_module->rtpPlayer();
+        QObject::connect(player->volumeControl(), &VolumeControl::levelChanged, player->volumeControl(), [this, player] {
+            const qint64 at = now();
+            const bool loud = player->volumeControl()->level() >= LoudDb;
+            std::lock_guard<std::mutex> lock(m_toneMutex);
+            if (loud && m_quietSince != 0 && at - m_quietSince >= QuietMs)
+                m_tones << at + player->audioSpeaker()->bufferedUSecs() / 1000;
+            if (loud)
+                m_quietSince = 0;
+            else if (m_quietSince == 0)
+                m_quietSince = at;
+        }, Qt::DirectConnection);
+        m_watch.setInterval(20);
+        QObject::connect(&m_watch, &QTimer::timeout, &m_watch, [this] { poll(); });
+        m_watch.start();
+    }
+
+    void summary()
+    {
+        if (m_presented == 0)
+            return;
+        const double seconds = double(m_lastShown - m_firstShown) / 1000.0;
+        m_say(QStringLiteral("live summary presented %1 seconds %2 fps %3 longest gap %4")
+                  .arg(m_presented)
+                  .arg(seconds, 0, 'f', 2)
+                  .arg(seconds > 0 ? double(m_presented - 1) / seconds : 0.0, 0, 'f', 1)
+                  .arg(m_longestGap));
+        m_presented = 0;
+    }
+
+    static qint64 now()
+    {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    }
+
+private:
+    void noteFrame(int width, int height, const QByteArray &data)
+    {
+        const qint64 at = now();
+        if (m_presented == 0)
+            m_firstShown = at;
+        else
+            m_longestGap = qMax(m_longestGap, at - m_lastShown);
+        m_lastShown = at;
+        ++m_presented;
+        if (width <= 0 || height <= 0 || data.size() < width * height)
+            return;
+        // The mean of a sparse grid of the luma plane: a white picture is the flash.
+        const auto *luma = reinterpret_cast<const uchar *>(data.constData());
+        qint64 total = 0;
+        int count = 0;
+        for (int y = 0; y < height; y += 8) {
+            for (int x = 0; x < width; x += 8) {
+                total += luma[y * width + x];
+                ++count;
+            }
+        }
+        const bool white = count > 0 && total / count > 200;
+        if (white && !m_white)
+            m_say(QStringLiteral("live flash %1").arg(at));
+        m_white = white;
+    }
+    void poll()
+    {
+        const int devices = m_module->rtpPlayer()->audioSpeaker()->outputDeviceCount();
+        if (devices != m_devices) {
+            m_devices = devices;
+            m_say(QStringLiteral("live sound devices %1").arg(devices));
+        }
+        QVector<qint64> tones;
+        {
+            std::lock_guard<std::mutex> lock(m_toneMutex);
+            tones.swap(m_tones);
+        }
+        for (qint64 tone : tones)
+            m_say(QStringLiteral("live tone %1").arg(tone));
+        bool open = false;
+        for (QWindow *window : QGuiApplication::topLevelWindows())
+            open = open || (window->objectName() == QLatin1String("videoLiveWindow") && window->isVisible());
+        if (open != m_windowOpen) {
+            m_windowOpen = open;
+            m_say(QStringLiteral("live window %1").arg(open ? 1 : 0));
+        }
+    }
+
+    VideoLivePresentModule *m_module;
+    Say m_say;
+    QTimer m_watch;
+    int m_devices = -1;
+    bool m_windowOpen = false;
+    bool m_white = false;
+    // Guards the two below, which the player's thread writes.
+    std::mutex m_toneMutex;
+    qint64 m_quietSince = 1;
+    QVector<qint64> m_tones;
+    int m_presented = 0;
+    qint64 m_firstShown = 0;
+    qint64 m_lastShown = 0;
+    qint64 m_longestGap = 0;
+};

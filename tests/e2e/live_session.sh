@@ -1,0 +1,191 @@
+#!/bin/bash
+# The teacher's live video across four hosts of a private test LAN: h1 runs the central
+# (central_node) with a sound server of its own; three seats log in from h2, h3 and h4 with the
+# program's windows open, each with its own X server and its own sound server whose null sink is
+# recorded. The teacher starts the network cinema, ticks the three seats and opens a test file made
+# here with ffmpeg (a moving test picture; a 1 kHz tone that starts with a white flash picture). Every
+# seat's recording holds about 1 kHz for the tone's length and its screenshots show the picture; the
+# offset from the flash shown to the tone heard is printed per seat. h3 drops 5 % of the group's
+# datagrams: its sound's longest gap and its pictures' continuity are printed, and both keep going.
+# Unticking h4 stops the video there while the others go on; a file that cannot be opened starts
+# nothing; the end of the cinema ends it on every seat.
+#   usage: tests/e2e/live_session.sh PATH/TO/central_node PATH/TO/seat_client [SHOT_DIR]
+set -euo pipefail
+central=$(readlink -f "$1")
+seat=$(readlink -f "$2")
+shots=${3:-}
+root=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d)
+trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
+[ -n "$shots" ] || shots="$work/shots"
+mkdir -p "$shots"
+shots=$(readlink -f "$shots")
+
+source "$(dirname "$0")/e2e_common.sh"
+
+# The test file: 10 s of testsrc2 at 640 x 360, 25 fps; silence until 3 s, then a 1 kHz tone to
+# the end; the pictures from 3.00 s to 3.12 s are white (the flash that goes with the tone's onset).
+file_seconds=10
+tone_from=3
+ffmpeg -v error -f lavfi \
+    -i "testsrc2=size=640x360:rate=25:duration=$file_seconds,drawbox=x=0:y=0:w=iw:h=ih:color=white:t=fill:enable='between(t,$tone_from,$tone_from+0.119)'" \
+    -f lavfi -i "sine=frequency=1000:sample_rate=48000:duration=$file_seconds,volume=volume=0:enable='lt(t,$tone_from)'" \
+    -c:v libx264 -g 25 -pix_fmt yuv420p -c:a aac -shortest "$work/film.mp4"
+head -c 8192 /dev/urandom > "$work/broken.mp4"
+
+# A picture of host I's screen, named NAME in the shot folder.
+shoot() {
+    local i=$1 name=$2 display
+    display=$(sed -n 's/^display //p' "$work/seat$i.out" | head -1)
+    in_host "$i" env DISPLAY="$display" import -window root "$shots/$name.png" 2>> "$work/shots.err" || true
+}
+
+# A seat with its own X server and sound server; its null sink is recorded for the whole run.
+start_seat() {
+    local i=$1
+    mkdir -p "$work/home$i"
+    in_host "$i" env HOME="$work/home$i" QT_QPA_PLATFORM=xcb "$root/tests/support/pulse-sinks.sh" \
+        bash -c 'parecord --device=sinkTwo.monitor --latency-msec=20 --rate=48000 --channels=1 --format=s16le \
+                     --file-format=wav "$1" & rec=$!; shift; "$@"; kill $rec; wait $rec' \
+        record "$work/sink$i.wav" "$root/scripts/xvfb-display.sh" -s 800x600x24 "$seat" --password pw \
+        --seconds 150 --live > "$work/seat$i.out" 2> "$work/seat$i.err" &
+}
+
+run_lan() {
+    in_host 3 nft -f - <<'NFT'
+table inet loss {
+    chain in {
+        type filter hook input priority 0;
+        udp dport 26789 numgen random mod 100 < 5 counter drop
+    }
+}
+NFT
+    mkdir -p "$work/home1"
+    : > "$work/commands"
+    in_host 1 env HOME="$work/home1" QT_QPA_PLATFORM=offscreen "$root/tests/support/pulse-sinks.sh" \
+        "$central" --address "$HOST_SUBNET.1" --password pw --seconds 160 --rows 2 --columns 3 \
+        --commands "$work/commands" > "$work/central.out" 2> "$work/central.err" &
+    local central_pid=$!
+    wait_for "$work/central.out" "^chart [0-9a-f]{96}$" 40 || return 1
+    local i
+    for i in 2 3 4; do
+        start_seat $i
+        wait_for "$work/central.out" "^login 1 $((i - 1)) from " 60 || return 1
+    done
+    # Sound plays only on an output the device lists found.
+    wait_for "$work/central.out" "^live sound devices [1-9]" 90 || return 1
+    for i in 2 3 4; do
+        wait_for "$work/seat$i.out" "^live sound devices [1-9]" 90 || return 1
+    done
+
+    echo "live begin" >> "$work/commands"
+    wait_for "$work/central.out" "^live started 1 " 10 || return 1
+    for i in 2 3 4; do wait_for "$work/seat$i.out" "^live started 1 " 20 || return 1; done
+    # A file that cannot be opened: a notice, nothing on the seats.
+    echo "live open $work/broken.mp4" >> "$work/commands"
+    wait_for "$work/central.out" "^live open failed " 20 || return 1
+    echo "live tick 1,1 1,2 1,3" >> "$work/commands"
+    echo "live open $work/film.mp4" >> "$work/commands"
+    wait_for "$work/central.out" "^live session 1 " 20 || return 1
+    for i in 2 3 4; do
+        wait_for "$work/seat$i.out" "^live displayed 1 " 20 || return 1
+        wait_for "$work/seat$i.out" "^live window 1$" 20 || return 1
+    done
+    sleep 2
+    for i in 2 3 4; do shoot $i "seat$i-a"; done
+    sleep 3
+    for i in 2 3 4; do shoot $i "seat$i-b"; done
+    # The teacher unticks h4's seat: the video stops there, the others go on.
+    echo "live tick 1,1 1,2" >> "$work/commands"
+    wait_for "$work/seat4.out" "^live displayed 0 " 20 || return 1
+    wait_for "$work/seat4.out" "^live window 0$" 20 || return 1
+    shoot 4 "seat4-unticked"
+    # The file ends; its last picture stays on the seats until the cinema ends.
+    wait_for "$work/central.out" "^live stats .* stills [1-9]" 40 || true
+    sleep 4
+    for i in 2 3; do shoot $i "seat$i-end"; done
+    echo "live end" >> "$work/commands"
+    wait_for "$work/central.out" "^live started 0 " 10 || return 1
+    local ok=1
+    for i in 2 3 4; do
+        wait_for "$work/seat$i.out" "^live started 0 " 20 || ok=0
+    done
+    for i in 2 3; do wait_for "$work/seat$i.out" "^live window 0$" 20 || ok=0; done
+    echo quit >> "$work/commands"
+    wait "$central_pid" 2>/dev/null || true
+    in_host 3 nft list table inet loss > "$work/nft.txt" 2>&1 || true
+    for i in 2 3 4; do
+        wait_for "$work/seat$i.out" "^final running " 40 || ok=0
+    done
+    kill $(ip netns pids h2) $(ip netns pids h3) $(ip netns pids h4) 2>/dev/null || true
+    wait 2>/dev/null || true
+    [ $ok = 1 ]
+}
+export -f run_lan wait_for shoot start_seat
+export central seat work shots root
+
+status=0
+"$root/scripts/lan.sh" -n 4 -- bash -c run_lan || status=1
+
+check() {
+    if ! eval "$2"; then
+        echo "FAIL $1"
+        status=1
+    else
+        echo "ok   $1"
+    fi
+}
+has() { grep -qE -- "$2" "$work/$1"; }
+# The spread of a screenshot's grey levels (0..1): a black or one-coloured screen is near 0.
+spread() { convert "$shots/$1.png" -colorspace Gray -format "%[fx:standard_deviation]" info: 2>/dev/null || echo 0; }
+tone() { python3 "$root/tests/support/tone_summary.py" "$work/sink$1.wav" 2>/dev/null || echo '{}'; }
+field() { python3 -c 'import json,sys; print(json.loads(sys.argv[1]).get(sys.argv[2], 0))' "$1" "$2"; }
+
+first=$(awk '/^live session 1/{print "session"; exit} /^live open failed/{print "failed"; exit}' "$work/central.out")
+check "the file that cannot be opened started no session" '[ "$first" = failed ]'
+check "every seat got one stream" '[ "$(cat "$work"/seat[234].out | grep -c "^live displayed 1")" = 3 ]'
+check "the central broadcast pictures and sound" 'has central.out "^live session 1 ssrc [1-9][0-9]* group 2[23][0-9]\.[0-9.]+ bitrate [1-9][0-9]* sound 1"'
+tone_seconds=$((file_seconds - tone_from))
+for i in 2 3 4; do
+    summary=$(tone $i)
+    echo "h$i sink: $summary"
+    hz=$(field "$summary" hertz); secs=$(field "$summary" seconds); gap=$(field "$summary" gapMs)
+    if [ $i = 4 ]; then
+        check "h4's sink recorded the 1 kHz tone until it was unticked" \
+            'python3 -c "import sys; h,s=float(sys.argv[1]),float(sys.argv[2]); sys.exit(not (abs(h-1000)<30 and 0.5<s<$tone_seconds-1))" "$hz" "$secs"'
+    else
+        check "h$i's sink recorded about 1 kHz for the tone's length ($secs s at $hz Hz, longest gap $gap ms)" \
+            'python3 -c "import sys; h,s=float(sys.argv[1]),float(sys.argv[2]); sys.exit(not (abs(h-1000)<30 and abs(s-$tone_seconds)<1.0))" "$hz" "$secs"'
+    fi
+    a=$(spread "seat$i-a"); b=$(spread "seat$i-b")
+    echo "h$i screenshots: grey spread $a, $b"
+    check "h$i's screen shows the picture" 'python3 -c "import sys; sys.exit(not (float(sys.argv[1])>0.1 and float(sys.argv[2])>0.1))" "$a" "$b"'
+    flash=$(sed -n 's/^live flash //p' "$work/seat$i.out" | head -1)
+    heard=$(sed -n 's/^live tone //p' "$work/seat$i.out" | head -1)
+    if [ -n "$flash" ] && [ -n "$heard" ]; then
+        echo "h$i picture-to-sound offset: $((heard - flash)) ms (positive: the sound comes later)"
+    else
+        echo "h$i picture-to-sound offset: not measured (flash ${flash:-none}, tone ${heard:-none})"
+    fi
+    grep '^live summary' "$work/seat$i.out" | head -1 | sed "s/^/h$i /" || true
+done
+check "h4's view closed when it was unticked" 'has seat4.out "^live window 0$"'
+check "h2 and h3 kept playing after h4 was unticked" \
+    '[ "$(grep -c "^live displayed 0" "$work/seat2.out")" = 1 ] && [ "$(grep -c "^live displayed 0" "$work/seat3.out")" = 1 ]'
+echo "h3 loss: $(grep -o 'packets [0-9]* bytes [0-9]*' "$work/nft.txt" | head -1)"
+check "h3 lost datagrams of the group" 'grep -qE "packets [1-9]" "$work/nft.txt"'
+h3=$(grep '^live summary' "$work/seat3.out" | head -1)
+h3fps=$(echo "$h3" | sed -n 's/.* fps \([0-9.]*\).*/\1/p')
+h3gap=$(echo "$h3" | sed -n 's/.* longest gap \([0-9]*\).*/\1/p')
+echo "h3 with 5 % loss: pictures $h3; sound longest gap $(field "$(tone 3)" gapMs) ms"
+check "h3's pictures kept going through the loss (fps ${h3fps:-0}, longest gap ${h3gap:-none} ms)" \
+    'python3 -c "import sys; sys.exit(not (float(sys.argv[1] or 0)>10 and int(sys.argv[2] or 99999)<2000))" "$h3fps" "$h3gap"'
+e=$(spread seat2-end)
+check "the last picture stayed on h2 after the file ended (grey spread $e)" 'python3 -c "import sys; sys.exit(not float(sys.argv[1])>0.1)" "$e"'
+grep '^live stats' "$work/central.out" | tail -1 || true
+if [ $status != 0 ]; then
+    for f in central.err seat2.err seat3.err seat4.err; do
+        echo "--- $f"; tail -30 "$work/$f" 2>/dev/null || true
+    done
+fi
+exit $status

@@ -1,0 +1,406 @@
+#include "classroom/central/standin/VideoSyncPart.h"
+#include "core/Notice_Floating.h"
+#include "media/codec/Rtp_AudioEncoder.h"
+#include "media/codec/Rtp_VideoEncoder.h"
+#include "media/audio/VolumeControl.h"
+#include "media/player/MediaPlayer.h"
+#include "media/relay/P2pRtpExHandle.h"
+#include "media/rtp/RtpDistributer.h"
+#include "net/wire/StreamCommands.h"
+#include "net/wire/WireConst.h"
+#include "share/central/VideoLiveModule.h"
+#include "share/central/Video_PageVModel.h"
+
+#include "ShareCentralRig.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// One command of the live video as a seat's activity box holds it.
+struct Told
+{
+    quint32 code = 0;
+    quint32 number = 0;
+    quint32 value = 0; // 70: the kind
+    quint16 payloadSize = 0;
+    quint16 seatCount = 0;
+    quint32 streamId = 0;
+    quint32 group = 0;
+};
+
+// What the seat's activity box holds now, in sending order (the box keeps each command).
+QList<Told> drain(CentralSeat_VModel *tile)
+{
+    QList<Told> out;
+    while (BasicCommand *c = tile->vorelind().take()) {
+        Told t;
+        t.code = c->head.type;
+        t.number = c->head.number;
+        if (auto *live = dynamic_cast<VideoLiveCommand *>(c)) {
+            t.payloadSize = live->payloadSize;
+            t.seatCount = live->seatCount;
+        } else if (auto *session = dynamic_cast<VideoLiveSessionCommand *>(c)) {
+            t.streamId = session->streamId;
+            t.group = session->groupAddress;
+        } else if (auto *finish = dynamic_cast<BasicIntCommand *>(c)) {
+            t.value = finish->value;
+        }
+        out << t;
+    }
+    return out;
+}
+
+constexpr quint16 GroupPort = 27441;
+
+} // namespace
+
+// The teacher's live video against a class session on the loopback: when the activity starts, what
+// every seat is told for each file and each change of the seat choice, a file that cannot be
+// opened, the still picture after the end, a new session per replay, the end of the activity and
+// of the class; and the video page's road to it.
+class tst_VideoLiveModule : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_file;
+
+    // Opens the file while the activity runs and waits until the session runs and the sender
+    // sent pictures.
+    static void playOn(VideoLiveModule &live, const QString &file)
+    {
+        QSignalSpy opened(&live, &VideoLiveModule::openSuccees);
+        live.openFile(file);
+        QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 15000);
+        QVERIFY(live.playing());
+        QTRY_VERIFY_WITH_TIMEOUT(live.sender() && live.sender()->framesSent() >= 3, 15000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_file = m_dir.filePath("clip.mp4");
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-f", "lavfi",
+                                "-i", "sine=frequency=1000:sample_rate=48000", "-t", "2", "-c:v", "libx264", "-g", "25",
+                                "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", m_file});
+        QVERIFY(ffmpeg.waitForFinished(60000));
+        QCOMPARE(ffmpeg.exitCode(), 0);
+        QFile bad(m_dir.filePath("broken.mp4"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write(QByteArray(4096, 'x'));
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<bool>("session");
+        QTest::addColumn<int>("otherKind");
+        QTest::addColumn<bool>("starts");
+        QTest::newRow("no class") << false << 0 << false;
+        QTest::newRow("another activity") << true << int(WireConst::KindScreenShare) << false;
+        QTest::newRow("class, nothing else") << true << 0 << true;
+    }
+
+    // The activity starts only in a class that runs nothing else; it then tells every seat of the
+    // roster (161: payload size 1022, the number of seats), and starting it again changes nothing.
+    void refusals()
+    {
+        QFETCH(bool, session);
+        QFETCH(int, otherKind);
+        QFETCH(bool, starts);
+        ShareCentralRig rig;
+        if (session)
+            QVERIFY(rig.startSession());
+        if (otherKind)
+            rig.seatHost.beginVorelind(otherKind);
+        VideoLiveModule live(&rig.seatHost, &rig.roster);
+        QSignalSpy changed(&live, &VideoLiveModule::startedChanged);
+        live.begin();
+        live.begin();
+        QCOMPARE(live.started(), starts);
+        QCOMPARE(changed.count(), starts ? 1 : 0);
+        for (CentralSeat_VModel *tile : rig.tiles) {
+            const QList<Told> told = drain(tile);
+            QCOMPARE(told.size(), starts ? 1 : 0);
+            if (starts) {
+                QCOMPARE(told.first().code, quint32(WireConst::VideoLive));
+                QCOMPARE(told.first().number, quint32(rig.seatHost.vorelindNumber()));
+                QCOMPARE(told.first().payloadSize, quint16(1022));
+                QCOMPARE(told.first().seatCount, quint16(3));
+            }
+        }
+        if (starts)
+            QCOMPARE(rig.seatHost.vorelindKind(), int(WireConst::KindVideoLive));
+    }
+
+    // A file that cannot be opened is told and starts nothing on the seats; opening a file while
+    // the activity does not run plays nothing.
+    void fileThatCannotBeOpened()
+    {
+        ShareCentralRig rig;
+        QVERIFY(rig.startSession());
+        VideoLiveModule live(&rig.seatHost, &rig.roster);
+        live.openFile(m_file);
+        QVERIFY(!live.player()->inited());
+        live.begin();
+        QVERIFY(live.allChildrenChecked());
+        for (CentralSeat_VModel *tile : rig.tiles)
+            drain(tile);
+        QSignalSpy failed(&live, &VideoLiveModule::openFailed);
+        live.openFile(m_dir.filePath("broken.mp4"));
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 15000);
+        QCOMPARE(failed.first().first().toString(), m_dir.filePath("broken.mp4"));
+        QVERIFY(!live.playing());
+        QVERIFY(!live.sender());
+        for (CentralSeat_VModel *tile : rig.tiles) {
+            QVERIFY(drain(tile).isEmpty());
+            QVERIFY(!tile->videoStreaming());
+        }
+    }
+
+    // A session per file: the ticked seats get the stream (162), the others nothing; unticking a
+    // seat tells it {0, 0} and takes it out of the relay, ticking one tells it the running stream.
+    // After the end the last picture goes out once a second as a key frame; play starts a new
+    // session with another stream id, after {0, 0} for the old one; the end of the activity
+    // tells every seat 70 with kind 8 and frees the class.
+    void sessions()
+    {
+        ShareCentralRig rig;
+        QVERIFY(rig.startSession());
+        VideoLiveModule live(&rig.seatHost, &rig.roster);
+        live.setMulticastIp(QStringLiteral("127.0.0.1"));
+        live.setGroupPort(GroupPort);
+        qint64 clock = 0;
+        live.setSessionClock([&clock] { return clock; });
+        live.begin();
+        const quint32 activity = quint32(rig.seatHost.vorelindNumber());
+        CentralSeat_VModel *a = rig.tiles.at(0);
+        CentralSeat_VModel *b = rig.tiles.at(1);
+        CentralSeat_VModel *c = rig.tiles.at(2);
+        // Every seat starts ticked; c is unticked here.
+        QVERIFY(live.allChildrenChecked());
+        c->setVideoStreamChecked(false);
+        live.updateAllCheckStatus();
+        QVERIFY(live.anyChildChecked());
+        QVERIFY(!live.allChildrenChecked());
+        for (CentralSeat_VModel *tile : rig.tiles)
+            drain(tile);
+
+        playOn(live, m_file);
+        const quint32 first = live.streamId();
+        QVERIFY(first != 0);
+        QVERIFY(live.bitrate() > 0);
+        for (CentralSeat_VModel *tile : {a, b}) {
+            const QList<Told> told = drain(tile);
+            QCOMPARE(told.size(), 1);
+            QCOMPARE(told.first().code, quint32(WireConst::VideoLiveSession));
+            QCOMPARE(told.first().number, activity);
+            QCOMPARE(told.first().streamId, first);
+            QCOMPARE(told.first().group, live.groupAddress());
+            QVERIFY(tile->videoStreaming());
+        }
+        QVERIFY(drain(c).isEmpty());
+        QTRY_VERIFY(live.serverPort() != 0);
+        QTRY_VERIFY(live.relay() && live.relay()->isRunning());
+        QVERIFY(live.relay()->entry(a->position().seatValue()));
+
+        // The dialog: b unticked, c ticked.
+        live.seatCheckPrepare();
+        b->setVideoStreamChecked(false);
+        c->setVideoStreamChecked(true);
+        live.seatCheckCompleted();
+        QList<Told> toB = drain(b);
+        QCOMPARE(toB.size(), 1);
+        QCOMPARE(toB.first().streamId, 0u);
+        QCOMPARE(toB.first().group, 0u);
+        QVERIFY(!b->videoStreaming());
+        QVERIFY(!live.relay()->entry(b->position().seatValue()));
+        QList<Told> toC = drain(c);
+        QCOMPARE(toC.size(), 1);
+        QCOMPARE(toC.first().streamId, first);
+        QVERIFY(live.relay()->entry(c->position().seatValue()));
+        QVERIFY(live.relay()->isRunning());
+        // Nothing changed: nothing is told.
+        drain(a);
+        live.seatCheckCompleted();
+        QVERIFY(drain(a).isEmpty());
+
+        // The end of the file: the still picture goes out as a key frame at every tick.
+        QTRY_VERIFY_WITH_TIMEOUT(live.refreshing(), 20000);
+        const int stills = live.stillPictures();
+        const int keys = live.videoEncoder()->keyFrames();
+        clock += 1000;
+        live.onTimeout();
+        QCOMPARE(live.stillPictures(), stills + 1);
+        QTRY_VERIFY(live.videoEncoder()->keyFrames() > keys);
+
+        // Play again: a new session.
+        live.play();
+        QVERIFY(live.playing());
+        const quint32 second = live.streamId();
+        QVERIFY(second != first);
+        for (CentralSeat_VModel *tile : {a, c}) {
+            const QList<Told> told = drain(tile);
+            QCOMPARE(told.size(), 2);
+            QCOMPARE(told.at(0).streamId, 0u);
+            QCOMPARE(told.at(1).streamId, second);
+            QVERIFY(told.at(1).group != 0);
+        }
+        QVERIFY(drain(b).isEmpty());
+
+        live.end();
+        QVERIFY(!live.started());
+        QVERIFY(!live.playing());
+        QCOMPARE(rig.seatHost.vorelindKind(), 0);
+        for (CentralSeat_VModel *tile : rig.tiles) {
+            const QList<Told> told = drain(tile);
+            QVERIFY(!told.isEmpty());
+            QCOMPARE(told.last().code, quint32(WireConst::VorelindFinish));
+            QCOMPARE(told.last().value, quint32(WireConst::KindVideoLive));
+            QVERIFY(!tile->videoStreaming());
+        }
+    }
+
+    // "全选" ticks every seat (when one was not) and unticks them all the second time; an empty
+    // roster ticks nothing.
+    void selectAll()
+    {
+        ShareCentralRig rig;
+        VideoLiveModule live(&rig.seatHost, &rig.roster);
+        rig.tiles.at(0)->setVideoStreamChecked(false);
+        live.updateAllCheckStatus();
+        QVERIFY(!live.allChildrenChecked() && live.anyChildChecked());
+        live.updateAllCheck();
+        QVERIFY(live.allChildrenChecked() && live.anyChildChecked());
+        for (CentralSeat_VModel *tile : rig.tiles)
+            QVERIFY(tile->videoStreamChecked());
+        live.updateAllCheck();
+        QVERIFY(!live.allChildrenChecked() && !live.anyChildChecked());
+        for (CentralSeat_VModel *tile : rig.tiles)
+            QVERIFY(!tile->videoStreamChecked());
+
+        MemberPart empty(&rig.seatHost);
+        VideoLiveModule none(&rig.seatHost, &empty);
+        none.updateAllCheck();
+        QVERIFY(!none.allChildrenChecked() && !none.anyChildChecked());
+    }
+
+    // The end of the class ends the activity with it (70 kind 8 to the seats, the kind cleared),
+    // so that the next class can start it again.
+    void classEndEndsTheActivity()
+    {
+        ShareCentralRig rig;
+        QVERIFY(rig.startSession());
+        VideoLiveModule live(&rig.seatHost, &rig.roster);
+        live.begin();
+        QVERIFY(live.started());
+        for (CentralSeat_VModel *tile : rig.tiles)
+            drain(tile);
+        live.sessionStream()->stop();
+        QVERIFY(!live.started());
+        QCOMPARE(rig.seatHost.vorelindKind(), 0);
+        for (CentralSeat_VModel *tile : rig.tiles) {
+            const QList<Told> told = drain(tile);
+            QCOMPARE(told.size(), 1);
+            QCOMPARE(told.first().value, quint32(WireConst::KindVideoLive));
+        }
+        live.begin();
+        QVERIFY(live.started());
+    }
+
+    void pageVolume_data()
+    {
+        QTest::addColumn<double>("volume");
+        QTest::addColumn<double>("held");
+        QTest::newRow("-20 dB") << -20.0 << -20.0;
+        QTest::newRow("above 0") << 6.0 << 0.0;
+        QTest::newRow("below -96") << -200.0 << -96.0;
+        QTest::newRow("not a number") << std::nan("") << -20.0;
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << -20.0;
+    }
+
+    // The page's volume reaches the player that plays: held to -96..0 dB, a value that is not a
+    // finite number ignored (the live module's own path as well as the page's player).
+    void pageVolume()
+    {
+        QFETCH(double, volume);
+        QFETCH(double, held);
+        ShareCentralRig rig;
+        QVERIFY(rig.startSession());
+        VideoLiveModule live(&rig.seatHost, &rig.roster);
+        VideoSyncPart sync;
+        Video_PageVModel page;
+        page.setServices(&live, &sync, nullptr);
+        page.componentLoad();
+        page.tryVolume(-20);
+        page.tryVolume(volume);
+        QCOMPARE(page.player()->volumeControl()->volume(), held);
+        live.begin();
+        QCOMPARE(page.player(), live.player());
+        live.tryVolume(-20);
+        page.tryVolume(volume);
+        QCOMPARE(live.player()->volumeControl()->volume(), held);
+    }
+
+    // Where the page's controls go: its own player outside the activity (a file opened there plays
+    // on the page only), the live module while it runs, the synchronised video while that one runs.
+    // A file the page cannot open is told on the console's notices.
+    void pageRoutes()
+    {
+        ShareCentralRig rig;
+        QVERIFY(rig.startSession());
+        VideoLiveModule live(&rig.seatHost, &rig.roster);
+        live.setMulticastIp(QStringLiteral("127.0.0.1"));
+        live.setGroupPort(GroupPort + 1);
+        VideoSyncPart sync;
+        Notice_Floating notice;
+        QSignalSpy notices(&notice, &Notice_Floating::notify);
+        Video_PageVModel page;
+        page.setServices(&live, &sync, &notice);
+        page.componentLoad();
+        QCOMPARE(page.nameFilters(), QStringList({"Video files (*.mp4 *.flv *.avi *.mov *.mkv)",
+                                                  "Audio files (*.mp3 *.wav *.aac)", "All files (*)"}));
+        rig.tiles.at(0)->setVideoStreamChecked(true);
+
+        QSignalSpy ownOpened(&page, &Video_PageVModel::openSuccees);
+        page.fileOpen(QStringLiteral("file://") + m_file);
+        QTRY_COMPARE_WITH_TIMEOUT(ownOpened.count(), 1, 15000);
+        QVERIFY(page.player() != live.player());
+        QVERIFY(!live.playing());
+        QVERIFY(drain(rig.tiles.at(0)).isEmpty());
+
+        page.fileOpen(m_dir.filePath("broken.mp4"));
+        QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 1, 15000);
+        QVERIFY(notices.first().at(1).toString().contains(QStringLiteral("broken.mp4")));
+
+        QSignalSpy replaced(&page, &Video_PageVModel::playerChanged);
+        live.begin();
+        QCOMPARE(replaced.count(), 1);
+        QCOMPARE(page.player(), live.player());
+        drain(rig.tiles.at(0));
+        page.fileOpen(m_file);
+        QTRY_VERIFY_WITH_TIMEOUT(live.playing(), 15000);
+        QCOMPARE(drain(rig.tiles.at(0)).size(), 1);
+        page.fileOpen(m_dir.filePath("broken.mp4"));
+        QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 2, 15000);
+        QVERIFY(!live.playing());
+
+        sync.open(QStringLiteral("/class/film.mp4"), 5, {});
+        page.pause();
+        page.trySeek(1500);
+        page.tryMute(true);
+        QCOMPARE(sync.calls.mid(1), QStringList({"pause", "trySeek 1500", "tryMute 1"}));
+        QVERIFY(!live.player()->volumeControl()->mute());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_VideoLiveModule)
+#include "tst_VideoLiveModule.moc"

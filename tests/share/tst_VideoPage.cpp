@@ -1,0 +1,315 @@
+#include "ShareCentralRig.h"
+#include "ShellFixture.h"
+
+#include "QuickItems.h"
+
+#include "classroom/central/standin/VideoSyncPart.h"
+#include "core/Notice_Floating.h"
+#include "core/QmlSingleton.h"
+#include "media/audio/AudioSpeaker.h"
+#include "media/audio/VolumeControl.h"
+#include "media/player/MediaPlayer.h"
+#include "media/render/YUV420_Render.h"
+#include "net/wire/StreamCommands.h"
+#include "net/wire/WireConst.h"
+#include "share/central/VideoLiveModule.h"
+#include "share/central/Video_PageVModel.h"
+#include "share/seat/VideoLivePresentModule.h"
+#include "net/link/SeatLinkWorker.h"
+#include "net/udp/TransUdper.h"
+
+#include <QAbstractVideoSurface>
+#include <QApplication>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+#include <dlfcn.h>
+
+// What the page reads of the class session: whether a class runs.
+class ClassState : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool started READ started NOTIFY startedChanged)
+public:
+    bool started() const { return m_started; }
+    void setStarted(bool on)
+    {
+        m_started = on;
+        emit startedChanged();
+    }
+signals:
+    void startedChanged();
+
+private:
+    bool m_started = false;
+};
+
+// The teacher's video page on a real X server: every control inside the page at the sizes the
+// console gives it, a file opened there shows its pictures, a file that cannot be opened is told on
+// the console's notices, and the network cinema's button and seat choice play a file on the
+// ticked seats; the seat's full-screen view shows what the central plays.
+class tst_VideoPage : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ShellFixture> m_shell;
+    std::unique_ptr<ShareCentralRig> m_rig;
+    std::unique_ptr<VideoLiveModule> m_live;
+    VideoSyncPart m_sync;
+    ClassState m_class;
+    QTemporaryDir m_dir;
+    QString m_file;
+
+    static void click(QQuickWindow *window, QQuickItem *item)
+    {
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+    static bool inside(QQuickView *view, QQuickItem *item)
+    {
+        const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        return QRectF(0, 0, view->width(), view->height()).contains(rect);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_file = m_dir.filePath("clip.mp4");
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-t", "4",
+                                "-c:v", "libx264", "-g", "25", "-pix_fmt", "yuv420p", m_file});
+        QVERIFY(ffmpeg.waitForFinished(60000));
+        QCOMPARE(ffmpeg.exitCode(), 0);
+        QFile bad(m_dir.filePath("broken.mp4"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write(QByteArray(4096, 'x'));
+        bad.close();
+
+        m_shell = std::make_unique<ShellFixture>();
+        m_rig = std::make_unique<ShareCentralRig>(2);
+        m_rig->tiles.at(0)->setName(QStringLiteral("林一"));
+        m_live = std::make_unique<VideoLiveModule>(&m_rig->seatHost, &m_rig->roster);
+        m_live->setMulticastIp(QStringLiteral("127.0.0.1"));
+        m_live->setGroupPort(27461);
+        qRegisterMetaType<QAbstractVideoSurface *>("QAbstractVideoSurface*");
+        qmlRegisterType<YUV420_Render>("YUV420_Render", 1, 0, "YUV420_Render");
+        qmlRegisterType<MediaPlayer>("MediaPlayer", 1, 0, "MediaPlayer");
+        qmlRegisterType<VolumeControl>("VolumeControl", 1, 0, "VolumeControl");
+        qmlRegisterType<AudioSpeaker>("AudioSpeaker", 1, 0, "AudioSpeaker");
+        qmlRegisterType<Video_PageVModel>("Video_PageVModel", 1, 0, "Video_PageVModel");
+        registerQmlSingleton("SeatDispatchService", &m_class);
+        registerQmlSingleton("SeatHostWorker", &m_rig->seatHost);
+        registerQmlSingleton("MemberPart", &m_rig->roster);
+        registerQmlSingleton("VideoLiveModule", m_live.get());
+        registerQmlSingleton("VideoSyncPart", &m_sync);
+    }
+    void cleanupTestCase()
+    {
+        m_live.reset();
+        m_rig.reset();
+        m_shell.reset();
+    }
+
+    void controlsFit_data()
+    {
+        QTest::addColumn<QSize>("size");
+        // The console is at least 1280 x 720; its navigation column and head take 60 and 40.
+        QTest::newRow("console at its smallest") << QSize(1220, 680);
+        QTest::newRow("console on 1920 x 1080") << QSize(1860, 1040);
+        QTest::newRow("a narrower window") << QSize(720, 480);
+    }
+
+    // Every control of the page lies inside it, and the page loads without a warning.
+    void controlsFit()
+    {
+        QFETCH(QSize, size);
+        QStringList warnings;
+        auto view = showPage(QStringLiteral("qrc:///Video/Page/Video_Page.qml"), size, &warnings);
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        for (const char *name : {"videoOpenButton", "videoCinemaButton", "videoScreen", "videoPlayButton",
+                                 "videoStopButton", "videoTime", "videoSeek", "videoMuteButton", "videoVolume"}) {
+            QQuickItem *item = findItem(view->rootObject(), QString::fromLatin1(name));
+            QVERIFY2(item, name);
+            QVERIFY2(item->isVisible() && item->width() > 0 && item->height() > 0, name);
+            QVERIFY2(inside(view.get(), item), name);
+        }
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    }
+
+    // A file opened on the page plays there: its pictures fill the screen area. A file that cannot
+    // be opened is told on the console's notices.
+    void opensAFile()
+    {
+        QStringList warnings;
+        auto view = showPage(QStringLiteral("qrc:///Video/Page/Video_Page.qml"), QSize(900, 600), &warnings);
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QObject *page = view->rootObject();
+        QObject *renderObject = page->findChild<QObject *>(QStringLiteral("videoRender"));
+        QVERIFY(renderObject);
+        QMetaObject::invokeMethod(page, "openPath", Q_ARG(QVariant, QVariant(QStringLiteral("file://") + m_file)));
+        QTRY_VERIFY_WITH_TIMEOUT(renderObject->property("isRendered").toBool(), 15000);
+        QQuickItem *screen = findItem(view->rootObject(), QStringLiteral("videoScreen"));
+        QTRY_VERIFY(showsText(view->rootObject(), QStringLiteral("00:04")));
+        QTest::qWait(200);
+        const QImage shot = view->grabWindow();
+        const QPointF middle = screen->mapToScene(QPointF(screen->width() / 2, screen->height() / 2));
+        QVERIFY2(qGray(shot.pixel(middle.toPoint())) > 20, "the picture shows, not the black behind it");
+
+        QSignalSpy told(m_shell->noticeConsole.get(), &Notice_Floating::notify);
+        QMetaObject::invokeMethod(page, "openPath", Q_ARG(QVariant, QVariant(m_dir.filePath("broken.mp4"))));
+        QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, 15000);
+        QVERIFY(told.first().at(1).toString().contains(QStringLiteral("broken.mp4")));
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    }
+
+    // The cinema button is offered in a class that runs nothing else; it starts the activity and
+    // opens the seat choice (a popup on the window's overlay), whose ticks and "确定" decide which
+    // seats the next file plays on.
+    void cinema()
+    {
+        QStringList warnings;
+        auto view = showPage(QStringLiteral("qrc:///Video/Page/Video_Page.qml"), QSize(900, 600), &warnings);
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QQuickItem *button = findItem(view->rootObject(), QStringLiteral("videoCinemaButton"));
+        QVERIFY(button);
+        QVERIFY(!button->isEnabled());
+        QVERIFY(m_rig->startSession());
+        m_class.setStarted(true);
+        QTRY_VERIFY(button->isEnabled());
+
+        click(view.get(), button);
+        QTRY_VERIFY(m_live->started());
+        QTRY_VERIFY(findItem(view->contentItem(), QStringLiteral("videoSeat_1_1")));
+        QQuickItem *first = findItem(view->contentItem(), QStringLiteral("videoSeat_1_1"));
+        QQuickItem *second = findItem(view->contentItem(), QStringLiteral("videoSeat_1_2"));
+        QVERIFY(second);
+        QTRY_VERIFY(first->isVisible());
+        QVERIFY(showsText(view->contentItem(), QStringLiteral("林一")));
+        QVERIFY(inside(view.get(), first) && inside(view.get(), second));
+        // Every seat starts ticked: "全选" unticks them all, then the second is ticked alone.
+        QVERIFY(m_live->allChildrenChecked());
+        QQuickItem *all = findItem(view->contentItem(), QStringLiteral("videoSeatAll"));
+        QVERIFY(all && inside(view.get(), all));
+        click(view.get(), all);
+        QTRY_VERIFY(!m_rig->tiles.at(0)->videoStreamChecked());
+        QVERIFY(!m_live->anyChildChecked());
+        click(view.get(), second);
+        QTRY_VERIFY(m_rig->tiles.at(1)->videoStreamChecked());
+        QVERIFY(!m_rig->tiles.at(0)->videoStreamChecked());
+        QVERIFY(m_live->anyChildChecked());
+        QQuickItem *confirm = findItem(view->contentItem(), QStringLiteral("videoSeatConfirm"));
+        QVERIFY(inside(view.get(), confirm));
+        click(view.get(), confirm);
+        QTRY_VERIFY(!first->isVisible());
+        // What the seats were told so far (the boxes keep their commands).
+        for (CentralSeat_VModel *tile : m_rig->tiles) {
+            while (tile->vorelind().take()) {
+            }
+        }
+
+        QMetaObject::invokeMethod(view->rootObject(), "openPath", Q_ARG(QVariant, QVariant(m_file)));
+        QTRY_VERIFY_WITH_TIMEOUT(m_live->playing(), 15000);
+        QVERIFY(!m_rig->tiles.at(0)->vorelind().take());
+        BasicCommand *told = m_rig->tiles.at(1)->vorelind().take();
+        QVERIFY(told);
+        QCOMPARE(told->head.type, quint32(WireConst::VideoLiveSession));
+        QCOMPARE(static_cast<VideoLiveSessionCommand *>(told)->streamId, m_live->streamId());
+        QObject *render = view->rootObject()->findChild<QObject *>(QStringLiteral("videoRender"));
+        QTRY_VERIFY_WITH_TIMEOUT(render->property("isRendered").toBool(), 15000);
+
+        QQuickItem *end = findItem(view->rootObject(), QStringLiteral("videoCinemaEnd"));
+        QTRY_VERIFY(end->isVisible());
+        QVERIFY(inside(view.get(), end));
+        click(view.get(), end);
+        QTRY_VERIFY(!m_live->started());
+        QCOMPARE(m_rig->seatHost.vorelindKind(), 0);
+        m_class.setStarted(false);
+        m_rig->seatHost.stop();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    }
+
+    // The seat's view covers the screen while a stream plays there, shows the central's pictures,
+    // gives way to the black screen and closes with the stream.
+    void seatViewShowsTheLiveVideo()
+    {
+        constexpr quint16 port = 27463;
+        TransUdper udper(true);
+        udper.setWatchAdapters(false);
+        udper.start(QStringLiteral("236.18.17.16"), QStringLiteral("0.0.0.0"), port, 0, false);
+        QTRY_VERIFY(udper.boundPort() != 0);
+        SeatLinkWorker link((1u << 16) | 6u, 0);
+        VideoLivePresentModule seat(&link, &udper);
+
+        QQmlEngine engine;
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:///Coop/CoopTop/VideoLive_View.qml")));
+        std::unique_ptr<QObject> created(component.create());
+        auto *window = qobject_cast<QQuickWindow *>(created.get());
+        QVERIFY2(window, qPrintable(component.errorString()));
+        QVERIFY(!window->isVisible());
+
+        QVERIFY(m_rig->startSession());
+        VideoLiveModule central(&m_rig->seatHost, &m_rig->roster);
+        central.setMulticastIp(QStringLiteral("127.0.0.1"));
+        central.setGroupPort(port);
+        CentralSeat_VModel *tile = m_rig->tiles.at(0);
+        m_rig->tiles.at(1)->setVideoStreamChecked(false);
+        while (tile->vorelind().take()) {
+        }
+        central.begin();
+        central.openFile(m_file);
+        QTRY_VERIFY_WITH_TIMEOUT(central.playing(), 15000);
+        // The seat handles what its activity box carries to it (the box keeps each command).
+        while (BasicCommand *c = tile->vorelind().take()) {
+            if (auto *start = dynamic_cast<VideoLiveCommand *>(c))
+                seat.start(start->head.number, start->payloadSize, start->seatCount);
+            else if (auto *session = dynamic_cast<VideoLiveSessionCommand *>(c))
+                seat.launchSession(session);
+        }
+        QVERIFY(seat.displayed());
+        window->setProperty("presenter", QVariant::fromValue(static_cast<QObject *>(&seat)));
+        QTRY_VERIFY(window->isVisible());
+        QCOMPARE(window->visibility(), QWindow::FullScreen);
+        QTRY_COMPARE(window->geometry(), window->screen()->geometry());
+        QObject *render = window->findChild<QObject *>(QStringLiteral("videoLiveRender"));
+        QVERIFY(render);
+        QTRY_VERIFY_WITH_TIMEOUT(render->property("isRendered").toBool(), 15000);
+        QTRY_VERIFY(seat.presentedCount() >= 10);
+        // The picture fills the middle of the screen: the pattern's colours, not the black around it.
+        const QImage shot = window->grabWindow();
+        QVERIFY2(qGray(shot.pixel(shot.width() / 2, shot.height() / 2)) > 20, "the picture shows");
+
+        window->setProperty("covered", true);
+        QTRY_VERIFY(!window->isVisible());
+        window->setProperty("covered", false);
+        QTRY_VERIFY(window->isVisible());
+        central.end();
+        while (BasicCommand *c = tile->vorelind().take()) {
+            if (auto *session = dynamic_cast<VideoLiveSessionCommand *>(c))
+                seat.launchSession(session);
+        }
+        QVERIFY(!seat.displayed());
+        seat.stop();
+        m_rig->seatHost.stop();
+    }
+};
+
+int main(int argc, char **argv)
+{
+    // The page draws through a VideoOutput, which needs the OpenGL scene graph of the X server.
+    qunsetenv("QT_QUICK_BACKEND");
+    // GL libraries that Qt's plugins load stay loaded to the end, so that what they keep at exit is
+    // reported under their names (and suppressed) rather than under an unknown module.
+    for (const char *name : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+        dlopen(name, RTLD_NOW | RTLD_NODELETE);
+    QApplication app(argc, argv);
+    tst_VideoPage test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_VideoPage.moc"
