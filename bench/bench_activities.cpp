@@ -23,7 +23,6 @@
 #include "files/distribute/central/FileDistributeHelper.h"
 #include "classroom/central/distribution/FileDistributeModule.h"
 #include "classroom/central/session/ISessionStream.h"
-#include "classroom/central/standin/VideoSyncPart.h"
 #include "classroom/central/standin/MonitorMasterModule.h"
 #include "classroom/central/standin/VideoLiveModule.h"
 #include "core/DbTableHelper.h"
@@ -122,8 +121,7 @@ int runCentral(int rows, int columns)
     IdleSessionStream shareDesktop;
     SignInModule signIn(&seatHost, &roster);
     ResponderModule responder(&seatHost, &roster);
-    VideoSyncPart videoSync;
-    FileDistributeModule distribution(&seatHost, nullptr, &sender, &roster, &videoSync);
+    FileDistributeModule distribution(&seatHost, nullptr, &sender, &roster, nullptr);
     VoteModule vote(&seatHost, &roster);
     TrueOrFalseModule trueOrFalse(&seatHost, &roster);
     MonitorMasterModule monitor;

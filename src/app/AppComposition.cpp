@@ -50,7 +50,7 @@
 #include "classroom/central/distribution/FileDistributeModule.h"
 #include "classroom/central/standin/MonitorMasterModule.h"
 #include "classroom/central/standin/VideoLiveModule.h"
-#include "classroom/central/standin/VideoSyncPart.h"
+#include "share/central/VideoSyncPart.h"
 #include "classroom/seat/ApplyModule.h"
 #include "classroom/seat/CoopHome_PageVModel.h"
 #include "classroom/seat/CoopTop_PageVModel.h"
@@ -76,7 +76,9 @@
 #include "media/player/MediaPlayer.h"
 #include "media/render/YUV420_Render.h"
 #include "media/stream/RtpPlayer.h"
-#include "classroom/seat/standin/VideoSyncPresentModule.h"
+#include "share/seat/VideoSyncPresentModule.h"
+#include "classroom/seat/reports/ReportPowerHelper.h"
+#include "platform/PowerSupplyStatus.h"
 #include "cloud/AccountModule.h"
 #include "cloud/AppGlobal.h"
 #include "cloud/MinePanel_PageVModel.h"
@@ -206,6 +208,7 @@ struct SeatModules
           signIn(link),
           sharePresent(link, udper),
           trueOrFalse(link, &fileReceiver),
+          videoSync(link, &fileReceiver),
           vote(link, &fileReceiver)
     {
     }
@@ -400,6 +403,9 @@ void AppComposition::buildCentral()
     // The teacher's upload switch opens and closes the file host's uploads during a class.
     s.memberPart->setUploadBatchSink([files](qint64 batch) { files->configureSeats(batch); });
     s.central = std::make_unique<CentralModules>(s.seatHost, s.memberPart, s.noticeConsole, s.ftpHost);
+    // The synchronised video's states carry the session's clock; its sound follows the output list.
+    s.central->videoSync.setClocker(&LogGlobal::instance());
+    s.central->videoSync.player()->audioSpeaker()->binding(s.audioDevices);
     s.whiteboardActivities = std::make_unique<WhiteboardActivities>(s.seatHost, &s.central->responder, &s.central->vote,
                                                                     &s.central->trueOrFalse, &s.central->distribution);
     Whiteboard_PageVModel::setHostActivities(s.whiteboardActivities.get());
@@ -471,6 +477,9 @@ void AppComposition::buildSeat()
                                        s.seatDns, &m.receive, &m.signIn, &m.apply, &m.responder, &m.videoSync,
                                        &m.vote, &m.trueOrFalse, &m.monitor, &m.rcmd, &m.videoLive, &m.camera);
     SharePresentRoutes::registerOn(*s.seatAgent, m.sharePresent);
+    // The power report reads the supplies the settings name (section "Power", "SupplyFolder").
+    s.seatAgent->powerReporter()->setSupplyFolder(
+        PowerSupplyStatus::folderFromSettings(StorageGlobal::instance().configFilePath()));
     m.receive.setNotice(s.noticeConsole);
     // The received-files list loads on its own thread; the seat counts as not ready until it has.
     m.receive.initialize();
@@ -556,6 +565,7 @@ void AppComposition::registerQmlTypes()
     registerQmlSingleton("FileDistributeModule", &c.distribution);
     registerQmlSingleton("ShareDesktopModule", &c.shareDesktop);
     registerQmlSingleton("ShareCameraModule", &c.shareCamera);
+    registerQmlSingleton("VideoSyncPart", &c.videoSync);
     registerQmlSingleton("FileCollectionModule", &s.central->collection);
     qmlRegisterType<FileCollection_PageVModel>("FileCollection_PageVModel", 1, 0, "FileCollection_PageVModel");
     registerQmlSingleton("SeatLoginPart", s.seatLogin);
@@ -703,3 +713,5 @@ SignInResponseModule *AppComposition::signInResponseModule() const { return &m_s
 ShareDesktopModule *AppComposition::shareDesktopModule() const { return &m_s->central->shareDesktop; }
 ShareCameraModule *AppComposition::shareCameraModule() const { return &m_s->central->shareCamera; }
 SharePresentModule *AppComposition::sharePresentModule() const { return &m_s->seat->sharePresent; }
+VideoSyncPart *AppComposition::videoSyncPart() const { return &m_s->central->videoSync; }
+VideoSyncPresentModule *AppComposition::videoSyncPresentModule() const { return &m_s->seat->videoSync; }

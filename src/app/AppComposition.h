@@ -42,6 +42,8 @@ class TransUdper;
 class TrueOrFalseModule;
 class TrueOrFalseResponseModule;
 class VideoLiveModule;
+class VideoSyncPart;
+class VideoSyncPresentModule;
 class VoteModule;
 class VoteResponseModule;
 
@@ -110,6 +112,9 @@ public:
     ShareDesktopModule *shareDesktopModule() const;
     ShareCameraModule *shareCameraModule() const;
     SharePresentModule *sharePresentModule() const;
+    // The synchronised video on the central and on the seat.
+    VideoSyncPart *videoSyncPart() const;
+    VideoSyncPresentModule *videoSyncPresentModule() const;
 
 private:
     struct Services;

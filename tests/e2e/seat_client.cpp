@@ -37,8 +37,11 @@
 // the teacher's shared screen shows in its full-screen view and what it shows is read back
 // (ShareSeatView.h); a wish for a key frame prints "wish sent <ms>". --share-read reads the shared
 // screen the same way without opening any window.
+// With --report-ms FIRST,EVERY the screen and power reports come FIRST ms after they start and
+// then every EVERY ms (instead of 10 s and 120 s / 60 s); each prints what the seat sent:
+//   screen reported <uploaded name>       power reported <ac line status> <battery percent>
 //   seat_client --store DIR --password TEXT --seconds S [--handsup-after S] [--name-after S --name TEXT]
-//               [--answer --choice N --tf 0|1 --delay-ms D [--crafted]] [--share]
+//               [--answer --choice N --tf 0|1 --delay-ms D [--crafted]] [--share] [--report-ms F,E]
 #include "GuiWatchdog.h"
 #include "ShareSeatView.h"
 
@@ -54,6 +57,8 @@
 #include "classroom/seat/SignInResponseModule.h"
 #include "classroom/seat/TrueOrFalseResponseModule.h"
 #include "classroom/seat/VoteResponseModule.h"
+#include "classroom/seat/reports/ReportPowerHelper.h"
+#include "classroom/seat/reports/ReportScreenHelper.h"
 #include "core/StorageGlobal.h"
 #include "files/receive/FileReceiveHelper.h"
 #include "files/stock/FileStock.h"
@@ -126,7 +131,8 @@ int main(int argc, char **argv)
                        {QStringLiteral("delay-ms"), QStringLiteral("answer delay"), QStringLiteral("ms"), QStringLiteral("200")},
                        {QStringLiteral("crafted"), QStringLiteral("send a crafted vote answer first")},
                        {QStringLiteral("share"), QStringLiteral("open the windows and read the shared screen")},
-                       {QStringLiteral("share-read"), QStringLiteral("read the shared screen, without windows")}});
+                       {QStringLiteral("share-read"), QStringLiteral("read the shared screen, without windows")},
+                       {QStringLiteral("report-ms"), QStringLiteral("report timing"), QStringLiteral("first,every")}});
     parser.process(app);
 
     const bool share = parser.isSet(QStringLiteral("share"));
@@ -150,6 +156,23 @@ int main(int argc, char **argv)
     ResponderResponseModule &responder = *composition.responderResponseModule();
     SignInResponseModule &signIn = *composition.signInResponseModule();
     SeatLinkWorker &link = *composition.seatLink();
+
+    // The reports, on a shorter timing when asked, as the session sends them.
+    if (parser.isSet(QStringLiteral("report-ms"))) {
+        const QStringList ms = parser.value(QStringLiteral("report-ms")).split(QLatin1Char(','));
+        const ReportThread::Timing timing{200, ms.value(0).toLongLong(), ms.value(1).toLongLong()};
+        agent.screenReporter()->setTiming(timing);
+        agent.powerReporter()->setTiming(timing);
+    }
+    QObject::connect(agent.screenReporter(), &QThread::finished, &agent, [&agent] {
+        if (!agent.screenReporter()->uploadedName().isEmpty())
+            say(QStringLiteral("screen reported %1").arg(agent.screenReporter()->uploadedName()));
+    });
+    QObject::connect(agent.powerReporter(), &QThread::finished, &agent, [&agent] {
+        say(QStringLiteral("power reported %1 %2")
+                .arg(agent.powerReporter()->acLineStatus())
+                .arg(agent.powerReporter()->batteryLifePercent()));
+    });
 
     // The received-files side of a distribution round.
     FileReceiveHelper &receiver = *composition.fileReceiver();

@@ -41,7 +41,7 @@ class SeatLoginPart;
 class SignInResponseModule;
 class TrueOrFalseResponseModule;
 class VideoLivePresentModule;
-class VideoSyncPresentModule;
+class IVideoSyncPresent;
 class VoteResponseModule;
 
 // The seat role's session: starts and ends the login to a central and, every 10 ms, hands each
@@ -59,7 +59,7 @@ public:
     SeatAgentService(SeatLinkWorker *linkWorker, FileReceiveHelper *fileReceiver, SeatLoginPart *loginPart,
                      MenuConsolePart *consolePart, MenuArgPart *argPart, FileUploadModule *uploadModule,
                      SeatDnsModule *dnsModule, FileReceiveModule *receiveModule, SignInResponseModule *signIn,
-                     ApplyModule *apply, ResponderResponseModule *responder, VideoSyncPresentModule *videoSync,
+                     ApplyModule *apply, ResponderResponseModule *responder, IVideoSyncPresent *videoSync,
                      VoteResponseModule *vote,
                      TrueOrFalseResponseModule *trueOrFalse, MonitorSlaveModule *monitorSlave, RcmdModule *rcmd,
                      VideoLivePresentModule *videoLive, CameraSlaveModule *cameraSlave, QObject *parent = nullptr);
@@ -158,7 +158,7 @@ private:
     ResponderResponseModule *m_responder;
     SignInResponseModule *m_signIn;
     ApplyModule *m_apply;
-    VideoSyncPresentModule *m_videoSync;
+    IVideoSyncPresent *m_videoSync;
     VoteResponseModule *m_vote;
     TrueOrFalseResponseModule *m_trueOrFalse;
     MonitorSlaveModule *m_monitorSlave;

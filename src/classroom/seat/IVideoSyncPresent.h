@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QtGlobal>
+
+class SyncVideoStateCommand;
+
+// The seat's synchronised video as the seat session drives it: the central's player state (code
+// 20), each file a distribution round announces (after code 52) and the end of the login. Built
+// above the class session (share/seat/VideoSyncPresentModule) and handed in by the composition.
+class IVideoSyncPresent
+{
+public:
+    virtual void toState(SyncVideoStateCommand *state) = 0;
+    // failed: the seat could not take the file (it went to the failed files).
+    virtual void onFileAppended(quint32 activityNumber, quint32 identity, bool failed) = 0;
+    virtual void stop() = 0;
+
+protected:
+    ~IVideoSyncPresent() = default;
+};
