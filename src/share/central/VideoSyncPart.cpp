@@ -187,7 +187,10 @@ void VideoSyncPart::trySeek(qlonglong currentTime)
     m_player->seek(currentTime);
     if (!synchronising())
         return;
-    m_seekMark = quint64(qMax<qint64>(0, m_player->currentTime()));
+    // The seats seek only when the mark changes: a second seek to the same place (after the
+    // video moved on) gets a mark of its own, or they would stay where they are.
+    const quint64 mark = quint64(qMax<qint64>(0, m_player->currentTime()));
+    m_seekMark = mark == m_seekMark ? mark + 1 : mark;
     sendState(m_player->currentTime());
 }
 
