@@ -1,4 +1,4 @@
-#include "VideoFixture.h"
+#include "TestVideo.h"
 
 #include "classroom/central/roster/CentralSeat_VModel.h"
 #include "media/audio/VolumeControl.h"
@@ -171,9 +171,11 @@ private slots:
         QVERIFY(part.seats().isEmpty());
 
         QSignalSpy opened(&part, &VideoSyncPart::openSuccees);
+        QSignalSpy failed(&part, &VideoSyncPart::openFailed);
         part.open(m_dir.filePath(QStringLiteral("missing.mp4")), 8, tiles());
         QTRY_COMPARE_WITH_TIMEOUT(part.identity(), 0u, 10000);
         QVERIFY(opened.isEmpty());
+        QCOMPARE(failed.count(), 1);
         part.stop();
         QVERIFY(each().isEmpty());
         QVERIFY(identity.count() >= 3);

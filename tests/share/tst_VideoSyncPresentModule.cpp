@@ -1,4 +1,4 @@
-#include "VideoFixture.h"
+#include "TestVideo.h"
 
 #include "media/audio/VolumeControl.h"
 #include "media/player/MediaPlayer.h"

@@ -17,6 +17,15 @@ Rectangle {
     // The synchronised video of the round's videos, where the program carries it.
     OptionalSingleton { id: videoSync; name: "VideoSyncPart" }
     readonly property var videoSyncPart: videoSync.instance
+    OptionalSingleton { id: notices; name: "NoticeConsole_Floating" }
+    Connections {
+        target: view.videoSyncPart
+        ignoreUnknownSignals: true
+        function onOpenFailed() {
+            if (notices.instance)
+                notices.instance.notice("同步影院", "视频无法打开", 2)
+        }
+    }
 
     function sizeText(bytes) {
         if (!(bytes > 0))

@@ -45,7 +45,7 @@ Rectangle {
     Text {
         anchors.centerIn: parent
         visible: !render.isRendered
-        text: player && player.opened ? "" : "正在打开视频..."
+        text: !!player && player.opened ? "" : "正在打开视频..."
         color: "#d0d4dc"
         font.pixelSize: 18
     }
@@ -55,69 +55,74 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        height: 84
+        height: controls.height + 16
         color: "#24324a"
 
-        Slider {
-            id: seekSlider
-            objectName: "videoSyncSeek"
+        Column {
+            id: controls
             x: 12
-            y: 4
+            y: 8
             width: parent.width - 24
-            height: 28
-            from: 0
-            to: player ? Math.max(1, player.totalTime) : 1
-            enabled: player !== null && player.opened && player.totalTime > 0
-            // Follows the player until the teacher drags it.
-            value: pressed ? value : (player ? player.currentTime : 0)
-            onMoved: if (part) part.trySeek(Math.round(value))
-        }
-        Row {
-            x: 12
-            y: 40
-            spacing: 8
-            Button {
-                objectName: "videoSyncPlay"
-                height: 34
-                text: player && player.isPlaying && !player.paused ? "暂停" : "播放"
-                enabled: player !== null && player.opened
-                onClicked: {
-                    if (player.isPlaying && !player.paused)
-                        part.pause()
-                    else
-                        part.play()
-                }
-            }
-            Button {
-                objectName: "videoSyncStop"
-                height: 34
-                text: "结束同步"
-                onClicked: part.stop()
-            }
-            Button {
-                objectName: "videoSyncMute"
-                height: 34
-                text: player && player.volumeControl.mute ? "取消静音" : "静音"
-                enabled: player !== null
-                onClicked: part.tryMute(!player.volumeControl.mute)
-            }
+            spacing: 6
             Slider {
-                objectName: "videoSyncVolume"
-                width: 140
-                height: 34
-                from: -60
-                to: 0
-                enabled: player !== null
-                value: player ? Math.max(-60, player.volumeControl.volume) : 0
-                onMoved: part.tryVolume(value <= -60 ? -96 : value)
+                id: seekSlider
+                objectName: "videoSyncSeek"
+                width: parent.width
+                height: 28
+                from: 0
+                to: !!player ? Math.max(1, player.totalTime) : 1
+                enabled: !!player && player.opened && player.totalTime > 0
+                // Follows the player until the teacher drags it.
+                value: pressed ? value : (!!player ? player.currentTime : 0)
+                onMoved: if (part) part.trySeek(Math.round(value))
             }
-            Text {
-                objectName: "videoSyncTime"
-                height: 34
-                verticalAlignment: Text.AlignVCenter
-                text: player ? panel.timeText(player.currentTime) + " / " + panel.timeText(player.totalTime) : ""
-                color: "white"
-                font.pixelSize: 13
+            // Wraps onto a second line in a narrow page.
+            Flow {
+                width: parent.width
+                spacing: 8
+                Button {
+                    objectName: "videoSyncPlay"
+                    height: 34
+                    text: !!player && player.isPlaying && !player.paused ? "暂停" : "播放"
+                    enabled: !!player && player.opened
+                    onClicked: {
+                        if (player.isPlaying && !player.paused)
+                            part.pause()
+                        else
+                            part.play()
+                    }
+                }
+                Button {
+                    objectName: "videoSyncStop"
+                    height: 34
+                    text: "结束同步"
+                    onClicked: part.stop()
+                }
+                Button {
+                    objectName: "videoSyncMute"
+                    height: 34
+                    text: !!player && player.volumeControl.mute ? "取消静音" : "静音"
+                    enabled: !!player
+                    onClicked: part.tryMute(!player.volumeControl.mute)
+                }
+                Slider {
+                    objectName: "videoSyncVolume"
+                    width: 120
+                    height: 34
+                    from: -60
+                    to: 0
+                    enabled: !!player
+                    value: !!player ? Math.max(-60, player.volumeControl.volume) : 0
+                    onMoved: part.tryVolume(value <= -60 ? -96 : value)
+                }
+                Text {
+                    objectName: "videoSyncTime"
+                    height: 34
+                    verticalAlignment: Text.AlignVCenter
+                    text: !!player ? panel.timeText(player.currentTime) + " / " + panel.timeText(player.totalTime) : ""
+                    color: "white"
+                    font.pixelSize: 13
+                }
             }
         }
     }

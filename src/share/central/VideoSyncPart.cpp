@@ -87,6 +87,7 @@ void VideoSyncPart::onOpenFinished()
         setIdentity(0);
         m_seats.clear();
         m_volumeTimer.stop();
+        emit openFailed();
         return;
     }
     m_seekMark = 0;

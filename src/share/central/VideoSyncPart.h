@@ -55,6 +55,8 @@ signals:
     // data wraps the player's picture, valid until the next receiveFrame.
     void receiveFrame(int width, int height, const QByteArray &data);
     void openSuccees();
+    // The video could not be opened; nothing was sent to the seats.
+    void openFailed();
 
 public slots:
     void onPresented();
