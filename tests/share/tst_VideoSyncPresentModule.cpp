@@ -45,9 +45,10 @@ class tst_VideoSyncPresentModule : public QObject
         return module;
     }
     static void state(VideoSyncPresentModule &m, quint32 identity, quint64 position, bool playing, bool paused = false,
-                      quint64 seekMark = 0, double volume = -6.0, quint32 number = 4)
+                      quint64 seekMark = 0, double volume = -6.0, quint32 number = 4, quint64 hostClock = 0)
     {
         SyncVideoStateCommand c;
+        c.hostClock = hostClock;
         c.head.type = WireConst::SyncVideoState;
         c.head.number = number;
         c.identity = identity;
@@ -97,6 +98,25 @@ private slots:
         QTRY_VERIFY(m->player()->isPlaying());
         QVERIFY2(m->player()->currentTime() >= 3500, qPrintable(QString::number(m->player()->currentTime())));
         QCOMPARE(m->player()->volumeControl()->volume(), -6.0);
+        m->stop();
+    }
+
+    // A seat that logs in while the video runs gets the state the central kept for it, built
+    // before the login: its age counts on the central's clock (told by the login's confirmation,
+    // which follows the kept states), not from its receipt.
+    void keptStateIsAgedOnTheCentralClock()
+    {
+        auto m = make();
+        const qint64 built = 1700000000000;
+        state(*m, 7, 1000, true, false, 0, -6.0, 4, quint64(built));
+        m->onHostClock(built + 6000);
+        m_now += 1000;
+        m_received = 10;
+        m_checked = true;
+        m->onFileProgressed(7, 10, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m->player()->isPlaying(), 10000);
+        QVERIFY2(m->player()->currentTime() >= 8000, qPrintable(QString::number(m->player()->currentTime())));
+        QVERIFY(m->player()->currentTime() < 8600);
         m->stop();
     }
 

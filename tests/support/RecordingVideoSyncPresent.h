@@ -18,6 +18,7 @@ struct RecordingVideoSyncPresent : IVideoSyncPresent
         calls << QStringLiteral("onFileAppended %1 %2 %3").arg(number).arg(identity).arg(int(failed));
     }
     void stop() override { calls << QStringLiteral("stop"); }
+    void onHostClock(qint64 hostClock) override { calls << QStringLiteral("onHostClock %1").arg(hostClock); }
 
     QStringList calls;
 };

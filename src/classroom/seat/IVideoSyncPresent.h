@@ -14,6 +14,9 @@ public:
     // failed: the seat could not take the file (it went to the failed files).
     virtual void onFileAppended(quint32 activityNumber, quint32 identity, bool failed) = 0;
     virtual void stop() = 0;
+    // The central's host clock (ms) as the login's confirmation (code 4) carries it: the states
+    // carry the same clock, so a state kept for a seat while it was away can be aged.
+    virtual void onHostClock(qint64 hostClock) = 0;
 
 protected:
     ~IVideoSyncPresent() = default;

@@ -450,6 +450,7 @@ void SeatAgentService::onLoginConfirmed(BasicInt64Command *clock)
     m_powerReporter->start();
     m_vote->onHostClock(clock);
     m_trueOrFalse->onHostClock(clock);
+    m_videoSync->onHostClock(clock->value);
     m_uploadModule->relaunchUpload();
 }
 

@@ -240,7 +240,7 @@ void VideoSyncPresentModule::onOpenFinished()
     }
     // A state that has aged while the file was arriving or opening: the central's video has
     // moved on by that much, unless it stood still.
-    const qint64 age = m_clock() - m_receivedAt;
+    const qint64 age = stateAge();
     if (age > LateStartMs && m_playing && !m_paused)
         m_position += quint64(age);
     if (m_position > 0)
@@ -250,6 +250,26 @@ void VideoSyncPresentModule::onOpenFinished()
         m_player->play();
     if (m_paused)
         m_player->pause();
+}
+
+void VideoSyncPresentModule::onHostClock(qint64 hostClock)
+{
+    m_hostClock = hostClock;
+    m_hostClockAt = m_clock();
+    m_hostClockKnown = hostClock > 0;
+}
+
+qint64 VideoSyncPresentModule::stateAge() const
+{
+    const qint64 sinceReceipt = m_clock() - m_receivedAt;
+    if (!m_hostClockKnown || m_centralClock == 0)
+        return sinceReceipt;
+    // A state the central kept for this seat while it was away is older than its receipt: it
+    // is aged on the central's clock, which the login's confirmation told.
+    const qint64 centralNow = m_hostClock + (m_clock() - m_hostClockAt);
+    const qint64 age = centralNow - qint64(m_centralClock);
+    constexpr qint64 Day = 24 * 3600 * 1000;
+    return age >= sinceReceipt && age < Day ? age : sinceReceipt;
 }
 
 void VideoSyncPresentModule::onPlayFinished()

@@ -76,6 +76,7 @@ public:
     void toState(SyncVideoStateCommand *state) override;
     void onFileAppended(quint32 activityNumber, quint32 identity, bool failed) override;
     void stop() override;
+    void onHostClock(qint64 hostClock) override;
 
     // The view's renderer (a YUV420_Render): every picture goes to it straight from C++.
     Q_INVOKABLE void attachRender(QObject *render);
@@ -109,6 +110,8 @@ private:
     void playFile();
     void applyVolume();
     void applyPlayState();
+    // How long ago the central built the kept state.
+    qint64 stateAge() const;
     void keepVolume(double volume);
 
     SeatLinkWorker *m_link;
@@ -136,6 +139,11 @@ private:
     bool m_mute = false;
     bool m_paused = false;
     bool m_playing = false;
+
+    // The central's host clock at the local clock's m_hostClockAt (the login's confirmation).
+    bool m_hostClockKnown = false;
+    qint64 m_hostClock = 0;
+    qint64 m_hostClockAt = 0;
 
     QMetaObject::Connection m_progress;
     QMetaObject::Connection m_playFinished;

@@ -415,8 +415,9 @@ private slots:
         QVERIFY(seat->dns.activeDns());
     }
 
-    // The synchronised video's state (20) and each announced file of a round (52, with whether the
-    // seat could take it) reach the seat's video; the end of the login stops it.
+    // The synchronised video's state (20), each announced file of a round (52, with whether the
+    // seat could take it) and the host clock of the login's confirmation (4) reach the seat's
+    // video; the end of the login stops it.
     void syncVideoRoutes()
     {
         seat->logIn();
@@ -432,7 +433,10 @@ private slots:
             c.fileName.setText("lesson.mp4");
         });
         seat->settle();
-        QCOMPARE(seat->videoSync.calls, QStringList({"toState 77 1500", "onFileAppended 4 77 0"}));
+        seat->send<BasicInt64Command>(W::LoginConfirm, 0, [](BasicInt64Command &c) { c.value = 1700000000000; });
+        seat->settle();
+        QCOMPARE(seat->videoSync.calls,
+                 QStringList({"toState 77 1500", "onFileAppended 4 77 0", "onHostClock 1700000000000"}));
         seat->send<BasicCommand>(W::LoggedOut, 0);
         QTRY_VERIFY(!seat->agent->isRunning());
         QCOMPARE(seat->videoSync.calls.last(), QStringLiteral("stop"));
