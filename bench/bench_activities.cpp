@@ -24,7 +24,6 @@
 #include "classroom/central/distribution/FileDistributeModule.h"
 #include "classroom/central/session/IMonitorMaster.h"
 #include "classroom/central/session/ISessionStream.h"
-#include "classroom/central/standin/VideoSyncPart.h"
 #include "core/DbTableHelper.h"
 #include "core/MenuArgPart.h"
 #include "core/VoteOption_VModel.h"
@@ -133,8 +132,7 @@ int runCentral(int rows, int columns)
     IdleSessionStream shareDesktop;
     SignInModule signIn(&seatHost, &roster);
     ResponderModule responder(&seatHost, &roster);
-    VideoSyncPart videoSync;
-    FileDistributeModule distribution(&seatHost, nullptr, &sender, &roster, &videoSync);
+    FileDistributeModule distribution(&seatHost, nullptr, &sender, &roster, nullptr);
     VoteModule vote(&seatHost, &roster);
     TrueOrFalseModule trueOrFalse(&seatHost, &roster);
     IdleMonitor monitor;

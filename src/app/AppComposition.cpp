@@ -48,7 +48,7 @@
 #include "classroom/central/collection/FileCollection_PageVModel.h"
 #include "files/distribute/central/FileDistributeHelper.h"
 #include "classroom/central/distribution/FileDistributeModule.h"
-#include "classroom/central/standin/VideoSyncPart.h"
+#include "share/central/VideoSyncPart.h"
 #include "classroom/seat/ApplyModule.h"
 #include "classroom/seat/CoopHome_PageVModel.h"
 #include "classroom/seat/CoopTop_PageVModel.h"
@@ -71,7 +71,9 @@
 #include "media/player/MediaPlayer.h"
 #include "media/render/YUV420_Render.h"
 #include "media/stream/RtpPlayer.h"
-#include "classroom/seat/standin/VideoSyncPresentModule.h"
+#include "share/seat/VideoSyncPresentModule.h"
+#include "classroom/seat/reports/ReportPowerHelper.h"
+#include "platform/PowerSupplyStatus.h"
 #include "cloud/AccountModule.h"
 #include "cloud/AppGlobal.h"
 #include "cloud/MinePanel_PageVModel.h"
@@ -218,6 +220,7 @@ struct SeatModules
           sharePresent(link, udper),
           trueOrFalse(link, &fileReceiver),
           videoLive(link, udper),
+          videoSync(link, &fileReceiver),
           vote(link, &fileReceiver)
     {
     }
@@ -414,6 +417,9 @@ void AppComposition::buildCentral()
     s.central = std::make_unique<CentralModules>(s.seatHost, s.memberPart, s.noticeConsole, s.ftpHost, s.udper);
     s.central->monitor.setEngine(s.engine.get());
     s.central->camera.setEngine(s.engine.get());
+    // The synchronised video's states carry the session's clock; its sound follows the output list.
+    s.central->videoSync.setClocker(&LogGlobal::instance());
+    s.central->videoSync.player()->audioSpeaker()->binding(s.audioDevices);
     s.whiteboardActivities = std::make_unique<WhiteboardActivities>(s.seatHost, &s.central->responder, &s.central->vote,
                                                                     &s.central->trueOrFalse, &s.central->distribution);
     Whiteboard_PageVModel::setHostActivities(s.whiteboardActivities.get());
@@ -487,6 +493,9 @@ void AppComposition::buildSeat()
                                        s.seatDns, &m.receive, &m.signIn, &m.apply, &m.responder, &m.videoSync,
                                        &m.vote, &m.trueOrFalse, &m.monitor, &m.rcmd, &m.videoLive, &m.camera);
     SharePresentRoutes::registerOn(*s.seatAgent, m.sharePresent);
+    // The power report reads the supplies the settings name (section "Power", "SupplyFolder").
+    s.seatAgent->powerReporter()->setSupplyFolder(
+        PowerSupplyStatus::folderFromSettings(StorageGlobal::instance().configFilePath()));
     m.receive.setNotice(s.noticeConsole);
     m.camera.setNotice(s.noticeConsole);
     // The received-files list loads on its own thread; the seat counts as not ready until it has.
@@ -737,3 +746,5 @@ MonitorSlaveModule *AppComposition::monitorSlaveModule() const { return &m_s->se
 CameraSlaveModule *AppComposition::cameraSlaveModule() const { return &m_s->seat->camera; }
 VideoLiveModule *AppComposition::videoLiveModule() const { return &m_s->central->videoLive; }
 VideoLivePresentModule *AppComposition::videoLivePresentModule() const { return &m_s->seat->videoLive; }
+VideoSyncPart *AppComposition::videoSyncPart() const { return &m_s->central->videoSync; }
+VideoSyncPresentModule *AppComposition::videoSyncPresentModule() const { return &m_s->seat->videoSync; }

@@ -45,6 +45,8 @@ class TrueOrFalseModule;
 class TrueOrFalseResponseModule;
 class VideoLiveModule;
 class VideoLivePresentModule;
+class VideoSyncPart;
+class VideoSyncPresentModule;
 class VoteModule;
 class VoteResponseModule;
 
@@ -123,6 +125,9 @@ public:
     // The live video on the central and the seat's player of it.
     VideoLiveModule *videoLiveModule() const;
     VideoLivePresentModule *videoLivePresentModule() const;
+    // The synchronised video on the central and on the seat.
+    VideoSyncPart *videoSyncPart() const;
+    VideoSyncPresentModule *videoSyncPresentModule() const;
 
 private:
     struct Services;

@@ -9,9 +9,10 @@ import SignInResponseModule 1.0
 import "../CoopTop"
 import "../../DrawExt/Adorn"
 
-// The seat's top layer over the console: the answering view of the running activity, the remote
-// power countdown, the teacher's shared screen and live video in full-screen windows of their own,
-// the seat's own camera while the teacher watches it and, over everything, the black screen.
+// The seat's top layer over the console: the answering view of the running activity, the
+// teacher's synchronised video, the remote power countdown, the teacher's shared screen and live
+// video in full-screen windows of their own, the seat's own camera while the teacher watches it
+// and, over everything, the black screen.
 Item {
     id: top
     objectName: "coopTop"
@@ -101,6 +102,17 @@ Item {
             item.covered = Qt.binding(function() { return top.blackScreen })
             item.presenter = videoLive.instance
         }
+    }
+
+    // The teacher's synchronised video: from the first state of a video until it stops.
+    OptionalSingleton { id: videoSync; name: "VideoSyncPresentModule" }
+    Loader {
+        id: videoSyncView
+        objectName: "videoSyncSlot"
+        anchors.fill: parent
+        active: videoSync.instance !== null && videoSync.instance.identity !== 0
+        source: "qrc:///Coop/CoopTop/VideoSync_View.qml"
+        onLoaded: item.presenter = videoSync.instance
     }
 
     Rectangle {

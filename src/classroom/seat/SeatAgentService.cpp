@@ -12,13 +12,13 @@
 #include "core/MenuConsolePart.h"
 #include "classroom/seat/IMonitorSlave.h"
 #include "classroom/seat/RcmdModule.h"
-#include "classroom/seat/standin/ReportPowerHelper.h"
-#include "classroom/seat/standin/ReportScreenHelper.h"
+#include "classroom/seat/reports/ReportPowerHelper.h"
+#include "classroom/seat/reports/ReportScreenHelper.h"
 #include "classroom/seat/ResponderResponseModule.h"
 #include "classroom/seat/SignInResponseModule.h"
 #include "classroom/seat/TrueOrFalseResponseModule.h"
 #include "classroom/seat/IVideoLivePresent.h"
-#include "classroom/seat/standin/VideoSyncPresentModule.h"
+#include "classroom/seat/IVideoSyncPresent.h"
 #include "classroom/seat/VoteResponseModule.h"
 #include "core/AppConst.h"
 #include "core/StorageGlobal.h"
@@ -46,7 +46,7 @@ SeatAgentService::SeatAgentService(SeatLinkWorker *linkWorker, FileReceiveHelper
                                    SeatLoginPart *loginPart, MenuConsolePart *consolePart, MenuArgPart *argPart,
                                    FileUploadModule *uploadModule, SeatDnsModule *dnsModule,
                                    FileReceiveModule *receiveModule, SignInResponseModule *signIn, ApplyModule *apply,
-                                   ResponderResponseModule *responder, VideoSyncPresentModule *videoSync,
+                                   ResponderResponseModule *responder, IVideoSyncPresent *videoSync,
                                    VoteResponseModule *vote,
                                    TrueOrFalseResponseModule *trueOrFalse, IMonitorSlave *monitorSlave,
                                    RcmdModule *rcmd, IVideoLivePresent *videoLive, ICameraSlave *cameraSlave,
@@ -298,7 +298,7 @@ void SeatAgentService::registerRoutes()
     r.on<BasicStringCommand>(MulticastGroup, [this](BasicStringCommand *c) {
         m_fileReceiver->setMulticastAddress(c->text.toString());
     });
-    r.on<SyncVideoStateCommand>(SyncVideoState, m_videoSync, &VideoSyncPresentModule::toState);
+    r.on<SyncVideoStateCommand>(SyncVideoState, [this](SyncVideoStateCommand *c) { m_videoSync->toState(c); });
     r.on<MonitorStateCommand>(MonitorState, this, &SeatAgentService::onMonitorState);
     r.on<BasicIntCommand>(AllowUpload, [this](BasicIntCommand *c) { m_uploadModule->configAllowUpload(c->value != 0); });
     r.on<BasicCommand>(HandsDown, [this](BasicCommand *c) { m_apply->onHandsDown(c->head.number); });
@@ -451,6 +451,7 @@ void SeatAgentService::onLoginConfirmed(BasicInt64Command *clock)
     m_powerReporter->start();
     m_vote->onHostClock(clock);
     m_trueOrFalse->onHostClock(clock);
+    m_videoSync->onHostClock(clock->value);
     m_uploadModule->relaunchUpload();
 }
 
@@ -469,7 +470,7 @@ void SeatAgentService::onDistributeAttribute(DistributeAttributeCommand *file)
     const auto *hashes = reinterpret_cast<const char *>(file->hashes.data());
     m_fileReceiver->AppendFile(file->fileId, file->size, QByteArray(hashes, Md5Size),
                                QByteArray(hashes + Md5Size, Sha256Size), file->fileName.toString(), number);
-    m_videoSync->onFileAppended(number, file->fileId);
+    m_videoSync->onFileAppended(number, file->fileId, m_fileReceiver->failedStock().find(file->fileId) != nullptr);
 }
 
 void SeatAgentService::onVorelindFinish(BasicIntCommand *command)
@@ -546,24 +547,25 @@ void SeatAgentService::onCoopName(CoopNameCommand *coop)
 
 void SeatAgentService::onScreenReported()
 {
-    if (m_screenReporter->uploadedName.isEmpty())
+    const QString name = m_screenReporter->uploadedName();
+    if (name.isEmpty())
         return;
     auto *report = new BasicStringCommand;
     report->head.type = ScreenReport;
     report->head.number = 0;
-    report->text.setText(m_screenReporter->uploadedName);
+    report->text.setText(name);
     post(report);
 }
 
 void SeatAgentService::onPowerReported()
 {
-    if (m_powerReporter->unchanged)
+    if (m_powerReporter->unchanged() || m_powerReporter->batteryLifePercent() < 0)
         return;
     auto *report = new PowerReportCommand;
     report->head.type = PowerReport;
     report->head.number = 0;
-    report->acLine = quint32(m_powerReporter->acLineStatus);
-    report->battery = quint32(m_powerReporter->batteryPercent);
+    report->acLine = quint32(m_powerReporter->acLineStatus());
+    report->battery = quint32(m_powerReporter->batteryLifePercent());
     post(report);
 }
 

@@ -41,7 +41,7 @@ class SeatLoginPart;
 class SignInResponseModule;
 class TrueOrFalseResponseModule;
 class IVideoLivePresent;
-class VideoSyncPresentModule;
+class IVideoSyncPresent;
 class VoteResponseModule;
 
 // The seat role's session: starts and ends the login to a central and, every 10 ms, hands each
@@ -61,7 +61,7 @@ public:
     SeatAgentService(SeatLinkWorker *linkWorker, FileReceiveHelper *fileReceiver, SeatLoginPart *loginPart,
                      MenuConsolePart *consolePart, MenuArgPart *argPart, FileUploadModule *uploadModule,
                      SeatDnsModule *dnsModule, FileReceiveModule *receiveModule, SignInResponseModule *signIn,
-                     ApplyModule *apply, ResponderResponseModule *responder, VideoSyncPresentModule *videoSync,
+                     ApplyModule *apply, ResponderResponseModule *responder, IVideoSyncPresent *videoSync,
                      VoteResponseModule *vote,
                      TrueOrFalseResponseModule *trueOrFalse, IMonitorSlave *monitorSlave, RcmdModule *rcmd,
                      IVideoLivePresent *videoLive, ICameraSlave *cameraSlave, QObject *parent = nullptr);
@@ -165,7 +165,7 @@ private:
     ResponderResponseModule *m_responder;
     SignInResponseModule *m_signIn;
     ApplyModule *m_apply;
-    VideoSyncPresentModule *m_videoSync;
+    IVideoSyncPresent *m_videoSync;
     VoteResponseModule *m_vote;
     TrueOrFalseResponseModule *m_trueOrFalse;
     IMonitorSlave *m_monitorSlave;

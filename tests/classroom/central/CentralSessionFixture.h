@@ -16,7 +16,7 @@
 #include "classroom/central/collection/FileCollectionModule.h"
 #include "files/distribute/central/FileDistributeHelper.h"
 #include "classroom/central/distribution/FileDistributeModule.h"
-#include "classroom/central/standin/VideoSyncPart.h"
+#include "RecordingVideoSync.h"
 #include "core/MenuArgPart.h"
 #include "files/link/FtpHostWorker.h"
 #include "net/link/SeatHostWorker.h"
@@ -126,7 +126,7 @@ struct CentralSession
     RecordingSessionStream shareDesktop;
     SignInModule signIn;
     ResponderModule responder;
-    VideoSyncPart videoSync;
+    RecordingVideoSync videoSync;
     // The file host's seat tables (the host itself is not started).
     FtpHostWorker files;
     FileDistributeModule distribution;

@@ -20,6 +20,7 @@
 #include "classroom/central/collection/FileCollectionModule.h"
 #include "files/distribute/central/FileDistributeHelper.h"
 #include "classroom/central/distribution/FileDistributeModule.h"
+#include "core/AppConst.h"
 #include "core/MenuArgPart.h"
 #include "history/LogGlobal.h"
 #include "net/wire/ActivityCommands.h"
@@ -33,6 +34,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <memory>
 
@@ -414,8 +416,13 @@ void SeatDispatchService::onScreenReport(CentralSeat_VModel *tile, BasicStringCo
     const QString old = tile->screenUrl();
     if (!old.isEmpty()) {
         tile->setScreenUrl(QString());
-        if (old.startsWith(folder + QLatin1Char('/')) && QFile::exists(old))
+        if (old.startsWith(folder + QLatin1Char('/')) && QFile::exists(old)) {
             QFile::remove(old);
+            // The file host's resume record of the upload goes with it, or the folder grows a
+            // record for every picture a seat ever sent.
+            QFile::remove(folder + QLatin1Char('/') + AppConst::fileMetaDirName() + QLatin1Char('/')
+                          + QFileInfo(old).fileName());
+        }
     }
     tile->setScreenReported(true);
     tile->setScreenUrl(QDir::toNativeSeparators(path));

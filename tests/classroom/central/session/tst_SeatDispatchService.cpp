@@ -297,6 +297,9 @@ private slots:
             return f.open(QIODevice::WriteOnly) && f.write("jpg") == 3;
         };
         QVERIFY(touch(screen + QStringLiteral("/first.jpg")));
+        // The file host's resume record of the upload.
+        QDir().mkpath(screen + QStringLiteral("/FileMeta"));
+        QVERIFY(touch(screen + QStringLiteral("/FileMeta/first.jpg")));
         push(t, text(WireConst::ScreenReport, QStringLiteral("first.jpg")));
         s->service.dispatch();
         QVERIFY(t->screenReported());
@@ -307,6 +310,7 @@ private slots:
         push(t, text(WireConst::ScreenReport, name));
         s->service.dispatch();
         QCOMPARE(QFile::exists(screen + QStringLiteral("/first.jpg")), !accepted);
+        QCOMPARE(QFile::exists(screen + QStringLiteral("/FileMeta/first.jpg")), !accepted);
         QCOMPARE(t->screenUrl(), accepted ? screen + QLatin1Char('/') + name : screen + QStringLiteral("/first.jpg"));
         QVERIFY(QFile::exists(s->env.ftpServer + QStringLiteral("/x.jpg")));
     }
