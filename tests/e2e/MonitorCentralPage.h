@@ -21,6 +21,7 @@
 //   notice <text>                     what the console told the teacher
 
 #include "QuickItems.h"
+#include "RunUntil.h"
 
 #include "app/AppComposition.h"
 #include "classroom/central/roster/CentralSeat_VModel.h"
@@ -233,19 +234,7 @@ private:
         p.start(QStringLiteral("xdotool"), args);
         return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
-    // Lets the program run while waiting, in slices, for at most ms.
-    static bool waitFor(const std::function<bool()> &done, int ms)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done()) {
-            if (timer.elapsed() > ms)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            QThread::msleep(10);
-        }
-        return true;
-    }
+    static bool waitFor(const std::function<bool()> &done, int ms) { return runUntil(done, ms, 10); }
     static void pause(int ms)
     {
         waitFor([] { return false; }, ms);
