@@ -185,6 +185,8 @@ private slots:
         QCOMPARE(statesOf(seat(2)), QStringList{QStringLiteral("%1 -1 0 0").arg(first)});
         QCOMPARE(camera(2)->shareColumn(), 1); // still assigned to the seat's stream
         QCOMPARE(camera(1)->streamId(), 0u);
+        // The seat keeps its group, and no other seat may draw it meanwhile.
+        QVERIFY(module->groups().contains(camera(1)->groupText()));
 
         module->toRequest(1, 1, request(quint32(first), 1, 2).get());
         QCOMPARE(camera(1)->streamId(), 0u);

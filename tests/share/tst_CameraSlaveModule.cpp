@@ -236,6 +236,30 @@ private slots:
         QCOMPARE(module->runNumber(), 0u);
     }
 
+    // A 172 before the camera list is known starts once the list is; a stop (or the end of the
+    // login) meanwhile drops it.
+    void startWaitsForTheList()
+    {
+        module->changeState(state(5, 2).get());
+        QVERIFY(module->enumerating());
+        QVERIFY(!module->started());
+        QTRY_VERIFY_WITH_TIMEOUT(module->started(), 20000);
+        QCOMPARE(nextRequest()[2], 2u);
+        module->stop();
+
+        CameraSlaveModule waiting(link.get());
+        waiting.changeState(state(6, 1).get());
+        QVERIFY(waiting.enumerating());
+        waiting.changeState(state(6, -1).get());
+        // The list came (the marker): nothing started, nothing was sent.
+        QTRY_VERIFY_WITH_TIMEOUT(!waiting.enumerating() && waiting.cameras().size() == 3, 20000);
+        QVERIFY(!waiting.started());
+        QCOMPARE(waiting.monitorIndex(), -1);
+        Sent sent;
+        drain(sent);
+        QVERIFY(sent.requests.isEmpty());
+    }
+
     // A camera index past the list takes the last camera; state 0 is not the sender's.
     void cameraIndexPastTheList()
     {

@@ -518,8 +518,8 @@ void SeatAgentService::updateMonitored()
 void SeatAgentService::onCameraState(CameraStateCommand *state)
 {
     if (state->state < 0) {
-        if (m_cameraSlave->started())
-            m_cameraSlave->changeState(state);
+        // Also a start that still waits for the seat's camera list ends here.
+        m_cameraSlave->changeState(state);
         resumeReports();
     } else if (state->state == 0) {
         pauseReports();

@@ -94,7 +94,7 @@ void CameraDevice_Provider::addCamera(const CameraDeviceInfo &info)
     m_working.append(model);
 }
 
-void CameraDevice_Provider::run()
+void CameraDevice_Provider::enumerate()
 {
     const QVector<CameraDeviceInfo> system = CameraDevices::systemCameras();
     for (const CameraDeviceInfo &info : system) {

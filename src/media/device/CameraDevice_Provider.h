@@ -44,7 +44,7 @@ public:
 
 protected:
     void prepareRefresh() override;
-    void run() override;
+    void enumerate() override;
     void dropWorking() override;
     void publishWorking() override;
     void notifyWatchers() override;

@@ -121,8 +121,7 @@ void CameraSlaveModule::changeState(CameraStateCommand *state)
     if (!state)
         return;
     if (state->state < 0) {
-        if (m_started)
-            stop();
+        stop();
         return;
     }
     // State 0 (present another seat's camera) is the shared-stream presenter's.
@@ -304,8 +303,13 @@ void CameraSlaveModule::refreshKeyFrame(quint32)
 
 void CameraSlaveModule::stop()
 {
-    if (!m_started)
+    if (!m_started) {
+        // A start that waits for the camera list is dropped too.
+        m_runNumber = 0;
+        if (m_monitorIndex != -1)
+            setMonitorIndex(-1);
         return;
+    }
     qDebug() << "CameraSlaveModule stop a";
     m_started = false;
     emit startedChanged();
