@@ -14,12 +14,14 @@
 // The central's file host on the loopback over a folder of the test, its published files in
 // "FtpServer" and the seats' in "FileCollection", with a session running and seat (1, 1) linked
 // from the loopback address (uploads into the published folder come from a linked address only).
+// With an upload batch the seats' uploads are open into that batch's folder.
 struct LoopbackFileHost
 {
     static QString local() { return QStringLiteral("127.0.0.1"); }
 
-    explicit LoopbackFileHost(const QString &root)
-        : published(root + QStringLiteral("/FtpServer")), collection(root + QStringLiteral("/FileCollection"))
+    explicit LoopbackFileHost(const QString &root, qint64 uploadBatch = 0)
+        : published(root + QStringLiteral("/FtpServer")), collection(root + QStringLiteral("/FileCollection")),
+          batch(uploadBatch)
     {
         QDir().mkpath(published);
         QDir().mkpath(collection);
@@ -35,6 +37,8 @@ struct LoopbackFileHost
         worker->startHost(0);
         QVERIFY(launched.count() > 0 || launched.wait(5000));
         port = worker->port();
+        if (batch != 0)
+            worker->setUploadBatch(batch);
     }
     void stop() { worker->stopHost(); }
 
@@ -43,4 +47,5 @@ struct LoopbackFileHost
     FakeSeatAddressBook seats;
     std::unique_ptr<FtpHostWorker> worker;
     quint16 port = 0;
+    qint64 batch = 0;
 };

@@ -49,6 +49,18 @@ Item {
         }
     }
 
+    // The teacher's synchronised video, under the answering views: from the first state of a
+    // video until it stops.
+    OptionalSingleton { id: videoSync; name: "VideoSyncPresentModule" }
+    Loader {
+        id: videoSyncView
+        objectName: "videoSyncSlot"
+        anchors.fill: parent
+        active: videoSync.instance !== null && videoSync.instance.identity !== 0
+        source: "qrc:///Coop/CoopTop/VideoSync_View.qml"
+        onLoaded: item.presenter = videoSync.instance
+    }
+
     Rectangle {
         anchors.fill: parent
         color: "#66000000"
@@ -102,17 +114,6 @@ Item {
             item.covered = Qt.binding(function() { return top.blackScreen })
             item.presenter = videoLive.instance
         }
-    }
-
-    // The teacher's synchronised video: from the first state of a video until it stops.
-    OptionalSingleton { id: videoSync; name: "VideoSyncPresentModule" }
-    Loader {
-        id: videoSyncView
-        objectName: "videoSyncSlot"
-        anchors.fill: parent
-        active: videoSync.instance !== null && videoSync.instance.identity !== 0
-        source: "qrc:///Coop/CoopTop/VideoSync_View.qml"
-        onLoaded: item.presenter = videoSync.instance
     }
 
     Rectangle {

@@ -6,28 +6,16 @@
 #include "media/audio/VolumeControl.h"
 #include "media/player/MediaPlayer.h"
 #include "media/render/YUV420_Render.h"
+#include "net/link/LinkClock.h"
 #include "net/wire/StreamCommands.h"
 
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <cmath>
 
-namespace {
-qint64 monotonicMs()
-{
-    static QElapsedTimer clock = [] {
-        QElapsedTimer c;
-        c.start();
-        return c;
-    }();
-    return clock.elapsed();
-}
-} // namespace
-
 VideoSyncPresentModule::VideoSyncPresentModule(SeatLinkWorker *link, FileReceiveHelper *fileReceiver, QObject *parent)
-    : QObject(parent), m_link(link), m_fileReceiver(fileReceiver), m_clock(monotonicMs),
+    : QObject(parent), m_link(link), m_fileReceiver(fileReceiver), m_clock(monotonicLinkClock()),
       m_player(std::make_unique<MediaPlayer>())
 {
     m_files.find = [fileReceiver](quint32 identity) -> std::optional<HeldFile> {

@@ -1,21 +1,9 @@
 #include "classroom/seat/reports/ReportThread.h"
 
-#include <QElapsedTimer>
-
-namespace {
-qint64 monotonicMs()
-{
-    static QElapsedTimer clock = [] {
-        QElapsedTimer c;
-        c.start();
-        return c;
-    }();
-    return clock.elapsed();
-}
-} // namespace
+#include "net/link/LinkClock.h"
 
 ReportThread::ReportThread(const Timing &timing, QObject *parent)
-    : QThread(parent), m_timing(timing), m_clock(monotonicMs)
+    : QThread(parent), m_timing(timing), m_clock(monotonicLinkClock())
 {
     m_timer.setInterval(m_timing.tickMs);
     connect(&m_timer, &QTimer::timeout, this, &ReportThread::onTimeout);
