@@ -96,20 +96,25 @@ function(kestranel_library name)
 endfunction()
 
 # kestranel_qml_resources(TARGET)
-# Compiles the whole qml/ tree into TARGET as one resource file, generated from the folder
-# so that adding a page needs no edit of a list.
+# Links the whole qml/ tree into TARGET as resources. The tree is compiled once per build tree, as
+# one resource file generated from the folder (adding a page needs no edit of a list), into an
+# object library that the program and every test loading pages share.
 function(kestranel_qml_resources target)
-    set(root ${PROJECT_SOURCE_DIR}/qml)
-    file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE ${root} ${root}/*)
-    list(FILTER files EXCLUDE REGEX "(^|/)\\.gitkeep$")
-    set(qrc ${CMAKE_CURRENT_BINARY_DIR}/${target}_qml.qrc)
-    set(body "<RCC>\n  <qresource prefix=\"/\">\n")
-    foreach(f IN LISTS files)
-        string(APPEND body "    <file alias=\"${f}\">${root}/${f}</file>\n")
-    endforeach()
-    string(APPEND body "  </qresource>\n</RCC>\n")
-    file(CONFIGURE OUTPUT ${qrc} CONTENT "${body}")
-    target_sources(${target} PRIVATE ${qrc})
+    if(NOT TARGET kestranel_qml)
+        set(root ${PROJECT_SOURCE_DIR}/qml)
+        file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE ${root} ${root}/*)
+        list(FILTER files EXCLUDE REGEX "(^|/)\\.gitkeep$")
+        set(qrc ${PROJECT_BINARY_DIR}/generated/kestranel_qml.qrc)
+        set(body "<RCC>\n  <qresource prefix=\"/\">\n")
+        foreach(f IN LISTS files)
+            string(APPEND body "    <file alias=\"${f}\">${root}/${f}</file>\n")
+        endforeach()
+        string(APPEND body "  </qresource>\n</RCC>\n")
+        file(CONFIGURE OUTPUT ${qrc} CONTENT "${body}")
+        add_library(kestranel_qml OBJECT ${qrc})
+        set_target_properties(kestranel_qml PROPERTIES AUTOMOC OFF AUTORCC ON)
+    endif()
+    target_link_libraries(${target} PRIVATE kestranel_qml)
 endfunction()
 
 # kestranel_test(NAME SOURCES src... LIBS lib... LABELS label... [QML] [XVFB] [TIMEOUT s]
@@ -125,6 +130,9 @@ function(kestranel_test name)
     # needing them include: a folder on the command line would make every test object differ
     # between two checkouts, and the compiler cache could never share them.
     target_include_directories(${name} PRIVATE ${PROJECT_BINARY_DIR}/generated)
+    # A test's own code is thin; optimising it costs more build time than it saves at run time.
+    # (The test precompiled header is made with the same option, or gcc would refuse it.)
+    target_compile_options(${name} PRIVATE ${KESTRANEL_TEST_OPT})
     kestranel_use_pch(${name} TEST)
     # A test includes its own moc output, so its moc compilation unit is empty: loading the
     # precompiled header would be all the work of compiling it.

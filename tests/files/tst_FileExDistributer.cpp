@@ -68,7 +68,7 @@ QString describePass(const FileExDistributer &d)
 
 bool waitPass(FileExDistributer &d)
 {
-    return d.wait(60000);
+    return d.waitPass(60000);
 }
 
 // Passes until one issues nothing (at most `limit`), described one after another.

@@ -2,6 +2,7 @@
 
 #include "files/compensation/CompensationChannelWorker.h"
 #include "files/compensation/CompensationConst.h"
+#include "net/base/ThreadStop.h"
 
 #include <QDebug>
 #include <QHostAddress>
@@ -94,11 +95,15 @@ void CompensationHost::closeHost()
     m_closed = true;
     m_acceptTurns.reset();
     close();
-    // Every channel is told first, then waited for: stopping takes as long as the slowest one.
+    // Every channel is told first, then waited for while they keep ending: a flood of held
+    // connections ends in line, and only a channel that stays for a whole stall is stuck.
+    std::vector<QThread *> ending;
     for (auto &entry : m_workers) {
         entry.second->disconnect(this);
         entry.second->requestStop();
+        ending.push_back(entry.second.get());
     }
+    ThreadStop::waitWhileEnding(std::move(ending));
     for (auto &entry : m_workers) {
         entry.second->stop();
         m_pool.leave(entry.first);

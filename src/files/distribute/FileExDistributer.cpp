@@ -148,8 +148,17 @@ void FileExDistributer::end()
     m_resumePiece = 1;
 }
 
+bool FileExDistributer::waitPass(unsigned long ms)
+{
+    if (!wait(ms))
+        return false;
+    m_endMark.joined();
+    return true;
+}
+
 void FileExDistributer::run()
 {
+    ThreadEndMark::Scope endMark(m_endMark);
     m_stop.store(false);
     if (!m_udper || !m_udper->isOpen() || m_udper->hasError()) {
         // Without a socket nothing can be multicast: the pass issues nothing, which ends the

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/base/ThreadEndMark.h"
+
 #include <QString>
 #include <QThread>
 
@@ -63,6 +65,9 @@ public:
 
     bool started() const { return m_started.load(); }
 
+    // Waits for the running pass to end; what it left is then safe to read from this thread.
+    bool waitPass(unsigned long ms);
+
     // Between passes: the indexes of the first and last entry the latest pass touched (-1 when
     // it issued nothing) and the entries themselves.
     int passFirst() const { return m_rangeFirst; }
@@ -102,6 +107,7 @@ private:
     // Written by the issue thread during a pass, read by the owner between passes.
     std::vector<FileEntry> m_entries;
     std::map<quint32, int> m_index;
+    ThreadEndMark m_endMark;
     int m_rangeFirst = -1;
     int m_rangeLast = -1;
     int m_resumeIndex = -1;

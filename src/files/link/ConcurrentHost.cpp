@@ -2,6 +2,7 @@
 
 #include "files/link/FileLinkConst.h"
 #include "files/link/HostChannelWorker.h"
+#include "net/base/ThreadStop.h"
 
 #include <QDebug>
 #include <QHostAddress>
@@ -78,10 +79,15 @@ void ConcurrentHost::stop()
 {
     m_acceptTurns.reset();
     close();
+    // Every channel is told first, then waited for while they keep ending: a flood of held
+    // connections ends in line, and only a channel that stays for a whole stall is stuck.
+    std::vector<QThread *> ending;
     for (auto &entry : m_workers) {
         disconnect(entry.second.get(), &QThread::finished, this, &ConcurrentHost::onFinished);
         entry.second->requestStop();
+        ending.push_back(entry.second.get());
     }
+    ThreadStop::waitWhileEnding(std::move(ending));
     for (auto &entry : m_workers) {
         entry.second->stop();
         m_pool.leave(entry.first);

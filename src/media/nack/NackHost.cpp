@@ -3,6 +3,7 @@
 #include "media/nack/NackChannelWorker.h"
 #include "media/nack/NackConst.h"
 #include "media/nack/NackSources.h"
+#include "net/base/ThreadStop.h"
 
 #include <QHostAddress>
 #include <QNetworkProxy>
@@ -41,11 +42,15 @@ void NackHost::close()
     m_acceptTurns.reset();
     QTcpServer::close();
     m_listening = false;
-    // Every channel is told first, then waited for: stopping takes as long as the slowest one.
+    // Every channel is told first, then waited for while they keep ending: a flood of held
+    // connections ends in line, and only a channel that stays for a whole stall is stuck.
+    std::vector<QThread *> ending;
     for (auto &entry : m_channels) {
         disconnect(entry.second, &QThread::finished, this, &NackHost::onFinished);
         entry.second->requestStop();
+        ending.push_back(entry.second);
     }
+    ThreadStop::waitWhileEnding(std::move(ending));
     for (auto &entry : m_channels) {
         entry.second->stop();
         m_pool.leave(entry.first);

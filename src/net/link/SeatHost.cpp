@@ -1,5 +1,6 @@
 #include "net/link/SeatHost.h"
 
+#include "net/base/ThreadStop.h"
 #include "net/link/SeatChannel.h"
 #include "net/link/SeatChannelWorker.h"
 #include "net/wire/WireConst.h"
@@ -54,12 +55,15 @@ void SeatHost::close()
     m_listening = false;
     m_acceptTurns.reset();
     QTcpServer::close();
-    // Every connection is told first and then waited for: a flood of held connections ends in
-    // the time of one, not of all of them one after another.
+    // Every connection is told first and then waited for while they keep ending: a flood of
+    // held connections ends in line, and only a connection that stays for a whole stall is stuck.
+    std::vector<QThread *> ending;
     for (auto &entry : m_channels) {
         disconnect(entry.second, &QThread::finished, this, &SeatHost::onFinished);
         entry.second->requestStop();
+        ending.push_back(entry.second);
     }
+    ThreadStop::waitWhileEnding(std::move(ending));
     for (auto &entry : m_channels) {
         entry.second->stop();
         delete entry.second;
