@@ -3,8 +3,8 @@
 # test LAN (scripts/lan.sh): the central (central_node, the program's composition) in h1, the seats
 # (seat_client --live, the program's composition with its windows on an X server of its own) in
 # h2.., each host with a sound server of its own (tests/support/pulse-sinks.sh). The file is made
-# here with ffmpeg: testsrc2 with a white picture every 2 s and a 1 kHz tone that starts with each
-# white picture and lasts 1 s. Printed:
+# here with ffmpeg: testsrc2 with a white picture every 2 s and a 1 kHz tone (wavering by 50 Hz, which
+# Speex's variable rate needs to keep it) that starts with each white picture and lasts 1 s. Printed:
 #   - the central's CPU while it re-encodes and sends the file (user + system time over the play
 #     window as a share of one core; the file's pictures are scaled to 1280 x 720 before encoding);
 #   - each seat's CPU while it plays it;
@@ -26,7 +26,7 @@ source "$root/tests/e2e/e2e_common.sh"
 
 ffmpeg -v error -f lavfi \
     -i "testsrc2=size=1920x1080:rate=30:duration=$seconds,drawbox=x=0:y=0:w=iw:h=ih:color=white:t=fill:enable='lt(mod(t,2),0.1)'" \
-    -f lavfi -i "sine=frequency=1000:sample_rate=48000:duration=$seconds,volume=volume=0:enable='gte(mod(t,2),1)'" \
+    -f lavfi -i "aevalsrc='0.3*sin(2*PI*(1000*t+1.6*sin(2*PI*5*t)))*lt(mod(t,2),1)':s=48000:d=$seconds" \
     -c:v libx264 -preset veryfast -g 30 -pix_fmt yuv420p -c:a aac -shortest "$work/film.mp4"
 export central seat seats seconds root work
 

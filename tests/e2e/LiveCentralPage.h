@@ -8,7 +8,7 @@
 // and what the live video does is printed with the machine's monotonic clock in ms:
 //   live started <0|1> <ms>
 //   live sound devices <n>                the player's list of sound outputs, once it has one
-//   live session <0|1> ssrc <id> group <group> bitrate <kbit/s> sound <0|1> <ms>
+//   live session 1 ssrc <id> group <group> bitrate <kbit/s> sound <0|1> <ms>   (0 <ms> at its end)
 //   live launched <port> <ms>             the session's retransmission server listens
 //   live open failed <path>
 //   live stats frames <sent> audio <packets> stills <n>    every second while a session runs
@@ -41,15 +41,13 @@ public:
         m_page.componentLoad();
         QObject::connect(m_live, &VideoLiveModule::startedChanged, &m_poll,
                          [this] { m_say(QStringLiteral("live started %1 %2").arg(m_live->started() ? 1 : 0).arg(now())); });
+        // The session's figures once it is set up (the signal comes at its first step).
         QObject::connect(m_live, &VideoLiveModule::playingChanged, &m_poll, [this] {
             m_launched = false;
-            m_say(QStringLiteral("live session %1 ssrc %2 group %3 bitrate %4 sound %5 %6")
-                      .arg(m_live->playing() ? 1 : 0)
-                      .arg(m_live->streamId())
-                      .arg(m_live->groupText())
-                      .arg(m_live->bitrate())
-                      .arg(m_live->audioEncoder() ? 1 : 0)
-                      .arg(now()));
+            if (!m_live->playing())
+                m_say(QStringLiteral("live session 0 %1").arg(now()));
+            else
+                QTimer::singleShot(0, &m_poll, [this] { saySession(); });
         });
         QObject::connect(m_live, &VideoLiveModule::openFailed, &m_poll,
                          [this](const QString &path) { m_say(QStringLiteral("live open failed ") + path); });
@@ -90,6 +88,17 @@ public:
     }
 
 private:
+    void saySession()
+    {
+        if (!m_live->playing())
+            return;
+        m_say(QStringLiteral("live session 1 ssrc %1 group %2 bitrate %3 sound %4 %5")
+                  .arg(m_live->streamId())
+                  .arg(m_live->groupText())
+                  .arg(m_live->bitrate())
+                  .arg(m_live->audioEncoder() ? 1 : 0)
+                  .arg(now()));
+    }
     void poll()
     {
         const int devices = m_live->player()->audioSpeaker()->outputDeviceCount();

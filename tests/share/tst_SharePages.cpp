@@ -54,12 +54,6 @@ class tst_SharePages : public QObject
     std::unique_ptr<ShareCentralRig> m_rig;
     SessionState m_session;
 
-    static void click(QQuickWindow *window, QQuickItem *item)
-    {
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    }
-
 private slots:
     void initTestCase()
     {
@@ -87,8 +81,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         QQuickItem *button = findItem(view->rootObject(), QStringLiteral("shareDesktopButton"));
         QVERIFY(button);
-        const QRectF inWindow = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
-        QVERIFY2(QRectF(0, 0, view->width(), view->height()).contains(inWindow), "the button fits the window");
+        QVERIFY2(liesInside(view.get(), button), "the button fits the window");
         QVERIFY(!button->isEnabled());
 
         QVERIFY(m_rig->startSession());
@@ -103,7 +96,7 @@ private slots:
         QSignalSpy told(m_shell->noticeConsole.get(), &Notice_Floating::notify);
         m_rig->share.setNotice(m_shell->noticeConsole.get());
         m_rig->screen.unavailable = true;
-        click(view.get(), button);
+        clickCentre(view.get(), button);
         QTRY_COMPARE(told.size(), 1);
         QCOMPARE(told.first().at(2).toInt(), int(Notice_Floating::Error));
         QVERIFY(!m_rig->share.started());
@@ -111,11 +104,11 @@ private slots:
         QVERIFY(button->isEnabled());
         m_rig->screen.unavailable = false;
 
-        click(view.get(), button);
+        clickCentre(view.get(), button);
         QTRY_VERIFY(m_rig->share.started());
         QVERIFY(button->isEnabled()); // the running share can be stopped
         QVERIFY(button->property("highlighted").toBool());
-        click(view.get(), button);
+        clickCentre(view.get(), button);
         QTRY_VERIFY(!m_rig->share.started());
         QCOMPARE(m_rig->seatHost.vorelindKind(), 0);
 

@@ -8,6 +8,7 @@
 #include "share/seat/SharePresentModule.h"
 #include "share/stream/VideoReceiveStream.h"
 
+#include "SeatTransport.h"
 #include "ShareSender.h"
 
 #include <QSignalSpy>
@@ -37,24 +38,19 @@ class tst_SharePresentModule : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TransUdper> m_udper;
-    std::unique_ptr<SeatLinkWorker> m_link;
+    std::unique_ptr<SeatTransport> m_seat;
+    TransUdper *m_udper = nullptr;
+    SeatLinkWorker *m_link = nullptr;
 
 private slots:
     void init()
     {
-        m_udper = std::make_unique<TransUdper>(true);
-        m_udper->setWatchAdapters(false);
-        m_udper->start(QStringLiteral("236.18.17.16"), QStringLiteral("0.0.0.0"), StreamPort, 0, false);
-        QTRY_VERIFY(m_udper->boundPort() != 0);
-        m_link = std::make_unique<SeatLinkWorker>((1u << 16) | 6u, 0);
+        m_seat = std::make_unique<SeatTransport>(StreamPort);
+        QTRY_VERIFY(m_seat->bound());
+        m_udper = m_seat->udper.get();
+        m_link = m_seat->link.get();
     }
-    void cleanup()
-    {
-        m_link.reset();
-        m_udper->stop();
-        m_udper.reset();
-    }
+    void cleanup() { m_seat.reset(); }
 
     void offers_data()
     {
@@ -78,7 +74,7 @@ private slots:
         QFETCH(int, payloadSize);
         QFETCH(quint32, group);
         QFETCH(bool, presents);
-        SharePresentModule module(m_link.get(), m_udper.get());
+        SharePresentModule module(m_link, m_udper);
         QSignalSpy started(&module, &SharePresentModule::startedChanged);
         module.start(5, ssrc, quint16(payloadSize), group, 3);
         QCOMPARE(module.started(), presents);
@@ -99,7 +95,7 @@ private slots:
     // A 103 while nothing is presented changes nothing; a second 72 while presenting is ignored.
     void idleAndRepeatedCommands()
     {
-        SharePresentModule module(m_link.get(), m_udper.get());
+        SharePresentModule module(m_link, m_udper);
         RtpPeerCommand peer;
         peer.port = 4000;
         peer.address.setText(QStringLiteral("127.0.0.1"));
@@ -119,7 +115,7 @@ private slots:
     // of the old stream, which still goes on, reaches it.
     void presentsTheStream()
     {
-        SharePresentModule module(m_link.get(), m_udper.get());
+        SharePresentModule module(m_link, m_udper);
         int shown = 0;
         int changedWhileHeld = 0;
         QByteArray held;

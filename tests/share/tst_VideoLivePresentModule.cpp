@@ -8,6 +8,7 @@
 #include "share/central/VideoLiveModule.h"
 #include "share/seat/VideoLivePresentModule.h"
 
+#include "SeatTransport.h"
 #include "ShareCentralRig.h"
 
 #include <QProcess>
@@ -40,24 +41,19 @@ class tst_VideoLivePresentModule : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TransUdper> m_udper;
-    std::unique_ptr<SeatLinkWorker> m_link;
+    std::unique_ptr<SeatTransport> m_seat;
+    TransUdper *m_udper = nullptr;
+    SeatLinkWorker *m_link = nullptr;
 
 private slots:
     void init()
     {
-        m_udper = std::make_unique<TransUdper>(true);
-        m_udper->setWatchAdapters(false);
-        m_udper->start(QStringLiteral("236.18.17.16"), QStringLiteral("0.0.0.0"), StreamPort, 0, false);
-        QTRY_VERIFY(m_udper->boundPort() != 0);
-        m_link = std::make_unique<SeatLinkWorker>((1u << 16) | 6u, 0);
+        m_seat = std::make_unique<SeatTransport>(StreamPort);
+        QTRY_VERIFY(m_seat->bound());
+        m_udper = m_seat->udper.get();
+        m_link = m_seat->link.get();
     }
-    void cleanup()
-    {
-        m_link.reset();
-        m_udper->stop();
-        m_udper.reset();
-    }
+    void cleanup() { m_seat.reset(); }
 
     void commands_data()
     {
@@ -86,7 +82,7 @@ private slots:
         QFETCH(quint32, streamId);
         QFETCH(quint32, group);
         QFETCH(bool, displays);
-        VideoLivePresentModule live(m_link.get(), m_udper.get());
+        VideoLivePresentModule live(m_link, m_udper);
         QSignalSpy displayed(&live, &VideoLivePresentModule::displayedChanged);
         if (started)
             live.start(7, quint16(payloadSize), 3);
@@ -113,7 +109,7 @@ private slots:
     // goes to it.
     void peer()
     {
-        VideoLivePresentModule live(m_link.get(), m_udper.get());
+        VideoLivePresentModule live(m_link, m_udper);
         RtpPeerCommand peer;
         peer.port = 4000;
         peer.address.setText(QStringLiteral("127.0.0.1"));
@@ -149,7 +145,7 @@ private slots:
         tile->setVideoStreamChecked(true);
         central.begin();
 
-        VideoLivePresentModule live(m_link.get(), m_udper.get());
+        VideoLivePresentModule live(m_link, m_udper);
         int shown = 0;
         QSize size;
         QObject::connect(&live, &VideoLivePresentModule::receiveFrame,

@@ -1,3 +1,4 @@
+#include "SeatTransport.h"
 #include "ShareCentralRig.h"
 #include "ShellFixture.h"
 
@@ -15,8 +16,6 @@
 #include "share/central/VideoLiveModule.h"
 #include "share/central/Video_PageVModel.h"
 #include "share/seat/VideoLivePresentModule.h"
-#include "net/link/SeatLinkWorker.h"
-#include "net/udp/TransUdper.h"
 
 #include <QAbstractVideoSurface>
 #include <QApplication>
@@ -65,17 +64,6 @@ class tst_VideoPage : public QObject
     ClassState m_class;
     QTemporaryDir m_dir;
     QString m_file;
-
-    static void click(QQuickWindow *window, QQuickItem *item)
-    {
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-    }
-    static bool inside(QQuickView *view, QQuickItem *item)
-    {
-        const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-        return QRectF(0, 0, view->width(), view->height()).contains(rect);
-    }
 
 private slots:
     void initTestCase()
@@ -140,7 +128,7 @@ private slots:
             QQuickItem *item = findItem(view->rootObject(), QString::fromLatin1(name));
             QVERIFY2(item, name);
             QVERIFY2(item->isVisible() && item->width() > 0 && item->height() > 0, name);
-            QVERIFY2(inside(view.get(), item), name);
+            QVERIFY2(liesInside(view.get(), item), name);
         }
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
     }
@@ -186,7 +174,7 @@ private slots:
         m_class.setStarted(true);
         QTRY_VERIFY(button->isEnabled());
 
-        click(view.get(), button);
+        clickCentre(view.get(), button);
         QTRY_VERIFY(m_live->started());
         QTRY_VERIFY(findItem(view->contentItem(), QStringLiteral("videoSeat_1_1")));
         QQuickItem *first = findItem(view->contentItem(), QStringLiteral("videoSeat_1_1"));
@@ -194,21 +182,21 @@ private slots:
         QVERIFY(second);
         QTRY_VERIFY(first->isVisible());
         QVERIFY(showsText(view->contentItem(), QStringLiteral("林一")));
-        QVERIFY(inside(view.get(), first) && inside(view.get(), second));
+        QVERIFY(liesInside(view.get(), first) && liesInside(view.get(), second));
         // Every seat starts ticked: "全选" unticks them all, then the second is ticked alone.
         QVERIFY(m_live->allChildrenChecked());
         QQuickItem *all = findItem(view->contentItem(), QStringLiteral("videoSeatAll"));
-        QVERIFY(all && inside(view.get(), all));
-        click(view.get(), all);
+        QVERIFY(all && liesInside(view.get(), all));
+        clickCentre(view.get(), all);
         QTRY_VERIFY(!m_rig->tiles.at(0)->videoStreamChecked());
         QVERIFY(!m_live->anyChildChecked());
-        click(view.get(), second);
+        clickCentre(view.get(), second);
         QTRY_VERIFY(m_rig->tiles.at(1)->videoStreamChecked());
         QVERIFY(!m_rig->tiles.at(0)->videoStreamChecked());
         QVERIFY(m_live->anyChildChecked());
         QQuickItem *confirm = findItem(view->contentItem(), QStringLiteral("videoSeatConfirm"));
-        QVERIFY(inside(view.get(), confirm));
-        click(view.get(), confirm);
+        QVERIFY(liesInside(view.get(), confirm));
+        clickCentre(view.get(), confirm);
         QTRY_VERIFY(!first->isVisible());
         // What the seats were told so far (the boxes keep their commands).
         for (CentralSeat_VModel *tile : m_rig->tiles) {
@@ -228,8 +216,8 @@ private slots:
 
         QQuickItem *end = findItem(view->rootObject(), QStringLiteral("videoCinemaEnd"));
         QTRY_VERIFY(end->isVisible());
-        QVERIFY(inside(view.get(), end));
-        click(view.get(), end);
+        QVERIFY(liesInside(view.get(), end));
+        clickCentre(view.get(), end);
         QTRY_VERIFY(!m_live->started());
         QCOMPARE(m_rig->seatHost.vorelindKind(), 0);
         m_class.setStarted(false);
@@ -242,12 +230,9 @@ private slots:
     void seatViewShowsTheLiveVideo()
     {
         constexpr quint16 port = 27463;
-        TransUdper udper(true);
-        udper.setWatchAdapters(false);
-        udper.start(QStringLiteral("236.18.17.16"), QStringLiteral("0.0.0.0"), port, 0, false);
-        QTRY_VERIFY(udper.boundPort() != 0);
-        SeatLinkWorker link((1u << 16) | 6u, 0);
-        VideoLivePresentModule seat(&link, &udper);
+        SeatTransport transport(port);
+        QTRY_VERIFY(transport.bound());
+        VideoLivePresentModule seat(transport.link.get(), transport.udper.get());
 
         QQmlEngine engine;
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:///Coop/CoopTop/VideoLive_View.qml")));
@@ -261,6 +246,7 @@ private slots:
         central.setMulticastIp(QStringLiteral("127.0.0.1"));
         central.setGroupPort(port);
         CentralSeat_VModel *tile = m_rig->tiles.at(0);
+        tile->setVideoStreamChecked(true);
         m_rig->tiles.at(1)->setVideoStreamChecked(false);
         while (tile->vorelind().take()) {
         }

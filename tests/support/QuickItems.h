@@ -8,6 +8,9 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QQuickWindow>
+#include <QRectF>
+#include <QTest>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -58,6 +61,20 @@ inline QList<QQuickItem *> findItems(QQuickItem *root, const QString &name, bool
     for (QQuickItem *child : children)
         found << findItems(child, name, visibleOnly);
     return found;
+}
+
+// Whether the whole item lies inside the window.
+inline bool liesInside(QQuickWindow *window, QQuickItem *item)
+{
+    const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    return QRectF(0, 0, window->width(), window->height()).contains(rect);
+}
+
+// A left click in the middle of the item.
+inline void clickCentre(QQuickWindow *window, QQuickItem *item)
+{
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
 }
 
 // Every warning the view's engine gives is added to warnings (which must outlive the view).

@@ -78,7 +78,6 @@ void VideoLivePresentModule::launchSession(VideoLiveSessionCommand *session)
     }
     m_displayed = true;
     m_presented = 0;
-    emit displayedChanged();
 
     AudioSpeaker *speaker = m_player.audioSpeaker();
     m_soundOn = speaker->open(speaker->audioOutputIndex(), 48000, 1, false, 20);
@@ -89,6 +88,7 @@ void VideoLivePresentModule::launchSession(VideoLiveSessionCommand *session)
                         m_soundOn && speaker->sampleFormatIsFloat() ? 3 : 1);
     m_player.start(!m_soundOn);
     qDebug() << "live video" << config.group << "ssrc" << config.ssrc;
+    emit displayedChanged();
 }
 
 void VideoLivePresentModule::assignPeer(RtpPeerCommand *peer)
