@@ -81,7 +81,7 @@ check "each tile took several screens" '[ "$(screens 1)" -ge 2 ] && [ "$(screens
 check "each tile showed its picture inside the window" 'has central.out "^screen 1 1 .* shown 1 fits 1$" && has central.out "^screen 1 2 .* shown 1 fits 1$"'
 check "every previous screen file was deleted" '! has central.out "^screen .* previous kept "'
 # The picture a tile shows and at most one uploaded just before the seat stopped, a seat.
-check "the central keeps no replaced screen file" '[ "$(find "$work/home1" -path "*FtpServer/Screen/*.jpg" | wc -l)" -le 4 ]'
+check "the central keeps no replaced screen file" '[ "$(find "$work/home1" -path "*FtpServer/Screen/*.jpg" -not -path "*/FileMeta/*" | wc -l)" -le 4 ]'
 check "the central keeps no resume record of a replaced screen" '[ "$(find "$work/home1" -path "*FtpServer/Screen/FileMeta/*" | wc -l)" -le 4 ]'
 check "h2 read AC 0 and 42 % from its supply folder" 'has seat2.out "^power reported 0 42$"'
 check "h2's tile shows the battery at 42 %" 'has central.out "^power 1 1 0 42 tile 电池 42%$"'

@@ -5,7 +5,6 @@
 #include "files/link/FtpHostWorker.h"
 
 #include <QDir>
-#include <QSignalSpy>
 #include <QString>
 #include <QtTest>
 
@@ -33,9 +32,10 @@ struct LoopbackFileHost
     void start()
     {
         worker = std::make_unique<FtpHostWorker>(local(), 0, published, collection, QStringLiteral("Seat_%1_%2"), &seats);
-        QSignalSpy launched(worker.get(), &FtpHostWorker::launched);
         worker->startHost(0);
-        QVERIFY(launched.count() > 0 || launched.wait(5000));
+        // The port is published (atomically) once the host listens; a spy on the host thread's
+        // signal would be written from that thread.
+        QTRY_VERIFY_WITH_TIMEOUT(worker->port() != 0, 5000);
         port = worker->port();
         if (batch != 0)
             worker->setUploadBatch(batch);

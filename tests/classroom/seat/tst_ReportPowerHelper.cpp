@@ -26,13 +26,14 @@ class tst_ReportPowerHelper : public QObject
     bool tickAt(ReportPowerHelper &helper, qint64 at)
     {
         m_now = at;
-        QSignalSpy finished(&helper, &QThread::finished);
         helper.onTimeout();
         if (!helper.running())
             return false;
-        if (!finished.wait(5000))
-            qWarning() << "reading did not finish";
-        QCoreApplication::processEvents();
+        // The thread's end is waited for here; its notice (queued to this thread) clears running.
+        if (!helper.wait(5000))
+            qWarning() << "report did not finish";
+        for (int i = 0; i < 500 && helper.running(); ++i)
+            QTest::qWait(10);
         return true;
     }
 

@@ -33,13 +33,14 @@ class tst_ReportScreenHelper : public QObject
     bool tickAt(ReportScreenHelper &helper, qint64 at)
     {
         m_now = at;
-        QSignalSpy finished(&helper, &QThread::finished);
         helper.onTimeout();
         if (!helper.running())
             return false;
-        if (!finished.wait(15000))
+        // The thread's end is waited for here; its notice (queued to this thread) clears running.
+        if (!helper.wait(15000))
             qWarning() << "report did not finish";
-        QCoreApplication::processEvents();
+        for (int i = 0; i < 500 && helper.running(); ++i)
+            QTest::qWait(10);
         return true;
     }
     QStringList screens() const
