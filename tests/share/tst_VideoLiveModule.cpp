@@ -403,7 +403,7 @@ private slots:
         QVERIFY(sync.player()->volumeControl()->mute());
         QVERIFY(!live.player()->volumeControl()->mute());
         page.pause();
-        QTRY_VERIFY_WITH_TIMEOUT(!sync.player()->isPlaying(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(sync.player()->paused(), 15000);
         sync.stop();
     }
 };
