@@ -15,6 +15,7 @@
 #include <QAbstractVideoSurface>
 #include <QApplication>
 #include <QQuickWindow>
+#include <QStyleHints>
 #include <QtTest>
 
 #include <memory>
@@ -300,7 +301,11 @@ private slots:
         QTRY_VERIFY(!m_module->anyChildChecked());
         const QList<QQuickItem *> offered = findItems(first->contentItem(), QStringLiteral("monitorShareSeat"), true);
         QVERIFY(offered.size() >= 2);
+        // Two clicks in quick succession would be taken as a double click, which a check box
+        // does not toggle on: the second comes after the double-click interval, as a person's would.
         click(first, offered.at(0));
+        QTRY_VERIFY(seat(3)->monitor()->shareChecked());
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
         click(first, offered.at(1));
         QTRY_VERIFY(seat(3)->monitor()->shareChecked() && seat(4)->monitor()->shareChecked());
         QVERIFY(m_module->anyChildChecked() && !m_module->allChildrenChecked());
