@@ -14,6 +14,7 @@
 
 #include <QAbstractVideoSurface>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QQuickWindow>
 #include <QStyleHints>
 #include <QtTest>
@@ -99,9 +100,16 @@ class tst_MonitorPages : public QObject
 
     CentralSeat_VModel *seat(int column) const { return m_rig->roster.seatAt(1, column); }
 
+    // Clicks come at least the double-click interval apart, as a person's would: a press soon after
+    // the last one is taken as a double click, which a check box does not toggle on.
     static void click(QQuickWindow *window, QQuickItem *item, Qt::MouseButton button = Qt::LeftButton)
     {
         QVERIFY(item);
+        static QElapsedTimer sinceLast;
+        const qint64 apart = QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50;
+        if (sinceLast.isValid() && sinceLast.elapsed() < apart)
+            QTest::qWait(int(apart - sinceLast.elapsed()));
+        sinceLast.start();
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(window, button, Qt::NoModifier, centre.toPoint());
     }
@@ -301,11 +309,7 @@ private slots:
         QTRY_VERIFY(!m_module->anyChildChecked());
         const QList<QQuickItem *> offered = findItems(first->contentItem(), QStringLiteral("monitorShareSeat"), true);
         QVERIFY(offered.size() >= 2);
-        // Two clicks in quick succession would be taken as a double click, which a check box
-        // does not toggle on: the second comes after the double-click interval, as a person's would.
         click(first, offered.at(0));
-        QTRY_VERIFY(seat(3)->monitor()->shareChecked());
-        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
         click(first, offered.at(1));
         QTRY_VERIFY(seat(3)->monitor()->shareChecked() && seat(4)->monitor()->shareChecked());
         QVERIFY(m_module->anyChildChecked() && !m_module->allChildrenChecked());
