@@ -113,7 +113,6 @@ export central seat work shots root
 status=0
 "$root/scripts/lan.sh" -n 3 -- bash -c run_lan || status=1
 
-has() { grep -qE -- "$2" "$work/$1"; }
 colour_of() { sed -n "s/^picture $1 $2 \([0-9]*\) \([0-9]*\) \([0-9]*\) .*/\1 \2 \3/p" "$work/central.out" | head -1; }
 reddish() { set -- $1; [ "${1:-0}" -gt 170 ] && [ "${2:-255}" -lt 90 ] && [ "${3:-255}" -lt 90 ]; }
 blueish() { set -- $1; [ "${1:-255}" -lt 90 ] && [ "${2:-255}" -lt 90 ] && [ "${3:-0}" -gt 170 ]; }

@@ -64,15 +64,6 @@ export central seat work out root
 status=0
 "$root/scripts/lan.sh" -n 3 -- bash -c run_lan || status=1
 
-check() {
-    if ! eval "$2"; then
-        echo "FAIL $1"
-        status=1
-    else
-        echo "ok   $1"
-    fi
-}
-has() { grep -qE -- "$2" "$work/$1"; }
 screens() { grep -cE "^screen 1 $1 [0-9a-f]{32}_1_$1_[0-9]+\.jpg " "$work/central.out" || true; }
 
 check "both seats came online" 'has central.out "^login 1 1 from " && has central.out "^login 1 2 from "'
