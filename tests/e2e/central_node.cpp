@@ -44,6 +44,7 @@
 //   completed <n> <ms since begin>      seats that hold every file
 //   round end <ms since begin> completed <n>/<targets>
 //   result <identity> skipped <0|1> multicast <last piece issued> complete <seats> failed <0|1>
+//   outcome <identity> complete <seats> failed <seats> offline <seats>   who got the file and who not
 // The same file takes "share" and "unshare", the console's share button (ShareCentralPage.h),
 // "live ...", the video page's network cinema (LiveCentralPage.h), "keep PATH ..." (a round that
 // stays open until it is ended) and the synchronised video's controls (VideoSyncCentralPage.h).
@@ -339,6 +340,12 @@ private:
                     .arg(file->issueMulticastCount())
                     .arg(file->completedCount())
                     .arg(file->fileException() ? 1 : 0));
+        for (DistributeFile_VModel *file : module->fileList())
+            say(QStringLiteral("outcome %1 complete %2 failed %3 offline %4")
+                    .arg(file->identity())
+                    .arg(file->completedCount())
+                    .arg(file->failedCount())
+                    .arg(file->offlineCount()));
     }
 
     FileDistributeModule *module;

@@ -154,6 +154,8 @@ check "round 1 went through stages 1, 2, 3, 0" \
 check "round 1 ended by itself with every seat complete" 'block 1 | grep -q "^round end [0-9]* completed 12/12$"'
 check "round 1 multicast every file (none skipped)" \
     '[ "$(block 1 | grep -cE "^result [0-9]+ skipped 0 multicast [0-9]+ complete 12 failed 0$")" = 3 ]'
+check "round 1: no seat failed or away for any file" \
+    '[ "$(block 1 | grep -cE "^outcome [0-9]+ complete 12 failed 0 offline 0$")" = 3 ]'
 pieces=$(( (big_mb * 1024 * 1024 + 1279) / 1280 ))
 for h in $(seq 2 $((seats + 1))); do
     # The last answer to an ask about the big file: what the multicast brought, less the losses.

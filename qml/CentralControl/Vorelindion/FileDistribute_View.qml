@@ -50,8 +50,13 @@ Rectangle {
         if (file.targetCount > 0 && file.completedCount >= file.targetCount)
             return "已完成 " + file.completedCount + "/" + file.targetCount
         // A round that was stopped before every seat had the file says how far it got.
-        if (!view.m.started)
-            return file.targetCount > 0 ? "已停止 " + file.completedCount + "/" + file.targetCount : "待下发"
+        if (!view.m.started) {
+            if (file.targetCount <= 0)
+                return "待下发"
+            var missed = file.failedCount + file.offlineCount
+            return "已停止 " + file.completedCount + "/" + file.targetCount
+                   + (missed > 0 ? "，未收到 " + missed : "")
+        }
         if (file.issueSkiped)
             return "补发中"
         return "组播 " + file.issueMulticastCount + "/" + file.issueStockCount
@@ -172,7 +177,8 @@ Rectangle {
                         spacing: 2
                         Text { width: parent.width; text: modelData.fileName; elide: Text.ElideMiddle
                                font.pixelSize: 13; color: ColorTheme.text; textFormat: Text.PlainText }
-                        Text { text: view.sizeText(modelData.totalSize) + "  " + view.fileState(modelData)
+                        Text { width: parent.width; elide: Text.ElideRight
+                               text: view.sizeText(modelData.totalSize) + "  " + view.fileState(modelData)
                                font.pixelSize: 12
                                color: modelData.fileException ? ColorTheme.danger : ColorTheme.textMuted }
                         Rectangle {

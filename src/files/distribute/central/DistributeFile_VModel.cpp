@@ -161,3 +161,10 @@ void DistributeFile_VModel::setCompletedCount(int value)
     m_completedCount = value;
     emit completedCountChanged();
 }
+
+void DistributeFile_VModel::setOutcome(int failed, int offline)
+{
+    m_failedCount = failed;
+    m_offlineCount = offline;
+    emit outcomeChanged();
+}

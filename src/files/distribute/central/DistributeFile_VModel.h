@@ -27,6 +27,10 @@ class DistributeFile_VModel : public QThread
     Q_PROPERTY(bool fileException READ fileException WRITE setFileException NOTIFY fileExceptionChanged)
     Q_PROPERTY(int targetCount READ targetCount WRITE setTargetCount NOTIFY targetCountChanged)
     Q_PROPERTY(int completedCount READ completedCount WRITE setCompletedCount NOTIFY completedCountChanged)
+    // When the round has ended: target seats that did not get the file, linked ones (failed or
+    // never answered) and ones away at the end.
+    Q_PROPERTY(int failedCount READ failedCount NOTIFY outcomeChanged)
+    Q_PROPERTY(int offlineCount READ offlineCount NOTIFY outcomeChanged)
 public:
     static constexpr int Md5Size = 16;
     static constexpr int Sha256Size = 32;
@@ -85,6 +89,9 @@ public:
     void setTargetCount(int value);
     int completedCount() const { return m_completedCount; }
     void setCompletedCount(int value);
+    int failedCount() const { return m_failedCount; }
+    int offlineCount() const { return m_offlineCount; }
+    void setOutcome(int failed, int offline);
 
 signals:
     void identityChanged();
@@ -98,6 +105,7 @@ signals:
     void fileExceptionChanged();
     void targetCountChanged();
     void completedCountChanged();
+    void outcomeChanged();
     // GUI thread, after onFinished has recorded the outcome: hashFinished() is true from here on.
     // Watchers connect to this rather than to the thread's finished, so that a watcher that
     // connects after the thread ended but before onFinished ran still hears of it.
@@ -126,6 +134,8 @@ private:
     bool m_fileException = false;
     int m_targetCount = 0;
     int m_completedCount = 0;
+    int m_failedCount = 0;
+    int m_offlineCount = 0;
 
     QFile m_source;
     // Written by the hashing thread before it ends, read by the GUI thread once it has.

@@ -24,5 +24,10 @@ class DistributeItem_VModel : public QObject
 public:
     using QObject::QObject;
 
-    bool complete() const { return m_receivedCount == m_totalCount; }
+    // The seat said it holds every piece of a file that has pieces; a row never answered, failed
+    // or of an empty file is not complete.
+    bool complete() const
+    {
+        return m_reported && !m_receiveError && m_totalCount > 0 && m_receivedCount == m_totalCount;
+    }
 };

@@ -198,6 +198,10 @@ void FileDistributeHelper::begin()
         tile->askOutstanding = 0;
         tile->setProgressTotal(totalPieces);
         tile->setProgressReceived(0);
+        // A seat away or not linked as the round begins holds none of its files: its rows start
+        // failed and open again once it links and reports, as rows failed for silence do.
+        if (!tile->seatOnline() || tile->linkContext().channelId() == 0)
+            markRowsFailed(tile);
         tile->progressRowsChanged();
     }
 
@@ -216,6 +220,7 @@ void FileDistributeHelper::begin()
     for (const auto &entry : m_files) {
         DistributeFile_VModel *file = entry.second;
         file->setCompletedCount(0);
+        file->setOutcome(0, 0);
         file->setTargetCount(int(m_seats.size()));
         file->setIssueMulticastCount(0);
         file->setIssueSkiped(false);
@@ -516,12 +521,15 @@ void FileDistributeHelper::updateSeat(IDistributeSeat *tile, bool *progressed, b
     if (own == m_seats.end() || own->second != tile)
         return;
     bool heard = false;
-    bool complete = true;
+    // A seat counts as complete only when it holds every file of the round, none of them missing.
+    bool complete = !m_files.empty();
     qlonglong received = 0;
     for (const auto &entry : m_files) {
         DistributeItem_VModel *row = tile->progressRow(entry.first);
-        if (!row)
+        if (!row) {
+            complete = false;
             continue;
+        }
         const bool wasComplete = row->complete();
         std::pair<qint32, qint32> value;
         while (tile->linkContext().takeFileReport(entry.first, value)) {
@@ -610,20 +618,50 @@ void FileDistributeHelper::markSilentSeats()
         if (heard != m_lastHeard.end() && at - heard->second < m_silenceLimitMs)
             continue;
         IDistributeSeat *tile = seat.second;
-        bool marked = false;
-        for (const auto &entry : m_files) {
-            DistributeItem_VModel *row = tile->progressRow(entry.first);
-            if (!row || row->complete() || row->receiveError() || entry.second->fileException())
-                continue;
-            row->setReceiveError(true);
-            m_silentRows.insert({seat.first, entry.first});
-            marked = true;
-        }
-        if (marked) {
+        if (markRowsFailed(tile)) {
             qWarning() << "distribution seat silent, its files failed: row" << int(tile->seatPosition().row) << "column"
                        << int(tile->seatPosition().column);
             m_recheck = true;
         }
+    }
+}
+
+bool FileDistributeHelper::markRowsFailed(IDistributeSeat *tile)
+{
+    const quint16 seat = tile->seatPosition().seatValue();
+    bool marked = false;
+    for (const auto &entry : m_files) {
+        DistributeItem_VModel *row = tile->progressRow(entry.first);
+        if (!row || row->complete() || row->receiveError() || entry.second->fileException())
+            continue;
+        row->setReceiveError(true);
+        m_silentRows.insert({seat, entry.first});
+        marked = true;
+    }
+    return marked;
+}
+
+void FileDistributeHelper::settleOutcome()
+{
+    for (const auto &entry : m_files) {
+        int failed = 0;
+        int offline = 0;
+        for (const auto &seat : m_seats) {
+            IDistributeSeat *tile = seat.second;
+            DistributeItem_VModel *row = tile->progressRow(entry.first);
+            if (row && row->complete())
+                continue;
+            if (!tile->seatOnline()) {
+                ++offline;
+                continue;
+            }
+            // A linked seat without the file failed, whether it said so, fell silent, came short
+            // or never answered.
+            ++failed;
+            if (row && !row->receiveError())
+                row->setReceiveError(true);
+        }
+        entry.second->setOutcome(failed, offline);
     }
 }
 
@@ -666,6 +704,7 @@ void FileDistributeHelper::end()
     m_awaitedSeats.clear();
     m_coveredFiles.clear();
     m_compensationPending = false;
+    settleOutcome();
     postStage(0, 0);
     qDebug() << "FileDistributeHelper end c";
     if (m_peers) {

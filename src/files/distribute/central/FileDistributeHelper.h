@@ -26,9 +26,12 @@ class SeatHostWorker;
 // One instance lives for the whole process; the file distribution and the picture rounds of the
 // question activities use it, the session tick steps it. Everything runs in the GUI thread.
 //
-// A round always ends: in the compensation stage a seat from which no progress has been heard
-// for silenceLimitMs gets its unfinished rows marked as failed (receiveError), so that the
-// completion check no longer waits for it; news from the seat lifts that mark again.
+// A round always ends, and with a true result: a seat away or not linked when the round begins,
+// and in the compensation stage a seat from which no progress has been heard for silenceLimitMs,
+// gets its unfinished rows marked as failed (receiveError), so that the completion check no longer
+// waits for it; news from the seat lifts that mark again. When the round ends every linked seat
+// without a file is marked failed for it, and each file counts its failed and away seats; a seat
+// counts as complete only when it said it holds every piece.
 class FileDistributeHelper : public QObject
 {
     Q_OBJECT
@@ -127,6 +130,10 @@ private:
     bool everyOnlineSeatReported() const;
     bool everyPairDone() const;
     void markSilentSeats();
+    // Marks the seat's unfinished rows failed until it reports again; true when one was marked.
+    bool markRowsFailed(IDistributeSeat *tile);
+    // At the end of a round: every file's count of target seats that failed or were away.
+    void settleOutcome();
     qint64 now() const;
 
     bool m_recheck = false;

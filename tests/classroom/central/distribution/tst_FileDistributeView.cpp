@@ -225,6 +225,10 @@ private slots:
         click(*view, QStringLiteral("endButton"));
         QTRY_VERIFY(!m.started());
         QTRY_VERIFY(showsText(root, QStringLiteral("下发且自动结束")));
+        // The stopped round says how many seats did not get each file.
+        QVERIFY(files.at(0)->failedCount() + files.at(0)->offlineCount() > 0);
+        QTRY_VERIFY(showsText(root, QStringLiteral("，未收到 %1").arg(files.at(0)->failedCount() + files.at(0)->offlineCount())));
+        shoot(*view, QStringLiteral("file-distribute-stopped.png"));
         click(*view, QStringLiteral("leaveButton"));
         QTRY_VERIFY(!m.displayed());
         QCOMPARE(m.fileCount(), 0);

@@ -193,7 +193,7 @@ private slots:
         };
         QCOMPARE(names(DistributeFile_VModel::staticMetaObject),
                  QStringLiteral("identity fileFullPath fileName fileDir ext totalSize issueStockCount "
-                                "issueMulticastCount issueSkiped fileException targetCount completedCount"));
+                                "issueMulticastCount issueSkiped fileException targetCount completedCount failedCount offlineCount"));
         QCOMPARE(names(DistributeItem_VModel::staticMetaObject),
                  QStringLiteral("reported identity totalCount receivedCount receiveError order"));
     }

@@ -812,6 +812,93 @@ private slots:
         QVERIFY(row->receiveError());
     }
 
+    void resultWithSeatsAway_data()
+    {
+        QTest::addColumn<bool>("firstAway");      // the first seat is away as the round begins
+        QTest::addColumn<QString>("second");      // the second seat as the round begins
+        QTest::addColumn<bool>("offLineToFinish");
+        QTest::addColumn<bool>("returns");        // the second seat links and completes later
+        QTest::addColumn<bool>("endsByItself");
+        QTest::addColumn<int>("complete");
+        QTest::addColumn<int>("failed");
+        QTest::addColumn<int>("offline");
+        QTest::newRow("every seat away: ends with nothing complete") << true << "away" << true << false << true << 0 << 0 << 2;
+        QTest::newRow("away, offline seats count") << false << "away" << true << false << true << 1 << 0 << 1;
+        QTest::newRow("away, offline seats awaited: still ends") << false << "away" << false << false << true << 1 << 0 << 1;
+        QTest::newRow("shown online, link down") << false << "unlinked" << false << false << true << 1 << 1 << 0;
+        QTest::newRow("away, links and completes") << false << "away" << false << true << true << 2 << 0 << 0;
+        QTest::newRow("linked, never answers, teacher stops") << false << "silent" << true << false << false << 1 << 1 << 0;
+    }
+    // Whatever the seats did, the round's result is true: a seat away or not linked as the round
+    // begins is failed for every file (until it links and reports), the round does not wait for
+    // it, and at the end each file counts who got it, who failed and who was away; a seat that
+    // holds nothing is never complete.
+    void resultWithSeatsAway()
+    {
+        QFETCH(bool, firstAway);
+        QFETCH(QString, second);
+        QFETCH(bool, offLineToFinish);
+        QFETCH(bool, returns);
+        QFETCH(bool, endsByItself);
+        QFETCH(int, complete);
+        QFETCH(int, failed);
+        QFETCH(int, offline);
+        Round r;
+        r.driver->setCheckToFinish(true);
+        r.driver->setOffLineToFinish(offLineToFinish);
+        CentralSeat_VModel *one = r.addSeat(1, 1, !firstAway);
+        CentralSeat_VModel *two = r.addSeat(1, 2, second == QLatin1String("silent"));
+        if (second == QLatin1String("unlinked"))
+            two->setOnline(true);
+        DistributeFile_VModel *file = r.addFile(4);
+        DistributeFile_VModel *other = r.addFile(2);
+        r.begin();
+        const bool twoAbsent = second != QLatin1String("silent");
+        for (DistributeFile_VModel *f : {file, other}) {
+            QCOMPARE(two->distributeItem(f->identity())->receiveError(), twoAbsent);
+            QCOMPARE(one->distributeItem(f->identity())->receiveError(), firstAway);
+        }
+        if (!firstAway) {
+            r.progress(one, file->identity(), 0);
+            r.progress(one, other->identity(), 0);
+        }
+        r.tick();
+        if (r.driver->stage() == 1)
+            fire(r.driver->prepareTimer());
+        if (firstAway) {
+            // Nobody to wait for: 1, 3, 0 at once, and no seat counts as complete.
+            QCOMPARE(r.driver->stage(), 3);
+            r.tick();
+        } else {
+            QCOMPARE(r.driver->stage(), 3);
+            if (returns) {
+                r.link(two);
+                r.tick();
+                QVERIFY(!two->distributeItem(file->identity())->receiveError());
+                QCOMPARE(r.driver->stage(), 3);
+                r.progress(two, file->identity(), 4);
+                r.progress(two, other->identity(), 2);
+            }
+            r.progress(one, file->identity(), 4);
+            r.progress(one, other->identity(), 2);
+            r.tick();
+        }
+        if (!endsByItself) {
+            QCOMPARE(r.driver->stage(), 3);
+            r.driver->end();
+        }
+        QCOMPARE(r.driver->stage(), 0);
+        for (DistributeFile_VModel *f : {file, other}) {
+            QCOMPARE(f->completedCount(), complete);
+            QCOMPARE(f->failedCount(), failed);
+            QCOMPARE(f->offlineCount(), offline);
+            QVERIFY(!f->fileException());
+        }
+        // Every linked seat without the file shows as failed.
+        if (failed > 0)
+            QVERIFY(two->distributeItem(file->identity())->receiveError());
+    }
+
     // End while multicasting: 51 stage 0 to every seat, issue, peers and stocks stopped; the
     // link contexts stop tracking the round.
     void endWhileMulticasting()
