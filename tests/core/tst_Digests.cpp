@@ -1,3 +1,4 @@
+#include "core/FileDigests.h"
 #include "core/Md5Crypto.h"
 #include "core/Sha256Crypto.h"
 
@@ -38,6 +39,10 @@ private slots:
         for (int i = 0; i < big.size(); ++i)
             big[i] = char((i * 131) ^ (i >> 7));
         QTest::newRow("300 KiB of varied bytes") << big;
+        QByteArray pastChunk(FileDigests::ReadChunk + 1283, '\0');
+        for (int i = 0; i < pastChunk.size(); ++i)
+            pastChunk[i] = char((i * 7) ^ (i >> 11));
+        QTest::newRow("one read chunk and a piece more") << pastChunk;
     }
     void files()
     {
@@ -62,6 +67,23 @@ private slots:
         QVERIFY(Sha256Crypto().sha256Data(content, shaData, &running));
         QCOMPARE(hex(md5Data, 16), hex(md5, 16));
         QCOMPARE(hex(shaData, 32), hex(sha, 32));
+
+        // Both in one pass; and the same when the first part is fed as it is written and the
+        // rest read from the file.
+        QByteArray both5, both256;
+        QVERIFY(FileDigests::ofFile(path, both5, both256, &running));
+        QCOMPARE(QString::fromLatin1(both5.toHex()), hex(md5, 16));
+        QCOMPARE(QString::fromLatin1(both256.toHex()), hex(sha, 32));
+        for (const qint64 fed : {qint64(0), qint64(content.size() / 3), qint64(content.size())}) {
+            FileDigests digests;
+            digests.add(content.constData(), fed);
+            QVERIFY(digests.addFile(path, fed, -1, &running));
+            QCOMPARE(digests.addedBytes(), qint64(content.size()));
+            QByteArray m, h;
+            QVERIFY(digests.result(m, h));
+            QCOMPARE(m, both5);
+            QCOMPARE(h, both256);
+        }
     }
 
     void failures()
@@ -78,6 +100,13 @@ private slots:
         std::atomic_bool stopped {false};
         unsigned char sha[32];
         QVERIFY(!Sha256Crypto().sha256File(path, sha, &stopped));
+        QByteArray m, h;
+        QVERIFY(!FileDigests::ofFile(path, m, h, &stopped));
+        QVERIFY(!FileDigests::ofFile(dir.filePath(QStringLiteral("missing")), m, h));
+        // A stretch that runs past the end of the file is not read whole.
+        FileDigests digests;
+        QVERIFY(!digests.addFile(path, 4000, 200));
+        QVERIFY(digests.addFile(path, 4000, 96));
 
         unsigned char untouched[16];
         std::fill(std::begin(untouched), std::end(untouched), 0xAB);

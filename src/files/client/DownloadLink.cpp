@@ -1,13 +1,13 @@
 #include "files/client/DownloadLink.h"
 
 #include "core/ByteCodec.h"
+#include "core/FileDigests.h"
 #include "files/client/FileTransferState.h"
 #include "files/link/DownloadResumeRecord.h"
 #include "files/link/FileCommands.h"
 #include "net/wire/TransVerify.h"
 #include "net/wire/TypeHeadData.h"
 
-#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -31,27 +31,6 @@ QString hexOf(const uint8_t *bytes, int n)
 quint8 typeOf(const FrameRecord &frame)
 {
     return TypeHeadData::typeOf(frame.data[0]);
-}
-
-// The file's hashes, read in blocks; false when it cannot be read.
-bool hashFile(const QString &path, QByteArray &md5, QByteArray &sha256)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QCryptographicHash m(QCryptographicHash::Md5);
-    QCryptographicHash s(QCryptographicHash::Sha256);
-    QByteArray block;
-    while (!file.atEnd()) {
-        block = file.read(256 * 1024);
-        if (block.isEmpty() && file.error() != QFile::NoError)
-            return false;
-        m.addData(block);
-        s.addData(block);
-    }
-    md5 = m.result();
-    sha256 = s.result();
-    return true;
 }
 
 } // namespace
@@ -249,7 +228,7 @@ bool DownloadLink::verifyComplete()
     }
     QByteArray md5;
     QByteArray sha256;
-    if (!hashFile(m_record.dataPath(), md5, sha256)
+    if (!FileDigests::ofFile(m_record.dataPath(), md5, sha256)
         || md5 != QByteArray(reinterpret_cast<const char *>(m_record.md5.data()), Md5Size)
         || sha256 != QByteArray(reinterpret_cast<const char *>(m_record.sha256.data()), Sha256Size)) {
         failLocally("download hash mismatch");

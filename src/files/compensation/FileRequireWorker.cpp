@@ -1,11 +1,11 @@
 #include "files/compensation/FileRequireWorker.h"
 
+#include "core/FileDigests.h"
 #include "files/compensation/IRequireObserver.h"
 #include "files/compensation/RequireLink.h"
 #include "files/stock/FileStock.h"
 #include "files/stock/FileStockManager.h"
 
-#include <QCryptographicHash>
 #include <QDebug>
 #include <QEventLoop>
 #include <QFile>
@@ -14,12 +14,6 @@
 
 #include <algorithm>
 #include <cstring>
-
-namespace {
-
-constexpr qint64 HashBlock = 1024 * 1024;
-
-} // namespace
 
 FileRequireWorker::FileRequireWorker(IRequireObserver *observer, QObject *parent)
     : FileRequireWorker(observer, RequireLimits(), LinkClock(), parent)
@@ -256,31 +250,15 @@ void FileRequireWorker::run()
 
 int FileRequireWorker::checkComplete(FileStock &stock)
 {
-    QFile file(stock.filePath());
-    if (!file.open(QIODevice::ReadOnly)) {
-        qDebug() << "FileRequireWorker file not readable" << stock.identity();
+    FileDigests digests;
+    if (!digests.addFile(stock.filePath(), 0, qint64(stock.size()), &m_going)) {
+        qDebug() << "FileRequireWorker file not read whole" << stock.identity() << stock.size();
         return Incomplete;
     }
-    QCryptographicHash md5(QCryptographicHash::Md5);
-    QCryptographicHash sha256(QCryptographicHash::Sha256);
-    QByteArray block;
-    qint64 total = 0;
-    while (total < qint64(stock.size())) {
-        if (!m_going)
-            return Incomplete;
-        block = file.read(HashBlock);
-        if (block.isEmpty())
-            break;
-        md5.addData(block);
-        sha256.addData(block);
-        total += block.size();
-    }
-    if (total != qint64(stock.size()) || file.error() != QFile::NoError) {
-        qDebug() << "FileRequireWorker file not read whole" << stock.identity() << total << stock.size();
+    QByteArray m;
+    QByteArray s;
+    if (!digests.result(m, s))
         return Incomplete;
-    }
-    const QByteArray m = md5.result();
-    const QByteArray s = sha256.result();
     if (std::memcmp(m.constData(), stock.md5.data(), stock.md5.size()) == 0
         && std::memcmp(s.constData(), stock.sha256.data(), stock.sha256.size()) == 0)
         return Verified;

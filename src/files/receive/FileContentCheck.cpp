@@ -1,7 +1,6 @@
 #include "files/receive/FileContentCheck.h"
 
-#include <QCryptographicHash>
-#include <QFile>
+#include "core/FileDigests.h"
 
 FileContentCheck::FileContentCheck(quint32 identity, const QString &path, const QByteArray &md5,
                                    const QByteArray &sha256, QObject *parent)
@@ -29,22 +28,9 @@ void FileContentCheck::join()
 void FileContentCheck::run()
 {
     const ThreadEndMark::Scope endScope(m_endMark);
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray md5;
+    QByteArray sha256;
+    if (!FileDigests::ofFile(m_path, md5, sha256, &m_running) || !m_running.load())
         return;
-    QCryptographicHash md5(QCryptographicHash::Md5);
-    QCryptographicHash sha256(QCryptographicHash::Sha256);
-    QByteArray chunk(ChunkSize, Qt::Uninitialized);
-    while (m_running.load()) {
-        const qint64 got = file.read(chunk.data(), chunk.size());
-        if (got < 0)
-            return;
-        if (got == 0)
-            break;
-        md5.addData(chunk.constData(), int(got));
-        sha256.addData(chunk.constData(), int(got));
-    }
-    if (!m_running.load())
-        return;
-    m_matches.store(md5.result() == m_md5 && sha256.result() == m_sha256);
+    m_matches.store(md5 == m_md5 && sha256 == m_sha256);
 }

@@ -8,15 +8,13 @@
 
 #include <atomic>
 
-// Hashes one received file on a thread of its own, through a read handle of its own, and says
-// whether its MD5 and SHA-256 are the ones the central announced. A file counts as received only
-// when they are.
+// Hashes one received file on a thread of its own, through a read handle of its own (both digests
+// in one pass), and says whether its MD5 and SHA-256 are the ones the central announced. A file
+// counts as received only when they are.
 class FileContentCheck : public QThread
 {
     Q_OBJECT
 public:
-    static constexpr int ChunkSize = 1 << 20;
-
     FileContentCheck(quint32 identity, const QString &path, const QByteArray &md5, const QByteArray &sha256,
                      QObject *parent = nullptr);
     ~FileContentCheck() override;

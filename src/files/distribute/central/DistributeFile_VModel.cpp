@@ -1,10 +1,11 @@
 #include "files/distribute/central/DistributeFile_VModel.h"
 
-#include "core/Md5Crypto.h"
-#include "core/Sha256Crypto.h"
+#include "core/FileDigests.h"
 #include "net/wire/WireConst.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 DistributeFile_VModel::DistributeFile_VModel(const QString &fullPath, QObject *parent)
     : QThread(parent), m_fileFullPath(fullPath)
@@ -81,10 +82,13 @@ void DistributeFile_VModel::run()
 
 bool DistributeFile_VModel::computeHashes()
 {
-    const bool md5 = Md5Crypto().md5File(m_fileFullPath, m_md5.data(), &m_hashRunning);
-    if (!md5 || !m_hashRunning.load())
+    QByteArray md5;
+    QByteArray sha256;
+    if (!FileDigests::ofFile(m_fileFullPath, md5, sha256, &m_hashRunning) || !m_hashRunning.load())
         return false;
-    return Sha256Crypto().sha256File(m_fileFullPath, m_sha256.data(), &m_hashRunning);
+    std::copy(md5.cbegin(), md5.cend(), m_md5.begin());
+    std::copy(sha256.cbegin(), sha256.cend(), m_sha256.begin());
+    return true;
 }
 
 void DistributeFile_VModel::onFinished()
