@@ -437,6 +437,10 @@ void FileReceiveHelper::startRecorder()
     if (m_recorder)
         return;
     m_recorder = std::make_unique<FileRecorder>(m_udper);
+    if (m_udper) {
+        m_queueDropsAtStart = m_udper->dropCount(TransUdper::DropQueueFull);
+        m_kernelDropsAtStart = m_udper->kernelDropCount();
+    }
     connect(m_recorder.get(), &FileRecorder::flushCompleted, this, &FileReceiveHelper::onFlushCompleted);
     m_recorder->start(&m_receiving, m_group, m_linkWorker ? m_linkWorker->remoteIp() : QString());
 }
@@ -448,6 +452,15 @@ void FileReceiveHelper::stopRecorder(bool drain)
     disconnect(m_recorder.get(), nullptr, this, nullptr);
     m_recorder->stop(drain);
     m_recorder.reset();
+    if (m_udper) {
+        // What the multicast pass lost on this seat beyond the network: datagrams the kernel
+        // dropped for a full socket buffer, and pieces the full queue to the recorder dropped.
+        const qint64 kernel = m_udper->kernelDropCount();
+        qInfo().noquote() << "multicast drops queue"
+                          << (m_udper->dropCount(TransUdper::DropQueueFull) - m_queueDropsAtStart) << "kernel"
+                          << (kernel >= 0 && m_kernelDropsAtStart >= 0 ? kernel - m_kernelDropsAtStart : -1)
+                          << "buffer" << m_udper->receiveBufferBytes();
+    }
 }
 
 void FileReceiveHelper::executeCompensation()

@@ -178,6 +178,9 @@ private:
     int m_reportsPerSecond = ReportsPerSecond;
     double m_reportTokens = ReportBurst;
     qint64 m_reportRefilledAt = -1;
+    // The receiver's drop counts when the recorder started (kernel: -1 when not known).
+    quint64 m_queueDropsAtStart = 0;
+    qint64 m_kernelDropsAtStart = -1;
     // Peers refused in this process, each logged once.
     QSet<QString> m_refusedPeers;
 };

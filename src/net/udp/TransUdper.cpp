@@ -166,6 +166,11 @@ void TransUdper::onConfigurationAdded(const QNetworkConfiguration &)
     m_networkChanged.store(true);
 }
 
+qint64 TransUdper::kernelDropCount() const
+{
+    return Udper::kernelDrops(m_multicastInode.load());
+}
+
 void TransUdper::drop(DropReason reason)
 {
     m_drops[reason].fetch_add(1, std::memory_order_relaxed);
@@ -314,6 +319,12 @@ void TransUdper::run()
     std::unique_ptr<Udper> unicast;
     if (!multicast->hasError()) {
         m_boundPort.store(multicast->port());
+        // File pieces come at the link's full rate: the default buffer holds a few milliseconds
+        // of them, too little for a reader held up by the disk or the scheduler.
+        const int granted = multicast->setReceiveBuffer(MulticastReceiveBuffer);
+        m_receiveBuffer.store(granted);
+        m_multicastInode.store(multicast->socketInode());
+        qInfo().noquote() << "udp receive buffer asked" << MulticastReceiveBuffer << "granted" << granted;
         if (m_useUnicast) {
             unicast = std::make_unique<Udper>(this, 1);
             unicast->setLog(&m_log);
@@ -345,5 +356,7 @@ void TransUdper::run()
     }
     if (unicast)
         unicast->close();
+    m_multicastInode.store(0);
+    m_receiveBuffer.store(0);
     multicast->close();
 }

@@ -79,7 +79,15 @@ public:
     RingQueue<DnsAnnouncement> &announcementQueue() { return m_announcements; }
     RingQueue<PieceItem> &pieceQueue() { return m_pieces; }
 
+    // Asked for the multicast socket: room for a stall of the readers at a full link's rate.
+    static constexpr int MulticastReceiveBuffer = 16 << 20;
+
     quint64 dropCount(DropReason reason) const { return m_drops[reason].load(); }
+    // Datagrams the kernel dropped at the multicast socket because its buffer was full, since
+    // it was opened; -1 when not known. Any thread.
+    qint64 kernelDropCount() const;
+    // The receive buffer the kernel granted the multicast socket (0 before it is bound).
+    int receiveBufferBytes() const { return m_receiveBuffer.load(); }
     quint64 rejoinCount() const { return m_rejoins.load(); }
     // Lines about stray datagrams that were counted instead of written.
     quint64 countedLogLines() const { return m_log.countedCount(); }
@@ -130,6 +138,8 @@ private:
     std::atomic_bool m_netError{false};
     std::atomic<quint16> m_boundPort{0};
     std::atomic<quint16> m_boundUnicastPort{0};
+    std::atomic<quint64> m_multicastInode{0};
+    std::atomic<int> m_receiveBuffer{0};
     std::atomic_bool m_networkChanged{false};
     std::atomic<qint64> m_lastDatagramTime{0};
     std::atomic<quint64> m_rejoins{0};

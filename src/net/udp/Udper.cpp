@@ -7,7 +7,12 @@
 #include <QNetworkProxy>
 #include <QUdpSocket>
 
+#include <QFile>
+
 #include <cstdlib>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -139,4 +144,52 @@ void Udper::onReceive()
             m_observer->onDatagram(this, block, static_cast<int>(got), sender.toString(), senderPort);
         std::free(block);
     }
+}
+
+int Udper::setReceiveBuffer(int bytes)
+{
+    if (!m_isOpen || m_hasError || !m_socket || m_socket->socketDescriptor() < 0)
+        return 0;
+    const int fd = int(m_socket->socketDescriptor());
+    // The forced form passes the system's limit but needs the right to; the plain one is capped.
+    if (setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes) != 0)
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+    int granted = 0;
+    socklen_t length = sizeof granted;
+    if (getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &granted, &length) != 0)
+        return 0;
+    return granted;
+}
+
+quint64 Udper::socketInode() const
+{
+    if (!m_isOpen || !m_socket || m_socket->socketDescriptor() < 0)
+        return 0;
+    struct stat info {};
+    if (fstat(int(m_socket->socketDescriptor()), &info) != 0)
+        return 0;
+    return quint64(info.st_ino);
+}
+
+qint64 Udper::kernelDrops(quint64 inode)
+{
+    if (inode == 0)
+        return -1;
+    // One line per socket: "sl local remote st tx:rx tr:when retrnsmt uid timeout inode ref
+    // pointer drops".
+    for (const char *table : {"/proc/self/net/udp", "/proc/self/net/udp6"}) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        file.readLine();
+        while (!file.atEnd()) {
+            const QList<QByteArray> fields = file.readLine().simplified().split(' ');
+            if (fields.size() < 13 || fields.at(9).toULongLong() != inode)
+                continue;
+            bool ok = false;
+            const qint64 drops = fields.at(12).toLongLong(&ok);
+            return ok ? drops : -1;
+        }
+    }
+    return -1;
 }

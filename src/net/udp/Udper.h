@@ -30,6 +30,15 @@ public:
     void leaveGroup(const QString &group, bool allInterfaces);
     qint64 send(const uint8_t *data, int length, const QString &host, quint16 port);
     void close();
+    // After bind: asks the kernel for a receive buffer of that many bytes (beyond the system's
+    // limit where the process may) and returns what it granted, 0 when it could not be read.
+    int setReceiveBuffer(int bytes);
+    // After bind: the kernel's number for the socket, under which it counts the datagrams it
+    // dropped for a full receive buffer (0 when not known).
+    quint64 socketInode() const;
+    // The datagrams the kernel dropped at the socket of that number, read from the process's
+    // network namespace; -1 when the socket is not listed.
+    static qint64 kernelDrops(quint64 inode);
 
     int tag() const override { return m_tag; }
     QString address() const override { return m_address; }

@@ -189,7 +189,9 @@ constexpr int UdpSliceMs = 100;
 constexpr int MediaPayloadSize = 1022;
 
 constexpr int AnnouncementQueueCapacity = 200;
-constexpr int PieceQueueCapacity = 300;
+// File pieces between the receiver and the recorder: about 170 ms of a full gigabit link, so that
+// a recorder held up by its disk for a moment drops nothing.
+constexpr int PieceQueueCapacity = 16384;
 constexpr int VideoQueueCapacity = 500;
 constexpr int AudioQueueCapacity = 500;
 constexpr int GroupRequestCapacity = 100;

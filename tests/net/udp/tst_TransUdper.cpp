@@ -4,6 +4,7 @@
 #include "net/udp/IRtpReceiver.h"
 #include "net/udp/MulticastAddress.h"
 #include "net/udp/TransUdper.h"
+#include "net/udp/Udper.h"
 
 #include <QUdpSocket>
 #include <QtTest>
@@ -30,6 +31,7 @@ private slots:
     void strayDatagramsLogOncePerSender();
     void emptyDatagramsLogOnce();
     void randomMulticastAddressStaysInRange();
+    void receiveBufferAndKernelDrops();
 };
 
 namespace {
@@ -222,6 +224,9 @@ void tst_TransUdper::receivesAndFollowsGroups()
     QVERIFY(udper.unicastPort() != 0);
     QVERIFY(!udper.netError());
     QCOMPARE(udper.joinedGroups(), QSet<QString>{QStringLiteral("236.18.17.16")});
+    // The multicast socket asked for a large buffer, and the kernel's drop count can be read.
+    QVERIFY(udper.receiveBufferBytes() > 0);
+    QCOMPARE(udper.kernelDropCount(), qint64(0));
 
     // An empty datagram is taken off the socket and does not hold up the next one.
     send(QByteArray(), QStringLiteral("236.18.17.16"), udper.boundPort());
@@ -366,6 +371,34 @@ void tst_TransUdper::randomMulticastAddressStaysInRange()
     }
     // Calls within one second are seeded apart, so back-to-back groups differ.
     QCOMPARE(repeats, 0);
+}
+
+
+// A socket nobody reads drops what its buffer cannot hold, and the kernel's count of that is read
+// back; a larger buffer asked for is granted larger.
+void tst_TransUdper::receiveBufferAndKernelDrops()
+{
+    Udper socket(nullptr);
+    QVERIFY(socket.open(QStringLiteral("127.0.0.1"), 0, false));
+    socket.bind();
+    QVERIFY(!socket.hasError());
+    QCOMPARE(Udper::kernelDrops(0), qint64(-1));
+    const int small = socket.setReceiveBuffer(4096);
+    QVERIFY(small > 0);
+    QVERIFY(socket.socketInode() != 0);
+    QCOMPARE(Udper::kernelDrops(socket.socketInode()), qint64(0));
+
+    QUdpSocket sender;
+    const QByteArray datagram(1300, 'd');
+    for (int i = 0; i < 200; ++i)
+        QCOMPARE(sender.writeDatagram(datagram, QHostAddress::LocalHost, socket.port()), qint64(datagram.size()));
+    const qint64 drops = Udper::kernelDrops(socket.socketInode());
+    QVERIFY2(drops > 0 && drops < 200, qPrintable(QString::number(drops)));
+
+    QVERIFY(socket.setReceiveBuffer(TransUdper::MulticastReceiveBuffer) > small);
+    const quint64 inode = socket.socketInode();
+    socket.close();
+    QCOMPARE(Udper::kernelDrops(inode), qint64(-1));
 }
 
 QTEST_GUILESS_MAIN(tst_TransUdper)
