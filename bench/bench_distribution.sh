@@ -75,6 +75,13 @@ run_lan() {
         echo $total
     }
     tx() { in_host 1 cat /sys/class/net/eth0/statistics/tx_bytes; }
+    # The bytes every host has sent, one per line (h1 first), so that repairs between seats show.
+    all_tx() {
+        local h
+        for h in $(seq 1 "$last"); do
+            echo "h$h $(in_host "$h" cat /sys/class/net/eth0/statistics/tx_bytes)"
+        done
+    }
     hz=$(getconf CLK_TCK)
     row() { # name ms cpu-ticks tx-bytes ok
         awk -v n="$1" -v ms="$2" -v c="$3" -v hz="$hz" -v b="$4" -v f="$((mb * 1024 * 1024))" -v ok="$5" \
@@ -123,18 +130,28 @@ run_lan() {
     sleep 1
     local c0 b0 t0 c1 b1 t1
     c0=$(running); b0=$(tx); t0=$(now_ms)
+    all_tx > "$work/tx0.txt"
     echo "round $work/src/file.bin" >> "$work/commands"
     wait_for "$work/central.out" "^round end " 600
     t1=$(now_ms); c1=$(running); b1=$(tx)
+    all_tx > "$work/tx1.txt"
     local files=()
     for h in $(seq 2 "$last"); do
         files+=("$(sed -n 's/^file [0-9]* complete //p' "$work/seat$h.out" | tail -1)")
     done
     row "program (multicast + peers)" $((t1 - t0)) $((c1 - c0)) $((b1 - b0)) "$(checked "${files[@]}")"
-    grep -E "^(stage|completed [1-9]|round end|result)" "$work/central.out" > "$work/program.txt" || true
+    grep -E "^(stage|completed [1-9]|round end|result|outcome)" "$work/central.out" > "$work/program.txt" || true
     for h in $(seq 2 "$last"); do
-        awk -v h="$h" '$1 == "onReport" { n = $5 } END { print "h" h " multicast pieces " n + 0 }' "$work/seat$h.err"
+        # What the multicast brought, and what the seat itself lost beyond the network's loss:
+        # the kernel's drops at its full socket buffer and the drops of its full piece queue.
+        awk -v h="$h" '$1 == "onReport" { n = $5 }
+            /multicast drops queue/ { for (i = 1; i < NF; ++i) { if ($i == "queue") q = $(i + 1); if ($i == "kernel") k = $(i + 1) } }
+            END { print "h" h " multicast pieces " n + 0 " queue drops " q + 0 " kernel drops " (k == "" ? "?" : k) }' \
+            "$work/seat$h.err"
     done >> "$work/program.txt"
+    # Bytes each host sent during the round, per file byte.
+    paste -d' ' "$work/tx0.txt" "$work/tx1.txt" | awk -v f="$((mb * 1024 * 1024))" \
+        '{ printf "%s sent %.3f bytes per file byte\n", $1, ($4 - $2) / f }' >> "$work/program.txt"
     echo "quit" >> "$work/commands"
     wait "$central_pid" 2>/dev/null || true
     for h in $(seq 2 "$last"); do

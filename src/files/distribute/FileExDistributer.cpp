@@ -238,9 +238,13 @@ void FileExDistributer::issueEntry(FileEntry &entry, uint8_t *buffer, qint64 pas
         }
         header.setDataLength(length);
         entry.last = m;
-        // A refused send (a full socket buffer) is repeated at once: the issue is paced by the
-        // socket alone. `end` breaks the repetition.
+        // A refused send (a full socket buffer) is repeated once the socket has room again: the
+        // issue is paced by the socket, without spinning on it. A refusal further down (the
+        // socket writable all the same) gets a short pause. `end` breaks the repetition.
+        int refused = 0;
         while (m_started.load() && m_udper->send(buffer, header.length(), m_group, m_port) <= 0) {
+            if (!m_udper->waitWritable(SendWaitMs) || ++refused > 1)
+                QThread::usleep(RefusedPauseUs);
         }
         offset += quint64(length);
 

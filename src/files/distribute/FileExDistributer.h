@@ -33,6 +33,9 @@ public:
     static constexpr qint64 PassMs = 8000;
     static constexpr qint64 ProgressMs = 1000;
     static constexpr int SliceMs = 100;
+    // A refused send waits this long at most for room in the socket, or pauses this long.
+    static constexpr int SendWaitMs = 5;
+    static constexpr unsigned long RefusedPauseUs = 200;
     // A pass stops inside a file only after a multiple of this many of its pieces.
     static constexpr quint32 StopStep = 8;
 

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
@@ -144,6 +145,14 @@ void Udper::onReceive()
             m_observer->onDatagram(this, block, static_cast<int>(got), sender.toString(), senderPort);
         std::free(block);
     }
+}
+
+bool Udper::waitWritable(int ms)
+{
+    if (!m_isOpen || m_hasError || !m_socket || m_socket->socketDescriptor() < 0)
+        return false;
+    pollfd watched{int(m_socket->socketDescriptor()), POLLOUT, 0};
+    return poll(&watched, 1, ms) == 1 && (watched.revents & POLLOUT) != 0;
 }
 
 int Udper::setReceiveBuffer(int bytes)

@@ -30,6 +30,8 @@ public:
     void leaveGroup(const QString &group, bool allInterfaces);
     qint64 send(const uint8_t *data, int length, const QString &host, quint16 port);
     void close();
+    // Waits at most `ms` until the socket can take a datagram; true when it can.
+    bool waitWritable(int ms);
     // After bind: asks the kernel for a receive buffer of that many bytes (beyond the system's
     // limit where the process may) and returns what it granted, 0 when it could not be read.
     int setReceiveBuffer(int bytes);
