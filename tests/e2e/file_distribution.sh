@@ -84,27 +84,32 @@ run_lan() {
     [ "$ends" -ge 2 ] || { echo "FAIL the nine-seat round did not end"; return 1; }
     echo "phase2 $(( $(now_ms) - t0 )) ms" | tee -a "$work/times"
 
-    # 3. Every seat, a new file; the first seat seen serving another is killed.
+    # 3. Every seat, a new file; the first seat named another's peer is killed as it serves.
     echo "select" >> "$work/commands"
     wait_for "$work/central.out" "^selected 0$" 10 || return 1
     t0=$(now_ms)
+    # Where each seat's log stands before the round: only peers named in this round count.
+    local -a before
+    for h in $(seq 2 $((seats + 1))); do
+        before[$h]=$(wc -l < "$work/seat$h.out")
+    done
     echo "round $work/src/kill.bin" >> "$work/commands"
-    local killed="" client="" line peer_ip h p port
+    local killed="" client="" h p port
     for i in $(seq 6000); do
         for h in $(seq 2 $((seats + 1))); do
-            # An established connection from this seat to another seat's compensation port.
-            while read -r line; do
-                peer_ip=${line%:*}
-                [ "$peer_ip" = "$HOST_SUBNET.1" ] && continue
-                p=${peer_ip##*.} port=${line##*:}
-                grep -qE "^compensation port $port$" "$work/seat$p.out" 2>/dev/null || continue
+            # A seat the central named as this seat's peer (not the central's own service).
+            for port in $(tail -n +"$((before[h] + 1))" "$work/seat$h.out" | sed -n 's/^peer \([0-9]*\)$/\1/p'); do
+                p=$(grep -lxE "compensation port $port" "$work"/seat*.out 2>/dev/null | head -1)
+                p=${p##*/seat}; p=${p%.out}
+                [ -n "$p" ] && [ "$p" != "$h" ] || continue
                 killed=$p client=$h
                 break
-            done < <(ip netns exec "h$h" ss -Htn state established 2>/dev/null | awk '{ print $4 }')
+            done
             [ -n "$killed" ] && break
         done
         [ -n "$killed" ] && break
         [ "$(count_of "$work/central.out" "^round end ")" -ge 3 ] && break
+        sleep 0.02
     done
     if [ -n "$killed" ]; then
         echo "killed $killed serving $client peers-before $(count_of "$work/seat$client.out" "^peer ")" >> "$work/times"
