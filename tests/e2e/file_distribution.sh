@@ -9,7 +9,9 @@
 #      the file by compensation;
 #   3. every seat and a new file: multicast, then compensation; the central serves ten seats at
 #      a time, so the last seats to ask are served by the first seat that completes; that seat is
-#      killed while it serves, and its clients are sent to other peers and still complete.
+#      killed while it serves (the seats' uplinks are shaped to 4 Mbit/s for this round, so a
+#      repair between seats lasts long enough), and its clients are sent to other peers and still
+#      complete.
 #   usage: tests/e2e/file_distribution.sh PATH/TO/central_node PATH/TO/seat_client [BIG_MB]
 set -euo pipefail
 central=$(readlink -f "$1")
@@ -88,10 +90,13 @@ run_lan() {
     echo "select" >> "$work/commands"
     wait_for "$work/central.out" "^selected 0$" 10 || return 1
     t0=$(now_ms)
-    # Where each seat's log stands before the round: only peers named in this round count.
+    # Where each seat's log stands before the round: only peers named in this round count. The
+    # seats' uplinks are shaped to a slow LAN's, so that a repair between two seats lasts long
+    # enough to be cut by the kill (on a virtual link it is over in a few milliseconds).
     local -a before
     for h in $(seq 2 $((seats + 1))); do
         before[$h]=$(wc -l < "$work/seat$h.out")
+        in_host "$h" tc qdisc add dev eth0 root tbf rate 4mbit burst 16kb latency 2s || return 1
     done
     echo "round $work/src/kill.bin" >> "$work/commands"
     local killed="" client="" h p port
