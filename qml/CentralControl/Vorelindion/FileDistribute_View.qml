@@ -67,17 +67,20 @@ Rectangle {
         var received = 0
         var total = 0
         var reported = false
+        var failed = false
         for (var i = 0; i < items.length; ++i) {
-            if (items[i].receiveError)
-                return "接收失败"
+            failed = failed || items[i].receiveError
             received += items[i].receivedCount
             total += items[i].totalCount
             reported = reported || items[i].reported
         }
-        if (total > 0 && received >= total)
+        if (!failed && total > 0 && received >= total)
             return "已完成"
+        // A seat away is shown away, also when the round counts its files failed.
         if (!seat.online)
             return "离线"
+        if (failed)
+            return "接收失败"
         if (!view.m.started || total === 0)
             return "就绪"
         if (!reported)
@@ -246,6 +249,7 @@ Rectangle {
                 Repeater {
                     model: view.m.distributeSeats
                     delegate: Rectangle {
+                        objectName: "distributeSeat" + index
                         readonly property string seatText: view.seatState(modelData)
                         width: 104
                         height: 42

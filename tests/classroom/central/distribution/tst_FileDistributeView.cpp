@@ -228,6 +228,22 @@ private slots:
         // The stopped round says how many seats did not get each file.
         QVERIFY(files.at(0)->failedCount() + files.at(0)->offlineCount() > 0);
         QTRY_VERIFY(showsText(root, QStringLiteral("，未收到 %1").arg(files.at(0)->failedCount() + files.at(0)->offlineCount())));
+        // Each seat says what it got: a seat away shows away, a linked one without the files
+        // shows failed.
+        const QList<CentralSeat_VModel *> targets = m.seatList();
+        int away = 0;
+        for (int i = 0; i < targets.size(); ++i) {
+            QQuickItem *tile = findItem(root, QStringLiteral("distributeSeat%1").arg(i));
+            QVERIFY(tile);
+            const QString shown = tile->property("seatText").toString();
+            if (!targets.at(i)->online()) {
+                ++away;
+                QCOMPARE(shown, QStringLiteral("离线"));
+            } else if (shown != QStringLiteral("已完成")) {
+                QCOMPARE(shown, QStringLiteral("接收失败"));
+            }
+        }
+        QVERIFY(away > 0);
         shoot(*view, QStringLiteral("file-distribute-stopped.png"));
         click(*view, QStringLiteral("leaveButton"));
         QTRY_VERIFY(!m.displayed());
