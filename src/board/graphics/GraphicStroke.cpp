@@ -1,5 +1,6 @@
 #include "board/graphics/GraphicStroke.h"
 
+#include "board/BoardLogging.h"
 #include "board/graphics/GraphicGeometry.h"
 
 #include <QDebug>
@@ -278,7 +279,7 @@ void GraphicStroke::endMove()
 
 void GraphicStroke::redoMove(double x, double y)
 {
-    qDebug() << "PosSubmit" << boundX << boundY << "dst" << x << y;
+    qCDebug(lcBoard) << "PosSubmit" << boundX << boundY << "dst" << x << y;
     savePosition(m_positionHistory);
     translate(x - boundX, y - boundY);
     boundX = x;
@@ -290,7 +291,7 @@ void GraphicStroke::undoMove()
     if (m_positionHistory.isEmpty())
         return;
     const QPointF p = m_positionHistory.takeLast().topLeft();
-    qDebug() << "PosCancel" << p;
+    qCDebug(lcBoard) << "PosCancel" << p;
     translate(p.x() - boundX, p.y() - boundY);
     boundX = p.x();
     boundY = p.y();
