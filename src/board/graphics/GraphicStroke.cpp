@@ -49,15 +49,19 @@ void GraphicStroke::addPoints(const QList<QPointF> &points, const QList<double> 
     const int count = std::min(int(points.size()), kMaxPoints);
     if (count == 0)
         return;
-    m_points.reserve(count);
-    m_pressures.reserve(count);
-    m_widths.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        const double pressure = pressures.value(i, 1.0);
-        m_points.append(points.at(i));
-        m_pressures.append(pressure);
-        m_widths.append(width() * pressure);
+    // The lists are shared with the caller's where they can be: a point of a QList<QPointF> is a
+    // memory block of its own, and a page load adds hundreds of thousands of them.
+    m_points = count == points.size() ? points : points.mid(0, count);
+    if (pressures.size() >= count) {
+        m_pressures = count == pressures.size() ? pressures : pressures.mid(0, count);
+    } else {
+        m_pressures.reserve(count);
+        for (int i = 0; i < count; ++i)
+            m_pressures.append(pressures.value(i, 1.0));
     }
+    m_widths.reserve(count);
+    for (int i = 0; i < count; ++i)
+        m_widths.append(width() * m_pressures.at(i));
     // The whole stroke is known: each chunk takes its outline at once, without the pieces a
     // stroke being drawn grows by.
     for (int first = 0; first + 1 < count; first += kSegmentsPerChunk)
