@@ -154,11 +154,11 @@ void InkPaintedItem::markStale(const QRegion &region)
     m_above.markStale(region);
 }
 
-void InkPaintedItem::prepare(const QSize &size, qreal dpr)
+bool InkPaintedItem::prepare(const QSize &size, qreal dpr)
 {
     const int current = m_inkManager->currentItemIndex();
     if (m_cacheValid && size == m_deviceSize && dpr == m_dpr && current == m_cacheLayer)
-        return;
+        return false;
     m_deviceSize = size;
     m_dpr = dpr;
     m_cacheLayer = current;
@@ -168,6 +168,7 @@ void InkPaintedItem::prepare(const QSize &size, qreal dpr)
     m_below.markAllStale();
     m_above.markAllStale();
     endEdit();
+    return true;
 }
 
 InkPicture::Draw InkPaintedItem::drawRange(InkPlace from, InkPlace to) const
@@ -270,7 +271,7 @@ void InkPaintedItem::paint(QPainter *painter)
     if (!m_inkManager || width() <= 0 || height() <= 0)
         return;
     const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    prepare(QSize(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr))), dpr);
+    const bool startedOver = prepare(QSize(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr))), dpr);
 
     const QRectF area = painter->hasClipping() ? painter->clipBoundingRect() & QRectF(0, 0, width(), height())
                                                : QRectF(0, 0, width(), height());
@@ -292,6 +293,10 @@ void InkPaintedItem::paint(QPainter *painter)
         paintPage(painter, page);
     if (!edited.isEmpty())
         paintEdit(painter, edited);
+    // With the page painted anew, the pictures around a selected graphic are made anew too.
+    const InkItem *selected = m_inkManager->selectedItem();
+    if (startedOver && selected && selected->selectedGraphic())
+        prepareEdit(selected->selectedGraphic());
 }
 
 void InkPaintedItem::update()

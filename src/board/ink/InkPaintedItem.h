@@ -79,8 +79,8 @@ private:
     void setTouched(bool touched);
     void dropCache();
     // Fits the pictures to the item; everything is stale after a change of size, pixel ratio
-    // or current layer.
-    void prepare(const QSize &size, qreal dpr);
+    // or current layer (true: the pictures start over).
+    bool prepare(const QSize &size, qreal dpr);
     void paintPage(QPainter *painter, const QRegion &region);
     void paintEdit(QPainter *painter, const QRegion &region);
     // Makes the pictures below and above the edited graphic right in region; false when nothing
