@@ -218,8 +218,12 @@ QPolygonF strokeOutline(const QList<QPointF> &allPoints, const QList<double> &al
             return;
         }
         if (std::abs(turn) <= 1e-9) {
-            out.append(from);
-            out.append(to);
+            // Straight on: the sides meet at one point, left out where they run on in one line
+            // (every point costs when the outline is painted).
+            const QPointF a = from - sideIn;
+            const QPointF b = sideOut - from;
+            if (std::abs(a.x() * b.y() - a.y() * b.x()) > 1e-9 * std::hypot(a.x(), a.y()) * std::hypot(b.x(), b.y()))
+                out.append(from);
             return;
         }
         QPointF crossing;
