@@ -3,9 +3,23 @@
 #include "board/graphics/GraphicStroke.h"
 #include "board/graphics/InkColor.h"
 
+#include <QPainter>
 #include <QtTest>
 
+#include <cmath>
+#include <functional>
+
 namespace {
+
+QImage filled(const QPainterPath &path)
+{
+    QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(path, Qt::black);
+    return image;
+}
 
 bool samePoints(const QPolygonF &a, const QPolygonF &b, double tolerance = 1e-9)
 {
@@ -20,8 +34,8 @@ bool samePoints(const QPolygonF &a, const QPolygonF &b, double tolerance = 1e-9)
 
 } // namespace
 
-// Colours, the capsule brush, the line and arrow outlines and the quarter turns shared by
-// every graphic.
+// Colours, the capsule brush, a stroke's outline, the line and arrow outlines and the quarter
+// turns shared by every graphic.
 class tst_GraphicGeometry : public QObject
 {
     Q_OBJECT
@@ -131,6 +145,84 @@ private slots:
         const QPolygonF tapered = capsulePolygon(QLineF(0, 0, 0, 100), 2, 20);
         QVERIFY(tapered.boundingRect().width() > 19 && tapered.boundingRect().top() > -1.01);
         QVERIFY(capsulePolygon(QLineF(5, 5, 5, 5), 8).boundingRect().contains(QRectF(1.5, 1.5, 7, 7)));
+    }
+
+    // A stroke's outline, filled with the winding rule, shows what the capsules of its segments
+    // show together (their union, as the general path code finds it); where it cannot be built
+    // plainly it gives nothing, and the stroke takes the union instead.
+    void strokeOutline_data()
+    {
+        QTest::addColumn<QPolygonF>("points");
+        QTest::addColumn<QList<double>>("widths");
+        QTest::addColumn<bool>("built");
+        auto row = [](const char *name, const QPolygonF &points, const std::function<double(int)> &width, bool built) {
+            QList<double> widths;
+            for (int i = 0; i < points.size(); ++i)
+                widths << width(i);
+            QTest::newRow(name) << points << widths << built;
+        };
+        QPolygonF straight, curve, zigzag, loop, wave;
+        for (int i = 0; i < 19; ++i) {
+            straight << QPointF(10 + 10 * i, 50);
+            zigzag << QPointF(20 + 8 * i, 50 + (i % 2) * 8);
+            wave << QPointF(15 + 9 * i, 100 + 20 * std::sin(i / 3.0));
+        }
+        for (int i = 0; i <= 20; ++i) {
+            const double a = (200 + 7 * i) * M_PI / 180;
+            curve << QPointF(100 + 70 * std::cos(a), 120 + 70 * std::sin(a));
+        }
+        // A loop that crosses its own start, as a written "e" or "l" does.
+        for (int i = 0; i <= 20; ++i) {
+            const double a = i * 0.36;
+            loop << QPointF(80 + 40 * std::cos(a) + 3 * i, 100 + 30 * std::sin(a));
+        }
+        row("straight, one width", straight, [](int) { return 10.0; }, true);
+        row("gentle curve", curve, [](int) { return 6.0; }, true);
+        row("zigzag at right angles", zigzag, [](int) { return 6.0; }, true);
+        row("loop crossing itself", loop, [](int) { return 8.0; }, true);
+        row("pressure swelling and thinning", wave, [](int i) { return 4 + 12 * std::sin(i * M_PI / 18); }, true);
+        row("hairpin between close points", QPolygonF({{20, 50}, {80, 50}, {82, 52}, {20, 56}}),
+            [](int) { return 10.0; }, false);
+        row("straight back over itself", QPolygonF({{20, 50}, {80, 50}, {40, 50}}), [](int) { return 8.0; }, false);
+        row("width changing faster than the points move", QPolygonF({{50, 50}, {52, 50}, {54, 50}}),
+            [](int i) { return i == 1 ? 12.0 : 2.0; }, false);
+    }
+    void strokeOutline()
+    {
+        QFETCH(QPolygonF, points);
+        QFETCH(QList<double>, widths);
+        QFETCH(bool, built);
+
+        const QList<QPointF> list(points.begin(), points.end());
+        const QPolygonF outline = ::strokeOutline(list, widths, 0, points.size());
+        QCOMPARE(!outline.isEmpty(), built);
+        if (!built)
+            return;
+        QPainterPath capsules;
+        capsules.setFillRule(Qt::WindingFill);
+        for (int i = 0; i + 1 < points.size(); ++i)
+            capsules.addPolygon(capsulePolygon(QLineF(points[i], points[i + 1]), widths[i], widths[i + 1]));
+        const QImage expected = filled(capsules.simplified());
+        QPainterPath path;
+        path.setFillRule(Qt::WindingFill);
+        path.addPolygon(outline);
+        const QImage shown = filled(path);
+        // Edge pixels may differ a little (the outline's points on a circle start elsewhere,
+        // within the same tolerance); a piece missing or added differs by far more.
+        int worst = 0;
+        int off = 0;
+        int ink = 0;
+        for (int y = 0; y < expected.height(); ++y) {
+            for (int x = 0; x < expected.width(); ++x) {
+                const int d = std::abs(qRed(expected.pixel(x, y)) - qRed(shown.pixel(x, y)));
+                worst = std::max(worst, d);
+                off += d > 8;
+                ink += qRed(expected.pixel(x, y)) < 128;
+            }
+        }
+        QVERIFY2(worst <= 48 && off * 200 <= ink, qPrintable(QStringLiteral("worst %1, %2 of %3 ink pixels off")
+                                                                   .arg(worst).arg(off).arg(ink)));
+        QVERIFY(ink > 100);
     }
 
     void rotatePoint_data()

@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -73,6 +74,48 @@ private slots:
             QVERIFY(std::abs(b.left() - 5) < 0.01 && std::abs(b.right() - (15 + (points - 1) * 5)) < 0.01);
             QVERIFY(std::abs(b.top() - 45) < 0.01 && std::abs(b.bottom() - 55) < 0.01);
         }
+    }
+
+    // A stored stroke is rebuilt at once from its points (addPoints); it must come out as the
+    // same stroke drawn point by point and finished, whether its chunks take their outlines or
+    // (a hairpin between close points) the union of their pieces.
+    void storedStrokeMatchesDrawnStroke_data()
+    {
+        QTest::addColumn<QPolygonF>("points");
+        QTest::addColumn<QList<double>>("pressures");
+        QPolygonF wave;
+        QList<double> swelling;
+        for (int i = 0; i < 45; ++i) {
+            wave << QPointF(10 + 4 * i, 60 + 15 * std::sin(i / 4.0));
+            swelling << 0.4 + 0.6 * std::sin(i * M_PI / 44);
+        }
+        QTest::newRow("wave of 3 chunks, pressure swelling") << wave << swelling;
+        QTest::newRow("hairpin between close points")
+            << QPolygonF({{20, 50}, {80, 50}, {82, 52}, {20, 56}, {30, 70}}) << QList<double> {1, 1, 1, 1, 1};
+        QTest::newRow("one point") << QPolygonF({{20, 50}}) << QList<double> {1};
+    }
+    void storedStrokeMatchesDrawnStroke()
+    {
+        QFETCH(QPolygonF, points);
+        QFETCH(QList<double>, pressures);
+        GraphicStroke drawn;
+        GraphicStroke stored;
+        for (GraphicStroke *g : {&drawn, &stored}) {
+            g->setWidth(10);
+            g->setColor(0xFF000000u);
+        }
+        for (int i = 0; i < points.size(); ++i)
+            drawn.addPoint(points[i], pressures[i]);
+        drawn.finish();
+        stored.addPoints(QList<QPointF>(points.begin(), points.end()), pressures);
+        stored.finish();
+        QCOMPARE(stored.chunks(), drawn.chunks());
+        QCOMPARE(stored.bounds(), drawn.bounds());
+        QCOMPARE(stored.widths(), drawn.widths());
+        // A point drawn on after finishing is outlined again with the rest.
+        drawn.addPoint(points.last() + QPointF(0, 30), 1.0);
+        drawn.finish();
+        QVERIFY(drawn.contains(points.last() + QPointF(0, 25)) || points.size() == 1);
     }
 
     void widthFollowsPressure()

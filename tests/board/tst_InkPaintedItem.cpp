@@ -305,6 +305,21 @@ private slots:
                  ink.inkItemSelect(1);
                  step();
              }},
+            {"restack on the top layer, there and back",
+             [](InkManager &ink, const Step &step) {
+                 // The stroke goes over the ellipse, on top of the whole page, and back.
+                 ink.updateEditable(1, true);
+                 ink.toSelect(1, 0);
+                 for (int row : {1, 0, 1}) {
+                     ink.selectLevel(1, row);
+                     step();
+                 }
+                 ink.selectLevelCompleted(1);
+                 ink.toUndo(1);
+                 step();
+                 ink.toRedo(1);
+                 step();
+             }},
             {"draw after editing",
              [](InkManager &ink, const Step &step) {
                  ink.toSelect(0, kShapeRow);

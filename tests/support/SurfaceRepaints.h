@@ -44,6 +44,7 @@ public:
         note(before | paintedArea(graphic));
         m_surface->updateEdited(graphic, before);
     }
+    void prepareEdit(const GraphicBasic *graphic) override { m_surface->prepareEdit(graphic); }
 
     // The item area asked for since the last repaint, in item pixels.
     QRect dirty() const { return m_dirty.toAlignedRect().adjusted(-2, -2, 2, 2) & shownRect(); }

@@ -1,5 +1,6 @@
 #include "board/graphics/GraphicCommonLine.h"
 
+#include "board/BoardLogging.h"
 #include "board/graphics/GraphicGeometry.h"
 
 #include <QDebug>
@@ -227,7 +228,7 @@ void GraphicCommonLine::endMove()
 
 void GraphicCommonLine::redoMove(double x, double y)
 {
-    qDebug() << "PosSubmit" << boundX << boundY << "dst" << x << y;
+    qCDebug(lcBoard) << "PosSubmit" << boundX << boundY << "dst" << x << y;
     savePosition(m_positionHistory);
     translate(x - boundX, y - boundY);
     boundX = x;
@@ -239,7 +240,7 @@ void GraphicCommonLine::undoMove()
     if (m_positionHistory.isEmpty())
         return;
     const QPointF p = m_positionHistory.takeLast().topLeft();
-    qDebug() << "PosCancel" << p;
+    qCDebug(lcBoard) << "PosCancel" << p;
     translate(p.x() - boundX, p.y() - boundY);
     boundX = p.x();
     boundY = p.y();

@@ -1,5 +1,6 @@
 #include "board/graphics/GraphicCommonRectangle.h"
 
+#include "board/BoardLogging.h"
 #include "board/graphics/GraphicGeometry.h"
 
 #include <QDebug>
@@ -289,7 +290,7 @@ void GraphicCommonRectangle::endMove()
 
 void GraphicCommonRectangle::redoMove(double x, double y)
 {
-    qDebug() << "PosSubmit" << boundX << boundY << "dst" << x << y;
+    qCDebug(lcBoard) << "PosSubmit" << boundX << boundY << "dst" << x << y;
     savePosition(m_positionHistory);
     translate(x - boundX, y - boundY);
     boundX = x;
@@ -301,7 +302,7 @@ void GraphicCommonRectangle::undoMove()
     if (m_positionHistory.isEmpty())
         return;
     const QPointF p = m_positionHistory.takeLast().topLeft();
-    qDebug() << "PosCancel" << p;
+    qCDebug(lcBoard) << "PosCancel" << p;
     translate(p.x() - boundX, p.y() - boundY);
     boundX = p.x();
     boundY = p.y();

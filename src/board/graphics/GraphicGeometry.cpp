@@ -1,5 +1,6 @@
 #include "board/graphics/GraphicGeometry.h"
 
+#include <QVarLengthArray>
 #include <QtMath>
 
 #include <cmath>
@@ -113,7 +114,145 @@ QPolygonF capsuleOutline(const QLineF &segment, double width1, double width2, bo
     return polygon;
 }
 
+// The inner points of an arc of radius r about centre, from centre + r * from turning by angle
+// (radians; the sign gives the sense, as from d1 to d2 for a turn from d1 to d2), in the steps
+// of a half circle of that radius; the end points are not added.
+void addArc(QPolygonF &out, const QPointF &centre, double r, const QPointF &from, double angle)
+{
+    const double step = kPi / halfCircleSteps(r);
+    const int steps = int(std::ceil(std::abs(angle) / step - 1e-9));
+    const double c = std::cos(step);
+    const double s = angle < 0 ? -std::sin(step) : std::sin(step);
+    double x = from.x();
+    double y = from.y();
+    for (int i = 1; i < steps; ++i) {
+        const double nx = x * c - y * s;
+        y = x * s + y * c;
+        x = nx;
+        out.append(centre + r * QPointF(x, y));
+    }
+}
+
 } // namespace
+
+QPolygonF strokeOutline(const QList<QPointF> &allPoints, const QList<double> &allWidths, int first, int count)
+{
+    QPolygonF out;
+    if (count < 2 || first < 0 || first + count > allPoints.size() || first + count > allWidths.size())
+        return out;
+    QVarLengthArray<QPointF, 32> points(count);
+    QVarLengthArray<double, 32> widths(count);
+    for (int i = 0; i < count; ++i) {
+        points[i] = allPoints.at(first + i);
+        widths[i] = allWidths.at(first + i);
+    }
+    // Each segment's direction and left normal; a segment too short to hold the change of width
+    // between its ends (one end's circle inside the other's) has no sides.
+    QVarLengthArray<QPointF, 32> dir(count - 1);
+    QVarLengthArray<double, 32> length(count - 1);
+    for (int i = 0; i + 1 < count; ++i) {
+        const QPointF d = points[i + 1] - points[i];
+        const double l = std::hypot(d.x(), d.y());
+        if (l <= 0 || l <= std::abs(widths[i + 1] - widths[i]) / 2)
+            return {};
+        dir[i] = d / l;
+        length[i] = l;
+    }
+    auto normal = [&](int i) { return QPointF(-dir[i].y(), dir[i].x()); };
+    auto radius = [&](int i) { return widths[i] / 2; };
+    // The right side forward, the end cap, the left side backward and the start cap. At a turn
+    // the outer side follows the circle about the point and the inner side takes the crossing
+    // of the two sides. The circle also stands out where a side narrows away from it.
+    out.reserve(4 * count + 4 * halfCircleSteps(radius(0)) + 4);
+    bool ok = true;
+    // Each side is shared by the joints at its two ends, and each joint may take up to half of
+    // it; a joint that needs more leaves an outline that folds back on itself, which only a
+    // general union can sort out (sharp turns or steep changes of width between close points).
+    // Where the side from a to b (on the circle of radius r about centre) first meets the circle,
+    // and the angle from there to b.
+    auto entry = [&ok](const QPointF &a, const QPointF &b, const QPointF &centre, double r, double *angle) {
+        const QPointF ab = a - b;
+        const double squared = QPointF::dotProduct(ab, ab);
+        const double t = squared > 0 ? -2 * QPointF::dotProduct(b - centre, ab) / squared : 0;
+        *angle = 0;
+        if (t > 0.5)
+            ok = false;
+        if (t <= 1e-9 || t > 0.5)
+            return b;
+        const QPointF at = b + t * ab;
+        const QPointF u = (at - centre) / r;
+        const QPointF v = (b - centre) / r;
+        *angle = std::abs(std::atan2(u.x() * v.y() - u.y() * v.x(), QPointF::dotProduct(u, v)));
+        return at;
+    };
+    // The joint at point j on the right-hand side of travel from point prev to point next.
+    auto joint = [&](int prev, int j, int next) {
+        const QPointF p = points[j];
+        const double r = radius(j);
+        const bool forward = next > j;
+        const QPointF d1 = forward ? dir[prev] : -dir[j];
+        const QPointF d2 = forward ? dir[j] : -dir[next];
+        const QPointF n1(-d1.y(), d1.x());
+        const QPointF n2(-d2.y(), d2.x());
+        const QPointF sideIn = points[prev] - radius(prev) * n1;
+        const QPointF sideOut = points[next] - radius(next) * n2;
+        const QPointF from = p - r * n1;
+        const QPointF to = p - r * n2;
+        const double cross = d1.x() * d2.y() - d1.y() * d2.x();
+        const double dot = QPointF::dotProduct(d1, d2);
+        if (dot < 0 && std::abs(cross) <= 1e-9) {
+            // Straight back over itself: both sides meet in front of the point.
+            ok = false;
+            return;
+        }
+        const double turn = std::atan2(cross, dot);
+        double bulgeIn = 0;
+        double bulgeOut = 0;
+        const QPointF in = entry(sideIn, from, p, r, &bulgeIn);
+        const QPointF out2 = entry(sideOut, to, p, r, &bulgeOut);
+        const double sweep = turn + bulgeIn + bulgeOut;
+        if (sweep > 1e-9) {
+            out.append(in);
+            addArc(out, p, r, (in - p) / r, sweep);
+            out.append(out2);
+            return;
+        }
+        if (std::abs(turn) <= 1e-9) {
+            // Straight on: the sides meet at one point, left out where they run on in one line
+            // (every point costs when the outline is painted).
+            const QPointF a = from - sideIn;
+            const QPointF b = sideOut - from;
+            if (std::abs(a.x() * b.y() - a.y() * b.x()) > 1e-9 * std::hypot(a.x(), a.y()) * std::hypot(b.x(), b.y()))
+                out.append(from);
+            return;
+        }
+        QPointF crossing;
+        const QLineF before(sideIn, from);
+        const QLineF after(to, sideOut);
+        if (before.intersects(after, &crossing) != QLineF::BoundedIntersection
+            || QLineF(crossing, from).length() > before.length() / 2
+            || QLineF(crossing, to).length() > after.length() / 2) {
+            ok = false;
+            return;
+        }
+        out.append(crossing);
+    };
+    const int last = count - 1;
+    out.append(points[0] - radius(0) * normal(0));
+    for (int j = 1; ok && j < last; ++j)
+        joint(j - 1, j, j + 1);
+    out.append(points[last] - radius(last) * normal(last - 1));
+    addArc(out, points[last], radius(last), -normal(last - 1), kPi);
+    out.append(points[last] + radius(last) * normal(last - 1));
+    for (int j = last - 1; ok && j > 0; --j)
+        joint(j + 1, j, j - 1);
+    out.append(points[0] + radius(0) * normal(0));
+    addArc(out, points[0], radius(0), normal(0), kPi);
+    if (!ok)
+        return {};
+    out.append(out.first());
+    return out;
+}
 
 QPolygonF capsulePolygon(const QLineF &segment, double width1, double width2)
 {
@@ -123,14 +262,6 @@ QPolygonF capsulePolygon(const QLineF &segment, double width1, double width2)
 QPolygonF capsuleFrontPolygon(const QLineF &segment, double width1, double width2)
 {
     return capsuleOutline(segment, width1, width2, false);
-}
-
-int capsulePointCount(double width1, double width2, bool startCap)
-{
-    // Two points per side, the inner points of each half circle, and the first point again.
-    const int front = halfCircleSteps(width2 / 2) - 1;
-    const int back = startCap ? halfCircleSteps(width1 / 2) - 1 : 0;
-    return 4 + front + back + 1;
 }
 
 QPolygonF capsulePolygon(const QLineF &segment, double width)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLineF>
+#include <QList>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRectF>
@@ -15,8 +16,11 @@ QPolygonF capsulePolygon(const QLineF &segment, double width1, double width2);
 // The capsule without the half circle around its start, closed by the straight line across
 // it: what a segment adds to the one before it when that one already covers its start.
 QPolygonF capsuleFrontPolygon(const QLineF &segment, double width1, double width2);
-// The number of points capsulePolygon (startCap) or capsuleFrontPolygon gives for these widths.
-int capsulePointCount(double width1, double width2, bool startCap);
+// The outline of the capsules of count points (count >= 2) from first on and their widths: filled
+// with the winding rule it covers what the capsules of its segments cover together, in one
+// polygon of a few points per segment. Empty when a segment is too short to hold the change of
+// width between its ends (one end's circle lies inside the other's).
+QPolygonF strokeOutline(const QList<QPointF> &points, const QList<double> &widths, int first, int count);
 // The eraser's shape: the capsule of one width.
 QPolygonF capsulePolygon(const QLineF &segment, double width);
 

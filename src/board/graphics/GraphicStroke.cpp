@@ -1,5 +1,6 @@
 #include "board/graphics/GraphicStroke.h"
 
+#include "board/BoardLogging.h"
 #include "board/graphics/GraphicGeometry.h"
 
 #include <QDebug>
@@ -18,6 +19,7 @@ GraphicBasic *GraphicStroke::clone() const
     copy->m_pressures = m_pressures;
     copy->m_widths = m_widths;
     copy->m_chunkSegments = m_chunkSegments;
+    copy->m_outlined = m_outlined;
     copy->m_boundsPath = m_boundsPath;
     return copy;
 }
@@ -34,7 +36,7 @@ std::unique_ptr<GraphicStroke> GraphicStroke::continuation() const
 
 void GraphicStroke::addPoint(const QPointF &point, double pressure)
 {
-    append(point, pressure, 0);
+    append(point, pressure);
 }
 
 void GraphicStroke::addPoints(const QList<QPointF> &points, const QList<double> &pressures)
@@ -45,29 +47,64 @@ void GraphicStroke::addPoints(const QList<QPointF> &points, const QList<double> 
         return;
     }
     const int count = std::min(int(points.size()), kMaxPoints);
-    m_points.reserve(count);
-    m_pressures.reserve(count);
+    if (count == 0)
+        return;
+    // The lists are shared with the caller's where they can be: a point of a QList<QPointF> is a
+    // memory block of its own, and a page load adds hundreds of thousands of them.
+    m_points = count == points.size() ? points : points.mid(0, count);
+    if (pressures.size() >= count) {
+        m_pressures = count == pressures.size() ? pressures : pressures.mid(0, count);
+    } else {
+        m_pressures.reserve(count);
+        for (int i = 0; i < count; ++i)
+            m_pressures.append(pressures.value(i, 1.0));
+    }
     m_widths.reserve(count);
-    // The points of each chunk's pieces, counted ahead, so that every chunk takes its memory once.
-    QVector<double> widths(count);
     for (int i = 0; i < count; ++i)
-        widths[i] = width() * pressures.value(i, 1.0);
-    QVector<int> chunkElements((count + kSegmentsPerChunk - 2) / kSegmentsPerChunk);
-    for (int s = 0; s + 1 < count; ++s) {
-        const bool covered = s % kSegmentsPerChunk > 0 && widths.at(s - 1) >= widths.at(s);
-        chunkElements[s / kSegmentsPerChunk] += capsulePointCount(widths.at(s), widths.at(s + 1), !covered);
-    }
-    for (int i = 0; i < count; ++i) {
-        const int segment = i - 1;
-        const bool opensChunk = segment >= 0 && segment % kSegmentsPerChunk == 0;
-        append(points.at(i), pressures.value(i, 1.0), opensChunk ? chunkElements.at(segment / kSegmentsPerChunk) : 0);
-    }
+        m_widths.append(width() * m_pressures.at(i));
+    // The whole stroke is known: each chunk takes its outline at once, without the pieces a
+    // stroke being drawn grows by.
+    for (int first = 0; first + 1 < count; first += kSegmentsPerChunk)
+        m_chunks.append(chunkOutline(first, std::min(kSegmentsPerChunk + 1, count - first), QPainterPath()));
+    m_chunkSegments = (count - 1) % kSegmentsPerChunk;
+    m_outlined = true;
 }
 
-void GraphicStroke::append(const QPointF &point, double pressure, int chunkElements)
+QPainterPath GraphicStroke::chunkOutline(int first, int count, const QPainterPath &pieces) const
+{
+    // A chunk's pieces overlap, which costs several times more to paint than its outline. The
+    // outline is built straight from the chunk's points; only a chunk that has none
+    // (strokeOutline) takes the general union of its pieces, which costs far more.
+    const QPolygonF outline = strokeOutline(m_points, m_widths, first, count);
+    if (outline.isEmpty())
+        return (pieces.isEmpty() ? piecesOf(first, count) : pieces).simplified();
+    QPainterPath chunk;
+    chunk.reserve(outline.size() + 1); // a new path holds one placeholder element
+    chunk.setFillRule(Qt::WindingFill);
+    chunk.addPolygon(outline);
+    return chunk;
+}
+
+QPainterPath GraphicStroke::piecesOf(int first, int count) const
+{
+    QPainterPath chunk;
+    chunk.setFillRule(Qt::WindingFill);
+    for (int s = first; s + 1 < first + count; ++s) {
+        const bool covered = s > first && m_widths.at(s - 1) >= m_widths.at(s);
+        const QLineF segment(m_points.at(s), m_points.at(s + 1));
+        chunk.addPolygon(covered ? capsuleFrontPolygon(segment, m_widths.at(s), m_widths.at(s + 1))
+                                 : capsulePolygon(segment, m_widths.at(s), m_widths.at(s + 1)));
+        chunk.closeSubpath();
+    }
+    return chunk;
+}
+
+void GraphicStroke::append(const QPointF &point, double pressure)
 {
     if (isFull())
         return;
+    // A point added after finish() leaves the chunks to be outlined again.
+    m_outlined = false;
     const double w = width() * pressure;
     if (m_points.isEmpty()) {
         m_points.append(point);
@@ -93,8 +130,6 @@ void GraphicStroke::append(const QPointF &point, double pressure, int chunkEleme
     if (m_chunkSegments == 0) {
         QPainterPath chunk;
         chunk.setFillRule(Qt::WindingFill);
-        if (chunkElements > 0)
-            chunk.reserve(chunkElements + 1); // a new path holds one placeholder element
         m_chunks.append(chunk);
     }
     QPainterPath &chunk = m_chunks.last();
@@ -112,12 +147,24 @@ void GraphicStroke::append(const QPointF &point, double pressure, int chunkEleme
 
 void GraphicStroke::finish()
 {
+    if (!m_outlined) {
+        m_outlined = true;
+        const int expected = m_points.size() < 2 ? 0 : (m_points.size() - 2) / kSegmentsPerChunk + 1;
+        for (int k = 0; k < m_chunks.size(); ++k) {
+            QPainterPath &chunk = m_chunks[k];
+            // Chunks that do not match the points one to one keep their own pieces.
+            if (m_chunks.size() != expected) {
+                chunk = chunk.simplified();
+                continue;
+            }
+            const int first = k * kSegmentsPerChunk;
+            chunk = chunkOutline(first, std::min(kSegmentsPerChunk + 1, int(m_points.size()) - first), chunk);
+        }
+    }
     // Rebuilt from the chunks, so that a second finish gives the same bounds.
     m_boundsPath = QPainterPath();
-    for (QPainterPath &chunk : m_chunks) {
-        chunk = chunk.simplified();
+    for (const QPainterPath &chunk : qAsConst(m_chunks))
         m_boundsPath.addRect(chunk.boundingRect());
-    }
     updateBounds();
 }
 
@@ -208,6 +255,7 @@ void GraphicStroke::clearHistory()
     m_pressures.clear();
     m_widths.clear();
     m_chunkSegments = 0;
+    m_outlined = false;
 }
 
 void GraphicStroke::translate(double dx, double dy)
@@ -235,7 +283,7 @@ void GraphicStroke::endMove()
 
 void GraphicStroke::redoMove(double x, double y)
 {
-    qDebug() << "PosSubmit" << boundX << boundY << "dst" << x << y;
+    qCDebug(lcBoard) << "PosSubmit" << boundX << boundY << "dst" << x << y;
     savePosition(m_positionHistory);
     translate(x - boundX, y - boundY);
     boundX = x;
@@ -247,7 +295,7 @@ void GraphicStroke::undoMove()
     if (m_positionHistory.isEmpty())
         return;
     const QPointF p = m_positionHistory.takeLast().topLeft();
-    qDebug() << "PosCancel" << p;
+    qCDebug(lcBoard) << "PosCancel" << p;
     translate(p.x() - boundX, p.y() - boundY);
     boundX = p.x();
     boundY = p.y();

@@ -25,8 +25,8 @@ public:
     void clearHistory() override;
     void addPoint(const QPointF &point, double pressure) override;
     void finish() override;
-    // The points of a whole stroke at once (a stored one): the same as adding them one by one,
-    // with each chunk's memory taken once.
+    // The points of a whole stroke at once (a stored one): the same as adding them one by one
+    // and finishing, without building the pieces of each segment first.
     void addPoints(const QList<QPointF> &points, const QList<double> &pressures);
     void erase(const QPolygonF &eraserPolygon, const QPainterPath &eraserPath, const QLineF &segment) override;
     void endErase(int eraserWidth) override;
@@ -58,14 +58,20 @@ public:
 
 private:
     void translate(double dx, double dy);
-    // addPoint; chunkElements is what a chunk this point opens will hold, 0 when not known.
-    void append(const QPointF &point, double pressure, int chunkElements);
+    void append(const QPointF &point, double pressure);
+    // The finished chunk of count points from first on; pieces are its segments' pieces when
+    // already built.
+    QPainterPath chunkOutline(int first, int count, const QPainterPath &pieces) const;
+    // The pieces of the segments of count points from first on, as a stroke being drawn adds them.
+    QPainterPath piecesOf(int first, int count) const;
 
     QList<QPainterPath> m_chunks;
     QList<QPointF> m_points;
     QList<double> m_pressures;
     QList<double> m_widths;
     int m_chunkSegments = 0;
+    // The chunks hold their outlines (finish()), no longer the pieces of their segments.
+    bool m_outlined = false;
     QPainterPath m_boundsPath;
     QList<quint32> m_colorHistory;
     QList<QRectF> m_positionHistory;

@@ -24,4 +24,6 @@ public:
     {
         Q_UNUSED(graphic) Q_UNUSED(before) update();
     }
+    // graphic was selected: gestures on it may follow. Nothing changed.
+    virtual void prepareEdit(const GraphicBasic *graphic) { Q_UNUSED(graphic) }
 };

@@ -1,5 +1,6 @@
 #include "board/ink/InkBorder.h"
 
+#include "board/BoardLogging.h"
 #include "board/graphics/GraphicCommonLine.h"
 #include "board/graphics/GraphicPaint.h"
 #include "board/graphics/InkColor.h"
@@ -76,6 +77,6 @@ bool InkBorder::selectBorderCompleted(IInkManager *manager)
         manager->dragLine()->show(ends.x1(), ends.y1(), ends.x2(), ends.y2(), line->width(), line->graphicType);
         rowChanged(row);
     }
-    qDebug() << "SelectBorderCompleted" << colorText(graphic->color());
+    qCDebug(lcBoard) << "SelectBorderCompleted" << colorText(graphic->color());
     return pushed;
 }

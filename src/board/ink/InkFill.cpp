@@ -1,5 +1,6 @@
 #include "board/ink/InkFill.h"
 
+#include "board/BoardLogging.h"
 #include "board/graphics/GraphicBasicRectangle.h"
 #include "board/graphics/GraphicPaint.h"
 #include "board/graphics/InkColor.h"
@@ -44,6 +45,6 @@ bool InkFill::selectFillCompleted()
     record->setIndex(row);
     record->setFill(shape->fillColor());
     m_ink->pushOperation(std::move(record));
-    qDebug() << "SelectFillCompleted" << colorText(shape->fillColor());
+    qCDebug(lcBoard) << "SelectFillCompleted" << colorText(shape->fillColor());
     return true;
 }

@@ -24,7 +24,8 @@ void InkLevel::selectLevel(int newIndex, IInkManager *manager)
         m_ink->setSelectedIndex(newIndex);
     }
     m_toRow = newIndex;
-    manager->requestAreaRepaint(paintedArea(graphics.at(newIndex)));
+    // Only where the graphic stands in the painting order changed: a step of an edit of it.
+    manager->requestEditRepaint(graphics.at(newIndex), paintedArea(graphics.at(newIndex)));
 }
 
 bool InkLevel::selectLevelCompleted()

@@ -171,6 +171,12 @@ void InkManager::setSelected(InkItem *item, int index)
     emit selectedItemIndexChanged();
 }
 
+void InkManager::prepareSelectedEdit()
+{
+    if (m_painter && m_selectedItem && m_selectedItem->selectedGraphic())
+        m_painter->prepareEdit(m_selectedItem->selectedGraphic());
+}
+
 void InkManager::appendInkItems(const QList<InkItem *> &items)
 {
     if (items.isEmpty())
@@ -332,6 +338,7 @@ int InkManager::selectPress(const QPointF &point)
             }
         }
         repaintIfAsked();
+        prepareSelectedEdit();
     }
     bool any = false;
     for (InkItem *layer : qAsConst(m_inkItems))
@@ -807,6 +814,7 @@ void InkManager::toSelect(int itemIndex, int row)
     m_inkItems.at(itemIndex)->selection().selectRow(row, this);
     setSelected(m_inkItems.at(itemIndex), itemIndex);
     repaintIfAsked();
+    prepareSelectedEdit();
 }
 
 void InkManager::toDelete(int itemIndex, int row)

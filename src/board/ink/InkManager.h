@@ -183,6 +183,8 @@ private:
     void tell(int index);
     void setCurrent(InkItem *item, int index);
     void setSelected(InkItem *item, int index);
+    // Lets the surface get ready for a gesture on the selected graphic.
+    void prepareSelectedEdit();
     void linkedStep(bool forward);
 
     DragRectangle m_dragRectangle;

@@ -1,5 +1,6 @@
 #include "board/ink/InkMotion.h"
 
+#include "board/BoardLogging.h"
 #include "board/graphics/GraphicCommonLine.h"
 #include "board/graphics/GraphicCommonRectangle.h"
 #include "board/graphics/GraphicGeometry.h"
@@ -75,7 +76,7 @@ bool InkMotion::selectMove(double deX, double deY, int count, IInkManager *manag
         return closeMove(manager);
     if (graphic && m_ink->selectedIndex() >= 0 && !graphic->isCopy()) {
         m_moveRow = m_ink->selectedIndex();
-        qDebug() << "indexOfMove init" << m_moveRow;
+        qCDebug(lcBoard) << "indexOfMove init" << m_moveRow;
     }
     return false;
 }
@@ -92,7 +93,7 @@ bool InkMotion::closeMove(IInkManager *manager)
     auto record = std::make_unique<OperationEditPosition>(&m_ink->graphics(), m_ink->model(), &m_ink->trash());
     record->setIndex(row);
     record->setPosition(graphic->boundX, graphic->boundY);
-    qDebug() << "OperationEditPosition " << graphic->boundX << graphic->boundY;
+    qCDebug(lcBoard) << "OperationEditPosition " << graphic->boundX << graphic->boundY;
     m_ink->pushOperation(std::move(record));
     rowChanged(row);
     return true;

@@ -1,5 +1,6 @@
 #include "board/ink/InkPaintedItem.h"
 
+#include "board/BoardLogging.h"
 #include "board/graphics/GraphicPaint.h"
 #include "board/graphics/GraphicStroke.h"
 #include "board/graphics/InkColor.h"
@@ -85,9 +86,40 @@ void InkPaintedItem::dropCache()
 bool InkPaintedItem::editHolds() const
 {
     const QList<InkItem *> &layers = m_inkManager->layers();
+    const InkPlace at = m_edit.at;
+    return m_edit.graphic && at.layer >= 0 && at.layer < layers.size()
+           && layers.at(at.layer)->graphics().value(at.row) == m_edit.graphic;
+}
+
+bool InkPaintedItem::beginEdit(const GraphicBasic *graphic)
+{
+    endEdit();
+    const QList<InkItem *> &layers = m_inkManager->layers();
+    for (int i = 0; i < layers.size(); ++i) {
+        const int row = layers.at(i)->graphics().indexOf(const_cast<GraphicBasic *>(graphic));
+        if (row >= 0) {
+            m_edit = Edit {graphic, {i, row}, {i, row}, false, QRegion()};
+            m_editBelow.markAllStale();
+            m_editAbove.markAllStale();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool InkPaintedItem::followRestack()
+{
+    const QList<InkItem *> &layers = m_inkManager->layers();
     const InkPlace place = m_edit.place;
-    return m_edit.graphic && place.layer >= 0 && place.layer < layers.size()
-           && layers.at(place.layer)->graphics().value(place.row) == m_edit.graphic;
+    if (!m_edit.graphic || place.layer < 0 || place.layer >= layers.size())
+        return false;
+    const int row = layers.at(place.layer)->graphics().indexOf(const_cast<GraphicBasic *>(m_edit.graphic));
+    const bool back = row == place.row;
+    if (row < 0 || (!back && (row < place.row || !emptyFrom(layers, {place.layer, row + 1}))))
+        return false;
+    m_edit.at = {place.layer, row};
+    m_edit.onTop = !back;
+    return true;
 }
 
 void InkPaintedItem::endEdit()
@@ -122,11 +154,11 @@ void InkPaintedItem::markStale(const QRegion &region)
     m_above.markStale(region);
 }
 
-void InkPaintedItem::prepare(const QSize &size, qreal dpr)
+bool InkPaintedItem::prepare(const QSize &size, qreal dpr)
 {
     const int current = m_inkManager->currentItemIndex();
     if (m_cacheValid && size == m_deviceSize && dpr == m_dpr && current == m_cacheLayer)
-        return;
+        return false;
     m_deviceSize = size;
     m_dpr = dpr;
     m_cacheLayer = current;
@@ -136,6 +168,7 @@ void InkPaintedItem::prepare(const QSize &size, qreal dpr)
     m_below.markAllStale();
     m_above.markAllStale();
     endEdit();
+    return true;
 }
 
 InkPicture::Draw InkPaintedItem::drawRange(InkPlace from, InkPlace to) const
@@ -201,24 +234,35 @@ void InkPaintedItem::paintPage(QPainter *painter, const QRegion &region)
     }
 }
 
-void InkPaintedItem::paintEdit(QPainter *painter, const QRegion &region)
+bool InkPaintedItem::refreshEdit(const QRegion &region)
 {
     const QList<InkItem *> &layers = m_inkManager->layers();
     const InkPlace place = m_edit.place;
-    const InkPlace after {place.layer, place.row + 1};
     m_editBelow.fit(m_deviceSize);
     m_editAbove.fit(m_deviceSize);
     m_editBelow.refresh(region, drawRange({0, 0}, place));
-    const bool aboveEmpty = emptyFrom(layers, after);
-    if (!aboveEmpty)
-        m_editAbove.refresh(region, drawRange(after, {int(layers.size()), 0}));
-    const bool half = paintsHalf(layers, place.layer, m_inkManager->currentItemIndex());
+    // On top, the graphic is the last of all; what lay above it lies between.
+    const InkPlace aboveFrom = m_edit.onTop ? place : InkPlace {place.layer, place.row + 1};
+    const InkPlace aboveTo = m_edit.onTop ? m_edit.at : InkPlace {int(layers.size()), 0};
+    if (m_edit.onTop ? aboveTo.row == aboveFrom.row : emptyFrom(layers, aboveFrom))
+        return false;
+    m_editAbove.refresh(region, drawRange(aboveFrom, aboveTo));
+    return true;
+}
+
+void InkPaintedItem::paintEdit(QPainter *painter, const QRegion &region)
+{
+    const bool above = refreshEdit(region);
+    const bool half = paintsHalf(m_inkManager->layers(), m_edit.at.layer, m_inkManager->currentItemIndex());
     for (const QRect &rect : region) {
         const QRectF target = itemRect(rect);
         painter->drawImage(target, m_editBelow.image(), QRectF(rect));
-        paintOne(painter, m_edit.graphic, half, target);
-        if (!aboveEmpty)
+        if (!m_edit.onTop)
+            paintOne(painter, m_edit.graphic, half, target);
+        if (above)
             painter->drawImage(target, m_editAbove.image(), QRectF(rect));
+        if (m_edit.onTop)
+            paintOne(painter, m_edit.graphic, half, target);
     }
 }
 
@@ -227,7 +271,7 @@ void InkPaintedItem::paint(QPainter *painter)
     if (!m_inkManager || width() <= 0 || height() <= 0)
         return;
     const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    prepare(QSize(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr))), dpr);
+    const bool startedOver = prepare(QSize(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr))), dpr);
 
     const QRectF area = painter->hasClipping() ? painter->clipBoundingRect() & QRectF(0, 0, width(), height())
                                                : QRectF(0, 0, width(), height());
@@ -249,6 +293,10 @@ void InkPaintedItem::paint(QPainter *painter)
         paintPage(painter, page);
     if (!edited.isEmpty())
         paintEdit(painter, edited);
+    // With the page painted anew, the pictures around a selected graphic are made anew too.
+    const InkItem *selected = m_inkManager->selectedItem();
+    if (startedOver && selected && selected->selectedGraphic())
+        prepareEdit(selected->selectedGraphic());
 }
 
 void InkPaintedItem::update()
@@ -306,20 +354,11 @@ void InkPaintedItem::updateEdited(const GraphicBasic *graphic, const QRectF &bef
 {
     if (!m_inkManager || !graphic)
         return;
-    if (m_edit.graphic != graphic || !editHolds()) {
-        endEdit();
-        const QList<InkItem *> &layers = m_inkManager->layers();
-        for (int i = 0; i < layers.size() && !m_edit.graphic; ++i) {
-            const int row = layers.at(i)->graphics().indexOf(const_cast<GraphicBasic *>(graphic));
-            if (row >= 0)
-                m_edit = Edit {graphic, {i, row}, QRegion()};
-        }
-        if (!m_edit.graphic) {
+    if (m_edit.graphic != graphic || !(editHolds() || followRestack())) {
+        if (!beginEdit(graphic)) {
             updateAreas({before, paintedArea(graphic)});
             return;
         }
-        m_editBelow.markAllStale();
-        m_editAbove.markAllStale();
     }
     const QRegion changed = QRegion(deviceArea(before)) + deviceArea(paintedArea(graphic));
     m_edit.touched += changed;
@@ -457,7 +496,7 @@ void InkPaintedItem::touchEvent(QTouchEvent *event)
     }
     const Qt::TouchPointStates states = event->touchPointStates();
     const QList<QTouchEvent::TouchPoint> &points = event->touchPoints();
-    qDebug() << "touch event" << states;
+    qCDebug(lcBoard) << "touch event" << states;
     auto find = [&](int id) -> const QTouchEvent::TouchPoint * {
         for (const QTouchEvent::TouchPoint &p : points) {
             if (p.id() == id)
@@ -471,7 +510,7 @@ void InkPaintedItem::touchEvent(QTouchEvent *event)
             const QTouchEvent::TouchPoint &first = points.first();
             setTouched(true);
             m_touchId = first.id();
-            qDebug() << "touch pressed" << m_touchId;
+            qCDebug(lcBoard) << "touch pressed" << m_touchId;
             const QPointF point = toInk(first.pos());
             m_inkManager->pointerPress(point, touchPressure(first));
             m_lastPoint = point;
@@ -491,7 +530,7 @@ void InkPaintedItem::touchEvent(QTouchEvent *event)
         if ((states & Qt::TouchPointReleased) && m_isTouched) {
             const QTouchEvent::TouchPoint *p = find(m_touchId);
             if (p && p->state() == Qt::TouchPointReleased) {
-                qDebug() << "touch released" << m_touchId;
+                qCDebug(lcBoard) << "touch released" << m_touchId;
                 m_inkManager->pointerRelease();
                 setTouched(false);
             }
@@ -512,4 +551,16 @@ void InkPaintedItem::touchEvent(QTouchEvent *event)
         if (const QTouchEvent::TouchPoint *p = find(m_touchId))
             m_lastPoint = clamped(toInk(p->pos()));
     }
+}
+
+void InkPaintedItem::prepareEdit(const GraphicBasic *graphic)
+{
+    // Without kept pictures (before the first paint) there is nothing to get ready.
+    if (!m_inkManager || !graphic || !m_cacheValid)
+        return;
+    if ((m_edit.graphic != graphic || !editHolds()) && !beginEdit(graphic))
+        return;
+    // The pictures below and above the graphic are painted now where it stands, so that the
+    // first step of a gesture on it costs what any later step costs.
+    refreshEdit(QRegion(deviceArea(paintedArea(graphic))));
 }

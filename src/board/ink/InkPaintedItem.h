@@ -53,6 +53,7 @@ public:
     void updateCommitted(const GraphicBasic *graphic) override;
     void updateAreas(const QVector<QRectF> &areas) override;
     void updateEdited(const GraphicBasic *graphic, const QRectF &before) override;
+    void prepareEdit(const GraphicBasic *graphic) override;
 
     // The pen pressure a touch point stands for.
     static double touchPressure(const QTouchEvent::TouchPoint &point);
@@ -78,16 +79,24 @@ private:
     void setTouched(bool touched);
     void dropCache();
     // Fits the pictures to the item; everything is stale after a change of size, pixel ratio
-    // or current layer.
-    void prepare(const QSize &size, qreal dpr);
+    // or current layer (true: the pictures start over).
+    bool prepare(const QSize &size, qreal dpr);
     void paintPage(QPainter *painter, const QRegion &region);
     void paintEdit(QPainter *painter, const QRegion &region);
+    // Makes the pictures below and above the edited graphic right in region; false when nothing
+    // lies above it.
+    bool refreshEdit(const QRegion &region);
     // The graphics of layers from to to, painted into a picture (all but the one being drawn).
     InkPicture::Draw drawRange(InkPlace from, InkPlace to) const;
     void paintOne(QPainter *painter, const GraphicBasic *graphic, bool half, const QRectF &itemClip) const;
     void endEdit();
-    // The edited graphic still stands where the edit found it.
+    // Starts an edit of graphic where it stands; false when no layer holds it.
+    bool beginEdit(const GraphicBasic *graphic);
+    // The edited graphic still stands where the edit last saw it.
     bool editHolds() const;
+    // The edited graphic was restacked: the pictures still serve when it stands where the edit
+    // found it or on top of everything, since the others kept their order.
+    bool followRestack();
     // Device pixels an ink area covers, with room for edge smoothing.
     QRect deviceArea(const QRectF &inkArea) const;
     // Item pixels a device area covers.
@@ -114,13 +123,17 @@ private:
     QSize m_deviceSize;
     qreal m_dpr = 1.0;
 
-    // The graphic a gesture is editing, where it stands in painting order, the pictures of what
-    // lies below and above it, and the device region it has covered since the gesture began
-    // (where the page pictures are stale).
+    // The graphic a gesture is editing, where it stood in painting order when the edit began
+    // (where the pictures of what lies below and above it split the page) and where it stands
+    // now, whether it stands on top of everything, and the device region it has covered since
+    // the gesture began (where the page pictures are stale). An edit begins when a graphic is
+    // selected, so that the pictures are ready before the gesture's first step.
     struct Edit
     {
         const GraphicBasic *graphic = nullptr;
         InkPlace place;
+        InkPlace at;
+        bool onTop = false;
         QRegion touched;
     };
     Edit m_edit;

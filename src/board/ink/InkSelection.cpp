@@ -1,5 +1,6 @@
 #include "board/ink/InkSelection.h"
 
+#include "board/BoardLogging.h"
 #include "board/graphics/GraphicCommonLine.h"
 #include "board/graphics/GraphicCommonRectangle.h"
 #include "board/graphics/GraphicPaint.h"
@@ -65,7 +66,7 @@ void InkSelection::showSelection(bool boxFromOverlay, IInkManager *manager)
         bar->setBorderWidth(shape->width());
         bar->setBorderColor(colorText(shape->color()));
         bar->setFillColor(colorText(shape->fillColor()));
-        qDebug() << "drag bf:" << bar->borderColor() << bar->fillColor();
+        qCDebug(lcBoard) << "drag bf:" << bar->borderColor() << bar->fillColor();
         break;
     }
     case KindLine: {

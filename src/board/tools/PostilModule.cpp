@@ -1,5 +1,6 @@
 #include "board/tools/PostilModule.h"
 
+#include "board/BoardLogging.h"
 #include "board/ink/DragGraphicBar.h"
 #include "board/ink/MenuPen.h"
 #include "board/tools/ScreenShotModule.h"
@@ -131,7 +132,7 @@ void PostilModule::display()
     }
     QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
     m_window = window;
-    qDebug() << "display postilWindow";
+    qCDebug(lcBoard) << "display postilWindow";
     const QSize size(m_screenWidth + 2, m_screenHeight + 2);
     window->setMinimumSize(size);
     window->setMaximumSize(size);
@@ -190,7 +191,7 @@ void PostilModule::snipEnter()
     }
     m_provider->insert(key, QPixmap::fromImage(picture));
     setImageKey(key);
-    qDebug() << "snipEnter" << key;
+    qCDebug(lcBoard) << "snipEnter" << key;
 }
 
 void PostilModule::snipLeave()

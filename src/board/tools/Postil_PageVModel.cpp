@@ -1,5 +1,6 @@
 #include "board/tools/Postil_PageVModel.h"
 
+#include "board/BoardLogging.h"
 #include "board/tools/PostilModule.h"
 #include "board/tools/ScreenToolPictures.h"
 #include "core/QmlSingleton.h"
@@ -55,7 +56,7 @@ void Postil_PageVModel::maskEllipse(int x, int y, int width, int height)
 
 void Postil_PageVModel::maskApply(QVariant win)
 {
-    qDebug() << "maskApply";
+    qCDebug(lcBoard) << "maskApply";
     auto *window = qobject_cast<QWindow *>(win.value<QObject *>());
     if (!window)
         return;
@@ -67,7 +68,7 @@ void Postil_PageVModel::maskApply(QVariant win)
 
 void Postil_PageVModel::maskClear()
 {
-    qDebug() << "maskClear";
+    qCDebug(lcBoard) << "maskClear";
     m_masks.clear();
 }
 

@@ -1,5 +1,6 @@
 #include "board/tools/ScreenShotModule.h"
 
+#include "board/BoardLogging.h"
 #include "board/ink/InkManager.h"
 #include "board/ink/InkRender.h"
 #include "core/ConfigHelper.h"
@@ -152,11 +153,11 @@ void ScreenShotModule::display()
 {
     if (m_screenshotId > 0) {
         if (QWindow *open = m_windows.value(m_screenshotId)) {
-            qDebug() << "ScreenShotModule re display a";
+            qCDebug(lcBoard) << "ScreenShotModule re display a";
             open->show();
             open->raise();
             open->requestActivate();
-            qDebug() << "ScreenShotModule re display b";
+            qCDebug(lcBoard) << "ScreenShotModule re display b";
         }
         return;
     }

@@ -1,5 +1,6 @@
 #include "board/whiteboard/Whiteboard_PageVModel.h"
 
+#include "board/BoardLogging.h"
 #include "board/ink/InkItem.h"
 #include "board/whiteboard/IWhiteboardActivities.h"
 #include "board/whiteboard/InkCanvasStore.h"
@@ -151,7 +152,7 @@ void Whiteboard_PageVModel::componentLoad()
 
 void Whiteboard_PageVModel::componentUnload()
 {
-    qDebug() << "Whiteboard componentUnload";
+    qCDebug(lcBoard) << "Whiteboard componentUnload";
 }
 
 void Whiteboard_PageVModel::loadPages()
@@ -266,7 +267,7 @@ void Whiteboard_PageVModel::bindCurrent()
             layer->model()->moveToThread(gui);
             layer->moveToThread(gui);
         }
-        qDebug() << "loadInks ms:" << timer.elapsed();
+        qCDebug(lcBoard) << "loadInks ms:" << timer.elapsed();
         QMetaObject::invokeMethod(
             self.data(),
             [self, weakPage, loaded] {
