@@ -2,7 +2,9 @@
 #include "core/Notice_Floating.h"
 #include "media/codec/Rtp_AudioEncoder.h"
 #include "media/codec/Rtp_VideoEncoder.h"
+#include "media/audio/AudioSpeaker.h"
 #include "media/audio/VolumeControl.h"
+#include "media/device/AudioOutputDevice_Provider.h"
 #include "media/player/MediaPlayer.h"
 #include "media/relay/P2pRtpExHandle.h"
 #include "media/rtp/RtpDistributer.h"
@@ -271,6 +273,39 @@ private slots:
 
     // "全选" ticks every seat (when one was not) and unticks them all the second time; an empty
     // roster ticks nothing.
+    // The player hands its sound over as it writes it to its speaker, which takes the first
+    // fill of its buffer at once: every 20 ms of the file must still become one sound packet that
+    // the sender takes, with times that follow the file.
+    void soundOfTheWholeFile()
+    {
+        ShareCentralRig rig;
+        QVERIFY(rig.startSession());
+        VideoLiveModule live(&rig.seatHost, &rig.roster);
+        live.setMulticastIp(QStringLiteral("127.0.0.1"));
+        live.setGroupPort(GroupPort + 2);
+        // The private sound server's outputs (the test runs beside its own null sinks).
+        AudioOutputDevice_Provider outputs;
+        outputs.beginRefresh();
+        QTRY_VERIFY_WITH_TIMEOUT(outputs.inited(), 90000);
+        QVERIFY(!outputs.published().isEmpty());
+        live.player()->audioSpeaker()->binding(&outputs);
+        live.begin();
+        playOn(live, m_file);
+        QVERIFY(live.soundOn());
+        QVERIFY(live.audioEncoder());
+        QTRY_VERIFY_WITH_TIMEOUT(live.refreshing(), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(live.sender()->audioPacketsTaken(), live.audioEncoder()->packetsMade(), 5000);
+        qInfo() << "sound chunks" << live.soundChunksOffered() << "dropped" << live.soundChunksDropped() << "packets"
+                << live.audioEncoder()->packetsMade() << "taken" << live.sender()->audioPacketsTaken();
+        QCOMPARE(live.soundChunksDropped(), 0);
+        // 2 s of sound in 20 ms packets (the last one completed with zeros).
+        QVERIFY2(std::abs(live.audioEncoder()->packetsMade() - 100) <= 2,
+                 QByteArray::number(live.audioEncoder()->packetsMade()));
+        live.end();
+        live.player()->audioSpeaker()->unbinding();
+        outputs.endRefresh(true);
+    }
+
     void selectAll()
     {
         ShareCentralRig rig;
