@@ -4,7 +4,9 @@
 #include "media/codec/Rtp_VideoEncoder.h"
 #include "media/audio/AudioSpeaker.h"
 #include "media/audio/VolumeControl.h"
+#include "media/decode/SpeexDecoder.h"
 #include "media/device/AudioOutputDevice_Provider.h"
+#include "media/rtp/Speex_Rtp_Data.h"
 #include "media/player/MediaPlayer.h"
 #include "media/relay/P2pRtpExHandle.h"
 #include "media/rtp/RtpDistributer.h"
@@ -15,7 +17,9 @@
 
 #include "ShareCentralRig.h"
 
+#include <QNetworkInterface>
 #include <QProcess>
+#include <QUdpSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -293,7 +297,36 @@ private slots:
         playOn(live, m_file);
         QVERIFY(live.soundOn());
         QVERIFY(live.audioEncoder());
-        QTRY_VERIFY_WITH_TIMEOUT(live.refreshing(), 20000);
+        // What goes to the group at once, decoded as a seat decodes it: the tone, not silence.
+        QUdpSocket group;
+        QVERIFY(group.bind(QHostAddress::AnyIPv4, GroupPort + 2, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+        QVERIFY(group.joinMulticastGroup(QHostAddress(live.groupText()), QNetworkInterface::interfaceFromName("lo")));
+        SpeexDecoder speex;
+        speex.init();
+        int sounding = 0;
+        int decoded = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                while (group.hasPendingDatagrams()) {
+                    QByteArray b(int(group.pendingDatagramSize()), 0);
+                    group.readDatagram(b.data(), b.size());
+                    Speex_Rtp_Data packet;
+                    if (!packet.parse(reinterpret_cast<const unsigned char *>(b.constData()), b.size()))
+                        continue;
+                    const int bytes = speex.decode(packet.part1(), packet.extension.length1);
+                    double energy = 0;
+                    for (int i = 0; i < bytes / 2; ++i)
+                        energy += double(speex.output()[i]) * speex.output()[i];
+                    ++decoded;
+                    if (bytes > 0 && std::sqrt(energy / (bytes / 2)) > 1000)
+                        ++sounding;
+                }
+                return live.refreshing();
+            }(),
+            20000);
+        qInfo() << "sound packets decoded" << decoded << "sounding" << sounding;
+        QVERIFY(decoded >= 10);
+        QVERIFY2(sounding * 2 >= decoded, QByteArray::number(sounding));
         QTRY_COMPARE_WITH_TIMEOUT(live.sender()->audioPacketsTaken(), live.audioEncoder()->packetsMade(), 5000);
         qInfo() << "sound chunks" << live.soundChunksOffered() << "dropped" << live.soundChunksDropped() << "packets"
                 << live.audioEncoder()->packetsMade() << "taken" << live.sender()->audioPacketsTaken();
