@@ -150,6 +150,7 @@ void RtpPlayer::audioLoop()
         const qint64 d = packet->time - baseTime;
         const qint64 diff = d - expected;
         if (expected > 0 && std::llabs(diff) > 3) {
+            qDebug() << "rtp player sound jumps" << diff << "ms at" << packet->time;
             m_speex->reset();
             m_resample->skip(int(diff * 8));
             total = 0;
