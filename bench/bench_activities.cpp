@@ -18,13 +18,12 @@
 #include "classroom/central/activities/SignInModule.h"
 #include "classroom/central/activities/TrueOrFalseModule.h"
 #include "classroom/central/activities/VoteModule.h"
-#include "classroom/central/standin/CameraMasterModule.h"
+#include "classroom/central/session/ICameraMaster.h"
 #include "classroom/central/collection/FileCollectionModule.h"
 #include "files/distribute/central/FileDistributeHelper.h"
 #include "classroom/central/distribution/FileDistributeModule.h"
+#include "classroom/central/session/IMonitorMaster.h"
 #include "classroom/central/session/ISessionStream.h"
-#include "classroom/central/standin/VideoSyncPart.h"
-#include "classroom/central/standin/MonitorMasterModule.h"
 #include "core/DbTableHelper.h"
 #include "core/MenuArgPart.h"
 #include "core/VoteOption_VModel.h"
@@ -71,6 +70,18 @@ namespace {
 struct IdleSessionStream : ISessionStream
 {
     void setMulticastIp(const QString &) override {}
+    void stop() override {}
+};
+
+// Nor do desktop and camera monitoring.
+struct IdleMonitor : IMonitorMaster
+{
+    void toRequest(int, int, MonitorRequestCommand *) override {}
+    void stop() override {}
+};
+struct IdleCamera : ICameraMaster
+{
+    void toRequest(int, int, CameraRequestCommand *) override {}
     void stop() override {}
 };
 
@@ -121,13 +132,12 @@ int runCentral(int rows, int columns)
     IdleSessionStream shareDesktop;
     SignInModule signIn(&seatHost, &roster);
     ResponderModule responder(&seatHost, &roster);
-    VideoSyncPart videoSync;
-    FileDistributeModule distribution(&seatHost, nullptr, &sender, &roster, &videoSync);
+    FileDistributeModule distribution(&seatHost, nullptr, &sender, &roster, nullptr);
     VoteModule vote(&seatHost, &roster);
     TrueOrFalseModule trueOrFalse(&seatHost, &roster);
-    MonitorMasterModule monitor;
+    IdleMonitor monitor;
     FileCollectionModule collection(nullptr);
-    CameraMasterModule camera;
+    IdleCamera camera;
     SeatDispatchService service(&sender, &roster, &netHost, &menuArg, &seatHost, &videoLive, &shareCamera,
                                 &shareDesktop, &signIn, &responder, &distribution, &vote, &trueOrFalse, &monitor,
                                 &collection, &camera);

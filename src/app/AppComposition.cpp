@@ -25,6 +25,7 @@
 #include "board/tools/PostilModule.h"
 #include "board/tools/ScreenShotModule.h"
 #include "board/tools/ScreenToolQmlTypes.h"
+#include "classroom/central/roster/CameraDevice_VModel.h"
 #include "classroom/central/roster/CentralSeat_VModel.h"
 #include "classroom/central/session/DbCollectionDispatch.h"
 #include "classroom/central/roster/Handsup_SubPageVModel.h"
@@ -43,13 +44,11 @@
 #include "classroom/central/activities/TrueOrFalseModule.h"
 #include "classroom/central/templates/VoteEdit_SubPageVModel.h"
 #include "classroom/central/activities/VoteModule.h"
-#include "classroom/central/standin/CameraMasterModule.h"
 #include "classroom/central/collection/FileCollectionModule.h"
 #include "classroom/central/collection/FileCollection_PageVModel.h"
 #include "files/distribute/central/FileDistributeHelper.h"
 #include "classroom/central/distribution/FileDistributeModule.h"
-#include "classroom/central/standin/MonitorMasterModule.h"
-#include "classroom/central/standin/VideoSyncPart.h"
+#include "share/central/VideoSyncPart.h"
 #include "classroom/seat/ApplyModule.h"
 #include "classroom/seat/CoopHome_PageVModel.h"
 #include "classroom/seat/CoopTop_PageVModel.h"
@@ -61,12 +60,10 @@
 #include "classroom/seat/SignInResponseModule.h"
 #include "classroom/seat/TrueOrFalseResponseModule.h"
 #include "classroom/seat/VoteResponseModule.h"
-#include "classroom/seat/standin/CameraSlaveModule.h"
 #include "files/receive/FileReceiveHelper.h"
 #include "classroom/seat/FileReceiveModule.h"
 #include "classroom/seat/FileRecieve_PageVModel.h"
 #include "classroom/seat/FileUploadModule.h"
-#include "classroom/seat/standin/MonitorSlaveModule.h"
 #include "media/audio/AudioSpeaker.h"
 #include "media/audio/VolumeControl.h"
 #include "media/device/AudioOutputDevice_Provider.h"
@@ -74,7 +71,9 @@
 #include "media/player/MediaPlayer.h"
 #include "media/render/YUV420_Render.h"
 #include "media/stream/RtpPlayer.h"
-#include "classroom/seat/standin/VideoSyncPresentModule.h"
+#include "share/seat/VideoSyncPresentModule.h"
+#include "classroom/seat/reports/ReportPowerHelper.h"
+#include "platform/PowerSupplyStatus.h"
 #include "cloud/AccountModule.h"
 #include "cloud/AppGlobal.h"
 #include "cloud/MinePanel_PageVModel.h"
@@ -120,8 +119,13 @@
 #include "platform/PowerControl.h"
 #include "platform/WmicQuery.h"
 #include "platform/XTestInputInjector.h"
+#include "share/central/MonitorMasterModule.h"
+#include "share/central/CameraMasterModule.h"
+#include "share/central/Camera_PageVModel.h"
 #include "share/central/ShareCameraModule.h"
 #include "share/central/ShareDesktopModule.h"
+#include "share/seat/CameraSlaveModule.h"
+#include "share/seat/MonitorSlaveModule.h"
 #include "share/seat/SharePresentModule.h"
 #include "share/seat/SharePresentRoutes.h"
 #include "share/central/VideoLiveModule.h"
@@ -156,12 +160,17 @@ quint32 versionLow(const AppVersion &v) { return (quint32(v.patch) << 16) | v.bu
 // operations.
 struct CentralModules
 {
-    CentralModules(SeatHostWorker *seatHost, MemberPart *roster, Notice_Floating *notice, FtpHostWorker *files)
+    CentralModules(SeatHostWorker *seatHost, MemberPart *roster, Notice_Floating *notice, FtpHostWorker *files,
+                   TransUdper *udper)
         : distributionSender(seatHost), collection(files), vote(seatHost, roster), videoSync(seatHost),
           distribution(seatHost, files, &distributionSender, roster, &videoSync), responder(seatHost, roster),
           trueOrFalse(seatHost, roster), shareCamera(seatHost, files, roster), videoLive(seatHost, roster),
           shareDesktop(seatHost, files, roster),
-          signIn(seatHost, roster)
+          signIn(seatHost, roster),
+          monitor(QStringLiteral("qrc:///CentralControl/Vorelindion/MonitorDesktop_View.qml"), seatHost, files, udper,
+                  roster),
+          camera(QStringLiteral("qrc:///CentralControl/Vorelindion/MonitorCamera_View.qml"), seatHost, files, udper,
+                 roster)
     {
         shareDesktop.setNotice(notice);
         // The process's distribution group is drawn once; the compensation service serves the
@@ -187,9 +196,9 @@ struct CentralModules
     ShareCameraModule shareCamera;
     VideoLiveModule videoLive;
     ShareDesktopModule shareDesktop;
-    CameraMasterModule camera;
     SignInModule signIn;
     MonitorMasterModule monitor;
+    CameraMasterModule camera;
     FileCollectionModule collection;
 };
 
@@ -202,13 +211,16 @@ struct SeatModules
                        AppConst::fileMetaDirName()),
           apply(link),
           upload(login, &LogGlobal::instance()),
+          camera(link),
           receive(&fileReceiver),
+          monitor(link),
           rcmd(power),
           responder(link, &fileReceiver, login),
           signIn(link),
           sharePresent(link, udper),
           trueOrFalse(link, &fileReceiver),
           videoLive(link, udper),
+          videoSync(link, &fileReceiver),
           vote(link, &fileReceiver)
     {
     }
@@ -402,7 +414,12 @@ void AppComposition::buildCentral()
     s.memberPart = new MemberPart(s.seatHost);
     // The teacher's upload switch opens and closes the file host's uploads during a class.
     s.memberPart->setUploadBatchSink([files](qint64 batch) { files->configureSeats(batch); });
-    s.central = std::make_unique<CentralModules>(s.seatHost, s.memberPart, s.noticeConsole, s.ftpHost);
+    s.central = std::make_unique<CentralModules>(s.seatHost, s.memberPart, s.noticeConsole, s.ftpHost, s.udper);
+    s.central->monitor.setEngine(s.engine.get());
+    s.central->camera.setEngine(s.engine.get());
+    // The synchronised video's states carry the session's clock; its sound follows the output list.
+    s.central->videoSync.setClocker(&LogGlobal::instance());
+    s.central->videoSync.player()->audioSpeaker()->binding(s.audioDevices);
     s.whiteboardActivities = std::make_unique<WhiteboardActivities>(s.seatHost, &s.central->responder, &s.central->vote,
                                                                     &s.central->trueOrFalse, &s.central->distribution);
     Whiteboard_PageVModel::setHostActivities(s.whiteboardActivities.get());
@@ -476,7 +493,11 @@ void AppComposition::buildSeat()
                                        s.seatDns, &m.receive, &m.signIn, &m.apply, &m.responder, &m.videoSync,
                                        &m.vote, &m.trueOrFalse, &m.monitor, &m.rcmd, &m.videoLive, &m.camera);
     SharePresentRoutes::registerOn(*s.seatAgent, m.sharePresent);
+    // The power report reads the supplies the settings name (section "Power", "SupplyFolder").
+    s.seatAgent->powerReporter()->setSupplyFolder(
+        PowerSupplyStatus::folderFromSettings(StorageGlobal::instance().configFilePath()));
     m.receive.setNotice(s.noticeConsole);
+    m.camera.setNotice(s.noticeConsole);
     // The received-files list loads on its own thread; the seat counts as not ready until it has.
     m.receive.initialize();
 }
@@ -561,6 +582,8 @@ void AppComposition::registerQmlTypes()
     registerQmlSingleton("FileDistributeModule", &c.distribution);
     registerQmlSingleton("ShareDesktopModule", &c.shareDesktop);
     registerQmlSingleton("ShareCameraModule", &c.shareCamera);
+    registerQmlSingleton("MonitorMasterModule", &c.monitor);
+    registerQmlSingleton("CameraMasterModule", &c.camera);
     registerQmlSingleton("VideoLiveModule", &c.videoLive);
     registerQmlSingleton("VideoSyncPart", &c.videoSync);
     qmlRegisterType<Video_PageVModel>("Video_PageVModel", 1, 0, "Video_PageVModel");
@@ -576,6 +599,8 @@ void AppComposition::registerQmlTypes()
     registerQmlSingleton("TrueOrFalseResponseModule", &m.trueOrFalse);
     registerQmlSingleton("VideoLivePresentModule", &m.videoLive);
     registerQmlSingleton("SharePresentModule", &m.sharePresent);
+    registerQmlSingleton("MonitorSlaveModule", &m.monitor);
+    registerQmlSingleton("CameraSlaveModule", &m.camera);
     registerQmlSingleton("VideoSyncPresentModule", &m.videoSync);
     registerQmlSingleton("ResponderResponseModule", &m.responder);
     registerQmlSingleton("SignInResponseModule", &m.signIn);
@@ -588,6 +613,9 @@ void AppComposition::registerQmlTypes()
     ThemeSingletons::registerTypes();
 
     qmlRegisterType<CentralSeat_VModel>("CentralSeat_VModel", 1, 0, "CentralSeat_VModel");
+    qmlRegisterType<Camera_PageVModel>("Camera_PageVModel", 1, 0, "Camera_PageVModel");
+    qRegisterMetaType<NativeCameraPresenter *>("NativeCameraPresenter*");
+    qRegisterMetaType<CameraDevice_VModel *>("CameraDevice_VModel*");
     qmlRegisterType<SeatHost_PageVModel>("SeatHost_PageVModel", 1, 0, "SeatHost_PageVModel");
     qmlRegisterType<Team_SubPageVModel>("Team_SubPageVModel", 1, 0, "Team_SubPageVModel");
     qmlRegisterType<TeamEdit_SubPageVModel>("TeamEdit_SubPageVModel", 1, 0, "TeamEdit_SubPageVModel");
@@ -711,5 +739,12 @@ SignInResponseModule *AppComposition::signInResponseModule() const { return &m_s
 ShareDesktopModule *AppComposition::shareDesktopModule() const { return &m_s->central->shareDesktop; }
 ShareCameraModule *AppComposition::shareCameraModule() const { return &m_s->central->shareCamera; }
 SharePresentModule *AppComposition::sharePresentModule() const { return &m_s->seat->sharePresent; }
+Notice_Floating *AppComposition::noticeConsole() const { return m_s->noticeConsole; }
+MonitorMasterModule *AppComposition::monitorMasterModule() const { return &m_s->central->monitor; }
+CameraMasterModule *AppComposition::cameraMasterModule() const { return &m_s->central->camera; }
+MonitorSlaveModule *AppComposition::monitorSlaveModule() const { return &m_s->seat->monitor; }
+CameraSlaveModule *AppComposition::cameraSlaveModule() const { return &m_s->seat->camera; }
 VideoLiveModule *AppComposition::videoLiveModule() const { return &m_s->central->videoLive; }
 VideoLivePresentModule *AppComposition::videoLivePresentModule() const { return &m_s->seat->videoLive; }
+VideoSyncPart *AppComposition::videoSyncPart() const { return &m_s->central->videoSync; }
+VideoSyncPresentModule *AppComposition::videoSyncPresentModule() const { return &m_s->seat->videoSync; }

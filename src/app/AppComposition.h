@@ -17,6 +17,8 @@ class MenuArgPart;
 class MenuConsolePart;
 class MenuToolPart;
 class MonitorMasterModule;
+class MonitorSlaveModule;
+class CameraSlaveModule;
 class NetHostPart;
 class Notice_Floating;
 class PowerControl;
@@ -43,6 +45,8 @@ class TrueOrFalseModule;
 class TrueOrFalseResponseModule;
 class VideoLiveModule;
 class VideoLivePresentModule;
+class VideoSyncPart;
+class VideoSyncPresentModule;
 class VoteModule;
 class VoteResponseModule;
 
@@ -83,6 +87,8 @@ public:
     MenuArgPart *menuArg() const;
     MenuToolPart *menuTool() const;
     MenuConsolePart *menuConsole() const;
+    // The console's notices (what the pages tell the teacher).
+    Notice_Floating *noticeConsole() const;
     SeatLinkWorker *seatLink() const;
     SeatLoginPart *seatLogin() const;
     SeatDnsModule *seatDns() const;
@@ -111,9 +117,17 @@ public:
     ShareDesktopModule *shareDesktopModule() const;
     ShareCameraModule *shareCameraModule() const;
     SharePresentModule *sharePresentModule() const;
+    // Desktop monitoring: the central's watch and the seat's sender.
+    MonitorMasterModule *monitorMasterModule() const;
+    MonitorSlaveModule *monitorSlaveModule() const;
+    CameraMasterModule *cameraMasterModule() const;
+    CameraSlaveModule *cameraSlaveModule() const;
     // The live video on the central and the seat's player of it.
     VideoLiveModule *videoLiveModule() const;
     VideoLivePresentModule *videoLivePresentModule() const;
+    // The synchronised video on the central and on the seat.
+    VideoSyncPart *videoSyncPart() const;
+    VideoSyncPresentModule *videoSyncPresentModule() const;
 
 private:
     struct Services;

@@ -56,7 +56,6 @@ export central seat work shots root
 status=0
 "$root/scripts/lan.sh" -n 4 -- bash -c run_lan || status=1
 
-has() { grep -qE -- "$2" "$work/$1"; }
 db=$(sed -n 's/^database //p' "$work/central.out" | head -1)
 q() { sqlite3 -batch -noheader "$db" "$1" 2>/dev/null | tr '\n' ' ' | sed 's/ $//'; }
 

@@ -38,7 +38,6 @@ export central seat work title
 status=0
 "$(cd "$(dirname "$0")/../.." && pwd)/scripts/lan.sh" -n 2 -- bash -c run_lan || status=1
 
-has() { grep -qE -- "$2" "$work/$1"; }
 
 store=$(sed -n 's/^store //p' "$work/central.out" | head -1)
 saved=$(sed -n 's/^announcement saved //p' "$work/central.out")

@@ -44,11 +44,13 @@
 //   completed <n> <ms since begin>      seats that hold every file
 //   round end <ms since begin> completed <n>/<targets>
 //   result <identity> skipped <0|1> multicast <last piece issued> complete <seats> failed <0|1>
-// The same file takes "share" and "unshare", the console's share button (ShareCentralPage.h), and
-// "live ...", the video page's network cinema (LiveCentralPage.h).
+// The same file takes "share" and "unshare", the console's share button (ShareCentralPage.h),
+// "live ...", the video page's network cinema (LiveCentralPage.h), "keep PATH ..." (a round that
+// stays open until it is ended) and the synchronised video's controls (VideoSyncCentralPage.h).
 #include "GuiWatchdog.h"
 #include "LiveCentralPage.h"
 #include "ShareCentralPage.h"
+#include "VideoSyncCentralPage.h"
 
 #include "app/AppComposition.h"
 #include "classroom/central/session/Announcement_SubPageVModel.h"
@@ -248,7 +250,7 @@ class DistributionPage
 public:
     DistributionPage(AppComposition &c, const QString &commandFile)
         : module(c.fileDistributeModule()), driver(c.fileDistributeHelper()), roster(c.memberPart()),
-          commands(commandFile), share(c, say), live(c, say)
+          commands(commandFile), share(c, say), live(c, say), videoSync(c, say)
     {
         clock.start();
         QObject::connect(module, &FileDistributeModule::completedCountChanged,
@@ -297,9 +299,10 @@ private:
             for (CentralSeat_VModel *seat : roster->seatList())
                 seat->setSelected(wanted.contains(QStringLiteral("%1,%2").arg(seat->row()).arg(seat->column())));
             say(QStringLiteral("selected %1").arg(wanted.size()));
-        } else if (verb == QLatin1String("round")) {
+        } else if (verb == QLatin1String("round") || verb == QLatin1String("keep")) {
             if (!module->displayed())
                 module->enter(true);
+            module->changeCheckToFinish(verb == QLatin1String("round"));
             module->fileClear();
             for (int i = 1; i < words.size(); ++i)
                 module->fileAppend(words.at(i));
@@ -320,7 +323,7 @@ private:
             module->leave();
         } else if (verb == QLatin1String("quit")) {
             QTimer::singleShot(0, &app, &QCoreApplication::quit);
-        } else if (!share.run(words) && !live.run(words)) {
+        } else if (!share.run(words) && !live.run(words) && !videoSync.run(words)) {
             say(QStringLiteral("unknown command %1").arg(verb));
         }
     }
@@ -344,6 +347,7 @@ private:
     QFile commands;
     ShareCentralPage share;
     LiveCentralPage live;
+    VideoSyncCentralPage videoSync;
     QElapsedTimer clock;
     bool running = false;
     int lastStage = -1;

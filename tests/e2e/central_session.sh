@@ -52,7 +52,6 @@ export central seat work fetch
 status=0
 "$(cd "$(dirname "$0")/../.." && pwd)/scripts/lan.sh" -n 3 -- bash -c run_lan || status=1
 
-has() { grep -qE -- "$2" "$work/$1"; }
 
 port=$(sed -n 's/^listening //p' "$work/central.out" | head -1)
 charts=$(sed -n 's/^chart //p' "$work/central.out")

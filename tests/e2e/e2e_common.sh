@@ -13,11 +13,16 @@ wait_for() {
     return 1
 }
 
-# check DESCRIPTION EXPRESSION: evaluates EXPRESSION; when it fails, prints "FAIL DESCRIPTION" and
-# sets the caller's status to 1.
+# check DESCRIPTION EXPRESSION: evaluates EXPRESSION; prints "ok   DESCRIPTION" when it holds,
+# otherwise "FAIL DESCRIPTION" and sets the caller's status to 1.
 check() {
     if ! eval "$2"; then
         echo "FAIL $1"
         status=1
+    else
+        echo "ok   $1"
     fi
 }
+
+# has FILE PATTERN: whether a line of the work folder's FILE matches the extended PATTERN.
+has() { grep -qE -- "$2" "$work/$1"; }

@@ -135,7 +135,6 @@ started=$(date +%s)
 "$root/scripts/lan.sh" -n $((seats + 1)) -- bash -c run_lan || status=1
 echo "total $(( $(date +%s) - started )) s" >> "$work/times"
 
-has() { grep -qE -- "$2" "$work/$1"; }
 # The central's identity of each source file of a round (the Nth "round begin" block).
 ident_of() { awk -v n="$1" -v f="$2" '/^round begin /{ r++ } r == n && $1 == "file" && $4 == f { print $2 }' "$work/central.out"; }
 sha_of() { sha256sum "$1" | cut -d' ' -f1; }

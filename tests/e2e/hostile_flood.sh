@@ -18,7 +18,6 @@ flood="$root/tests/e2e/flood_peers.py"
 work=$(mktemp -d)
 trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
 source "$root/tests/e2e/e2e_common.sh"
-has() { grep -qE -- "$2" "$work/$1"; }
 
 run_lan() {
     local k sources="" port

@@ -129,15 +129,6 @@ export central seat work shots root
 status=0
 "$root/scripts/lan.sh" -n 4 -- bash -c run_lan || status=1
 
-check() {
-    if ! eval "$2"; then
-        echo "FAIL $1"
-        status=1
-    else
-        echo "ok   $1"
-    fi
-}
-has() { grep -qE -- "$2" "$work/$1"; }
 # The spread of a screenshot's grey levels (0..1): a black or one-coloured screen is near 0.
 spread() { convert "$shots/$1.png" -colorspace Gray -format "%[fx:standard_deviation]" info: 2>/dev/null || echo 0; }
 tone() { python3 "$root/tests/support/tone_summary.py" "$work/sink$1.wav" 2>/dev/null || echo '{}'; }

@@ -38,10 +38,22 @@
 // (ShareSeatView.h); a wish for a key frame prints "wish sent <ms>". --share-read reads the shared
 // screen the same way without opening any window. With --live the windows open the same way and
 // the teacher's live video is watched and listened to (LiveSeatView.h).
+// With --monitor COLOUR the seat's screen is a window of that colour that prints the teacher's
+// remote clicks and keys, and the seat's desktop stream is reported (MonitorSeatProbe.h).
+// With --report-ms FIRST,EVERY the screen and power reports come FIRST ms after they start and
+// then every EVERY ms (instead of 10 s and 120 s / 60 s); each prints what the seat sent:
+//   screen reported <uploaded name>       power reported <ac line status> <battery percent>
+// With --video-sync the seat's synchronised video prints, with the machine's monotonic clock:
+//   video identity <identity> at <ms>        video waiting <0|1> at <ms>
+//   video progress <received> of <pieces> at <ms>    when the whole file is here
+//   seat pos <ms> playing <0|1> paused <0|1> mute <0|1> volume <dB> at <ms>   every 200 ms
+//                                            while its player has the video open
 //   seat_client --store DIR --password TEXT --seconds S [--handsup-after S] [--name-after S --name TEXT]
 //               [--answer --choice N --tf 0|1 --delay-ms D [--crafted]] [--share] [--live]
+//               [--monitor COLOUR] [--report-ms F,E] [--video-sync]
 #include "GuiWatchdog.h"
 #include "LiveSeatView.h"
+#include "MonitorSeatProbe.h"
 #include "ShareSeatView.h"
 
 #include "app/AppComposition.h"
@@ -56,6 +68,11 @@
 #include "classroom/seat/SignInResponseModule.h"
 #include "classroom/seat/TrueOrFalseResponseModule.h"
 #include "classroom/seat/VoteResponseModule.h"
+#include "classroom/seat/reports/ReportPowerHelper.h"
+#include "classroom/seat/reports/ReportScreenHelper.h"
+#include "media/audio/VolumeControl.h"
+#include "media/player/MediaPlayer.h"
+#include "share/seat/VideoSyncPresentModule.h"
 #include "core/StorageGlobal.h"
 #include "files/receive/FileReceiveHelper.h"
 #include "files/stock/FileStock.h"
@@ -129,7 +146,10 @@ int main(int argc, char **argv)
                        {QStringLiteral("crafted"), QStringLiteral("send a crafted vote answer first")},
                        {QStringLiteral("share"), QStringLiteral("open the windows and read the shared screen")},
                        {QStringLiteral("share-read"), QStringLiteral("read the shared screen, without windows")},
-                       {QStringLiteral("live"), QStringLiteral("open the windows and watch the live video")}});
+                       {QStringLiteral("live"), QStringLiteral("open the windows and watch the live video")},
+                       {QStringLiteral("monitor"), QStringLiteral("a screen of this colour for desktop monitoring"), QStringLiteral("colour")},
+                       {QStringLiteral("report-ms"), QStringLiteral("report timing"), QStringLiteral("first,every")},
+                       {QStringLiteral("video-sync"), QStringLiteral("print the synchronised video's state")}});
     parser.process(app);
 
     const bool share = parser.isSet(QStringLiteral("share"));
@@ -143,10 +163,17 @@ int main(int argc, char **argv)
         shareView = std::make_unique<ShareSeatView>(composition, say, share);
         say(QStringLiteral("display %1").arg(QString::fromLocal8Bit(qgetenv("DISPLAY"))));
     }
+    std::unique_ptr<MonitorSeatProbe> monitorProbe;
+    if (parser.isSet(QStringLiteral("monitor"))) {
+        monitorProbe = std::make_unique<MonitorSeatProbe>(composition, QColor(parser.value(QStringLiteral("monitor"))), say);
+        if (!shareView)
+            say(QStringLiteral("display %1").arg(QString::fromLocal8Bit(qgetenv("DISPLAY"))));
+    }
     std::unique_ptr<LiveSeatView> liveView;
     if (live) {
         liveView = std::make_unique<LiveSeatView>(composition, say, !share);
-        say(QStringLiteral("display %1").arg(QString::fromLocal8Bit(qgetenv("DISPLAY"))));
+        if (!shareView && !monitorProbe)
+            say(QStringLiteral("display %1").arg(QString::fromLocal8Bit(qgetenv("DISPLAY"))));
     }
     SeatLoginPart &loginPart = *composition.seatLogin();
     SeatDnsModule &dns = *composition.seatDns();
@@ -159,6 +186,54 @@ int main(int argc, char **argv)
     ResponderResponseModule &responder = *composition.responderResponseModule();
     SignInResponseModule &signIn = *composition.signInResponseModule();
     SeatLinkWorker &link = *composition.seatLink();
+
+    // The reports, on a shorter timing when asked, as the session sends them.
+    if (parser.isSet(QStringLiteral("report-ms"))) {
+        const QStringList ms = parser.value(QStringLiteral("report-ms")).split(QLatin1Char(','));
+        const ReportThread::Timing timing{200, ms.value(0).toLongLong(), ms.value(1).toLongLong()};
+        agent.screenReporter()->setTiming(timing);
+        agent.powerReporter()->setTiming(timing);
+    }
+    QObject::connect(agent.screenReporter(), &QThread::finished, &agent, [&agent] {
+        if (!agent.screenReporter()->uploadedName().isEmpty())
+            say(QStringLiteral("screen reported %1").arg(agent.screenReporter()->uploadedName()));
+    });
+    // The synchronised video as the seat plays it.
+    VideoSyncPresentModule &videoSync = *composition.videoSyncPresentModule();
+    QTimer videoWatch;
+    if (parser.isSet(QStringLiteral("video-sync"))) {
+        QObject::connect(&videoSync, &VideoSyncPresentModule::identityChanged, &videoSync, [&videoSync] {
+            say(QStringLiteral("video identity %1 at %2").arg(videoSync.identity()).arg(ShareSeatView::now()));
+        });
+        QObject::connect(&videoSync, &VideoSyncPresentModule::waitingChanged, &videoSync, [&videoSync] {
+            say(QStringLiteral("video waiting %1 at %2").arg(videoSync.waiting() ? 1 : 0).arg(ShareSeatView::now()));
+        });
+        QObject::connect(&videoSync, &VideoSyncPresentModule::receivedCountChanged, &videoSync, [&videoSync] {
+            if (videoSync.stockCount() != 0 && videoSync.receivedCount() == videoSync.stockCount())
+                say(QStringLiteral("video progress %1 of %2 at %3")
+                        .arg(videoSync.receivedCount())
+                        .arg(videoSync.stockCount())
+                        .arg(ShareSeatView::now()));
+        });
+        QObject::connect(&videoWatch, &QTimer::timeout, &videoSync, [&videoSync] {
+            MediaPlayer *player = videoSync.player();
+            if (videoSync.identity() == 0 || !player->opened())
+                return;
+            say(QStringLiteral("seat pos %1 playing %2 paused %3 mute %4 volume %5 at %6")
+                    .arg(player->currentTime())
+                    .arg(player->isPlaying() ? 1 : 0)
+                    .arg(player->paused() ? 1 : 0)
+                    .arg(player->volumeControl()->mute() ? 1 : 0)
+                    .arg(player->volumeControl()->volume())
+                    .arg(ShareSeatView::now()));
+        });
+        videoWatch.start(200);
+    }
+    QObject::connect(agent.powerReporter(), &QThread::finished, &agent, [&agent] {
+        say(QStringLiteral("power reported %1 %2")
+                .arg(agent.powerReporter()->acLineStatus())
+                .arg(agent.powerReporter()->batteryLifePercent()));
+    });
 
     // The received-files side of a distribution round.
     FileReceiveHelper &receiver = *composition.fileReceiver();
@@ -359,6 +434,7 @@ int main(int argc, char **argv)
     const int rc = app.exec();
     poll.stop();
     powerWatch.stop();
+    videoWatch.stop();
     home.queryEnd();
     agent.end();
     if (shareView)

@@ -48,13 +48,6 @@ export central seat work out
 status=0
 "$(cd "$(dirname "$0")/../.." && pwd)/scripts/lan.sh" -n 3 -- bash -c run_lan || status=1
 
-check() {
-    if ! eval "$2"; then
-        echo "FAIL $1"
-        status=1
-    fi
-}
-has() { grep -qE -- "$2" "$work/$1"; }
 line() { grep -nE -- "$2" "$work/$1" | head -1 | cut -d: -f1; }
 
 name="Lin Wei of the secon"

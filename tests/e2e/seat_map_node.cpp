@@ -3,6 +3,10 @@
 // class through the page models the QML pages use: it loads the team (starting the session),
 // accepts the first name request, then logs that seat out and shuts the next one down.
 //   seat_map_node --address A --seconds S --screenshot FILE
+// With --reports it only watches the seats' screen and power reports on their tiles (the seat
+// map's 屏幕 switch on), reading the tiles back from the window:
+//   screen <row> <column> <file name> previous <gone|kept|none> shown <0|1> fits <0|1>
+//   power <row> <column> <ac line status> <battery percent> tile <the tile's power text>
 // Prints:
 //   team <id> <rows>x<columns> seats=<n>
 //   session <started|refused>
@@ -12,7 +16,10 @@
 //   name request <row> <column> <name>       name accepted <row> <column> <name>
 //   logout <row> <column>                    shutdown <row> <column> state <power state>
 //   qml-warning <text>                       any warning of a QML file
+// With --commands FILE the teacher also watches seats' desktops through the windows
+// (MonitorCentralPage.h), its window pictures saved in the --shots folder.
 #include "GuiWatchdog.h"
+#include "MonitorCentralPage.h"
 #include "QuickItems.h"
 
 #include "app/AppComposition.h"
@@ -33,11 +40,15 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QTimer>
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -84,7 +95,10 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.addOptions({{QStringLiteral("address"), QStringLiteral("session card address"), QStringLiteral("a")},
                        {QStringLiteral("seconds"), QStringLiteral("run time"), QStringLiteral("s"), QStringLiteral("60")},
-                       {QStringLiteral("screenshot"), QStringLiteral("picture of the seat map"), QStringLiteral("file")}});
+                       {QStringLiteral("screenshot"), QStringLiteral("picture of the seat map"), QStringLiteral("file")},
+                       {QStringLiteral("commands"), QStringLiteral("monitoring actions, appended as they come"), QStringLiteral("file")},
+                       {QStringLiteral("shots"), QStringLiteral("folder of the monitor windows' pictures"), QStringLiteral("dir")},
+                       {QStringLiteral("reports"), QStringLiteral("watch the seats' screen and power reports")}});
     parser.process(app);
     const QString address = parser.value(QStringLiteral("address"));
 
@@ -195,6 +209,63 @@ int main(int argc, char **argv)
         });
     };
 
+    // A tile's item in the console window: the SeatTile whose seat is this one.
+    auto tileItem = [&](CentralSeat_VModel *tile, const QString &part) -> QQuickItem * {
+        FramelessWindow *window = composition.menuTool()->consoleWindowObject();
+        if (!window)
+            return nullptr;
+        for (QQuickItem *item : findItems(window->contentItem(), part)) {
+            QQuickItem *owner = item->parentItem();
+            if (owner && owner->property("seat").value<QObject *>() == tile)
+                return item;
+        }
+        return nullptr;
+    };
+    QHash<CentralSeat_VModel *, QString> lastScreen;
+    auto watchReports = [&](CentralSeat_VModel *tile) {
+        QObject::connect(tile, &CentralSeat_VModel::screenUrlChanged, tile, [&, tile] {
+            const QString path = tile->screenUrl();
+            if (path.isEmpty())
+                return;
+            const QString previous = lastScreen.value(tile);
+            lastScreen.insert(tile, path);
+            // The picture on the tile once the page had a moment to load it.
+            QTimer::singleShot(500, &app, [&, tile, path, previous] {
+                FramelessWindow *window = composition.menuTool()->consoleWindowObject();
+                QQuickItem *image = tileItem(tile, QStringLiteral("seatScreen"));
+                const bool shown = image && image->isVisible() && image->property("status").toInt() == 1
+                                   && image->property("source").toUrl().toString().endsWith(QFileInfo(path).fileName());
+                bool fits = false;
+                if (image && window) {
+                    const QRectF at = image->mapRectToScene(QRectF(0, 0, image->width(), image->height()));
+                    fits = QRectF(0, 0, window->width(), window->height()).contains(at);
+                }
+                say(QStringLiteral("screen %1 %2 %3 previous %4 shown %5 fits %6")
+                        .arg(tile->row())
+                        .arg(tile->column())
+                        .arg(QFileInfo(path).fileName(),
+                             previous.isEmpty() ? QStringLiteral("none")
+                                                : QFile::exists(previous) ? QStringLiteral("kept") : QStringLiteral("gone"))
+                        .arg(int(shown))
+                        .arg(int(fits)));
+            });
+        });
+        QObject::connect(tile, &CentralSeat_VModel::batteryLifePercentChanged, tile, [&, tile] {
+            QTimer::singleShot(300, &app, [&, tile] {
+                QQuickItem *text = tileItem(tile, QStringLiteral("seatPower"));
+                say(QStringLiteral("power %1 %2 %3 %4 tile %5")
+                        .arg(tile->row())
+                        .arg(tile->column())
+                        .arg(tile->acLineStatus())
+                        .arg(tile->batteryLifePercent())
+                        .arg(text && text->isVisible() ? text->property("text").toString() : QStringLiteral("-")));
+            });
+        });
+    };
+    const bool reports = parser.isSet(QStringLiteral("reports"));
+    if (reports)
+        roster->configShowScreen(true);
+
     bool loaded = false;
     QObject::connect(net, &NetHostPart::netCardsChanged, &app, [&] {
         if (loaded)
@@ -206,13 +277,23 @@ int main(int argc, char **argv)
         loaded = true;
         const bool started = page.loadTeam(teamId);
         say(started ? QStringLiteral("session started") : QStringLiteral("session refused"));
-        for (CentralSeat_VModel *tile : roster->seatList())
-            watchTile(tile);
+        for (CentralSeat_VModel *tile : roster->seatList()) {
+            if (reports)
+                watchReports(tile);
+            else
+                watchTile(tile);
+        }
     });
     net->beginNetCardQuery();
 
+    std::unique_ptr<MonitorCentralPage> monitoring;
+    if (parser.isSet(QStringLiteral("commands")))
+        monitoring = std::make_unique<MonitorCentralPage>(composition, parser.value(QStringLiteral("commands")),
+                                                          parser.value(QStringLiteral("shots")), say);
+
     QTimer::singleShot(parser.value(QStringLiteral("seconds")).toInt() * 1000, &app, &QCoreApplication::quit);
     const int rc = app.exec();
+    monitoring.reset();
     session->setLinkLogPage(nullptr);
     session->stop();
     return rc;

@@ -54,7 +54,6 @@ export central seat work typed
 status=0
 "$here/scripts/lan.sh" -n 2 -- bash -c run_lan || status=1
 
-has() { grep -qE -- "$2" "$work/$1"; }
 count() { grep -cE -- "$2" "$work/$1" || true; }
 
 key=$(sed -n 's/^listed h1 10\.99\.0\.1 2x3 key=\([0-9a-f]\{96\}\)$/\1/p' "$work/seat.out" | head -1)

@@ -108,15 +108,6 @@ export central seat painter work shots root
 status=0
 "$root/scripts/lan.sh" -n 5 -- bash -c run_lan || status=1
 
-check() {
-    if ! eval "$2"; then
-        echo "FAIL $1"
-        status=1
-    else
-        echo "ok   $1"
-    fi
-}
-has() { grep -qE -- "$2" "$work/$1"; }
 read_shot() { { "$counter" "$shots/$1.png" 2>/dev/null || true; } | awk '{print $2}'; }
 
 check "the central shared its desktop" 'has central.out "^share stream ssrc [1-9][0-9]* group 2[23][0-9]\.[0-9.]+ size 640x480"'

@@ -8,6 +8,8 @@
 //   window_node --role seat --seat N --file PATH --shots DIR [--seconds S]
 // Prints "step <name> ok" for each step (or "step <name> timeout" and stops), "shot <file>" for
 // each screenshot and "lesson done" at the end; "qml-warning <text>" for any QML warning.
+#include "RunUntil.h"
+
 #include "app/AppComposition.h"
 #include "app/AppTranslations.h"
 #include "classroom/central/roster/CentralSeat_VModel.h"
@@ -60,18 +62,9 @@ void onMessage(QtMsgType type, const QMessageLogContext &, const QString &text)
     std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
-// Lets the program run while waiting, in slices, for at most ms.
 bool waitFor(const std::function<bool()> &done, int ms)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(20);
-    }
-    return true;
+    return runUntil(done, ms);
 }
 
 void pause(int ms)

@@ -1,5 +1,5 @@
 // The upload and download clients against the real file host on loopback.
-#include "FakeSeatAddressBook.h"
+#include "LoopbackFileHost.h"
 #include "Md5Twins.h"
 
 #include "files/client/FtpDownloadWorker.h"
@@ -65,35 +65,10 @@ void publish(const QString &dir, const QString &sub, const QString &name, const 
 }
 
 // A file host on loopback over two folders of its own; a seat session runs with seat 1,1 linked
-// from loopback.
-struct Host
+// from loopback and the seats' uploads go into the test's batch.
+struct Host : LoopbackFileHost
 {
-    explicit Host(const QString &root)
-        : published(root + QStringLiteral("/FtpServer")), collection(root + QStringLiteral("/FileCollection"))
-    {
-        QDir().mkpath(published);
-        QDir().mkpath(collection);
-        seats.setRunning(true);
-        seats.link(1, 1, Local);
-        start();
-    }
-    ~Host() { worker->stopHost(); }
-    void start()
-    {
-        worker = std::make_unique<FtpHostWorker>(Local, 0, published, collection, QStringLiteral("Seat_%1_%2"), &seats);
-        QSignalSpy launched(worker.get(), &FtpHostWorker::launched);
-        worker->startHost(0);
-        QVERIFY(launched.count() > 0 || launched.wait(5000));
-        port = worker->port();
-        worker->setUploadBatch(Batch);
-    }
-    void stop() { worker->stopHost(); }
-
-    QString published;
-    QString collection;
-    FakeSeatAddressBook seats;
-    std::unique_ptr<FtpHostWorker> worker;
-    quint16 port = 0;
+    explicit Host(const QString &root) : LoopbackFileHost(root, Batch) {}
 };
 
 // A loopback relay for one connection between a client and the host. The client's bytes pass

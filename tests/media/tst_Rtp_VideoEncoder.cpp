@@ -69,6 +69,8 @@ private slots:
     void startRefused_data();
     void startRefused();
     void pictureOfAnotherSizeIsDropped();
+    void turnedPictures_data();
+    void turnedPictures();
     void foreignFrameIsPacketised();
 };
 
@@ -175,7 +177,7 @@ void tst_Rtp_VideoEncoder::startRefused_data()
 
     QTest::newRow("odd width") << 127 << 96 << 0 << RtpConst::PayloadSize;
     QTest::newRow("no height") << 128 << 0 << 0 << RtpConst::PayloadSize;
-    QTest::newRow("rotation without a rotator") << 128 << 96 << 1 << RtpConst::PayloadSize;
+    QTest::newRow("rotation of no known type") << 128 << 96 << 6 << RtpConst::PayloadSize;
     QTest::newRow("payload too small for a fragment") << 128 << 96 << 0 << 2;
 }
 
@@ -194,6 +196,41 @@ void tst_Rtp_VideoEncoder::startRefused()
     QVERIFY(sent.input.push(picture(0, 0)));
     QVERIFY(!sent.encoder.encodeStep());
     QCOMPARE(sent.input.count(), 1);
+}
+
+void tst_Rtp_VideoEncoder::turnedPictures_data()
+{
+    QTest::addColumn<int>("rotation");
+    QTest::addColumn<QSize>("coded");
+    QTest::newRow("a quarter turn") << 1 << QSize(Height, Width);
+    QTest::newRow("a half turn") << 2 << QSize(Width, Height);
+    QTest::newRow("three quarters") << 3 << QSize(Height, Width);
+    QTest::newRow("mirrored") << 4 << QSize(Width, Height);
+}
+
+// A turned camera: the pictures come in their own size and are coded turned.
+void tst_Rtp_VideoEncoder::turnedPictures()
+{
+    QFETCH(int, rotation);
+    QFETCH(QSize, coded);
+
+    Sent sent;
+    QVERIFY(sent.start(Width, Height, rotation));
+    QCOMPARE(QSize(sent.encoder.outputWidth(), sent.encoder.outputHeight()), coded);
+    QCOMPARE(QSize(sent.encoder.x264().width(), sent.encoder.x264().height()), coded);
+    for (int i = 0; i < 3; ++i) {
+        sent.feed(picture(i, i * FrameMs));
+        sent.clock += FrameMs;
+    }
+    QCOMPARE(sent.encoder.framesEncoded(), 3);
+    QCOMPARE(sent.encoder.droppedPictures(), 0);
+    QVERIFY(!sent.lists.empty());
+    // A picture of the coded (turned) size is not what comes in: it is dropped.
+    if (coded != QSize(Width, Height)) {
+        sent.feed(picture(3, 3 * FrameMs, coded.width(), coded.height()));
+        QCOMPARE(sent.encoder.droppedPictures(), 1);
+    }
+    sent.encoder.stop();
 }
 
 void tst_Rtp_VideoEncoder::pictureOfAnotherSizeIsDropped()

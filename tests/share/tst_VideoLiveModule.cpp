@@ -1,4 +1,4 @@
-#include "classroom/central/standin/VideoSyncPart.h"
+#include "share/central/VideoSyncPart.h"
 #include "core/Notice_Floating.h"
 #include "media/codec/Rtp_AudioEncoder.h"
 #include "media/codec/Rtp_VideoEncoder.h"
@@ -404,7 +404,7 @@ private slots:
         ShareCentralRig rig;
         QVERIFY(rig.startSession());
         VideoLiveModule live(&rig.seatHost, &rig.roster);
-        VideoSyncPart sync;
+        VideoSyncPart sync(&rig.seatHost);
         Video_PageVModel page;
         page.setServices(&live, &sync, nullptr);
         page.componentLoad();
@@ -428,7 +428,7 @@ private slots:
         VideoLiveModule live(&rig.seatHost, &rig.roster);
         live.setMulticastIp(QStringLiteral("127.0.0.1"));
         live.setGroupPort(GroupPort + 1);
-        VideoSyncPart sync;
+        VideoSyncPart sync(&rig.seatHost);
         Notice_Floating notice;
         QSignalSpy notices(&notice, &Notice_Floating::notify);
         Video_PageVModel page;
@@ -461,12 +461,18 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(notices.count(), 2, 15000);
         QVERIFY(!live.playing());
 
-        sync.open(QStringLiteral("/class/film.mp4"), 5, {});
-        page.pause();
-        page.trySeek(1500);
+        // The synchronised video takes the controls while it runs; the live module's player keeps
+        // its own state.
+        QSignalSpy syncOpened(&sync, &VideoSyncPart::openSuccees);
+        sync.open(m_file, 5, {});
+        QTRY_COMPARE_WITH_TIMEOUT(syncOpened.count(), 1, 15000);
+        QCOMPARE(sync.identity(), 5u);
         page.tryMute(true);
-        QCOMPARE(sync.calls.mid(1), QStringList({"pause", "trySeek 1500", "tryMute 1"}));
+        QVERIFY(sync.player()->volumeControl()->mute());
         QVERIFY(!live.player()->volumeControl()->mute());
+        page.pause();
+        QTRY_VERIFY_WITH_TIMEOUT(sync.player()->paused(), 15000);
+        sync.stop();
     }
 };
 

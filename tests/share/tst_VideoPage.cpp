@@ -4,7 +4,7 @@
 
 #include "QuickItems.h"
 
-#include "classroom/central/standin/VideoSyncPart.h"
+#include "share/central/VideoSyncPart.h"
 #include "core/Notice_Floating.h"
 #include "core/QmlSingleton.h"
 #include "media/audio/AudioSpeaker.h"
@@ -60,7 +60,7 @@ class tst_VideoPage : public QObject
     std::unique_ptr<ShellFixture> m_shell;
     std::unique_ptr<ShareCentralRig> m_rig;
     std::unique_ptr<VideoLiveModule> m_live;
-    VideoSyncPart m_sync;
+    std::unique_ptr<VideoSyncPart> m_sync;
     ClassState m_class;
     QTemporaryDir m_dir;
     QString m_file;
@@ -96,10 +96,12 @@ private slots:
         registerQmlSingleton("SeatHostWorker", &m_rig->seatHost);
         registerQmlSingleton("MemberPart", &m_rig->roster);
         registerQmlSingleton("VideoLiveModule", m_live.get());
-        registerQmlSingleton("VideoSyncPart", &m_sync);
+        m_sync = std::make_unique<VideoSyncPart>(&m_rig->seatHost);
+        registerQmlSingleton("VideoSyncPart", m_sync.get());
     }
     void cleanupTestCase()
     {
+        m_sync.reset();
         m_live.reset();
         m_rig.reset();
         m_shell.reset();

@@ -26,6 +26,20 @@ Rectangle {
     // The desktop share, offered while the class runs and no other activity holds it.
     OptionalSingleton { id: shareDesktop; name: "ShareDesktopModule" }
     OptionalSingleton { id: seatHost; name: "SeatHostWorker" }
+    // Desktop monitoring of one seat, from the seat's menu; a refusal says why.
+    OptionalSingleton { id: monitor; name: "MonitorMasterModule" }
+    function watch(seat) {
+        var refusal = monitor.instance.start(seat.row, seat.column)
+        if (refusal !== "")
+            NoticeConsole_Floating.notice("监控", refusal, 2)
+    }
+    // Camera monitoring of one seat, the same way.
+    OptionalSingleton { id: cameraMonitor; name: "CameraMasterModule" }
+    function watchCamera(seat) {
+        var refusal = cameraMonitor.instance.start(seat.row, seat.column)
+        if (refusal !== "")
+            NoticeConsole_Floating.notice("摄像头", refusal, 2)
+    }
     readonly property bool shareOn: shareDesktop.instance !== null && shareDesktop.instance.started
     readonly property bool otherActivity: seatHost.instance !== null && seatHost.instance.vorelindKind !== 0 && !shareOn
 
@@ -197,6 +211,11 @@ Rectangle {
     }
     Menu {
         id: seatMenu
+        objectName: "seatMenu"
+        MenuItem { objectName: "seatMenuMonitor"; text: "监控"; enabled: monitor.instance !== null
+                   onTriggered: page.watch(page.menuSeat) }
+        MenuItem { objectName: "seatMenuCamera"; text: "摄像头"; enabled: cameraMonitor.instance !== null
+                   onTriggered: page.watchCamera(page.menuSeat) }
         MenuItem { text: "举手记录"; onTriggered: { MenuArgPart.editSeatId = page.menuSeat.id; handsup.open() } }
         MenuItem { text: "改名申请"; onTriggered: { MenuArgPart.editSeatId = page.menuSeat.id; nameEdit.open() } }
         MenuItem { text: "放下举手"; enabled: page.menuSeat && page.menuSeat.handsUp; onTriggered: MemberPart.cancelHandsup(page.menuSeat) }

@@ -19,11 +19,14 @@ Rectangle {
     border.width: seat && seat.selected ? 2 : 1
     border.color: seat && seat.selected ? ColorTheme.primary : (online ? "#43a047" : "#c5cbd6")
 
+    // The seat's last screen report, when the seat map's 屏幕 switch is on.
     Image {
+        objectName: "seatScreen"
         anchors.fill: parent
         anchors.margins: 3
         visible: tile.showScreen && seat && seat.screenReported && seat.screenUrl !== ""
-        source: visible ? "file:///" + seat.screenUrl : ""
+        // An absolute path of this system begins with "/", a drive path with its letter.
+        source: visible ? (seat.screenUrl.charAt(0) === "/" ? "file://" : "file:///") + seat.screenUrl : ""
         fillMode: Image.PreserveAspectFit
         cache: false
         opacity: 0.35
@@ -61,6 +64,29 @@ Rectangle {
             font.pixelSize: 10
             color: ColorTheme.textMuted
         }
+    }
+
+    // The seat's last power report: mains or battery, and the charge when it has a battery; on a
+    // light ground, readable over the screen picture.
+    Rectangle {
+        anchors.fill: power
+        anchors.margins: -3
+        radius: 3
+        color: "#e6ffffff"
+        visible: power.visible
+    }
+    Text {
+        id: power
+        objectName: "seatPower"
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.margins: 8
+        visible: online && seat.batteryReported
+        text: !seat || !seat.batteryReported ? ""
+              : (seat.acLineStatus === 0 ? "电池" : "电源")
+                + (seat.batteryLifePercent >= 0 && seat.batteryLifePercent <= 100 ? " " + seat.batteryLifePercent + "%" : "")
+        font.pixelSize: 11
+        color: seat && seat.acLineStatus === 0 && seat.batteryLifePercent <= 20 ? "#d32f2f" : ColorTheme.textMuted
     }
 
     Row {

@@ -3,6 +3,7 @@ import QtQuick.Controls 2.15
 import QtQuick.Dialogs 1.3
 import FileDistributeModule 1.0
 import ColorTheme 1.0
+import "../../DrawExt/Adorn"
 
 // The teacher's file distribution: the files of the next round (at most five), the seats that get
 // them with each seat's progress, and the round's controls. Files can only be changed while no
@@ -13,8 +14,18 @@ Rectangle {
     readonly property var m: FileDistributeModule
     color: ColorTheme.pageBackground
 
-    readonly property var videoSuffixes: [".mp4", ".mkv", ".avi", ".mov", ".flv", ".wmv", ".ts", ".webm",
-                                          ".m4v", ".mpg", ".mpeg", ".3gp"]
+    // The synchronised video of the round's videos, where the program carries it.
+    OptionalSingleton { id: videoSync; name: "VideoSyncPart" }
+    readonly property var videoSyncPart: videoSync.instance
+    OptionalSingleton { id: notices; name: "NoticeConsole_Floating" }
+    Connections {
+        target: view.videoSyncPart
+        ignoreUnknownSignals: true
+        function onOpenFailed() {
+            if (notices.instance)
+                notices.instance.notice("同步影院", "视频无法打开", 2)
+        }
+    }
 
     function sizeText(bytes) {
         if (!(bytes > 0))
@@ -28,7 +39,8 @@ Rectangle {
         }
         return (i === 0 ? v : v.toFixed(1)) + " " + units[i]
     }
-    function isVideo(ext) { return videoSuffixes.indexOf(String(ext).toLowerCase()) >= 0 }
+    // A file the synchronised video can play.
+    function isVideo(ext) { return videoSyncPart !== null && videoSyncPart.supportFormat(String(ext)) }
     function folderUrl(path) { return (path.charAt(0) === "/" ? "file://" : "file:///") + path }
 
     // What one file of the round has reached.
@@ -184,6 +196,7 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 6
                         Action {
+                            objectName: "videoSyncButton" + index
                             text: "同步影院"
                             visible: view.m.started && view.isVideo(modelData.ext)
                             onClicked: view.m.videoSync(modelData.identity)
@@ -283,6 +296,15 @@ Rectangle {
                 }
             }
         }
+    }
+
+    // The synchronised video, over the page while it runs.
+    Loader {
+        objectName: "videoSyncSlot"
+        anchors.fill: parent
+        active: view.videoSyncPart !== null && view.videoSyncPart.identity !== 0
+        source: "qrc:///CentralControl/Vorelindion/VideoSync_Panel.qml"
+        onLoaded: item.part = view.videoSyncPart
     }
 
     FileDialog {

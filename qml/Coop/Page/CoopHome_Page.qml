@@ -58,6 +58,14 @@ Rectangle {
             font.pixelSize: 14
         }
         Text {
+            objectName: "monitoredText"
+            anchors.verticalCenter: parent.verticalCenter
+            visible: SeatAgentService.monitored
+            text: "监控中"
+            color: "#f08a24"
+            font.pixelSize: 14
+        }
+        Text {
             anchors.verticalCenter: parent.verticalCenter
             visible: !SeatAgentService.allowExit && SeatAgentService.isRunning
             text: "禁止退出"

@@ -9,8 +9,9 @@ import SignInResponseModule 1.0
 import "../CoopTop"
 import "../../DrawExt/Adorn"
 
-// The seat's top layer over the console: the answering view of the running activity, the remote
-// power countdown, the teacher's shared screen and live video in full-screen windows of their own
+// The seat's top layer over the console: the answering view of the running activity, the
+// teacher's synchronised video, the remote power countdown, the teacher's shared screen and live
+// video in full-screen windows of their own, the seat's own camera while the teacher watches it
 // and, over everything, the black screen.
 Item {
     id: top
@@ -48,6 +49,18 @@ Item {
         }
     }
 
+    // The teacher's synchronised video, under the answering views: from the first state of a
+    // video until it stops.
+    OptionalSingleton { id: videoSync; name: "VideoSyncPresentModule" }
+    Loader {
+        id: videoSyncView
+        objectName: "videoSyncSlot"
+        anchors.fill: parent
+        active: videoSync.instance !== null && videoSync.instance.identity !== 0
+        source: "qrc:///Coop/CoopTop/VideoSync_View.qml"
+        onLoaded: item.presenter = videoSync.instance
+    }
+
     Rectangle {
         anchors.fill: parent
         color: "#66000000"
@@ -75,6 +88,19 @@ Item {
             item.covered = Qt.binding(function() { return top.blackScreen })
             item.presenter = sharePresent.instance
         }
+    }
+
+    // The seat's own camera while the teacher watches it.
+    OptionalSingleton { id: cameraSlave; name: "CameraSlaveModule" }
+    Loader {
+        id: cameraView
+        objectName: "cameraMonitorSlot"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        active: cameraSlave.instance !== null && cameraSlave.instance.started
+        source: "qrc:///Coop/CoopTop/CameraMonitor_View.qml"
+        onLoaded: item.module = cameraSlave.instance
     }
 
     // The teacher's live video opens with each stream played on this seat and closes with it.

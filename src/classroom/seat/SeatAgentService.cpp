@@ -4,21 +4,21 @@
 #include "classroom/seat/SeatDnsModule.h"
 #include "classroom/seat/SeatLoginPart.h"
 #include "classroom/seat/ApplyModule.h"
-#include "classroom/seat/standin/CameraSlaveModule.h"
+#include "classroom/seat/ICameraSlave.h"
 #include "files/receive/FileReceiveHelper.h"
 #include "classroom/seat/FileReceiveModule.h"
 #include "classroom/seat/FileUploadModule.h"
 #include "core/MenuArgPart.h"
 #include "core/MenuConsolePart.h"
-#include "classroom/seat/standin/MonitorSlaveModule.h"
+#include "classroom/seat/IMonitorSlave.h"
 #include "classroom/seat/RcmdModule.h"
-#include "classroom/seat/standin/ReportPowerHelper.h"
-#include "classroom/seat/standin/ReportScreenHelper.h"
+#include "classroom/seat/reports/ReportPowerHelper.h"
+#include "classroom/seat/reports/ReportScreenHelper.h"
 #include "classroom/seat/ResponderResponseModule.h"
 #include "classroom/seat/SignInResponseModule.h"
 #include "classroom/seat/TrueOrFalseResponseModule.h"
 #include "classroom/seat/IVideoLivePresent.h"
-#include "classroom/seat/standin/VideoSyncPresentModule.h"
+#include "classroom/seat/IVideoSyncPresent.h"
 #include "classroom/seat/VoteResponseModule.h"
 #include "core/AppConst.h"
 #include "core/StorageGlobal.h"
@@ -46,10 +46,10 @@ SeatAgentService::SeatAgentService(SeatLinkWorker *linkWorker, FileReceiveHelper
                                    SeatLoginPart *loginPart, MenuConsolePart *consolePart, MenuArgPart *argPart,
                                    FileUploadModule *uploadModule, SeatDnsModule *dnsModule,
                                    FileReceiveModule *receiveModule, SignInResponseModule *signIn, ApplyModule *apply,
-                                   ResponderResponseModule *responder, VideoSyncPresentModule *videoSync,
+                                   ResponderResponseModule *responder, IVideoSyncPresent *videoSync,
                                    VoteResponseModule *vote,
-                                   TrueOrFalseResponseModule *trueOrFalse, MonitorSlaveModule *monitorSlave,
-                                   RcmdModule *rcmd, IVideoLivePresent *videoLive, CameraSlaveModule *cameraSlave,
+                                   TrueOrFalseResponseModule *trueOrFalse, IMonitorSlave *monitorSlave,
+                                   RcmdModule *rcmd, IVideoLivePresent *videoLive, ICameraSlave *cameraSlave,
                                    QObject *parent)
     : QObject(parent),
       m_linkWorker(linkWorker),
@@ -257,6 +257,7 @@ void SeatAgentService::tearDownActivities()
     m_trueOrFalse->Finish();
     emit activitiesEnded();
     m_monitorSlave->stop();
+    updateMonitored();
     m_videoLive->stop();
     m_uploadModule->configAllowUpload(false);
     clearBlackScreen();
@@ -297,7 +298,7 @@ void SeatAgentService::registerRoutes()
     r.on<BasicStringCommand>(MulticastGroup, [this](BasicStringCommand *c) {
         m_fileReceiver->setMulticastAddress(c->text.toString());
     });
-    r.on<SyncVideoStateCommand>(SyncVideoState, m_videoSync, &VideoSyncPresentModule::toState);
+    r.on<SyncVideoStateCommand>(SyncVideoState, [this](SyncVideoStateCommand *c) { m_videoSync->toState(c); });
     r.on<MonitorStateCommand>(MonitorState, this, &SeatAgentService::onMonitorState);
     r.on<BasicIntCommand>(AllowUpload, [this](BasicIntCommand *c) { m_uploadModule->configAllowUpload(c->value != 0); });
     r.on<BasicCommand>(HandsDown, [this](BasicCommand *c) { m_apply->onHandsDown(c->head.number); });
@@ -398,7 +399,7 @@ void SeatAgentService::registerRoutes()
     r.on<CameraResponseCommand>(CameraResponse, [this](CameraResponseCommand *c) {
         m_cameraSlave->launch(c, m_linkWorker->remoteIp());
     });
-    r.on<CameraFocusCommand>(CameraFocus, m_cameraSlave, &CameraSlaveModule::applyFocus);
+    r.on<CameraFocusCommand>(CameraFocus, [this](CameraFocusCommand *c) { m_cameraSlave->applyFocus(c); });
     r.on<BasicCommand>(CameraFocusEnd, [this](BasicCommand *) { m_cameraSlave->clearFocus(); });
 
     r.on<CoopNameCommand>(CoopName, this, &SeatAgentService::onCoopName);
@@ -450,6 +451,7 @@ void SeatAgentService::onLoginConfirmed(BasicInt64Command *clock)
     m_powerReporter->start();
     m_vote->onHostClock(clock);
     m_trueOrFalse->onHostClock(clock);
+    m_videoSync->onHostClock(clock->value);
     m_uploadModule->relaunchUpload();
 }
 
@@ -468,7 +470,7 @@ void SeatAgentService::onDistributeAttribute(DistributeAttributeCommand *file)
     const auto *hashes = reinterpret_cast<const char *>(file->hashes.data());
     m_fileReceiver->AppendFile(file->fileId, file->size, QByteArray(hashes, Md5Size),
                                QByteArray(hashes + Md5Size, Sha256Size), file->fileName.toString(), number);
-    m_videoSync->onFileAppended(number, file->fileId);
+    m_videoSync->onFileAppended(number, file->fileId, m_fileReceiver->failedStock().find(file->fileId) != nullptr);
 }
 
 void SeatAgentService::onVorelindFinish(BasicIntCommand *command)
@@ -488,22 +490,36 @@ void SeatAgentService::onMonitorState(MonitorStateCommand *state)
             m_monitorSlave->stop();
         m_linkWorker->denyRemoteInput();
         resumeReports();
+        updateMonitored();
     } else if (state->state == 0) {
         pauseReports();
         m_monitorSlave->start(state);
-        // The teacher's keyboard and mouse reach this seat only for this monitor run.
+        // The teacher's keyboard and mouse reach this seat only for this monitor run; a start that
+        // failed (after the module ended the earlier run) leaves the gate shut.
         if (m_monitorSlave->started())
             m_linkWorker->allowRemoteInput(number);
+        else
+            m_linkWorker->denyRemoteInput();
+        updateMonitored();
     } else if (state->state == 1) {
         pauseReports();
     }
 }
 
+void SeatAgentService::updateMonitored()
+{
+    const bool monitored = m_monitorSlave->started();
+    if (monitored == m_monitored)
+        return;
+    m_monitored = monitored;
+    emit monitoredChanged();
+}
+
 void SeatAgentService::onCameraState(CameraStateCommand *state)
 {
     if (state->state < 0) {
-        if (m_cameraSlave->started())
-            m_cameraSlave->changeState(state);
+        // Also a start that still waits for the seat's camera list ends here.
+        m_cameraSlave->changeState(state);
         resumeReports();
     } else if (state->state == 0) {
         pauseReports();
@@ -531,24 +547,25 @@ void SeatAgentService::onCoopName(CoopNameCommand *coop)
 
 void SeatAgentService::onScreenReported()
 {
-    if (m_screenReporter->uploadedName.isEmpty())
+    const QString name = m_screenReporter->uploadedName();
+    if (name.isEmpty())
         return;
     auto *report = new BasicStringCommand;
     report->head.type = ScreenReport;
     report->head.number = 0;
-    report->text.setText(m_screenReporter->uploadedName);
+    report->text.setText(name);
     post(report);
 }
 
 void SeatAgentService::onPowerReported()
 {
-    if (m_powerReporter->unchanged)
+    if (m_powerReporter->unchanged() || m_powerReporter->batteryLifePercent() < 0)
         return;
     auto *report = new PowerReportCommand;
     report->head.type = PowerReport;
     report->head.number = 0;
-    report->acLine = quint32(m_powerReporter->acLineStatus);
-    report->battery = quint32(m_powerReporter->batteryPercent);
+    report->acLine = quint32(m_powerReporter->acLineStatus());
+    report->battery = quint32(m_powerReporter->batteryLifePercent());
     post(report);
 }
 

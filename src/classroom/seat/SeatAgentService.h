@@ -17,7 +17,7 @@ class ApplyModule;
 class BasicCommand;
 class BasicInt64Command;
 class BasicIntCommand;
-class CameraSlaveModule;
+class ICameraSlave;
 class CameraStateCommand;
 class CoopNameCommand;
 class DistributeAttributeCommand;
@@ -28,7 +28,7 @@ class LogGlobal;
 class LoginResultCmdEvent;
 class MenuArgPart;
 class MenuConsolePart;
-class MonitorSlaveModule;
+class IMonitorSlave;
 class MonitorStateCommand;
 class RcmdModule;
 class RtpPeerCommand;
@@ -41,7 +41,7 @@ class SeatLoginPart;
 class SignInResponseModule;
 class TrueOrFalseResponseModule;
 class IVideoLivePresent;
-class VideoSyncPresentModule;
+class IVideoSyncPresent;
 class VoteResponseModule;
 
 // The seat role's session: starts and ends the login to a central and, every 10 ms, hands each
@@ -53,16 +53,18 @@ class SeatAgentService : public QObject, public ISeatAgent
     Q_PROPERTY(bool isRunning READ isRunning NOTIFY isRunningChanged)
     Q_PROPERTY(bool allowExit READ allowExit NOTIFY allowExitChanged)
     Q_PROPERTY(bool blackScreen READ blackScreen NOTIFY blackScreenChanged)
+    // The teacher watches this seat's desktop (the home page's "监控中").
+    Q_PROPERTY(bool monitored READ monitored NOTIFY monitoredChanged)
 public:
     static constexpr int DispatchIntervalMs = 10;
 
     SeatAgentService(SeatLinkWorker *linkWorker, FileReceiveHelper *fileReceiver, SeatLoginPart *loginPart,
                      MenuConsolePart *consolePart, MenuArgPart *argPart, FileUploadModule *uploadModule,
                      SeatDnsModule *dnsModule, FileReceiveModule *receiveModule, SignInResponseModule *signIn,
-                     ApplyModule *apply, ResponderResponseModule *responder, VideoSyncPresentModule *videoSync,
+                     ApplyModule *apply, ResponderResponseModule *responder, IVideoSyncPresent *videoSync,
                      VoteResponseModule *vote,
-                     TrueOrFalseResponseModule *trueOrFalse, MonitorSlaveModule *monitorSlave, RcmdModule *rcmd,
-                     IVideoLivePresent *videoLive, CameraSlaveModule *cameraSlave, QObject *parent = nullptr);
+                     TrueOrFalseResponseModule *trueOrFalse, IMonitorSlave *monitorSlave, RcmdModule *rcmd,
+                     IVideoLivePresent *videoLive, ICameraSlave *cameraSlave, QObject *parent = nullptr);
     ~SeatAgentService() override;
 
     // The session writer; the process's own unless a test hands in another.
@@ -70,6 +72,7 @@ public:
 
     bool isRunning() const { return m_isRunning; }
     bool allowExit() const { return m_allowExit; }
+    bool monitored() const { return m_monitored; }
     bool blackScreen() const { return m_black.on; }
 
     ReportScreenHelper *screenReporter() const { return m_screenReporter.get(); }
@@ -106,6 +109,7 @@ public:
 signals:
     void isRunningChanged();
     void allowExitChanged();
+    void monitoredChanged();
     void blackScreenChanged();
     // The login ended (logged out, or the link lost): the session stops its activities.
     void activitiesEnded();
@@ -140,11 +144,14 @@ private:
     void onVorelindFinish(BasicIntCommand *command);
     void onFilePort(BasicIntCommand *command);
     void onDistributeAttribute(DistributeAttributeCommand *file);
+    // Follows the desktop monitor's started state into `monitored`.
+    void updateMonitored();
     void onCoopName(CoopNameCommand *coop);
     void post(BasicCommand *command);
 
     bool m_isRunning = false;
     bool m_allowExit = false;
+    bool m_monitored = false;
     SeatLinkWorker *m_linkWorker;
     SeatLoginPart *m_loginPart;
     std::unique_ptr<ReportScreenHelper> m_screenReporter;
@@ -158,13 +165,13 @@ private:
     ResponderResponseModule *m_responder;
     SignInResponseModule *m_signIn;
     ApplyModule *m_apply;
-    VideoSyncPresentModule *m_videoSync;
+    IVideoSyncPresent *m_videoSync;
     VoteResponseModule *m_vote;
     TrueOrFalseResponseModule *m_trueOrFalse;
-    MonitorSlaveModule *m_monitorSlave;
+    IMonitorSlave *m_monitorSlave;
     RcmdModule *m_rcmd;
     IVideoLivePresent *m_videoLive;
-    CameraSlaveModule *m_cameraSlave;
+    ICameraSlave *m_cameraSlave;
     QTimer m_dispatchTimer;
     CommandRoutes<> m_routes;
     std::map<int, std::function<void(quint32 number)>> m_activityFinishes;

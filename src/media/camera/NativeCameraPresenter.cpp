@@ -86,6 +86,7 @@ void NativeCameraPresenter::stop()
 {
     const bool was = m_started.exchange(false);
     wait();
+    m_runsEnded.load(std::memory_order_acquire);
     m_reader.reset();
     m_rotator.close();
     m_output.clear();
@@ -129,6 +130,7 @@ void NativeCameraPresenter::run()
         }
         QThread::msleep(1);
     }
+    m_runsEnded.fetch_add(1, std::memory_order_release);
 }
 
 void NativeCameraPresenter::focus(int x, int y, int width, int height)

@@ -94,6 +94,10 @@ private:
     int m_cameraIndex = 0;
     int m_rotationTypeIndex = 0;
     std::atomic<bool> m_started{false};
+    // Counted up (release) as the reading thread ends and read (acquire) once stop waited for it:
+    // the reader and rotator go back to the GUI thread, also for a checker that cannot see Qt's
+    // own locks.
+    std::atomic<int> m_runsEnded{0};
     int m_videoWidth = 0;
     int m_videoHeight = 0;
     int m_frameRate = 1;

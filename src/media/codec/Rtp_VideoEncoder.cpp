@@ -7,6 +7,10 @@
 #include <QDebug>
 #include <QRandomGenerator>
 
+extern "C" {
+#include <libavutil/pixfmt.h>
+}
+
 namespace {
 
 // How long an idle encode thread waits before it looks at its rings again when nobody notifies it.
@@ -55,8 +59,8 @@ bool Rtp_VideoEncoder::start(int bitrate, int keyFrameInterval, int width, int h
 {
     if (m_started)
         return false;
-    if (rotation != 0) {
-        qWarning() << "encode rotation not available" << rotation;
+    if (rotation < 0 || rotation > 5) {
+        qWarning() << "encode rotation unknown" << rotation;
         return false;
     }
     if (payloadSize < 3 || payloadSize > RtpConst::MaxPayloadSize || bitrate <= 0
@@ -64,10 +68,17 @@ bool Rtp_VideoEncoder::start(int bitrate, int keyFrameInterval, int width, int h
         qWarning() << "encode start refused" << width << height << bitrate << payloadSize;
         return false;
     }
+    m_rotator.close();
+    if (rotation != 0 && !m_rotator.open(width, height, AV_PIX_FMT_YUV420P, rotation)) {
+        qWarning() << "encode rotator not built" << width << height << rotation;
+        return false;
+    }
     m_bitrate = bitrate;
     m_keyFrameInterval = std::max(1, keyFrameInterval);
-    m_width = width;
-    m_height = height;
+    m_inputWidth = width;
+    m_inputHeight = height;
+    m_width = rotation != 0 ? m_rotator.outputWidth() : width;
+    m_height = rotation != 0 ? m_rotator.outputHeight() : height;
     m_payloadSize = payloadSize;
     m_hadKeyFrame = false;
     m_lastKeyFrameTime = 0;
@@ -77,6 +88,7 @@ bool Rtp_VideoEncoder::start(int bitrate, int keyFrameInterval, int width, int h
     m_writer.reset();
     if (m_input && !openX264()) {
         qWarning() << "encode open failed" << width << height << bitrate;
+        m_rotator.close();
         return false;
     }
     m_started = true;
@@ -103,6 +115,7 @@ void Rtp_VideoEncoder::stop()
     if (m_thread.joinable())
         m_thread.join();
     m_x264.close();
+    m_rotator.close();
     m_held.reset();
     m_writer.reset();
 }
@@ -143,9 +156,14 @@ bool Rtp_VideoEncoder::encodeStep()
         dropPicture("encoder closed");
         return true;
     }
-    const RawVideoFrame &picture = *m_held;
-    if (picture.width != m_width || picture.height != m_height) {
+    RawVideoFrame &picture = *m_held;
+    if (picture.width != m_inputWidth || picture.height != m_inputHeight) {
         dropPicture("size differs");
+        return true;
+    }
+    // A turn keeps the byte count of the picture, so it is turned in its own buffer.
+    if (m_rotator.isOpen() && !m_rotator.rotate(picture.data, picture.data)) {
+        dropPicture("not turned");
         return true;
     }
     const int count = m_x264.encode(picture.data, picture.size, qint64(picture.pts));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/codec/RawVideoFrame.h"
+#include "media/camera/VideoRotator.h"
 #include "media/codec/X264Encoder.h"
 #include "media/rtp/H264Packer.h"
 #include "media/rtp/RtpPacketList.h"
@@ -33,9 +34,10 @@ public:
     // idle; the producer of the input ring may notify it too.
     void setQueues(RingQueue<RawVideoFrame> *input, RtpPacketRing *output, WorkSignal *signal = nullptr);
 
-    // False when started, a size or the payload size cannot be used, a rotation is asked for (no
-    // rotator is built into this encoder), or x264 does not open; the encoder then stays stopped and
-    // the stream must not start.
+    // False when started, a size or the payload size cannot be used, the rotation is none of the
+    // VideoRotator's types 0 to 5 or its rotator cannot be built, or x264 does not open; the encoder
+    // then stays stopped and the stream must not start. With a rotation every picture is turned
+    // before it is coded, and the coded size is the turned one (outputWidth, outputHeight).
     bool start(int bitrate, int keyFrameInterval, int width, int height, int rotation, int payloadSize);
     // Stores the SSRC and, with an input ring, starts the encode thread (unless withThread is false:
     // the caller then turns encodeStep itself).
@@ -73,6 +75,9 @@ private:
     std::atomic<bool> m_keyFrameRequest{false};
     int m_bitrate = 0;
     int m_keyFrameInterval = 1000;
+    // The pictures' size, and the coded size (the same unless a rotation turns them).
+    int m_inputWidth = 0;
+    int m_inputHeight = 0;
     int m_width = 0;
     int m_height = 0;
     int m_payloadSize = 0;
@@ -88,6 +93,8 @@ private:
     RingQueue<RawVideoFrame> *m_input = nullptr;
     RtpPacketRing *m_output = nullptr;
     WorkSignal *m_signal = nullptr;
+    // Opened by start, used by the encode thread once launched, closed after it stopped.
+    VideoRotator m_rotator;
     // Encode thread only, once launched.
     X264Encoder m_x264;
     std::unique_ptr<RtpFrameWriter> m_writer;

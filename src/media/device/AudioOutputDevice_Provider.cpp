@@ -39,7 +39,7 @@ QList<int> AudioOutputDevice_Provider::arrange(const QList<Entry> &entries, cons
     return order;
 }
 
-void AudioOutputDevice_Provider::run()
+void AudioOutputDevice_Provider::enumerate()
 {
     const QList<QAudioDeviceInfo> devices = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
     const QAudioDeviceInfo def = QAudioDeviceInfo::defaultOutputDevice();

@@ -41,7 +41,7 @@ public:
     static QList<int> arrange(const QList<Entry> &entries, const Entry &defaultOutput);
 
 protected:
-    void run() override;
+    void enumerate() override;
     void dropWorking() override;
     void publishWorking() override;
     void notifyWatchers() override;

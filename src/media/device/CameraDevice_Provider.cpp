@@ -48,10 +48,19 @@ QVector<CameraDevice_Provider::TestSource> CameraDevice_Provider::parseTestSourc
         const int cut = entry.indexOf(QLatin1Char('='));
         if (cut <= 0)
             continue;
-        const QString name = entry.left(cut).trimmed();
+        QString name = entry.left(cut).trimmed();
         const QString graph = entry.mid(cut + 1).trimmed();
+        int position = 0;
+        for (const auto &[suffix, value] : {std::pair<QLatin1String, int>{QLatin1String("@front"), 2},
+                                            std::pair<QLatin1String, int>{QLatin1String("@back"), 1}}) {
+            if (name.endsWith(suffix)) {
+                name.chop(suffix.size());
+                name = name.trimmed();
+                position = value;
+            }
+        }
         if (!name.isEmpty() && !graph.isEmpty())
-            sources.append({name, graph});
+            sources.append({name, graph, position});
     }
     return sources;
 }
@@ -85,7 +94,7 @@ void CameraDevice_Provider::addCamera(const CameraDeviceInfo &info)
     m_working.append(model);
 }
 
-void CameraDevice_Provider::run()
+void CameraDevice_Provider::enumerate()
 {
     const QVector<CameraDeviceInfo> system = CameraDevices::systemCameras();
     for (const CameraDeviceInfo &info : system) {
@@ -100,6 +109,7 @@ void CameraDevice_Provider::run()
         NativeCameraReader probe;
         CameraDeviceInfo info;
         info.name = source.name;
+        info.position = source.position;
         info.inputFormat = QStringLiteral("lavfi");
         info.device = source.graph;
         if (probe.open(source.graph, 0, 0, 0, 16, 16, AV_PIX_FMT_YUV420P, info.inputFormat)) {

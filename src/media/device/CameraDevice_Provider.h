@@ -13,7 +13,8 @@ class ICameraDeviceWatcher;
 
 // The cameras, listed on the provider's own thread, each with the mode it is opened in: the
 // system's capture devices, then the test pictures that the setting [Camera] TestSources names
-// ("name=lavfi graph" entries separated by "|", e.g. "Test camera=testsrc=size=640x480:rate=15").
+// ("name=lavfi graph" entries separated by "|", e.g. "Test camera=testsrc=size=640x480:rate=15";
+// a name ending in "@front" or "@back" gives the camera that position, "Rear@back=testsrc").
 // A camera without a mode of positive frame rates is left out.
 class CameraDevice_Provider : public DeviceListProvider
 {
@@ -23,6 +24,7 @@ public:
     {
         QString name;
         QString graph;
+        int position = 0; // 0 unspecified, 1 back, 2 front
     };
 
     explicit CameraDevice_Provider(QObject *parent = nullptr);
@@ -42,7 +44,7 @@ public:
 
 protected:
     void prepareRefresh() override;
-    void run() override;
+    void enumerate() override;
     void dropWorking() override;
     void publishWorking() override;
     void notifyWatchers() override;

@@ -14,6 +14,7 @@ void DeviceListProvider::stopForDestruction()
 {
     m_running = false;
     wait();
+    m_enumerated.load(std::memory_order_acquire);
 }
 
 void DeviceListProvider::beginRefresh()
@@ -34,11 +35,19 @@ void DeviceListProvider::endRefresh(bool isDestroy)
     if (!isDestroy)
         emit runningChanged();
     wait();
+    m_enumerated.load(std::memory_order_acquire);
     dropWorking();
+}
+
+void DeviceListProvider::run()
+{
+    enumerate();
+    m_enumerated.fetch_add(1, std::memory_order_release);
 }
 
 void DeviceListProvider::onFinished()
 {
+    m_enumerated.load(std::memory_order_acquire);
     if (m_running.exchange(false))
         emit runningChanged();
     publishWorking();

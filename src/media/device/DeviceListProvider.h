@@ -32,6 +32,10 @@ public slots:
     void onFinished();
 
 protected:
+    // The thread: enumerate(), then the working list is handed to the GUI thread.
+    void run() final;
+    // The enumeration, on the provider's thread, into the derived class's working list.
+    virtual void enumerate() = 0;
     // Called on the GUI thread just before the thread starts (read settings here).
     virtual void prepareRefresh() {}
     // The enumeration thread's loop stops at its next device once this is false.
@@ -47,5 +51,9 @@ protected:
 
 private:
     std::atomic<bool> m_running{false};
+    // Counted up (release) when an enumeration ended and read (acquire) before its list is
+    // published: the hand-over of the working list, also for a checker that cannot see Qt's own
+    // locks.
+    std::atomic<int> m_enumerated{0};
     bool m_inited = false;
 };

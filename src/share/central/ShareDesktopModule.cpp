@@ -4,7 +4,6 @@
 #include "core/ConfigHelper.h"
 #include "core/Notice_Floating.h"
 #include "files/link/FtpHostWorker.h"
-#include "media/capture/DesktopCapturer.h"
 #include "net/link/SeatHostWorker.h"
 #include "net/wire/WireConst.h"
 #include "share/central/ScreenShareHelper.h"
@@ -17,7 +16,6 @@ ShareDesktopModule::ShareDesktopModule(SeatHostWorker *seatHost, FtpHostWorker *
                                        QObject *parent)
     : QObject(parent), m_seatHost(seatHost), m_files(files), m_roster(roster)
 {
-    m_capturerFactory = [] { return std::make_unique<DesktopCapturer>(); };
 }
 
 ShareDesktopModule::~ShareDesktopModule()
@@ -30,13 +28,10 @@ void ShareDesktopModule::start()
     if (m_started || !m_seatHost->isSessionRunning() || m_seatHost->vorelindKind() != 0)
         return;
     // The desktop is opened first: a screen that cannot be captured leaves the class as it was.
-    m_capturer = m_capturerFactory();
-    if (!m_capturer || !m_capturer->open(MaxWidth, MaxHeight, true)) {
-        m_capturer.reset();
+    if (!m_source.open()) {
         fail(QStringLiteral("无法截取桌面，同屏未开始"));
         return;
     }
-    m_capturer->setSkipUnchanged(true);
 
     if (m_files)
         m_files->restrictSeats(true);
@@ -46,12 +41,10 @@ void ShareDesktopModule::start()
     emit startedChanged();
 
     const quint32 ssrc = StreamIdentity::fresh();
-    m_rawRing = std::make_unique<RingQueue<RawVideoFrame>>(RawRingSlots);
-    m_helper = std::make_unique<ScreenShareHelper>(m_seatHost, &m_rate, m_rawRing.get(), WireConst::MediaPayloadSize);
-    m_capture = std::make_unique<DesktopCaptureLoop>(m_captureClock);
-    m_capture->start(m_capturer.get(), m_rawRing.get(), &m_rate, m_helper->stream().signal());
-    if (!m_helper->start(m_localAddress, ssrc, m_roster->seatList(), 0, factor, m_capturer->width(),
-                         m_capturer->height(), 1)) {
+    m_helper = std::make_unique<ScreenShareHelper>(m_seatHost, &m_rate, m_source.ring(), WireConst::MediaPayloadSize);
+    m_source.startCapture(&m_rate, m_helper->stream().signal());
+    if (!m_helper->start(m_localAddress, ssrc, m_roster->seatList(), 0, factor, m_source.width(), m_source.height(),
+                         1)) {
         stop();
         fail(QStringLiteral("无法编码桌面画面，同屏未开始"));
     }
@@ -65,19 +58,12 @@ void ShareDesktopModule::stop()
     emit startedChanged();
     // Every producer is gone before its ring is emptied: the capture thread first, then the
     // helper's encoder, then the pictures still queued.
-    if (m_capture)
-        m_capture->stop();
+    m_source.stopCapture();
     if (m_helper)
         m_helper->stop();
     m_helper.reset();
-    m_capture.reset();
-    if (m_capturer)
-        m_capturer->close();
-    m_capturer.reset();
+    m_source.close();
     m_seatHost->endVorelind();
-    if (m_rawRing)
-        m_rawRing->clear();
-    m_rawRing.reset();
     if (m_files)
         m_files->restoreSeats();
 }

@@ -1,18 +1,14 @@
 #pragma once
 
 #include "classroom/central/session/ISessionStream.h"
-#include "media/codec/RawVideoFrame.h"
 #include "media/rtp/FrameRateController.h"
-#include "net/base/RingQueue.h"
-#include "share/stream/DesktopCaptureLoop.h"
+#include "share/stream/DesktopSource.h"
 
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
-class DesktopCapturer;
 class FtpHostWorker;
 class MemberPart;
 class Notice_Floating;
@@ -28,22 +24,15 @@ class ShareDesktopModule : public QObject, public ISessionStream
     Q_OBJECT
     Q_PROPERTY(bool started READ started NOTIFY startedChanged)
 public:
-    static constexpr int RawRingSlots = 5;
-    static constexpr int MaxWidth = 1920;
-    static constexpr int MaxHeight = 1080;
-
-    // Makes the capturer of a share; tests hand in one over their own screen.
-    using CapturerFactory = std::function<std::unique_ptr<DesktopCapturer>()>;
-
     ShareDesktopModule(SeatHostWorker *seatHost, FtpHostWorker *files, MemberPart *roster, QObject *parent = nullptr);
     ~ShareDesktopModule() override;
 
     bool started() const { return m_started; }
     // Where a failure to capture the desktop is told (the console's notice window).
     void setNotice(Notice_Floating *notice) { m_notice = notice; }
-    void setCapturerFactory(CapturerFactory factory) { m_capturerFactory = std::move(factory); }
-    // The capture loop's clock; tests step it. Only while stopped.
-    void setCaptureClock(DesktopCaptureLoop::Clock clock) { m_captureClock = std::move(clock); }
+    // Tests hand in a capturer over their own screen and a clock they step. Only while stopped.
+    void setCapturerFactory(DesktopSource::CapturerFactory factory) { m_source.setCapturerFactory(std::move(factory)); }
+    void setCaptureClock(DesktopCaptureLoop::Clock clock) { m_source.setCaptureClock(std::move(clock)); }
 
     // Nothing happens while sharing, without a class session or while another activity runs.
     Q_INVOKABLE void start();
@@ -53,8 +42,8 @@ public:
 
     // The running share, for reports and tests; null while stopped.
     ScreenShareHelper *helper() const { return m_helper.get(); }
-    DesktopCaptureLoop *captureLoop() const { return m_capture.get(); }
-    DesktopCapturer *capturer() const { return m_capturer.get(); }
+    DesktopCaptureLoop *captureLoop() const { return m_source.loop(); }
+    DesktopCapturer *capturer() const { return m_source.capturer(); }
     FrameRateController &rateController() { return m_rate; }
 
 signals:
@@ -67,13 +56,9 @@ private:
     FtpHostWorker *m_files;
     MemberPart *m_roster;
     Notice_Floating *m_notice = nullptr;
-    CapturerFactory m_capturerFactory;
-    DesktopCaptureLoop::Clock m_captureClock;
     QString m_localAddress;
     bool m_started = false;
     FrameRateController m_rate;
-    std::unique_ptr<RingQueue<RawVideoFrame>> m_rawRing;
-    std::unique_ptr<DesktopCapturer> m_capturer;
-    std::unique_ptr<DesktopCaptureLoop> m_capture;
+    DesktopSource m_source;
     std::unique_ptr<ScreenShareHelper> m_helper;
 };

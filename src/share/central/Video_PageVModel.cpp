@@ -1,6 +1,6 @@
 #include "share/central/Video_PageVModel.h"
 
-#include "classroom/central/standin/VideoSyncPart.h"
+#include "share/central/VideoSyncPart.h"
 #include "core/Notice_Floating.h"
 #include "core/QmlSingleton.h"
 #include "media/audio/AudioSpeaker.h"

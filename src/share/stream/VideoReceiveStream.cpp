@@ -77,6 +77,7 @@ void VideoReceiveStream::onLaunched(int runNumber, ushort port)
         return;
     m_serverPort = port;
     m_receiver.startReports();
+    emit launched(runNumber, port);
 }
 
 void VideoReceiveStream::onPresented()

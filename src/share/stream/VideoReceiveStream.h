@@ -79,6 +79,8 @@ public:
 signals:
     // data wraps the decoded picture's buffer, valid until the next receiveFrame or stop.
     void receiveFrame(int width, int height, const QByteArray &data);
+    // The own retransmission server of this run listens on `port` (once per run).
+    void launched(int runNumber, ushort port);
 
 public slots:
     void onPresented();

@@ -19,7 +19,15 @@ VideoSendStream::~VideoSendStream()
 
 bool VideoSendStream::start(const Config &config)
 {
-    if (m_started || !config.rawRing || !config.rate || config.ssrc == 0 || config.bitrate <= 0)
+    if (m_started || config.ssrc == 0 || !prepare(config))
+        return false;
+    return launch(config.ssrc, config.destination, config.destinationPort, config.destination, config.destinationPort,
+                  true);
+}
+
+bool VideoSendStream::prepare(const Config &config)
+{
+    if (m_started || !config.rawRing || !config.rate || config.bitrate <= 0)
         return false;
     m_config = config;
     m_serverPort = 0;
@@ -34,7 +42,6 @@ bool VideoSendStream::start(const Config &config)
         release();
         return false;
     }
-    m_encoder->launch(config.ssrc);
 
     m_semaphore = std::make_unique<QSemaphore>(Permits);
     m_store = std::make_unique<Rtp_VideoStock>();
@@ -45,12 +52,6 @@ bool VideoSendStream::start(const Config &config)
         return false;
     }
 
-    m_sender = std::make_unique<RtpDistributer>();
-    m_sender->setSources(m_store.get(), m_packets.get(), config.rate, m_semaphore.get(), PermitsPerFrame);
-    m_sender->setSignal(&m_signal);
-    m_sender->setTargets(config.destination, config.destinationPort, config.destination, config.destinationPort, true);
-    m_sender->start(config.bindAddress);
-
     m_server = std::make_unique<RtpNackHostWorker>();
     connect(m_server.get(), &RtpNackHostWorker::launched, this, &VideoSendStream::onServerLaunched,
             Qt::QueuedConnection);
@@ -59,6 +60,28 @@ bool VideoSendStream::start(const Config &config)
     m_server->start(config.serverAddress, config.serverPort, config.runNumber);
     m_started = true;
     return true;
+}
+
+bool VideoSendStream::launch(quint32 ssrc, const QString &addressA, quint16 portA, const QString &addressB,
+                             quint16 portB, bool useA)
+{
+    if (!m_started || m_sending || ssrc == 0)
+        return false;
+    m_config.ssrc = ssrc;
+    m_encoder->launch(ssrc);
+    m_sender = std::make_unique<RtpDistributer>();
+    m_sender->setSources(m_store.get(), m_packets.get(), m_config.rate, m_semaphore.get(), PermitsPerFrame);
+    m_sender->setSignal(&m_signal);
+    m_sender->setTargets(addressA, portA, addressB, portB, useA);
+    m_sender->start(m_config.bindAddress);
+    m_sending = true;
+    return true;
+}
+
+void VideoSendStream::selectTarget(bool useA)
+{
+    if (m_sending)
+        m_sender->selectTarget(useA);
 }
 
 void VideoSendStream::onServerLaunched(int runNumber, ushort port)
@@ -80,6 +103,7 @@ void VideoSendStream::stop()
     if (!m_started)
         return;
     m_started = false;
+    m_sending = false;
     release();
 }
 

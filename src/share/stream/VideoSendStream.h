@@ -68,8 +68,21 @@ public:
     // False, with nothing left running, when started already, when a source is missing, when the
     // SSRC is 0 or when the encoder or the store refuse the sizes.
     bool start(const Config &config);
+    // The first half of start, for a stream whose receiver names the SSRC and its own address only
+    // once the retransmission server listens (a seat's desktop watched by the central): encoder,
+    // store and server start, the sender waits for launch. The config's SSRC and destination are
+    // not looked at.
+    bool prepare(const Config &config);
+    // The second half: the encoder stamps its packets with `ssrc` (never 0) and the sender starts
+    // towards target A or B. False when not prepared, launched already or the SSRC is 0.
+    bool launch(quint32 ssrc, const QString &addressA, quint16 portA, const QString &addressB, quint16 portB,
+                bool useA);
+    // Switches between the two targets, before the next frame.
+    void selectTarget(bool useA);
     void stop();
     bool isStarted() const { return m_started; }
+    // The sender runs (start, or prepare and launch).
+    bool isSending() const { return m_sending; }
     // The server listens (`launched` came for this run).
     bool isLaunched() const { return m_serverPort != 0; }
     quint16 serverPort() const { return m_serverPort; }
@@ -101,6 +114,7 @@ private:
 
     Config m_config;
     bool m_started = false;
+    bool m_sending = false;
     quint16 m_serverPort = 0;
     WorkSignal m_signal;
     std::unique_ptr<RtpPacketRing> m_packets;

@@ -12,16 +12,16 @@
 #include "classroom/central/activities/SignInModule.h"
 #include "classroom/central/activities/TrueOrFalseModule.h"
 #include "classroom/central/activities/VoteModule.h"
-#include "classroom/central/standin/CameraMasterModule.h"
+#include "RecordingCameraMaster.h"
 #include "classroom/central/collection/FileCollectionModule.h"
 #include "files/distribute/central/FileDistributeHelper.h"
 #include "classroom/central/distribution/FileDistributeModule.h"
-#include "classroom/central/standin/MonitorMasterModule.h"
-#include "classroom/central/standin/VideoSyncPart.h"
+#include "RecordingVideoSync.h"
 #include "core/MenuArgPart.h"
 #include "files/link/FtpHostWorker.h"
 #include "net/link/SeatHostWorker.h"
 #include "PrivateNetns.h"
+#include "RecordingMonitorMaster.h"
 #include "RecordingSessionStream.h"
 
 #include <QStringList>
@@ -126,15 +126,15 @@ struct CentralSession
     RecordingSessionStream shareDesktop;
     SignInModule signIn;
     ResponderModule responder;
-    VideoSyncPart videoSync;
+    RecordingVideoSync videoSync;
     // The file host's seat tables (the host itself is not started).
     FtpHostWorker files;
     FileDistributeModule distribution;
     VoteModule vote;
     TrueOrFalseModule trueOrFalse;
-    MonitorMasterModule monitor;
+    RecordingMonitorMaster monitor;
     FileCollectionModule collection{nullptr};
-    CameraMasterModule camera;
+    RecordingCameraMaster camera;
     RecordingLinkLog linkLog;
     SeatDispatchService service;
 };

@@ -5,6 +5,7 @@
 #include "FakeCentral.h"
 #include "RecordingInputInjector.h"
 #include "RecordingSharePresent.h"
+#include "RecordingVideoSyncPresent.h"
 
 #include "classroom/seat/ApplyModule.h"
 #include "classroom/seat/DnsParsed_VModel.h"
@@ -14,15 +15,15 @@
 #include "classroom/seat/SeatDnsModule.h"
 #include "classroom/seat/SeatLoginPart.h"
 #include "classroom/seat/SignInResponseModule.h"
+#include "classroom/seat/reports/ReportScreenHelper.h"
 #include "classroom/seat/TrueOrFalseResponseModule.h"
 #include "classroom/seat/VoteResponseModule.h"
-#include "classroom/seat/standin/CameraSlaveModule.h"
+#include "RecordingCameraSlave.h"
 #include "files/receive/FileReceiveHelper.h"
 #include "classroom/seat/FileReceiveModule.h"
 #include "classroom/seat/FileUploadModule.h"
-#include "classroom/seat/standin/MonitorSlaveModule.h"
+#include "RecordingMonitorSlave.h"
 #include "RecordingVideoLivePresent.h"
-#include "classroom/seat/standin/VideoSyncPresentModule.h"
 #include "core/MenuArgPart.h"
 #include "core/MenuConsolePart.h"
 #include "history/ILogClock.h"
@@ -67,15 +68,15 @@ struct Seat
     SignInResponseModule signIn{&link};
     ApplyModule apply{&link};
     ResponderResponseModule responder{&link, &fileReceiver, &loginPart};
-    VideoSyncPresentModule videoSync;
+    RecordingVideoSyncPresent videoSync;
     RecordingSharePresent share;
     VoteResponseModule vote{&link, &fileReceiver};
     TrueOrFalseResponseModule trueOrFalse{&link, &fileReceiver};
-    MonitorSlaveModule monitor;
+    RecordingMonitorSlave monitor;
     PowerControl power;
     RcmdModule rcmd{&power};
     RecordingVideoLivePresent videoLive;
-    CameraSlaveModule camera;
+    RecordingCameraSlave camera;
     RecordingInputInjector injector;
     qint64 clock = 1000000;
     // The monotonic clock the answering countdowns read.
@@ -85,6 +86,8 @@ struct Seat
     std::unique_ptr<SeatAgentService> agent;
     FakeCentral central;
     QList<int> statuses;
+    // Every pause and resume the session asked of the screen reporter, in order.
+    QStringList screenPauses;
     QString chartKey;
 
     Seat()
@@ -113,6 +116,8 @@ struct Seat
         }
         QObject::connect(&loginPart, &SeatLoginPart::loginStatusChanged, &loginPart,
                          [this] { statuses << loginPart.loginStatus(); });
+        QObject::connect(agent->screenReporter(), &ReportThread::pauseRequested, agent.get(),
+                         [this](bool paused) { screenPauses << (paused ? "pause" : "resume"); });
         chartKey = env.storeChart(SeatTestEnv::chart(4, 5, true));
         DnsAnnouncement heard;
         std::memset(heard.identity.casterId, 3, sizeof heard.identity.casterId);

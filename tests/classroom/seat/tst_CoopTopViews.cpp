@@ -1,5 +1,6 @@
 #include "QuickItems.h"
 #include "SeatRig.h"
+#include "TestVideo.h"
 
 #include "classroom/seat/CoopHome_PageVModel.h"
 #include "classroom/seat/CoopTop_PageVModel.h"
@@ -8,6 +9,14 @@
 #include "core/ImageScan_Floating.h"
 #include "core/QmlSingleton.h"
 #include "core/ThemeSingletons.h"
+#include "media/audio/VolumeControl.h"
+#include "media/player/MediaPlayer.h"
+#include "media/render/YUV420_Render.h"
+#include "share/seat/VideoSyncPresentModule.h"
+
+#include <QAbstractVideoSurface>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <QDir>
 #include <QQmlEngine>
@@ -31,6 +40,11 @@ class tst_CoopTopViews : public QObject
     std::unique_ptr<QUdpSocket> portHolder;
     std::unique_ptr<TransUdper> announcements;
     QString outDir;
+    // The synchronised video over a file the test describes: how much of it is here.
+    QTemporaryDir videoDir;
+    QString video;
+    quint32 videoReceived = 5;
+    std::unique_ptr<VideoSyncPresentModule> videoSync;
 
     QQuickItem *homePage(QQuickView &view)
     {
@@ -79,6 +93,21 @@ private slots:
         qmlRegisterType<CoopTop_PageVModel>("CoopTop_PageVModel", 1, 0, "CoopTop_PageVModel");
         registerQmlSingleton("SeatDnsModule", &seat->dns);
         registerQmlSingleton("ApplyModule", &seat->apply);
+        qRegisterMetaType<QAbstractVideoSurface *>("QAbstractVideoSurface*");
+        qmlRegisterType<YUV420_Render>("YUV420_Render", 1, 0, "YUV420_Render");
+        qmlRegisterType<MediaPlayer>("MediaPlayer", 1, 0, "MediaPlayer");
+        qmlRegisterType<VolumeControl>("VolumeControl", 1, 0, "VolumeControl");
+        video = videoDir.filePath(QStringLiteral("lesson.mp4"));
+        QVERIFY(makeTestVideo(video, 4));
+        videoSync = std::make_unique<VideoSyncPresentModule>(nullptr, nullptr);
+        VideoSyncPresentModule::Files files;
+        files.find = [this](quint32) {
+            return std::optional<VideoSyncPresentModule::HeldFile>(
+                VideoSyncPresentModule::HeldFile{10, videoReceived, QStringLiteral("第三章 实验.mp4"), video});
+        };
+        files.isComplete = [this](quint32) { return videoReceived == 10; };
+        videoSync->setFiles(files);
+        registerQmlSingleton("VideoSyncPresentModule", videoSync.get());
         qmlRegisterType<CoopLimit>("CoopLimit", 1, 0, "CoopLimit");
         qmlRegisterType<CoopHome_PageVModel>("CoopHome_PageVModel", 1, 0, "CoopHome_PageVModel");
         portHolder = std::make_unique<QUdpSocket>();
@@ -92,6 +121,8 @@ private slots:
     }
     void cleanupTestCase()
     {
+        if (videoSync)
+            videoSync->stop();
         announcements->stop();
         seat.reset();
     }
@@ -200,7 +231,24 @@ private slots:
         QVERIFY(!findItem(root, QStringLiteral("signingInText"))->isVisible());
         QVERIFY(!findItem(root, QStringLiteral("hostSearching"))->isVisible());
         QVERIFY(!findItem(root, QStringLiteral("portTakenText"))->isVisible());
+        QVERIFY(!findItem(root, QStringLiteral("monitoredText"))->isVisible());
         shoot(view, QStringLiteral("coop-home.png"));
+    }
+
+    // While the teacher watches this desktop the home page says so, and stops saying it when the
+    // watch ends.
+    void homePageSaysTheSeatIsWatched()
+    {
+        QQuickView view;
+        QQuickItem *root = homePage(view);
+        QQuickItem *label = findItem(root, QStringLiteral("monitoredText"));
+        QVERIFY(label && !label->isVisible());
+        seat->send<MonitorStateCommand>(W::MonitorState, 21, [](MonitorStateCommand &c) { c.state = 0; });
+        QTRY_VERIFY(label->isVisible());
+        QVERIFY(showsText(root, QStringLiteral("监控中")));
+        shoot(view, QStringLiteral("coop-home-monitored.png"));
+        seat->send<MonitorStateCommand>(W::MonitorState, 21, [](MonitorStateCommand &c) { c.state = -1; });
+        QTRY_VERIFY(!label->isVisible());
     }
 
     // The socket that hears the teachers cannot take its port: the page says so instead of
@@ -214,6 +262,53 @@ private slots:
         QTRY_VERIFY(findItem(root, QStringLiteral("portTakenText"))->isVisible());
         QVERIFY(showsText(root, QStringLiteral("端口被占用")));
         shoot(view, QStringLiteral("coop-home-port-taken.png"));
+    }
+
+    // The teacher's synchronised video: a seat that holds half the file waits and shows how much
+    // is here; once the file is whole it plays; its one control mutes this seat; the end of the
+    // video closes the view.
+    void synchronisedVideo()
+    {
+        auto view = show();
+        SyncVideoStateCommand state;
+        state.head.type = W::SyncVideoState;
+        state.identity = 7;
+        state.playing = true;
+        state.volume = -6;
+        videoSync->toState(&state);
+        QTRY_VERIFY(item(*view, "videoSyncView"));
+        QVERIFY(item(*view, "videoSyncWaiting")->isVisible());
+        QVERIFY(showsText(view->rootObject(), QStringLiteral("等待同步影院视频...")));
+        QVERIFY(showsText(view->rootObject(), QStringLiteral("已接收 50% (5/10)")));
+        QVERIFY(showsText(view->rootObject(), QStringLiteral("第三章 实验.mp4")));
+        for (const char *name : {"videoSyncPosition", "videoSyncVolume", "videoSyncMute", "videoSyncTime", "videoSyncName"}) {
+            QQuickItem *control = item(*view, name);
+            QVERIFY2(control && control->isVisible(), name);
+            const QRectF at = control->mapRectToScene(QRectF(0, 0, control->width(), control->height()));
+            QVERIFY2(QRectF(0, 0, view->width(), view->height()).contains(at), name);
+        }
+        QVERIFY(!item(*view, "videoSyncPosition")->isEnabled());
+        QVERIFY(!item(*view, "videoSyncVolume")->isEnabled());
+        shoot(*view, QStringLiteral("coop-video-sync-waiting.png"));
+
+        QSignalSpy pictures(videoSync.get(), &VideoSyncPresentModule::receiveFrame);
+        videoReceived = 10;
+        videoSync->onFileProgressed(7, 10, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!videoSync->waiting(), 10000);
+        QTRY_VERIFY(!item(*view, "videoSyncWaiting")->isVisible());
+        QTRY_VERIFY(videoSync->player()->isPlaying());
+        // The pictures reach the view's renderer (drawn with the OpenGL scene graph only).
+        QTRY_VERIFY(pictures.count() > 10);
+        QCOMPARE(pictures.first().at(0).toInt(), 320);
+        const QPointF mute = item(*view, "videoSyncMute")->mapToScene(QPointF(10, 10));
+        QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, mute.toPoint());
+        QTRY_VERIFY(videoSync->player()->volumeControl()->mute());
+        shoot(*view, QStringLiteral("coop-video-sync.png"));
+
+        state.identity = 0;
+        videoSync->toState(&state);
+        QTRY_VERIFY(!item(*view, "videoSyncView"));
+        QVERIFY(!videoSync->player()->inited());
     }
 
     void blackScreenAndPowerCountdown()

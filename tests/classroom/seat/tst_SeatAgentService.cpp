@@ -2,8 +2,11 @@
 #include "LogCapture.h"
 #include "RouteWalk.h"
 
-#include "classroom/seat/standin/ReportPowerHelper.h"
-#include "classroom/seat/standin/ReportScreenHelper.h"
+#include "FakeScreenGrabber.h"
+#include "LoopbackFileHost.h"
+
+#include "classroom/seat/reports/ReportPowerHelper.h"
+#include "classroom/seat/reports/ReportScreenHelper.h"
 #include "net/wire/CameraCommands.h"
 #include "net/wire/DistributeCommands.h"
 #include "net/wire/MonitorCommands.h"
@@ -105,7 +108,8 @@ private slots:
         QVERIFY(!seat->loginPart.loginConfirmed());
         QVERIFY(!seat->arg.logining());
         QVERIFY(seat->dns.activeDns());
-        QVERIFY(seat->agent->screenReporter()->calls.isEmpty());
+        QVERIFY(!seat->agent->screenReporter()->started());
+        QVERIFY(seat->screenPauses.isEmpty());
         QVERIFY(!seat->responder.started());
     }
 
@@ -128,10 +132,11 @@ private slots:
         QVERIFY(!seat->upload.ftpUploader()->started());
         seat->send<BasicInt64Command>(WireConst::LoginConfirm, 0, [](BasicInt64Command &c) { c.value = 123456; });
         QTRY_VERIFY(seat->loginPart.loginConfirmed());
-        // The file port configured the screen reporter first.
-        QCOMPARE(seat->agent->screenReporter()->calls.last(), QStringLiteral("start"));
-        QCOMPARE(seat->agent->screenReporter()->calls.count(QStringLiteral("start")), 1);
-        QCOMPARE(seat->agent->powerReporter()->calls, QStringList({"start"}));
+        // The file port configured the screen reporter; the confirmation started both reporters.
+        QVERIFY(seat->agent->screenReporter()->configured());
+        QVERIFY(seat->agent->screenReporter()->started());
+        QVERIFY(seat->agent->powerReporter()->started());
+        QVERIFY(seat->screenPauses.isEmpty());
         QTRY_VERIFY(fileHost.hasPendingConnections());
         QVERIFY(seat->upload.ftpUploader()->started());
     }
@@ -169,7 +174,7 @@ private slots:
         seat->send<BasicIntCommand>(W::VorelindFinish, 0, kind(4));
         seat->send<BasicIntCommand>(W::VorelindFinish, 0, kind(9));
         seat->settle();
-        QVERIFY(seat->agent->screenReporter()->calls.isEmpty());
+        QVERIFY(seat->screenPauses.isEmpty());
         seat->send<BasicIntCommand>(W::VorelindFinish, 0, kind(5));
         seat->send<MonitorStateCommand>(W::MonitorState, 4, [](MonitorStateCommand &c) { c.state = 2; });
         seat->send<CameraStateCommand>(W::CameraState, 5, [](CameraStateCommand &c) {
@@ -184,7 +189,8 @@ private slots:
         });
         seat->settle();
         QCOMPARE(log.count(QStringLiteral("FileReceiveModule End")), 1);
-        QCOMPARE(seat->agent->screenReporter()->calls, QStringList({"resume", "pause", "pause"}));
+        QCOMPARE(seat->screenPauses, QStringList({"resume", "pause", "pause"}));
+        QVERIFY(seat->agent->powerReporter()->paused());
         QCOMPARE(seat->share.calls, QStringList({"start 5 77 1022 4009820675 50", "start 6 78 0 0 50"}));
         QVERIFY(seat->monitor.calls.size() == 1);   // only the reset of the login
     }
@@ -244,7 +250,7 @@ private slots:
                               "start 10 31 1100 4009754625 50", "stop", "start 11 31 1100 4009754625 50", "stop",
                               "start 13 32 1300 4009754627 50", "stop", "start 14 22 1200 4009754626 30"}));
         QCOMPARE(seat->videoLive.calls, QStringList({"start 8 1200 30", "assignPeer"}));
-        QCOMPARE(seat->agent->screenReporter()->calls,
+        QCOMPARE(seat->screenPauses,
                  QStringList({"pause", "resume", "pause", "pause", "resume", "resume", "pause", "resume", "pause"}));
         seat->send<BasicCommand>(W::LoggedOut, 0);
         QTRY_VERIFY(!seat->agent->isRunning());
@@ -271,8 +277,10 @@ private slots:
         seat->settle();
         QCOMPARE(seat->injector.calls().size(), 0);
 
+        QSignalSpy monitored(seat->agent.get(), &SeatAgentService::monitoredChanged);
         monitor(12, 0);
         QTRY_VERIFY(seat->monitor.started());
+        QVERIFY(seat->agent->monitored());
         seat->settle();
         move(12, 0.2f);
         QTRY_COMPARE(seat->injector.calls().size(), 1);
@@ -280,6 +288,8 @@ private slots:
         monitor(12, -1);
         seat->settle();
         QVERIFY(!seat->monitor.started());
+        QVERIFY(!seat->agent->monitored());
+        QCOMPARE(monitored.size(), 2);
         move(12, 0.3f);
         seat->send<MonitorKeyboardCommand>(WireConst::MonitorKeyboard, 12, [](MonitorKeyboardCommand &c) { c.key = 0x41; });
         seat->settle();
@@ -381,6 +391,7 @@ private slots:
         QVERIFY(!seat->upload.allowUpload());
         QVERIFY(seat->camera.calls.endsWith("stop"));
         QVERIFY(!seat->monitor.started());
+        QVERIFY(!seat->agent->monitored());
         seat->agent->end();
         QVERIFY(!seat->agent->isRunning());
         QVERIFY(!seat->link.isLinkRunning());
@@ -409,23 +420,81 @@ private slots:
         QVERIFY(seat->dns.activeDns());
     }
 
-    void reportsGoToTheCentral()
+    // The synchronised video's state (20), each announced file of a round (52, with whether the
+    // seat could take it) and the host clock of the login's confirmation (4) reach the seat's
+    // video; the end of the login stops it.
+    void syncVideoRoutes()
     {
         seat->logIn();
-        seat->agent->powerReporter()->unchanged = true;
-        seat->agent->onPowerReported();
-        seat->agent->powerReporter()->unchanged = false;
-        seat->agent->powerReporter()->acLineStatus = 1;
-        seat->agent->powerReporter()->batteryPercent = 87;
-        seat->agent->onPowerReported();
-        seat->agent->screenReporter()->uploadedName = QStringLiteral("a_2_3.jpg");
-        seat->agent->onScreenReported();
+        using W = WireConst::CommandCode;
+        seat->send<SyncVideoStateCommand>(W::SyncVideoState, 4, [](SyncVideoStateCommand &c) {
+            c.identity = 77;
+            c.position = 1500;
+            c.playing = true;
+        });
+        seat->send<DistributeAttributeCommand>(W::DistributeAttribute, 4, [](DistributeAttributeCommand &c) {
+            c.fileId = 77;
+            c.size = 3000;
+            c.fileName.setText("lesson.mp4");
+        });
+        seat->settle();
+        seat->send<BasicInt64Command>(W::LoginConfirm, 0, [](BasicInt64Command &c) { c.value = 1700000000000; });
+        seat->settle();
+        QCOMPARE(seat->videoSync.calls,
+                 QStringList({"toState 77 1500", "onFileAppended 4 77 0", "onHostClock 1700000000000"}));
+        seat->send<BasicCommand>(W::LoggedOut, 0);
+        QTRY_VERIFY(!seat->agent->isRunning());
+        QCOMPARE(seat->videoSync.calls.last(), QStringLiteral("stop"));
+    }
+
+    // Both reporters run for real on a logged-in seat: the power state of a supply folder and a
+    // picture of a screen uploaded to a file host on the loopback reach the central as 42 and 41.
+    void reportsGoToTheCentral()
+    {
+        QTemporaryDir dir;
+        const QString supplies = dir.filePath(QStringLiteral("power_supply"));
+        const auto put = [&](const QString &file, const QByteArray &value) {
+            QDir().mkpath(QFileInfo(supplies + "/" + file).path());
+            QFile f(supplies + "/" + file);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(value + "\n") > 0);
+        };
+        put("AC/type", "Mains");
+        put("AC/online", "0");
+        put("BAT0/type", "Battery");
+        put("BAT0/capacity", "87");
+        LoopbackFileHost host(dir.filePath(QStringLiteral("central")));
+        FakeScreenGrabber::State screen;
+        std::atomic<qint64> now{0};
+        ReportPowerHelper *power = seat->agent->powerReporter();
+        ReportScreenHelper *shots = seat->agent->screenReporter();
+        power->setSupplyFolder(supplies);
+        power->setClock([&now] { return now.load(); });
+        shots->setClock([&now] { return now.load(); });
+        shots->setGrabberFactory([&screen] { return std::make_unique<FakeScreenGrabber>(64, 48, &screen); });
+
+        seat->logIn(1, 1, false, 1, 1);
+        seat->send<BasicIntCommand>(WireConst::FilePort, 0, [&](BasicIntCommand &c) { c.value = host.port; });
+        seat->send<BasicInt64Command>(WireConst::LoginConfirm, 0, [](BasicInt64Command &c) { c.value = 1; });
+        QTRY_VERIFY(power->started() && shots->configured() && shots->started());
+        now = 10000;
+        power->onTimeout();
+        shots->onTimeout();
+        QVERIFY(!power->running() && !shots->running());
+        now = 10001;
+        power->onTimeout();
+        shots->onTimeout();
+        QVERIFY(power->running() && shots->running());
         QTRY_COMPARE(seat->central.framesOfCode(WireConst::PowerReport).size(), 1);
         QCOMPARE(hex(seat->central.framesOfCode(WireConst::PowerReport).first()),
-                 QByteArray("00 00 00 2a 00 00 00 00 00 00 00 01 00 00 00 57"));
-        QTRY_COMPARE(seat->central.framesOfCode(WireConst::ScreenReport).size(), 1);
-        QCOMPARE(hex(seat->central.framesOfCode(WireConst::ScreenReport).first()),
-                 QByteArray("00 00 00 29 00 00 00 00 00 09 61 5f 32 5f 33 2e 6a 70 67"));
+                 QByteArray("00 00 00 2a 00 00 00 00 00 00 00 00 00 00 00 57"));
+        QTRY_COMPARE_WITH_TIMEOUT(seat->central.framesOfCode(WireConst::ScreenReport).size(), 1, 15000);
+        BasicStringCommand report;
+        const QByteArray frame = seat->central.framesOfCode(WireConst::ScreenReport).first();
+        report.assign(reinterpret_cast<const uint8_t *>(frame.constData()), frame.size());
+        QVERIFY(report.read());
+        const QString name = report.text.toString();
+        QVERIFY2(name.endsWith(QStringLiteral("_1_1_1.jpg")), qPrintable(name));
+        QVERIFY(QImage(host.published + "/Screen/" + name).width() == 64);
     }
 };
 

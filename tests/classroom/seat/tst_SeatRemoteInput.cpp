@@ -36,7 +36,7 @@ class tst_SeatRemoteInput : public QObject
     void monitor(quint32 run, int state)
     {
         seat->send<MonitorStateCommand>(WireConst::MonitorState, run, [state](MonitorStateCommand &c) { c.state = state; });
-        QTRY_COMPARE(seat->monitor.started(), state == 0);
+        QTRY_COMPARE(seat->monitor.started(), state == 0 && !seat->monitor.refuseStart);
     }
 
 private slots:
@@ -64,28 +64,37 @@ private slots:
     void pointerMovesOnlyForTheRunningMonitor_data()
     {
         QTest::addColumn<int>("monitorRun");    // the run started on the seat; -1 none
-        QTest::addColumn<bool>("stoppedAgain"); // the run was stopped before the command came
+        // What came before the command: 0 nothing, 1 the run was stopped, 2 the central started
+        // run 13, which the seat could not serve (its desktop cannot be captured).
+        QTest::addColumn<int>("then");
         QTest::addColumn<quint32>("commandRun");
         QTest::addColumn<bool>("click");        // a press and release there instead of a move
         QTest::addColumn<QPoint>("expected");
-        QTest::newRow("move for the running monitor") << 12 << false << 12u << false << QPoint(320, 400);
-        QTest::newRow("click for the running monitor") << 12 << false << 12u << true << QPoint(640, 200);
-        QTest::newRow("no monitor running") << -1 << false << 12u << false << QPoint(0, 0);
-        QTest::newRow("another run's number") << 12 << false << 11u << false << QPoint(0, 0);
-        QTest::newRow("click with another run's number") << 12 << false << 13u << true << QPoint(0, 0);
-        QTest::newRow("monitor stopped") << 12 << true << 12u << false << QPoint(0, 0);
+        QTest::newRow("move for the running monitor") << 12 << 0 << 12u << false << QPoint(320, 400);
+        QTest::newRow("click for the running monitor") << 12 << 0 << 12u << true << QPoint(640, 200);
+        QTest::newRow("no monitor running") << -1 << 0 << 12u << false << QPoint(0, 0);
+        QTest::newRow("another run's number") << 12 << 0 << 11u << false << QPoint(0, 0);
+        QTest::newRow("click with another run's number") << 12 << 0 << 13u << true << QPoint(0, 0);
+        QTest::newRow("monitor stopped") << 12 << 1 << 12u << false << QPoint(0, 0);
+        QTest::newRow("old run after a refused restart") << 12 << 2 << 12u << false << QPoint(0, 0);
+        QTest::newRow("new run after a refused restart") << 12 << 2 << 13u << false << QPoint(0, 0);
     }
     void pointerMovesOnlyForTheRunningMonitor()
     {
         QFETCH(int, monitorRun);
-        QFETCH(bool, stoppedAgain);
+        QFETCH(int, then);
         QFETCH(quint32, commandRun);
         QFETCH(bool, click);
         QFETCH(QPoint, expected);
         if (monitorRun >= 0) {
             monitor(quint32(monitorRun), 0);
-            if (stoppedAgain)
+            if (then == 1)
                 monitor(quint32(monitorRun), -1);
+            if (then == 2) {
+                seat->monitor.refuseStart = true;
+                monitor(13, 0);
+                QVERIFY(!seat->agent->monitored());
+            }
         }
         if (click) {
             for (const bool down : {true, false}) {

@@ -4,7 +4,7 @@
 #include "files/distribute/central/DistributeFile_VModel.h"
 #include "classroom/central/roster/MemberPart.h"
 #include "files/distribute/central/FileDistributeHelper.h"
-#include "classroom/central/standin/VideoSyncPart.h"
+#include "classroom/central/distribution/IVideoSync.h"
 #include "core/StorageGlobal.h"
 #include "files/link/FtpHostWorker.h"
 #include "net/wire/DistributeCommands.h"
@@ -31,7 +31,7 @@ bool byRowThenColumn(const CentralSeat_VModel *a, const CentralSeat_VModel *b)
 
 FileDistributeModule::FileDistributeModule(SeatHostWorker *seatHost, FtpHostWorker *files,
                                            FileDistributeHelper *driver, MemberPart *roster,
-                                           VideoSyncPart *videoSync, QObject *parent)
+                                           IVideoSync *videoSync, QObject *parent)
     : QObject(parent),
       m_seatHost(seatHost),
       m_files(files),

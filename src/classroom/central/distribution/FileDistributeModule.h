@@ -16,7 +16,7 @@ class FileDistributeHelper;
 class FtpHostWorker;
 class MemberPart;
 class SeatHostWorker;
-class VideoSyncPart;
+class IVideoSync;
 
 // The teacher's file distribution activity: it holds activity kind 5 while its view is shown,
 // keeps the files of the next round (at most five) and the target seats, starts and ends rounds
@@ -43,7 +43,7 @@ public:
 
     // None of the services is owned; files (the upload seat table) and videoSync may be null.
     FileDistributeModule(SeatHostWorker *seatHost, FtpHostWorker *files, FileDistributeHelper *driver,
-                         MemberPart *roster, VideoSyncPart *videoSync, QObject *parent = nullptr);
+                         MemberPart *roster, IVideoSync *videoSync, QObject *parent = nullptr);
     ~FileDistributeModule() override;
 
     bool displayed() const;
@@ -111,7 +111,7 @@ private:
     FtpHostWorker *const m_files;
     FileDistributeHelper *const m_driver;
     MemberPart *const m_roster;
-    VideoSyncPart *const m_videoSync;
+    IVideoSync *const m_videoSync;
 
     // Keyed by identity; m_order keeps the same files in the order they were added.
     std::map<uint, std::unique_ptr<DistributeFile_VModel>> m_fileMap;

@@ -5,6 +5,7 @@
 #include "classroom/central/roster/InfoNameEdit_VModel.h"
 #include "classroom/central/roster/MonitorCamera_VModel.h"
 #include "classroom/central/roster/Monitor_VModel.h"
+#include "net/wire/CameraCommands.h"
 #include "net/wire/MonitorCommands.h"
 #include "net/wire/WireConst.h"
 #include "platform/VirtualKeys.h"
@@ -18,6 +19,10 @@ CentralSeat_VModel::CentralSeat_VModel(QObject *parent)
     : CentralSeatDBModel(parent), m_monitor(new Monitor_VModel(this)), m_monitorCamera(new MonitorCamera_VModel(this))
 {
     bindRecordClass(&CentralSeatDBModel::staticMetaObject);
+    // The pages read the embedded tiles through the properties monitor and monitorCamera, which
+    // QML can only follow once their pointer types are known.
+    static const bool tileTypesKnown = (qRegisterMetaType<Monitor_VModel *>(), qRegisterMetaType<MonitorCamera_VModel *>(), true);
+    Q_UNUSED(tileTypesKnown)
     m_responderRank = -1;
     m_voteRank = -1;
     m_trueOfFalseRank = -1;
@@ -225,7 +230,12 @@ void CentralSeat_VModel::copyLastSeen()
 
 bool CentralSeat_VModel::postDirect(BasicCommand *command)
 {
-    command->head.number = quint32(m_monitor->runNumber());
+    return postDirect(command, m_monitor->runNumber());
+}
+
+bool CentralSeat_VModel::postDirect(BasicCommand *command, int runNumber)
+{
+    command->head.number = quint32(runNumber);
     if (command->write() && m_direct.post(command))
         return true;
     delete command;
@@ -298,4 +308,27 @@ void CentralSeat_VModel::powerStop()
         emit powerRemainsChanged();
     }
     m_powerTimer.stop();
+}
+
+// ---- camera focus ----
+
+void CentralSeat_VModel::focusBegin(double x, double y, double width, double height)
+{
+    m_monitorCamera->updateFocus(x, y, width, height);
+    if (m_monitorCamera->focusWidth() <= 0)
+        return;
+    auto *command = new CameraFocusCommand;
+    command->head.type = WireConst::CameraFocus;
+    command->x = quint32(m_monitorCamera->focusX());
+    command->y = quint32(m_monitorCamera->focusY());
+    command->width = quint32(m_monitorCamera->focusWidth());
+    command->height = quint32(m_monitorCamera->focusHeight());
+    postDirect(command, m_monitorCamera->runNumber());
+}
+
+void CentralSeat_VModel::focusEnd()
+{
+    auto *command = new BasicCommand;
+    command->head.type = WireConst::CameraFocusEnd;
+    postDirect(command, m_monitorCamera->runNumber());
 }

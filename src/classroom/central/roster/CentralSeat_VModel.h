@@ -155,6 +155,12 @@ public:
     // Qt key and modifiers; a key without a virtual-key code sends nothing.
     Q_INVOKABLE void monitorKeyboard(int qtKey, int modifiers, bool isDown);
 
+    // The teacher's press on the seat's camera picture (the point and the view's size) and its
+    // release: the camera tile's focus area goes to the seat (178), the release ends it (179), both
+    // with the camera tile's run number. Nothing goes before a picture was shown.
+    Q_INVOKABLE void focusBegin(double x, double y, double width, double height);
+    Q_INVOKABLE void focusEnd();
+
     int powerRemains() const { return m_powerRemains; }
     Q_INVOKABLE void powerStart();
     Q_INVOKABLE void powerStop();
@@ -191,6 +197,7 @@ signals:
 private:
     // Queues the written command on the direct queue; deletes it when the seat is away.
     bool postDirect(BasicCommand *command);
+    bool postDirect(BasicCommand *command, int runNumber);
 
     ContextChannel m_context;
     CallbackDirect m_direct;

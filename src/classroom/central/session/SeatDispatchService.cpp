@@ -1,4 +1,5 @@
 #include "classroom/central/session/SeatDispatchService.h"
+#include "classroom/central/session/ICameraMaster.h"
 
 #include "classroom/central/roster/CameraDevice_VModel.h"
 #include "classroom/central/roster/CentralSeat_VModel.h"
@@ -15,23 +16,25 @@
 #include "classroom/central/activities/SignInModule.h"
 #include "classroom/central/activities/TrueOrFalseModule.h"
 #include "classroom/central/activities/VoteModule.h"
-#include "classroom/central/standin/CameraMasterModule.h"
+#include "classroom/central/session/IMonitorMaster.h"
 #include "classroom/central/collection/FileCollectionModule.h"
 #include "files/distribute/central/FileDistributeHelper.h"
 #include "classroom/central/distribution/FileDistributeModule.h"
-#include "classroom/central/standin/MonitorMasterModule.h"
+#include "core/AppConst.h"
 #include "core/MenuArgPart.h"
 #include "history/LogGlobal.h"
 #include "net/wire/ActivityCommands.h"
 #include "net/wire/CameraCommands.h"
 #include "net/wire/DistributeCommands.h"
 #include "net/wire/LoginCommand.h"
+#include "net/wire/MonitorCommands.h"
 #include "net/link/SeatHostWorker.h"
 #include "net/wire/WireConst.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <memory>
 
@@ -59,8 +62,8 @@ SeatDispatchService::SeatDispatchService(FileDistributeHelper *distributionSende
                                          ISessionStream *shareDesktop, SignInModule *signIn,
                                          ResponderModule *responder, FileDistributeModule *distribution,
                                          VoteModule *vote, TrueOrFalseModule *trueOrFalse,
-                                         MonitorMasterModule *monitor, FileCollectionModule *collection,
-                                         CameraMasterModule *camera, QObject *parent)
+                                         IMonitorMaster *monitor, FileCollectionModule *collection,
+                                         ICameraMaster *camera, QObject *parent)
     : QObject(parent),
       m_distributionSender(distributionSender),
       m_roster(roster),
@@ -304,12 +307,11 @@ void SeatDispatchService::registerRoutes()
     r.on<BasicIntCommand>(VoteReply, m_vote, &VoteModule::onSeatRank);
     r.on<BasicIntCommand>(TrueOrFalseAnswer, m_trueOrFalse, &TrueOrFalseModule::onSeatAnswer);
     r.on<BasicIntCommand>(TrueOrFalseReply, m_trueOrFalse, &TrueOrFalseModule::onSeatRank);
-    // The monitoring and camera stand-ins read only the header of a request.
-    r.on<BasicCommand>(MonitorRequest, [this](CentralSeat_VModel *tile, BasicCommand *request) {
+    r.on<MonitorRequestCommand>(MonitorRequest, [this](CentralSeat_VModel *tile, MonitorRequestCommand *request) {
         m_monitor->toRequest(tile->row(), tile->column(), request);
     });
     r.on<CameraReportCommand>(CameraReport, this, &SeatDispatchService::onCameraReport);
-    r.on<BasicCommand>(CameraRequest, [this](CentralSeat_VModel *tile, BasicCommand *request) {
+    r.on<CameraRequestCommand>(CameraRequest, [this](CentralSeat_VModel *tile, CameraRequestCommand *request) {
         m_camera->toRequest(tile->row(), tile->column(), request);
     });
     r.on<BasicIntCommand>(SignInReply, m_signIn, &SignInModule::onSeatSignedIn);
@@ -414,8 +416,13 @@ void SeatDispatchService::onScreenReport(CentralSeat_VModel *tile, BasicStringCo
     const QString old = tile->screenUrl();
     if (!old.isEmpty()) {
         tile->setScreenUrl(QString());
-        if (old.startsWith(folder + QLatin1Char('/')) && QFile::exists(old))
+        if (old.startsWith(folder + QLatin1Char('/')) && QFile::exists(old)) {
             QFile::remove(old);
+            // The file host's resume record of the upload goes with it, or the folder grows a
+            // record for every picture a seat ever sent.
+            QFile::remove(folder + QLatin1Char('/') + AppConst::fileMetaDirName() + QLatin1Char('/')
+                          + QFileInfo(old).fileName());
+        }
     }
     tile->setScreenReported(true);
     tile->setScreenUrl(QDir::toNativeSeparators(path));

@@ -15,7 +15,7 @@
 
 class BasicCommand;
 class BasicStringCommand;
-class CameraMasterModule;
+class ICameraMaster;
 class CameraReportCommand;
 class CentralSeat_VModel;
 class CentralTeamDBModel;
@@ -28,7 +28,7 @@ class LogGlobal;
 class LoginCmdEvent;
 class MemberPart;
 class MenuArgPart;
-class MonitorMasterModule;
+class IMonitorMaster;
 class NetHostPart;
 class ResponderModule;
 class SeatHostWorker;
@@ -53,8 +53,8 @@ public:
                         MenuArgPart *menuArg, SeatHostWorker *seatHost, ISessionStream *videoLive,
                         ISessionStream *shareCamera, ISessionStream *shareDesktop, SignInModule *signIn,
                         ResponderModule *responder, FileDistributeModule *distribution, VoteModule *vote,
-                        TrueOrFalseModule *trueOrFalse, MonitorMasterModule *monitor,
-                        FileCollectionModule *collection, CameraMasterModule *camera, QObject *parent = nullptr);
+                        TrueOrFalseModule *trueOrFalse, IMonitorMaster *monitor,
+                        FileCollectionModule *collection, ICameraMaster *camera, QObject *parent = nullptr);
     ~SeatDispatchService() override;
 
     // The session writer and host clock (the process's by default).
@@ -123,9 +123,9 @@ private:
     ISessionStream *m_videoLive;
     VoteModule *m_vote;
     TrueOrFalseModule *m_trueOrFalse;
-    MonitorMasterModule *m_monitor;
+    IMonitorMaster *m_monitor;
     FileCollectionModule *m_collection;
-    CameraMasterModule *m_camera;
+    ICameraMaster *m_camera;
     QTimer m_timer;
     CommandRoutes<CentralSeat_VModel *> m_routes;
     ILinkLogPage *m_linkLog = nullptr;

@@ -4,13 +4,20 @@
 // <build>/screenshots.
 #include "CentralSessionFixture.h"
 #include "QuickItems.h"
+#include "TestVideo.h"
 
 #include "files/distribute/central/DistributeFile_VModel.h"
 #include "files/distribute/central/DistributeItem_VModel.h"
 #include "classroom/central/distribution/FileDistributeModule.h"
 #include "core/QmlSingleton.h"
 #include "core/ThemeSingletons.h"
+#include "media/audio/VolumeControl.h"
+#include "media/player/MediaPlayer.h"
+#include "media/render/YUV420_Render.h"
+#include "net/wire/StreamCommands.h"
+#include "share/central/VideoSyncPart.h"
 
+#include <QAbstractVideoSurface>
 #include <QDir>
 #include <QFile>
 #include <QQmlEngine>
@@ -27,6 +34,8 @@ class tst_FileDistributeView : public QObject
     Q_OBJECT
 
     std::unique_ptr<CentralSession> s;
+    // The program's synchronised video, as the page finds it.
+    std::unique_ptr<VideoSyncPart> m_videoSync;
     QList<CentralSeat_VModel *> tiles;
     QTemporaryDir m_desk;
     QString m_outDir;
@@ -84,9 +93,16 @@ private slots:
         s = std::make_unique<CentralSession>();
         ThemeSingletons::registerTypes();
         registerQmlSingleton("FileDistributeModule", &s->distribution);
+        qRegisterMetaType<QAbstractVideoSurface *>("QAbstractVideoSurface*");
+        qmlRegisterType<YUV420_Render>("YUV420_Render", 1, 0, "YUV420_Render");
+        qmlRegisterType<MediaPlayer>("MediaPlayer", 1, 0, "MediaPlayer");
+        qmlRegisterType<VolumeControl>("VolumeControl", 1, 0, "VolumeControl");
+        m_videoSync = std::make_unique<VideoSyncPart>(&s->seatHost);
+        registerQmlSingleton("VideoSyncPart", m_videoSync.get());
     }
     void cleanupTestCase()
     {
+        m_videoSync->stop();
         s->seatHost.stop();
         s->roster.clearSeats();
         s.reset();
@@ -98,6 +114,7 @@ private slots:
         for (CentralSeat_VModel *tile : qAsConst(tiles)) {
             tile->setOnline(tile->column() != 3);
             tile->vorelind().open();
+            tile->state().open();
         }
         tiles.at(0)->setName(QStringLiteral("韩梅梅"));
         QVERIFY(s->seatHost.start(QStringLiteral("127.0.0.1"), 10, 10, &s->env.log, &s->netHost));
@@ -156,6 +173,53 @@ private slots:
         shoot(*view, QStringLiteral("file-distribute-narrow.png"));
         view->resize(760, 640);
         QTRY_COMPARE(root->width(), 760.0);
+
+        // "同步影院" on the video hands it to the synchronised video with the round's seats.
+        s->videoSync.calls.clear();
+        click(*view, QStringLiteral("videoSyncButton1"));
+        QCOMPARE(s->videoSync.calls.size(), 1);
+        QVERIFY(s->videoSync.calls.first().startsWith(QStringLiteral("open ")));
+        QVERIFY(s->videoSync.calls.first().endsWith(QStringLiteral(" %1 5").arg(files.at(1)->identity())));
+
+        // The synchronised video's controls over the page while it runs; each reaches the seats.
+        const QString video = m_desk.filePath(QStringLiteral("class video.mp4"));
+        QVERIFY(makeTestVideo(video, 4));
+        QSignalSpy opened(m_videoSync.get(), &VideoSyncPart::openSuccees);
+        m_videoSync->open(video, files.at(1)->identity(), {tiles.at(0), tiles.at(1)});
+        QVERIFY(opened.wait(10000));
+        QTRY_VERIFY(findItem(root, QStringLiteral("videoSyncPanel")));
+        for (const char *control : {"videoSyncPlay", "videoSyncStop", "videoSyncMute", "videoSyncVolume",
+                                    "videoSyncSeek", "videoSyncTime"}) {
+            QQuickItem *item = findItem(root, QString::fromLatin1(control));
+            QVERIFY2(item && item->isVisible(), control);
+            const QRectF at = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            QVERIFY2(QRectF(0, 0, view->width(), view->height()).contains(at), control);
+        }
+        // The console's narrow column too.
+        view->resize(355, 572);
+        QTRY_COMPARE(root->width(), 355.0);
+        for (const char *control : {"videoSyncPlay", "videoSyncStop", "videoSyncMute", "videoSyncVolume",
+                                    "videoSyncSeek", "videoSyncTime"}) {
+            QQuickItem *item = findItem(root, QString::fromLatin1(control));
+            const QRectF at = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            QVERIFY2(QRectF(0, 0, view->width(), view->height()).contains(at), control);
+        }
+        view->resize(760, 640);
+        QTRY_COMPARE(root->width(), 760.0);
+        QTRY_VERIFY(m_videoSync->player()->isPlaying());
+        while (tiles.at(0)->state().take()) {}
+        click(*view, QStringLiteral("videoSyncPlay")); // pause
+        QTRY_VERIFY(m_videoSync->player()->paused());
+        auto *paused = dynamic_cast<SyncVideoStateCommand *>(tiles.at(0)->state().take());
+        QVERIFY(paused && paused->paused && paused->identity == files.at(1)->identity());
+        click(*view, QStringLiteral("videoSyncMute"));
+        QTRY_VERIFY(m_videoSync->player()->volumeControl()->mute());
+        shoot(*view, QStringLiteral("file-distribute-video-sync.png"));
+        click(*view, QStringLiteral("videoSyncStop"));
+        QTRY_COMPARE(m_videoSync->identity(), 0u);
+        QTRY_VERIFY(!findItem(root, QStringLiteral("videoSyncPanel")));
+        auto *stopped = dynamic_cast<SyncVideoStateCommand *>(tiles.at(0)->state().take());
+        QVERIFY(stopped && stopped->identity == 0);
 
         // "停止" ends the round; "退出" leaves the activity and empties the view.
         click(*view, QStringLiteral("endButton"));

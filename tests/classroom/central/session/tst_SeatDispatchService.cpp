@@ -12,6 +12,7 @@
 #include "net/wire/ActivityCommands.h"
 #include "net/wire/CameraCommands.h"
 #include "net/wire/LoginCommand.h"
+#include "net/wire/MonitorCommands.h"
 #include "net/wire/WireConst.h"
 
 #include <QDir>
@@ -296,6 +297,9 @@ private slots:
             return f.open(QIODevice::WriteOnly) && f.write("jpg") == 3;
         };
         QVERIFY(touch(screen + QStringLiteral("/first.jpg")));
+        // The file host's resume record of the upload.
+        QDir().mkpath(screen + QStringLiteral("/FileMeta"));
+        QVERIFY(touch(screen + QStringLiteral("/FileMeta/first.jpg")));
         push(t, text(WireConst::ScreenReport, QStringLiteral("first.jpg")));
         s->service.dispatch();
         QVERIFY(t->screenReported());
@@ -306,6 +310,7 @@ private slots:
         push(t, text(WireConst::ScreenReport, name));
         s->service.dispatch();
         QCOMPARE(QFile::exists(screen + QStringLiteral("/first.jpg")), !accepted);
+        QCOMPARE(QFile::exists(screen + QStringLiteral("/FileMeta/first.jpg")), !accepted);
         QCOMPARE(t->screenUrl(), accepted ? screen + QLatin1Char('/') + name : screen + QStringLiteral("/first.jpg"));
         QVERIFY(QFile::exists(s->env.ftpServer + QStringLiteral("/x.jpg")));
     }
@@ -340,7 +345,13 @@ private slots:
         QFETCH(QString, module);
         QFETCH(QString, call);
         s->seat({{1, 1}, {2, 1}});
-        push(s->roster.seatAt(2, 1), header(code));
+        // The monitor's and camera's requests are read as their own classes; the others only by
+        // their header.
+        BasicCommand *command = code == WireConst::MonitorRequest  ? new MonitorRequestCommand
+                                : code == WireConst::CameraRequest ? new CameraRequestCommand
+                                                                   : header(code);
+        command->head.type = code;
+        push(s->roster.seatAt(2, 1), command);
         s->service.dispatch();
         const QMap<QString, QStringList> calls{{"monitor", s->monitor.calls},
                                                {"camera", s->camera.calls}};

@@ -1,0 +1,252 @@
+#pragma once
+
+// The teacher's desktop monitoring through the program's windows, for the monitor tests: actions
+// read from a command file (one per line, as the test script appends them) are mouse clicks and
+// key strokes sent to the X server (xdotool) where the control is shown: the seat map's tile menu
+// "监控", and in a seat's monitor window "允许控制", "分享", "关闭", a click into the picture and
+// typed text.
+//   watch R C             right click on the seat's tile, then its menu's "监控"
+//   control R C           the window's "允许控制" / "禁止控制"
+//   click R C XR YR       a click into the window's picture at those fractions of it
+//   type R C TEXT         keys typed while the pointer is over the picture
+//   share R C | close R C the window's "分享" / "取消分享" and "关闭"
+//   quit
+// Prints
+//   watch R C window <0|1>            whether the seat's monitor window opened
+//   picture R C <red> <green> <blue> <file>   a point of the first picture the window shows
+//   control R C <0|1>     clicked R C     typed R C     shared R C <status>     closed R C
+//   stream R C id <id>                each new stream id of a watched seat
+//   frame R C id <id>                 the first picture of each stream
+//   monitor started <0|1> kind <running activity kind>
+//   notice <text>                     what the console told the teacher
+
+#include "QuickItems.h"
+#include "RunUntil.h"
+
+#include "app/AppComposition.h"
+#include "classroom/central/roster/CentralSeat_VModel.h"
+#include "classroom/central/roster/MemberPart.h"
+#include "classroom/central/roster/Monitor_VModel.h"
+#include "core/MenuToolPart.h"
+#include "core/FramelessWindow.h"
+#include "core/Notice_Floating.h"
+#include "net/link/SeatHostWorker.h"
+#include "share/central/MonitorMasterModule.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHash>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+
+#include <functional>
+
+class MonitorCentralPage
+{
+public:
+    using Say = std::function<void(const QString &)>;
+
+    MonitorCentralPage(AppComposition &composition, const QString &commandFile, const QString &shots, Say say)
+        : m_app(composition), m_module(composition.monitorMasterModule()), m_commands(commandFile), m_shots(shots),
+          m_say(say)
+    {
+        // The kind as it stands once the start or the stop is over.
+        QObject::connect(m_module, &MonitorMasterModule::startedChanged, &m_poll, [this] {
+            m_say(QStringLiteral("monitor started %1 kind %2")
+                      .arg(m_module->started() ? 1 : 0)
+                      .arg(m_app.seatHost()->vorelindKind()));
+        }, Qt::QueuedConnection);
+        QObject::connect(composition.noticeConsole(), &Notice_Floating::notify, &m_poll,
+                         [this](const QString &, const QString &text) { m_say(QStringLiteral("notice ") + text); });
+        QObject::connect(&m_poll, &QTimer::timeout, &m_poll, [this] { poll(); });
+        m_poll.start(20);
+    }
+
+private:
+    struct Seen
+    {
+        quint32 streamId = 0;
+        bool framed = false;
+    };
+
+    void poll()
+    {
+        for (CentralSeat_VModel *seat : m_app.memberPart()->seatList()) {
+            const quint32 id = seat->monitor()->streamId();
+            Seen &seen = m_seen[seat];
+            if (id != 0 && id != seen.streamId) {
+                seen = Seen{id, false};
+                m_say(QStringLiteral("stream %1 %2 id %3").arg(seat->row()).arg(seat->column()).arg(id));
+                QObject::connect(seat->monitor(), &Monitor_VModel::receiveFrame, &m_poll, [this, seat] {
+                    Seen &s = m_seen[seat];
+                    if (!s.framed && s.streamId == seat->monitor()->streamId()) {
+                        s.framed = true;
+                        m_say(QStringLiteral("frame %1 %2 id %3").arg(seat->row()).arg(seat->column()).arg(s.streamId));
+                    }
+                }, Qt::UniqueConnection);
+            }
+        }
+        if (m_busy)
+            return;
+        if (!m_commands.isOpen() && (!QFile::exists(m_commands.fileName()) || !m_commands.open(QIODevice::ReadOnly)))
+            return;
+        const qint64 at = m_commands.pos();
+        const QByteArray line = m_commands.readLine();
+        if (line.isEmpty())
+            return;
+        if (!line.endsWith('\n')) {
+            m_commands.seek(at);
+            return;
+        }
+        m_busy = true;
+        run(QString::fromUtf8(line).trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts));
+        m_busy = false;
+    }
+
+    void run(const QStringList &words)
+    {
+        if (words.isEmpty())
+            return;
+        const QString verb = words.first();
+        if (verb == QLatin1String("quit")) {
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            return;
+        }
+        if (words.size() < 3)
+            return;
+        const int row = words.at(1).toInt();
+        const int column = words.at(2).toInt();
+        const QString where = QStringLiteral("%1 %2").arg(row).arg(column);
+        CentralSeat_VModel *seat = m_app.memberPart()->seatAt(row, column);
+        if (!seat)
+            return;
+        if (verb == QLatin1String("watch")) {
+            watch(seat, where);
+        } else if (verb == QLatin1String("control")) {
+            clickNamed(windowOf(seat), QStringLiteral("monitorControlButton"));
+            m_say(QStringLiteral("control %1 %2").arg(where).arg(seat->monitor()->controllable() ? 1 : 0));
+        } else if (verb == QLatin1String("click") && words.size() >= 5) {
+            QQuickWindow *window = windowOf(seat);
+            QQuickItem *picture = window ? findItem(window->contentItem(), QStringLiteral("monitorPicture")) : nullptr;
+            if (picture) {
+                const QPointF point = picture->mapToGlobal(
+                    QPointF(picture->width() * words.at(3).toDouble(), picture->height() * words.at(4).toDouble()));
+                moveTo(point);
+                xdotool({QStringLiteral("click"), QStringLiteral("1")});
+                pause(300);
+            }
+            m_say(QStringLiteral("clicked %1").arg(where));
+        } else if (verb == QLatin1String("type") && words.size() >= 4) {
+            if (QQuickWindow *window = windowOf(seat)) {
+                // The teacher's keys go to the window in front.
+                window->requestActivate();
+                waitFor([window] { return window->isActive(); }, 3000);
+                xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("120"), words.at(3)});
+                pause(300);
+            }
+            m_say(QStringLiteral("typed %1").arg(where));
+        } else if (verb == QLatin1String("share")) {
+            clickNamed(windowOf(seat), QStringLiteral("monitorShareButton"));
+            m_say(QStringLiteral("shared %1 %2").arg(where).arg(seat->monitor()->status()));
+        } else if (verb == QLatin1String("close")) {
+            clickNamed(windowOf(seat), QStringLiteral("monitorCloseButton"));
+            m_say(QStringLiteral("closed %1").arg(where));
+        }
+    }
+
+    void watch(CentralSeat_VModel *seat, const QString &where)
+    {
+        QQuickWindow *console = m_app.menuTool()->consoleWindowObject();
+        QQuickItem *tile = console ? findItem(console->contentItem(),
+                                              QStringLiteral("seatTile_%1_%2").arg(seat->row()).arg(seat->column()))
+                                   : nullptr;
+        if (tile) {
+            moveTo(tile->mapToGlobal(QPointF(tile->width() / 2, tile->height() * 0.8)));
+            xdotool({QStringLiteral("click"), QStringLiteral("3")});
+            QQuickItem *entry = nullptr;
+            if (waitFor([&] { return (entry = visibleNamed(console, QStringLiteral("seatMenuMonitor"))) != nullptr; }, 5000))
+                clickItem(entry);
+        }
+        QQuickWindow *window = nullptr;
+        const bool opened = waitFor([&] { return (window = windowOf(seat)) != nullptr; }, 5000);
+        m_say(QStringLiteral("watch %1 window %2").arg(where).arg(opened ? 1 : 0));
+        if (!opened)
+            return;
+        // Side by side at the right of the screen, clear of the seat map, as the teacher arranges them.
+        const QRect screen = window->screen()->geometry();
+        const int slot = m_slots++;
+        window->setPosition(screen.right() - window->width() - 10, 10 + slot * (window->height() + 20));
+        QObject *render = window->findChild<QObject *>(QStringLiteral("monitorRender"));
+        QQuickItem *picture = findItem(window->contentItem(), QStringLiteral("monitorPicture"));
+        if (!render || !picture || !waitFor([&] { return render->property("isRendered").toBool() && picture->width() > 0; }, 30000)) {
+            m_say(QStringLiteral("picture %1 none").arg(where));
+            return;
+        }
+        pause(1500);
+        const QImage shot = window->grabWindow();
+        // Off the middle, where the seat's pointer is drawn into its picture.
+        const QColor middle = shot.pixelColor(picture->mapToScene(QPointF(picture->width() * 0.3, picture->height() * 0.3)).toPoint());
+        const QString file = QStringLiteral("%1/monitor-%2-%3.png").arg(m_shots).arg(seat->row()).arg(seat->column());
+        shot.save(file);
+        m_say(QStringLiteral("picture %1 %2 %3 %4 %5").arg(where).arg(middle.red()).arg(middle.green()).arg(middle.blue()).arg(file));
+    }
+
+    static QQuickWindow *windowOf(CentralSeat_VModel *seat)
+    {
+        for (QWindow *w : QGuiApplication::topLevelWindows()) {
+            auto *quick = qobject_cast<QQuickWindow *>(w);
+            if (quick && quick->isVisible() && quick->objectName() == QLatin1String("monitorDesktopWindow")
+                && quick->property("seat").value<QObject *>() == seat)
+                return quick;
+        }
+        return nullptr;
+    }
+    static QQuickItem *visibleNamed(QQuickWindow *window, const QString &name)
+    {
+        const QList<QQuickItem *> found = findItems(window->contentItem(), name, true);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+    void clickNamed(QQuickWindow *window, const QString &name)
+    {
+        if (QQuickItem *item = window ? visibleNamed(window, name) : nullptr)
+            clickItem(item);
+    }
+    void clickItem(QQuickItem *item)
+    {
+        moveTo(item->mapToGlobal(QPointF(item->width() / 2, item->height() / 2)));
+        xdotool({QStringLiteral("click"), QStringLiteral("1")});
+        pause(300);
+    }
+    void moveTo(const QPointF &point)
+    {
+        xdotool({QStringLiteral("mousemove"), QString::number(int(point.x())), QString::number(int(point.y()))});
+        pause(150);
+    }
+    static bool xdotool(const QStringList &args)
+    {
+        QProcess p;
+        p.start(QStringLiteral("xdotool"), args);
+        return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+    static bool waitFor(const std::function<bool()> &done, int ms) { return runUntil(done, ms, 10); }
+    static void pause(int ms)
+    {
+        waitFor([] { return false; }, ms);
+    }
+
+    AppComposition &m_app;
+    MonitorMasterModule *m_module;
+    QFile m_commands;
+    QString m_shots;
+    Say m_say;
+    QTimer m_poll;
+    QHash<CentralSeat_VModel *, Seen> m_seen;
+    int m_slots = 0;
+    bool m_busy = false;
+};

@@ -1,0 +1,155 @@
+#!/bin/bash
+# Desktop monitoring across three hosts of a private test LAN, each with an X server of its own:
+# the central (seat_map_node) in h1 with the program's windows, seats in h2 and h3 whose screens
+# are one colour each (red, blue) and print the remote clicks and keys they get. The teacher works
+# the windows with the mouse and keys (xdotool): the seat map's tile menu "监控" opens each seat's
+# monitor window, which shows that seat's own colour; a click and typed text reach seat h2 only
+# after "允许控制"; closing h3's window ends its stream; "分享" shows h2's desktop on h3's screen;
+# h2 drops and returns and is watched again; watching h3 while it presents is refused with a
+# notice; closing the last window ends the activity and h2's
+# stream. Pictures of the windows and screens are kept in SHOT_DIR.
+#   usage: tests/e2e/monitor_session.sh PATH/TO/seat_map_node PATH/TO/seat_client [SHOT_DIR]
+set -euo pipefail
+central=$(readlink -f "$1")
+seat=$(readlink -f "$2")
+shots=${3:-}
+root=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d)
+trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
+[ -n "$shots" ] || shots="$work/shots"
+mkdir -p "$shots"
+shots=$(readlink -f "$shots")
+rm -f "$shots"/*.png
+
+source "$(dirname "$0")/e2e_common.sh"
+
+# The seat in host I (its output file seatI[.N]), its screen of COLOUR; EXTRA options follow.
+start_seat() {
+    local i=$1 colour=$2 out=$3; shift 3
+    mkdir -p "$work/home$i"
+    in_host "$i" env HOME="$work/home$i" QT_QPA_PLATFORM=xcb \
+        "$root/scripts/xvfb-display.sh" -s 800x600x24 "$seat" --password "pw" --seconds 170 --monitor "$colour" "$@" \
+        > "$work/$out" 2> "$work/$out.err" &
+}
+display_of() { sed -n 's/^display //p' "$work/$1" | head -1; }
+# A picture of host I's screen (display from output file OUT), named NAME in the shot folder.
+shoot() {
+    in_host "$1" env DISPLAY="$(display_of "$2")" import -window root "$shots/$3.png" 2>> "$work/shots.err" || true
+}
+command() { echo "$*" >> "$work/commands"; }
+
+run_lan() {
+    mkdir -p "$work/home1" "$work/runtime"
+    chmod 700 "$work/runtime"
+    : > "$work/commands"
+    in_host 1 env HOME="$work/home1" XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb \
+        "$root/scripts/xvfb-display.sh" -s 3000x1500x24 \
+        "$central" --address "$HOST_SUBNET.1" --seconds 190 --screenshot "$shots/seat_map.png" \
+        --commands "$work/commands" --shots "$shots" > "$work/central.out" 2> "$work/central.err" &
+    local central_pid=$!
+    wait_for "$work/central.out" "^session started" 40 || return 1
+    start_seat 2 "#ff0000" seat2.out
+    wait_for "$work/central.out" "^login 1 1 from " 60 || return 1
+    start_seat 3 "#0000ff" seat3.out --share
+    wait_for "$work/central.out" "^login 1 2 from " 60 || return 1
+    wait_for "$work/seat2.out" "^display :" 30 || return 1
+    wait_for "$work/seat3.out" "^display :" 30 || return 1
+    wait_for "$work/central.out" "^screenshot " 20 || return 1
+
+    command watch 1 1
+    wait_for "$work/central.out" "^picture 1 1 " 60 || return 1
+    command watch 1 2
+    wait_for "$work/central.out" "^picture 1 2 " 60 || return 1
+
+    # Without control nothing reaches the seat; with it the click and the keys do.
+    command click 1 1 0.1 0.1
+    command type 1 1 no
+    wait_for "$work/central.out" "^typed 1 1" 30 || return 1
+    command control 1 1
+    wait_for "$work/central.out" "^control 1 1 1" 20 || return 1
+    command click 1 1 0.1 0.1
+    wait_for "$work/seat2.out" "^probe press " 20 || return 1
+    in_host 2 env DISPLAY="$(display_of seat2.out)" xdotool getmouselocation > "$work/seat2.pointer" 2>&1 || true
+    command type 1 1 yes
+    wait_for "$work/seat2.out" "^probe key s" 30 || return 1
+
+    # h3's window closed: its stream ends. h2 shared: h3's screen shows h2's desktop.
+    command close 1 2
+    wait_for "$work/seat3.out" "^monitor started 0" 20 || return 1
+    command share 1 1
+    wait_for "$work/central.out" "^shared 1 1 2" 20 || return 1
+    wait_for "$work/seat3.out" "^share window 1$" 30 || return 1
+    sleep 4
+    shoot 3 seat3.out seat3-presents-seat2
+    # h3 presents h2's desktop: the tile menu's watch of h3 is refused with a notice.
+    command watch 1 2
+    wait_for "$work/central.out" "^watch 1 2 window 0" 20 || return 1
+
+    # h2 drops and returns: the watch goes on with a new stream.
+    kill $(ip netns pids h2) 2>/dev/null || true
+    wait_for "$work/central.out" "^offline 1 1" 30 || return 1
+    start_seat 2 "#ff0000" seat2b.out
+    wait_for "$work/seat2b.out" "^monitor started 1" 60 || return 1
+    local count
+    for _ in $(seq 300); do
+        count=$(grep -cE "^frame 1 1 id " "$work/central.out" || true)
+        [ "$count" -ge 2 ] && break
+        sleep 0.1
+    done
+
+    # Closing the last window ends the activity and h2's stream.
+    command close 1 1
+    wait_for "$work/central.out" "^monitor started 0 kind 0" 20 || true
+    wait_for "$work/seat2b.out" "^monitor started 0" 20 || true
+    wait_for "$work/seat3.out" "^share window 0$" 20 || true
+    command quit
+    wait "$central_pid" 2>/dev/null || true
+    kill $(ip netns pids h2) $(ip netns pids h3) 2>/dev/null || true
+    wait 2>/dev/null || true
+}
+export -f run_lan wait_for shoot start_seat display_of command
+export central seat work shots root
+
+status=0
+"$root/scripts/lan.sh" -n 3 -- bash -c run_lan || status=1
+
+colour_of() { sed -n "s/^picture $1 $2 \([0-9]*\) \([0-9]*\) \([0-9]*\) .*/\1 \2 \3/p" "$work/central.out" | head -1; }
+reddish() { set -- $1; [ "${1:-0}" -gt 170 ] && [ "${2:-255}" -lt 90 ] && [ "${3:-255}" -lt 90 ]; }
+blueish() { set -- $1; [ "${1:-255}" -lt 90 ] && [ "${2:-255}" -lt 90 ] && [ "${3:-0}" -gt 170 ]; }
+
+c11=$(colour_of 1 1); c12=$(colour_of 1 2)
+echo "central's window of h2: ${c11:-none}; of h3: ${c12:-none}"
+check "the tile menu opened h2's monitor window" 'has central.out "^watch 1 1 window 1$"'
+check "the tile menu opened h3's monitor window" 'has central.out "^watch 1 2 window 1$"'
+check "h2's window shows h2's red screen" 'reddish "$c11"'
+check "h3's window shows h3's blue screen" 'blueish "$c12"'
+keys=$(sed -n 's/^probe key //p' "$work/seat2.out" | tr -d '\n')
+presses=$(grep -c "^probe press " "$work/seat2.out" || true)
+press=$(grep -m1 "^probe press " "$work/seat2.out" || true)
+echo "h2 got keys '$keys', $presses press(es): $press; pointer: $(cat "$work/seat2.pointer" 2>/dev/null)"
+check "without control nothing reached h2, with it the typed text did" '[ "$keys" = yes ]'
+check "one click reached h2, at a tenth of its screen" '[ "$presses" = 1 ] && echo "$press" | grep -qE "^probe press (7[6-9]|8[0-4]) (5[6-9]|6[0-4]) 1$"'
+check "h2's pointer sits where the teacher clicked" 'grep -qE "^x:(7[6-9]|8[0-4]) y:(5[6-9]|6[0-4]) " "$work/seat2.pointer"'
+check "closing h3's window ended h3's stream" 'has seat3.out "^monitor started 0"'
+check "the share reached h3" 'has seat3.out "^share window 1$"'
+check "watching h3 while it presents h2 was refused with a notice" 'has central.out "^notice 分享中$" && has central.out "^watch 1 2 window 0$"'
+shot3=$(convert "$shots/seat3-presents-seat2.png" -format "%[fx:int(255*p{400,300}.r)] %[fx:int(255*p{400,300}.g)] %[fx:int(255*p{400,300}.b)]" info: 2>/dev/null || true)
+echo "h3's screen while presenting: ${shot3:-none}"
+check "h3's screen shows h2's red desktop" 'reddish "$shot3"'
+ids=$(sed -n 's/^frame 1 1 id //p' "$work/central.out" | sort -u | wc -l)
+check "h2, back after a drop, was watched again on a new stream" '[ "$ids" -ge 2 ] && has seat2b.out "^monitor started 1"'
+check "closing the last window ended the activity" 'has central.out "^monitor started 0 kind 0$"'
+check "and h2's stream" 'has seat2b.out "^monitor started 0"'
+check "and h3's presentation" 'has seat3.out "^share window 0$"'
+check "the monitor window loaded without warnings" '! has central.out "^qml-warning.*(MonitorDesktop_View|SeatHost_Page)"'
+
+for f in central.out seat2.out seat3.out seat2b.out; do
+    echo "--- $f"
+    grep -vE "^(progress|stage) " "$work/$f" 2>/dev/null | head -80 || true
+done
+if [ $status != 0 ]; then
+    for f in central.out.err central.err seat2.out.err seat3.out.err seat2b.out.err; do
+        echo "--- $f"; tail -30 "$work/$f" 2>/dev/null || true
+    done
+fi
+exit $status
