@@ -9,10 +9,13 @@
 //   live window <0|1>                  the full-screen view opening and closing
 //   live sound devices <n>             the player's list of sound outputs, once it has one
 //   live sound <0|1>                   whether the stream's sound plays
+//   live picture <ms>                  the first picture of each stream
 //   live flash <ms>                    each white picture shown after one that was not
 //   live tone <ms>                     each loud sound after at least 200 ms of quiet, when it
 //                                      reaches the output (written + what the output still held)
 //   live summary presented <n> seconds <s> fps <f> longest gap <ms>     at the end of each stream
+//   live sound counts underruns <n> longest dry <ms> waits <n> longest wait <ms> jumps <n>
+//                                      the player's sound of that stream (RtpPlayer::SoundCounts)
 
 #include "app/AppComposition.h"
 #include "core/MenuToolPart.h"
@@ -87,6 +90,13 @@ public:
                   .arg(seconds, 0, 'f', 2)
                   .arg(seconds > 0 ? double(m_presented - 1) / seconds : 0.0, 0, 'f', 1)
                   .arg(m_longestGap));
+        const RtpPlayer::SoundCounts sound = m_module->rtpPlayer()->soundCounts();
+        m_say(QStringLiteral("live sound counts underruns %1 longest dry %2 waits %3 longest wait %4 jumps %5")
+                  .arg(sound.underruns)
+                  .arg(sound.longestDryMs)
+                  .arg(sound.waits)
+                  .arg(sound.longestWaitMs)
+                  .arg(sound.jumps));
         m_presented = 0;
     }
 
@@ -100,9 +110,10 @@ private:
     void noteFrame(int width, int height, const QByteArray &data)
     {
         const qint64 at = now();
-        if (m_presented == 0)
+        if (m_presented == 0) {
             m_firstShown = at;
-        else
+            m_say(QStringLiteral("live picture %1").arg(at));
+        } else
             m_longestGap = qMax(m_longestGap, at - m_lastShown);
         m_lastShown = at;
         ++m_presented;

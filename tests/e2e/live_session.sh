@@ -93,13 +93,25 @@ NFT
         wait_for "$work/seat$i.out" "^live displayed 1 " 20 || return 1
         wait_for "$work/seat$i.out" "^live window 1$" 20 || return 1
     done
-    sleep 2
-    for i in 2 3 4; do shoot $i "seat$i-a"; done
-    sleep 3
-    for i in 2 3 4; do shoot $i "seat$i-b"; done
-    # The teacher unticks h4's seat: the video stops there, the others go on.
+    # h4's screen while it plays the film's first seconds, before the flash.
+    wait_for "$work/seat4.out" "^live picture " 60 || return 1
+    shoot 4 "seat4-a"
+    # The white flash and the tone's onset, 3 s into the film; h4 plays a second of the tone, then
+    # the teacher unticks its seat: the video stops there while the others go on.
+    wait_for "$work/seat4.out" "^live flash " 60 || return 1
+    wait_for "$work/seat4.out" "^live tone " 60 || return 1
+    sleep 1
     echo "live tick 1,1 1,2" >> "$work/commands"
-    wait_for "$work/seat4.out" "^live displayed 0 " 20 || return 1
+    # The moving test picture follows the flash on h2 and h3 for the rest of the film.
+    for i in 2 3; do
+        wait_for "$work/seat$i.out" "^live flash " 60 || return 1
+        wait_for "$work/seat$i.out" "^live tone " 60 || return 1
+    done
+    sleep 0.5
+    for i in 2 3; do shoot $i "seat$i-a"; done
+    sleep 1
+    for i in 2 3; do shoot $i "seat$i-b"; done
+    wait_for "$work/seat4.out" "^live displayed 0 " 30 || return 1
     wait_for "$work/seat4.out" "^live window 0$" 20 || return 1
     shoot 4 "seat4-unticked"
     # The file ends; its last picture stays on the seats until the cinema ends.
@@ -116,9 +128,8 @@ NFT
     echo quit >> "$work/commands"
     wait "$central_pid" 2>/dev/null || true
     in_host 3 nft list table inet loss > "$work/nft.txt" 2>&1 || true
-    for i in 2 3 4; do
-        wait_for "$work/seat$i.out" "^final running " 40 || ok=0
-    done
+    # A seat whose central went away keeps trying to log in again until its own run time is up, so
+    # the seats are ended here; their recorders write out the sinks' files as they stop.
     kill $(ip netns pids h2) $(ip netns pids h3) $(ip netns pids h4) 2>/dev/null || true
     wait 2>/dev/null || true
     [ $ok = 1 ]
@@ -144,13 +155,15 @@ for i in 2 3 4; do
     echo "h$i sink: $summary"
     hz=$(field "$summary" hertz); secs=$(field "$summary" seconds); gap=$(field "$summary" gapMs)
     if [ $i = 4 ]; then
-        check "h4's sink recorded the 1 kHz tone until it was unticked" \
+        check "h4's sink recorded the 1 kHz tone until it was unticked ($secs s at $hz Hz)" \
             'python3 -c "import sys; h,s=float(sys.argv[1]),float(sys.argv[2]); sys.exit(not (abs(h-1000)<30 and 0.5<s<$tone_seconds-1))" "$hz" "$secs"'
     else
         check "h$i's sink recorded about 1 kHz for the tone's length ($secs s at $hz Hz, longest gap $gap ms)" \
             'python3 -c "import sys; h,s=float(sys.argv[1]),float(sys.argv[2]); sys.exit(not (abs(h-1000)<30 and abs(s-$tone_seconds)<1.0))" "$hz" "$secs"'
     fi
-    a=$(spread "seat$i-a"); b=$(spread "seat$i-b")
+    # h4 is unticked a second into the tone: one picture of its screen before that.
+    a=$(spread "seat$i-a"); b=$a
+    [ $i = 4 ] || b=$(spread "seat$i-b")
     echo "h$i screenshots: grey spread $a, $b"
     check "h$i's screen shows the picture" 'python3 -c "import sys; sys.exit(not (float(sys.argv[1])>0.1 and float(sys.argv[2])>0.1))" "$a" "$b"'
     flash=$(sed -n 's/^live flash //p' "$work/seat$i.out" | head -1)
@@ -161,6 +174,7 @@ for i in 2 3 4; do
         echo "h$i picture-to-sound offset: not measured (flash ${flash:-none}, tone ${heard:-none})"
     fi
     grep '^live summary' "$work/seat$i.out" | head -1 | sed "s/^/h$i /" || true
+    grep '^live sound counts' "$work/seat$i.out" | head -1 | sed "s/^/h$i /" || true
 done
 check "h4's view closed when it was unticked" 'has seat4.out "^live window 0$"'
 check "h2 and h3 kept playing after h4 was unticked" \

@@ -40,6 +40,10 @@ private slots:
         QTest::newRow("3 ms gap waits when drained before its time") << 3.0 << qint64(100000) << 102.0 << 0;
         QTest::newRow("3 ms gap written once the clock reaches it") << 3.0 << qint64(100000) << 103.0 << 1;
         QTest::newRow("late block after a drain is written at once") << 40.0 << qint64(100000) << 200.0 << 1;
+        // A device that has not started yet (it waits for a fuller buffer) must not hold a later
+        // block back for ever.
+        QTest::newRow("3 ms gap before the sink starts waits for its time") << 3.0 << qint64(0) << 50.0 << 0;
+        QTest::newRow("3 ms gap before the sink starts is written on time") << 3.0 << qint64(0) << 103.0 << 1;
     }
     void audioDue()
     {

@@ -2,20 +2,25 @@
 #include "media/codec/PcmChunk.h"
 #include "media/codec/Rtp_AudioEncoder.h"
 #include "media/device/AudioOutputDevice_Provider.h"
+#include "media/rtp/MediaFrame.h"
 #include "media/rtp/RtpConst.h"
 #include "media/rtp/Rtp_AudioStock.h"
+#include "media/rtp/Rtp_VideoStock.h"
 #include "media/rtp/Speex_Rtp_Data.h"
 #include "media/stream/RtpPlayer.h"
 
+#include "EncodedStream.h"
 #include "SinkRecorder.h"
 
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -61,6 +66,49 @@ std::vector<std::unique_ptr<Speex_Rtp_Data>> tonePackets(double firstMs)
     return packets;
 }
 
+// The first picture of a short stream (a key frame) as the receive path hands it on, due at atMs.
+std::unique_ptr<MediaFrame> keyPicture(qint64 atMs)
+{
+    qint64 now = 0;
+    Rtp_VideoStock stock(false, [&now] { return now; });
+    std::unique_ptr<MediaFrame> unit;
+    if (!stock.start(RtpConst::PayloadSize, RtpConst::StockPermits, 1, RtpConst::StockTimeout1,
+                     RtpConst::StockTimeout2, RtpConst::ReceiverDepth))
+        return unit;
+    for (const auto &packet : EncodedStream::get().video) {
+        H264_Rtp_Data *copy = copyOf(*packet);
+        if (stock.write(copy) != 0)
+            delete copy;
+    }
+    for (int turn = 0; turn < 100 && !unit; ++turn, now += 20) {
+        while (stock.decodeStep(false)) {
+        }
+        FrameReadInfo info;
+        while (!unit && stock.readFrame(unit, info)) {
+        }
+    }
+    if (unit)
+        unit->time = atMs;
+    return unit;
+}
+
+// When the store hands packet k out, ms after the first: as the sender sends, only every third packet
+// comes at once, the others when their repair comes, repairMs after they were due; the store hands
+// them out in order, so a packet also waits for every one before it. repairMs turns to slowRepairMs
+// for the packets from slowFromMs on: a repair that suddenly takes longer, as on a loaded host.
+std::vector<qint64> handOutTimes(int count, int repairMs, int slowRepairMs, int slowFromMs)
+{
+    std::vector<qint64> times;
+    qint64 latest = 0;
+    for (int k = 0; k < count; ++k) {
+        const qint64 due = 20 * k;
+        const int repair = due >= slowFromMs ? slowRepairMs : repairMs;
+        latest = std::max(latest, k % 3 == 0 ? due : due + repair);
+        times.push_back(latest);
+    }
+    return times;
+}
+
 } // namespace
 
 // The sound path of the stream player: received Speex packets are decoded, resampled to the
@@ -93,8 +141,14 @@ private slots:
         QTest::addColumn<int>("rate");
         QTest::addColumn<int>("channels");
         QTest::addColumn<bool>("isFloat");
-        QTest::newRow("48 kHz mono s16") << 48000 << 1 << false;
-        QTest::newRow("44.1 kHz stereo float") << 44100 << 2 << true;
+        // A picture with the sound: the clock starts as soon as both are there, as in a live video.
+        QTest::addColumn<bool>("picture");
+        // 0: every packet is there at once; otherwise the repair of two packets of three takes this
+        // long, 20 ms for the first second.
+        QTest::addColumn<int>("slowRepairMs");
+        QTest::newRow("48 kHz mono s16") << 48000 << 1 << false << false << 0;
+        QTest::newRow("44.1 kHz stereo float") << 44100 << 2 << true << false << 0;
+        QTest::newRow("picture, repairs slow down to 400 ms") << 48000 << 1 << false << true << 400;
     }
 
     void playsReceivedSound()
@@ -102,15 +156,18 @@ private slots:
         QFETCH(int, rate);
         QFETCH(int, channels);
         QFETCH(bool, isFloat);
+        QFETCH(bool, picture);
+        QFETCH(int, slowRepairMs);
 
         // The receive path: packets go through the store, which hands them out in order.
         qint64 now = 0;
         Rtp_AudioStock stock(false, [&now] { return now; });
         QVERIFY(stock.start(RtpConst::StockPermits, 1, RtpConst::StockTimeout1, RtpConst::StockTimeout2,
                             RtpConst::ReceiverDepth));
-        const auto sent = tonePackets(5000);
+        constexpr qint64 FirstMs = 5000;
+        const auto sent = tonePackets(FirstMs);
         QVERIFY2(int(sent.size()) >= ToneMs / 20, qPrintable(QString::number(sent.size())));
-        RingQueue<Speex_Rtp_Data> ring(256);
+        std::vector<std::unique_ptr<Speex_Rtp_Data>> handed;
         int handedOut = 0;
         for (const auto &packet : sent) {
             auto *copy = new Speex_Rtp_Data;
@@ -124,7 +181,7 @@ private slots:
             std::unique_ptr<Speex_Rtp_Data> frame;
             while (stock.readFrame(frame)) {
                 if (frame) {
-                    QVERIFY(ring.push(frame.release()));
+                    handed.push_back(std::move(frame));
                     ++handedOut;
                 }
             }
@@ -132,22 +189,71 @@ private slots:
         }
         QCOMPARE(handedOut, int(sent.size()));
 
-        SinkRecorder recorder(m_dir.filePath(QString("rtp-%1-%2.wav").arg(rate).arg(channels)));
+        SinkRecorder recorder(m_dir.filePath(QString("rtp-%1-%2-%3.wav").arg(rate).arg(channels).arg(slowRepairMs)));
         QVERIFY(recorder.start());
+
+        RingQueue<MediaFrame> pictures(4);
+        if (picture) {
+            std::unique_ptr<MediaFrame> unit = keyPicture(FirstMs);
+            QVERIFY(unit);
+            QVERIFY(pictures.push(unit.release()));
+        }
+
+        // The receive chain's ring, filled by its own thread as the store hands the packets out.
+        RingQueue<Speex_Rtp_Data> ring(256);
+        const std::vector<qint64> at = slowRepairMs > 0 ? handOutTimes(handedOut, 20, slowRepairMs, 1000)
+                                                        : std::vector<qint64>(size_t(handedOut), 0);
+        std::atomic<bool> feeding{true};
+        std::atomic<int> fed{0};
+        std::thread feeder([&] {
+            // The times count from when the player took the first packet: its speaker is open then.
+            auto begin = std::chrono::steady_clock::now();
+            for (size_t k = 0; k < handed.size() && feeding.load(); ++k) {
+                if (k == 1) {
+                    while (!ring.isEmpty() && feeding.load())
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    begin = std::chrono::steady_clock::now();
+                }
+                std::this_thread::sleep_until(begin + std::chrono::milliseconds(at[k]));
+                while (!ring.push(handed[k].get()) && feeding.load())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (feeding.load()) {
+                    handed[k].release();
+                    ++fed;
+                }
+            }
+        });
+        struct Join
+        {
+            std::atomic<bool> &feeding;
+            std::thread &feeder;
+            ~Join()
+            {
+                feeding = false;
+                feeder.join();
+            }
+        } join{feeding, feeder};
 
         const auto ownedPlayer = std::make_unique<RtpPlayer>();
         RtpPlayer &player = *ownedPlayer;
         AudioSpeaker *speaker = player.audioSpeaker();
         speaker->binding(m_provider.get());
         QVERIFY(speaker->open(0, rate, channels, isFloat, 20));
-        player.setSources(nullptr, nullptr, &ring, &stock, speaker->channelCount(), speaker->sampleRate(),
-                          speaker->sampleFormatIsFloat() ? 3 : 1);
+        player.setSources(picture ? &pictures : nullptr, nullptr, &ring, &stock, speaker->channelCount(),
+                          speaker->sampleRate(), speaker->sampleFormatIsFloat() ? 3 : 1);
         player.start(false);
         QVERIFY(player.started());
-        QTRY_VERIFY_WITH_TIMEOUT(ring.isEmpty(), 10000);
-        QTest::qWait(ToneMs + 800);
+        QTRY_VERIFY_WITH_TIMEOUT(fed.load() == handedOut && ring.isEmpty(), 20000);
+        QTest::qWait(ToneMs + 800 + RtpConst::ReceiverDepth);
         player.stop();
         QVERIFY(!player.started());
+        const RtpPlayer::SoundCounts counts = player.soundCounts();
+        qInfo() << "underruns" << counts.underruns << "longest dry" << counts.longestDryMs << "waits" << counts.waits
+                << "longest wait" << counts.longestWaitMs << "jumps" << counts.jumps;
+        // The fixture's pauses reached the player, in order; whether the speaker ran dry is told by
+        // the recording below.
+        QCOMPARE(counts.waits > 0, slowRepairMs > 0);
+        QCOMPARE(counts.jumps, 0);
 
         QTest::qWait(300);
         const QJsonObject summary = recorder.finish();

@@ -2,7 +2,11 @@
 #include "core/Notice_Floating.h"
 #include "media/codec/Rtp_AudioEncoder.h"
 #include "media/codec/Rtp_VideoEncoder.h"
+#include "media/audio/AudioSpeaker.h"
 #include "media/audio/VolumeControl.h"
+#include "media/decode/SpeexDecoder.h"
+#include "media/device/AudioOutputDevice_Provider.h"
+#include "media/rtp/Speex_Rtp_Data.h"
 #include "media/player/MediaPlayer.h"
 #include "media/relay/P2pRtpExHandle.h"
 #include "media/rtp/RtpDistributer.h"
@@ -13,7 +17,9 @@
 
 #include "ShareCentralRig.h"
 
+#include <QNetworkInterface>
 #include <QProcess>
+#include <QUdpSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -271,6 +277,68 @@ private slots:
 
     // "全选" ticks every seat (when one was not) and unticks them all the second time; an empty
     // roster ticks nothing.
+    // The player hands its sound over as it writes it to its speaker, which takes the first
+    // fill of its buffer at once: every 20 ms of the file must still become one sound packet that
+    // the sender takes, with times that follow the file.
+    void soundOfTheWholeFile()
+    {
+        ShareCentralRig rig;
+        QVERIFY(rig.startSession());
+        VideoLiveModule live(&rig.seatHost, &rig.roster);
+        live.setMulticastIp(QStringLiteral("127.0.0.1"));
+        live.setGroupPort(GroupPort + 2);
+        // The private sound server's outputs (the test runs beside its own null sinks).
+        AudioOutputDevice_Provider outputs;
+        outputs.beginRefresh();
+        QTRY_VERIFY_WITH_TIMEOUT(outputs.inited(), 90000);
+        QVERIFY(!outputs.published().isEmpty());
+        live.player()->audioSpeaker()->binding(&outputs);
+        live.begin();
+        playOn(live, m_file);
+        QVERIFY(live.soundOn());
+        QVERIFY(live.audioEncoder());
+        // What goes to the group at once, decoded as a seat decodes it: the tone, not silence.
+        QUdpSocket group;
+        QVERIFY(group.bind(QHostAddress::AnyIPv4, GroupPort + 2, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+        QVERIFY(group.joinMulticastGroup(QHostAddress(live.groupText()), QNetworkInterface::interfaceFromName("lo")));
+        SpeexDecoder speex;
+        speex.init();
+        int sounding = 0;
+        int decoded = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                while (group.hasPendingDatagrams()) {
+                    QByteArray b(int(group.pendingDatagramSize()), 0);
+                    group.readDatagram(b.data(), b.size());
+                    Speex_Rtp_Data packet;
+                    if (!packet.parse(reinterpret_cast<const unsigned char *>(b.constData()), b.size()))
+                        continue;
+                    const int bytes = speex.decode(packet.part1(), packet.extension.length1);
+                    double energy = 0;
+                    for (int i = 0; i < bytes / 2; ++i)
+                        energy += double(speex.output()[i]) * speex.output()[i];
+                    ++decoded;
+                    if (bytes > 0 && std::sqrt(energy / (bytes / 2)) > 1000)
+                        ++sounding;
+                }
+                return live.refreshing();
+            }(),
+            20000);
+        qInfo() << "sound packets decoded" << decoded << "sounding" << sounding;
+        QVERIFY(decoded >= 10);
+        QVERIFY2(sounding * 2 >= decoded, QByteArray::number(sounding));
+        QTRY_COMPARE_WITH_TIMEOUT(live.sender()->audioPacketsTaken(), live.audioEncoder()->packetsMade(), 5000);
+        qInfo() << "sound chunks" << live.soundChunksOffered() << "dropped" << live.soundChunksDropped() << "packets"
+                << live.audioEncoder()->packetsMade() << "taken" << live.sender()->audioPacketsTaken();
+        QCOMPARE(live.soundChunksDropped(), 0);
+        // 2 s of sound in 20 ms packets (the last one completed with zeros).
+        QVERIFY2(std::abs(live.audioEncoder()->packetsMade() - 100) <= 2,
+                 QByteArray::number(live.audioEncoder()->packetsMade()));
+        live.end();
+        live.player()->audioSpeaker()->unbinding();
+        outputs.endRefresh(true);
+    }
+
     void selectAll()
     {
         ShareCentralRig rig;

@@ -113,6 +113,10 @@ double MediaClocker::audioTime()
     if (m_lastPlayedUs < 0)
         return m_anchorPts;
     const qint64 played = m_lastPlayedUs - m_playedAtAnchor;
+    // Nothing heard since the anchor: the device may wait for more sound before it starts, and a
+    // block after a gap waits on this time, so it runs on elapsed time from the anchor.
+    if (played <= 0)
+        return m_anchorPts + (e - m_audioAnchorTime);
     while (!m_blocks.empty() && m_consumedUs + m_blocks.front().durationUs <= played) {
         m_consumedUs += m_blocks.front().durationUs;
         m_blocks.pop_front();

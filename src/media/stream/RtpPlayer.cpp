@@ -11,6 +11,7 @@
 #include "media/player/MediaClocker.h"
 #include "media/rtp/IRtpStock.h"
 #include "media/rtp/MediaFrame.h"
+#include "media/rtp/RtpConst.h"
 #include "media/rtp/Speex_Rtp_Data.h"
 
 #include <QDebug>
@@ -25,10 +26,35 @@ namespace {
 
 constexpr int DecodedCapacity = 100;
 constexpr int PresentCapacity = 2;
+// A pause of the received sound at least this long is counted as a wait (packets come every 20 ms).
+constexpr qint64 SoundWaitMs = 60;
+// The sound starts this long after its first packet came: the store hands a packet out only once
+// the ones before it are there, and two of every three come only through their repair, which the
+// store's read cursor waits for as long as its depth. Pictures follow the sound's clock, so they
+// wait as long.
+constexpr qint64 SoundLeadMs = RtpConst::ReceiverDepth;
+// The speaker's own buffer.
+constexpr int SpeakerMs = 100;
+// A speaker that ran dry at least this long before the next sound came is counted as an underrun:
+// a hole the listener hears.
+constexpr qint64 UnderrunMs = 20;
 
 void sleepMs(int ms)
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+qint64 steadyMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void raiseTo(std::atomic<int> &value, qint64 to)
+{
+    int seen = value.load();
+    while (to > seen && !value.compare_exchange_weak(seen, int(to))) {
+    }
 }
 
 } // namespace
@@ -58,11 +84,27 @@ void RtpPlayer::setSources(RingQueue<MediaFrame> *videoRing, IRtpStock *videoSto
     m_sampleFormat = sampleFormat;
 }
 
+RtpPlayer::SoundCounts RtpPlayer::soundCounts() const
+{
+    SoundCounts counts;
+    counts.underruns = m_underruns.load();
+    counts.longestDryMs = m_longestDryMs.load();
+    counts.waits = m_soundWaits.load();
+    counts.longestWaitMs = m_longestSoundWaitMs.load();
+    counts.jumps = m_soundJumps.load();
+    return counts;
+}
+
 void RtpPlayer::start(bool videoOnly)
 {
     if (m_started.load())
         return;
     m_videoOnly = videoOnly;
+    m_underruns = 0;
+    m_longestDryMs = 0;
+    m_soundWaits = 0;
+    m_longestSoundWaitMs = 0;
+    m_soundJumps = 0;
     m_started = true;
     emit startedChanged();
     m_h264 = std::make_unique<H264Decoder>();
@@ -137,8 +179,17 @@ void RtpPlayer::audioLoop()
     qint64 expected = 0;
     qint64 baseTime = 0;
     double total = 0;
+    bool received = false;
+    qint64 emptySince = -1; // when the received sound ran out while there was room for more
     while (m_started.load()) {
-        if (!m_decodedAudio->hasRoom() || m_audioRing->isEmpty()) {
+        if (!m_decodedAudio->hasRoom()) {
+            emptySince = -1;
+            sleepMs(1);
+            continue;
+        }
+        if (m_audioRing->isEmpty()) {
+            if (received && emptySince < 0)
+                emptySince = steadyMs();
             sleepMs(1);
             continue;
         }
@@ -147,9 +198,21 @@ void RtpPlayer::audioLoop()
             continue;
         if (!m_audioSpeaker->isActive())
             return;
+        received = true;
+        if (emptySince >= 0) {
+            const qint64 waited = steadyMs() - emptySince;
+            emptySince = -1;
+            if (waited >= SoundWaitMs) {
+                ++m_soundWaits;
+                raiseTo(m_longestSoundWaitMs, waited);
+                qDebug() << "rtp player sound waited" << waited << "ms for" << packet->time;
+            }
+        }
         const qint64 d = packet->time - baseTime;
         const qint64 diff = d - expected;
         if (expected > 0 && std::llabs(diff) > 3) {
+            ++m_soundJumps;
+            qDebug() << "rtp player sound jumps" << diff << "ms at" << packet->time;
             m_speex->reset();
             m_resample->skip(int(diff * 8));
             total = 0;
@@ -181,13 +244,26 @@ void RtpPlayer::audioLoop()
     }
 }
 
+void RtpPlayer::noteSoundWritten(qint64 nowUs, qint64 bufferedUs, const AudioBlock &block, qint64 &soundEndUs)
+{
+    if (soundEndUs >= 0 && bufferedUs <= 0) {
+        const qint64 dryMs = (nowUs - soundEndUs) / 1000;
+        if (dryMs >= UnderrunMs) {
+            ++m_underruns;
+            raiseTo(m_longestDryMs, dryMs);
+            qDebug() << "rtp player speaker ran dry" << dryMs << "ms before" << block.pts;
+        }
+    }
+    soundEndUs = nowUs + std::max<qint64>(0, bufferedUs) + block.durationUs;
+}
+
 void RtpPlayer::run()
 {
     const ThreadEndMark::Scope endScope(m_endMark);
     auto clock = std::make_unique<MediaClocker>();
     clock->init(m_sampleRate);
     int chunkSamples = std::max(1, m_sampleRate / 10);
-    m_audioSpeaker->setChunkMs(100);
+    m_audioSpeaker->setChunkMs(SpeakerMs);
     m_audioSpeaker->setStarted(true);
     if (m_audioSpeaker->openOutput())
         chunkSamples = m_audioSpeaker->sliceFrames(chunkSamples);
@@ -207,6 +283,9 @@ void RtpPlayer::run()
     qint64 videoArrived = -1;
     qint64 audioArrived = -1;
     bool processedSeen = false;
+    // When the sound in the speaker will have played out (local us), as of the last write: a block
+    // written to an empty speaker later than that leaves a hole before it.
+    qint64 soundEndUs = -1;
     const int bytesPerSample = m_sampleFormat == 3 ? 4 : 2;
     const int channels = std::max(1, m_channels);
 
@@ -234,10 +313,11 @@ void RtpPlayer::run()
         if (!clock->isStarted()) {
             const qint64 nowLocal = local.elapsed();
             if (videoArrived >= 0 && audioArrived >= 0 && video && audio) {
-                clock->start(std::min(video->pts, audio->pts));
+                if (nowLocal - audioArrived >= SoundLeadMs)
+                    clock->start(std::min(video->pts, audio->pts));
             } else if (audioArrived >= 0 && videoArrived < 0 && audio) {
                 const qint64 wait = m_videoStock && m_videoStock->hasData() ? 500 : 200;
-                if (nowLocal - audioArrived > wait)
+                if (nowLocal - audioArrived > std::max(wait, SoundLeadMs))
                     clock->start(audio->pts);
             } else if (videoArrived >= 0 && audioArrived < 0 && video) {
                 const qint64 wait = m_audioStock && m_audioStock->hasData() ? 500 : 200;
@@ -263,6 +343,7 @@ void RtpPlayer::run()
                 if (m_audioSpeaker->bytesFree() > block.bytes && clock->audioDue(block) > 0) {
                     m_volumeControl->process(audio->data + offset, block.bytes);
                     m_audioSpeaker->write(audio->data + offset, block.bytes);
+                    noteSoundWritten(local.nsecsElapsed() / 1000, buffered, block, soundEndUs);
                     offset += block.bytes;
                     runningPts += double(block.durationUs) / 1000.0;
                     blockBuilt = false;

@@ -10,6 +10,7 @@
 #include <thread>
 
 class AudioResample;
+struct AudioBlock;
 class AudioSpeaker;
 class H264Decoder;
 class IRtpStock;
@@ -47,6 +48,17 @@ public:
     // The waiting picture, or null; the caller owns it.
     RawVideoFrame *takeFrame() { return m_presentRing ? m_presentRing->pop() : nullptr; }
 
+    // How the sound of the last run went, for logs and tests; any thread.
+    struct SoundCounts
+    {
+        int underruns = 0;     // the speaker ran dry and the sound went on after a hole
+        int longestDryMs = 0;  // the longest such hole
+        int waits = 0;         // the received sound paused (a packet waited for its repair)
+        int longestWaitMs = 0; // the longest such pause
+        int jumps = 0;         // the sound timeline jumped (a packet was given up)
+    };
+    SoundCounts soundCounts() const;
+
 signals:
     void startedChanged();
     void presented();
@@ -57,6 +69,8 @@ protected:
 private:
     void videoLoop();
     void audioLoop();
+    // Counts a hole when the block comes to an empty speaker after its sound should have run out.
+    void noteSoundWritten(qint64 nowUs, qint64 bufferedUs, const AudioBlock &block, qint64 &soundEndUs);
 
     std::atomic<bool> m_started{false};
     bool m_videoOnly = false;
@@ -80,4 +94,10 @@ private:
     std::thread m_videoThread;
     std::thread m_audioThread;
     ThreadEndMark m_endMark; // the end of run(), seen by stop() before it frees what run() used
+
+    std::atomic<int> m_underruns{0};
+    std::atomic<int> m_longestDryMs{0};
+    std::atomic<int> m_soundWaits{0};
+    std::atomic<int> m_longestSoundWaitMs{0};
+    std::atomic<int> m_soundJumps{0};
 };

@@ -320,8 +320,13 @@ void VideoLiveModule::videoFrame(const unsigned char *data, int size, qint64 pts
 
 void VideoLiveModule::audioFrame(const unsigned char *data, int length, qint64 pts)
 {
-    if (!m_feeding.load() || !m_feedSound.load() || !data || length <= 0 || !m_pcmRing.hasRoom())
+    if (!m_feeding.load() || !m_feedSound.load() || !data || length <= 0)
         return;
+    ++m_soundOffered;
+    if (!m_pcmRing.hasRoom()) {
+        ++m_soundDropped;
+        return;
+    }
     auto *chunk = new PcmChunk(length);
     if (!chunk->data) {
         delete chunk;

@@ -56,7 +56,10 @@ public:
     static constexpr int PayloadSize = 1022;
     static constexpr int RawRingSlots = 5;
     static constexpr int PacketRingSlots = 3;
-    static constexpr int PcmRingSlots = 5;
+    // The player hands its sound over as fast as its speaker takes it: the speaker's whole buffer
+    // at the start and after every stall, in slices of a few milliseconds. The ring holds a few
+    // seconds of such slices, so a burst is encoded late rather than lost.
+    static constexpr int PcmRingSlots = 512;
     static constexpr int AudioPacketRingSlots = 3;
     static constexpr int PermitsPerFrame = 8;
     static constexpr int KeyFrameInterval = 1000;
@@ -120,6 +123,9 @@ public:
     P2pRtpExHandle *relay() const { return m_relay.get(); }
     // Pictures queued for the encoder with the key-frame wish (still pictures, end refreshes).
     int stillPictures() const { return m_stillPictures.load(); }
+    // Sound from the player: chunks handed over and chunks the encoder's ring had no room for.
+    int soundChunksOffered() const { return m_soundOffered.load(); }
+    int soundChunksDropped() const { return m_soundDropped.load(); }
     // The port the stream goes to (the program's multicast port); tests give each stream its own.
     void setGroupPort(quint16 port) { m_groupPort = port; }
     // Steps the end-of-file refresh in tests instead of the timer (as if a second had passed).
@@ -194,6 +200,8 @@ private:
     std::unique_ptr<RawVideoFrame> m_lastVideoFrame;
     std::unique_ptr<RawVideoFrame> m_shownFrame;
     std::atomic<int> m_stillPictures{0};
+    std::atomic<int> m_soundOffered{0};
+    std::atomic<int> m_soundDropped{0};
     // Set while a session's rings and encoders exist; the observer queues nothing otherwise, and
     // pictures or sound only while their encoder runs.
     std::atomic<bool> m_feeding{false};
