@@ -14,11 +14,12 @@
 // Prints
 //   watch R C window <0|1>            whether the seat's camera window opened
 //   chosen R C <camera index>         the chooser's choice as the seat tile took it
-//   picture R C <width> <height> <file> | picture R C none
+//   picture R C <width> <height> <file> | picture R C none <file>
 //                                     the picture the window shows (cut out of the window, at the
 //                                     size the stream has), once it shows one
 //   queried R C     closed R C
-//   cameras R C <count> <names, separated by |>   each camera list a seat reported
+//   cameras R C <count> <names as the chooser shows them, separated by |>
+//                                     each camera list a seat reported
 //   stream R C id <id> camera <index> each new stream id of a watched seat and its camera
 //   camera started <0|1> kind <running activity kind>
 //   page cameras <n>                  the camera page's list, once read
@@ -32,8 +33,6 @@
 #include "classroom/central/roster/CentralSeat_VModel.h"
 #include "classroom/central/roster/MemberPart.h"
 #include "classroom/central/roster/MonitorCamera_VModel.h"
-#include "core/Notice_Floating.h"
-#include "net/link/SeatHostWorker.h"
 #include "share/central/CameraMasterModule.h"
 #include "share/central/ShareCameraModule.h"
 
@@ -41,7 +40,6 @@
 #include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QScreen>
 #include <QSet>
 #include <QTimer>
 
@@ -54,17 +52,9 @@ public:
     using Say = std::function<void(const QString &)>;
 
     CameraCentralPage(AppComposition &composition, const QString &commandFile, const QString &shots, Say say)
-        : m_app(composition), m_module(composition.cameraMasterModule()), m_share(composition.shareCameraModule()),
-          m_feed(commandFile), m_shots(shots), m_say(say)
+        : m_app(composition), m_share(composition.shareCameraModule()), m_feed(commandFile), m_shots(shots), m_say(say)
     {
-        // The kind as it stands once the start or the stop is over.
-        QObject::connect(m_module, &CameraMasterModule::startedChanged, &m_poll, [this] {
-            m_say(QStringLiteral("camera started %1 kind %2")
-                      .arg(m_module->started() ? 1 : 0)
-                      .arg(m_app.seatHost()->vorelindKind()));
-        }, Qt::QueuedConnection);
-        QObject::connect(composition.noticeConsole(), &Notice_Floating::notify, &m_poll,
-                         [this](const QString &, const QString &text) { m_say(QStringLiteral("notice ") + text); });
+        TeacherHand::reportWatch(composition, composition.cameraMasterModule(), QStringLiteral("camera"), &m_poll, say);
         QObject::connect(&m_poll, &QTimer::timeout, &m_poll, [this] { poll(); });
         m_poll.start(20);
     }
@@ -99,7 +89,7 @@ private:
             return;
         QStringList names;
         for (CameraDevice_VModel *camera : cameras)
-            names << camera->name();
+            names << camera->displayName();
         m_say(QStringLiteral("cameras %1 %2 %3 %4")
                   .arg(seat->row())
                   .arg(seat->column())
@@ -150,16 +140,9 @@ private:
 
     void watch(CentralSeat_VModel *seat, const QString &where)
     {
-        TeacherHand::tileMenu(m_app, seat, QStringLiteral("seatMenuCamera"));
-        QQuickWindow *window = nullptr;
-        const bool opened = TeacherHand::waitFor([&] { return (window = windowOf(seat)) != nullptr; }, 5000);
-        m_say(QStringLiteral("watch %1 window %2").arg(where).arg(opened ? 1 : 0));
-        if (!opened)
-            return;
-        // At the right of the screen, clear of the seat map, as the teacher arranges it.
-        const QRect screen = window->screen()->geometry();
-        window->setPosition(screen.right() - window->width() - 10, 10);
-        TeacherHand::pause(300);
+        QQuickWindow *window = TeacherHand::openSeatWindow(m_app, seat, QStringLiteral("seatMenuCamera"),
+                                                           QStringLiteral("monitorCameraWindow"), 0);
+        m_say(QStringLiteral("watch %1 window %2").arg(where).arg(window ? 1 : 0));
     }
 
     // The chooser opens its list; the teacher clicks the camera's row.
@@ -185,8 +168,9 @@ private:
             return render->property("isRendered").toBool() && render->property("width").toInt() > 0
                    && output->property("pictureScale").toReal() > 0;
         };
+        const QString file = QStringLiteral("%1/%2.png").arg(m_shots, name);
         if (!render || !output || !TeacherHand::waitFor(shown, 60000)) {
-            m_say(QStringLiteral("picture %1 none").arg(where));
+            m_say(QStringLiteral("picture %1 none %2").arg(where, file));
             return;
         }
         // A few pictures more, so that the first key frame's blur is gone.
@@ -201,9 +185,8 @@ private:
                         int(std::floor(width * scale * ratio)), int(std::floor(height * scale * ratio)));
         const QImage shot = window->grabWindow().copy(cut).scaled(width, height, Qt::IgnoreAspectRatio,
                                                                    Qt::SmoothTransformation);
-        const QString file = QStringLiteral("%1/%2.png").arg(m_shots, name);
         if (!shot.save(file)) {
-            m_say(QStringLiteral("picture %1 none").arg(where));
+            m_say(QStringLiteral("picture %1 none %2").arg(where, file));
             return;
         }
         m_say(QStringLiteral("picture %1 %2 %3 %4").arg(where).arg(width).arg(height).arg(file));
@@ -231,7 +214,6 @@ private:
     }
 
     AppComposition &m_app;
-    CameraMasterModule *m_module;
     ShareCameraModule *m_share;
     CommandFeed m_feed;
     QString m_shots;

@@ -28,15 +28,12 @@
 #include "classroom/central/roster/Monitor_VModel.h"
 #include "core/MenuToolPart.h"
 #include "core/FramelessWindow.h"
-#include "core/Notice_Floating.h"
-#include "net/link/SeatHostWorker.h"
 #include "share/central/MonitorMasterModule.h"
 
 #include <QGuiApplication>
 #include <QHash>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QScreen>
 #include <QTimer>
 
 #include <functional>
@@ -47,17 +44,9 @@ public:
     using Say = std::function<void(const QString &)>;
 
     MonitorCentralPage(AppComposition &composition, const QString &commandFile, const QString &shots, Say say)
-        : m_app(composition), m_module(composition.monitorMasterModule()), m_feed(commandFile), m_shots(shots),
-          m_say(say)
+        : m_app(composition), m_feed(commandFile), m_shots(shots), m_say(say)
     {
-        // The kind as it stands once the start or the stop is over.
-        QObject::connect(m_module, &MonitorMasterModule::startedChanged, &m_poll, [this] {
-            m_say(QStringLiteral("monitor started %1 kind %2")
-                      .arg(m_module->started() ? 1 : 0)
-                      .arg(m_app.seatHost()->vorelindKind()));
-        }, Qt::QueuedConnection);
-        QObject::connect(composition.noticeConsole(), &Notice_Floating::notify, &m_poll,
-                         [this](const QString &, const QString &text) { m_say(QStringLiteral("notice ") + text); });
+        TeacherHand::reportWatch(composition, composition.monitorMasterModule(), QStringLiteral("monitor"), &m_poll, say);
         QObject::connect(&m_poll, &QTimer::timeout, &m_poll, [this] { poll(); });
         m_poll.start(20);
     }
@@ -134,16 +123,12 @@ private:
 
     void watch(CentralSeat_VModel *seat, const QString &where)
     {
-        TeacherHand::tileMenu(m_app, seat, QStringLiteral("seatMenuMonitor"));
-        QQuickWindow *window = nullptr;
-        const bool opened = TeacherHand::waitFor([&] { return (window = windowOf(seat)) != nullptr; }, 5000);
-        m_say(QStringLiteral("watch %1 window %2").arg(where).arg(opened ? 1 : 0));
-        if (!opened)
+        QQuickWindow *window = TeacherHand::openSeatWindow(m_app, seat, QStringLiteral("seatMenuMonitor"),
+                                                           QStringLiteral("monitorDesktopWindow"), m_slots);
+        m_say(QStringLiteral("watch %1 window %2").arg(where).arg(window ? 1 : 0));
+        if (!window)
             return;
-        // Side by side at the right of the screen, clear of the seat map, as the teacher arranges them.
-        const QRect screen = window->screen()->geometry();
-        const int slot = m_slots++;
-        window->setPosition(screen.right() - window->width() - 10, 10 + slot * (window->height() + 20));
+        ++m_slots;
         QObject *render = window->findChild<QObject *>(QStringLiteral("monitorRender"));
         QQuickItem *picture = findItem(window->contentItem(), QStringLiteral("monitorPicture"));
         if (!render || !picture || !TeacherHand::waitFor([&] { return render->property("isRendered").toBool() && picture->width() > 0; }, 30000)) {
@@ -165,7 +150,6 @@ private:
     }
 
     AppComposition &m_app;
-    MonitorMasterModule *m_module;
     CommandFeed m_feed;
     QString m_shots;
     Say m_say;

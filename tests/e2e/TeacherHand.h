@@ -11,6 +11,9 @@
 #include "classroom/central/roster/CentralSeat_VModel.h"
 #include "core/FramelessWindow.h"
 #include "core/MenuToolPart.h"
+#include "core/Notice_Floating.h"
+#include "net/link/SeatHostWorker.h"
+#include "share/central/SeatWatchModule.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -18,6 +21,7 @@
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QStringList>
 #include <QTimer>
 
@@ -105,6 +109,33 @@ inline QQuickWindow *seatWindow(const QString &name, CentralSeat_VModel *seat)
             return quick;
     }
     return nullptr;
+}
+
+// The seat's window that the tile menu's entry opens, placed in the slot-th row at the right of
+// the screen, clear of the seat map, as the teacher arranges them; null when none opened.
+inline QQuickWindow *openSeatWindow(AppComposition &app, CentralSeat_VModel *seat, const QString &entry,
+                                    const QString &windowName, int slot)
+{
+    tileMenu(app, seat, entry);
+    QQuickWindow *window = nullptr;
+    if (!waitFor([&] { return (window = seatWindow(windowName, seat)) != nullptr; }, 5000))
+        return nullptr;
+    const QRect screen = window->screen()->geometry();
+    window->setPosition(screen.right() - window->width() - 10, 10 + slot * (window->height() + 20));
+    pause(300);
+    return window;
+}
+
+// Prints "<label> started <0|1> kind <running activity kind>" once each start or stop of the
+// teacher's watch is over, and "notice <text>" for each notice of the console.
+inline void reportWatch(AppComposition &app, SeatWatchModule *watch, const QString &label, QObject *context,
+                        const std::function<void(const QString &)> &say)
+{
+    QObject::connect(watch, &SeatWatchModule::startedChanged, context, [&app, watch, label, say] {
+        say(QStringLiteral("%1 started %2 kind %3").arg(label).arg(watch->started() ? 1 : 0).arg(app.seatHost()->vorelindKind()));
+    }, Qt::QueuedConnection);
+    QObject::connect(app.noticeConsole(), &Notice_Floating::notify, context,
+                     [say](const QString &, const QString &text) { say(QStringLiteral("notice ") + text); });
 }
 
 } // namespace TeacherHand
