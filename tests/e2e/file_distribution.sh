@@ -9,7 +9,9 @@
 #      the file by compensation;
 #   3. every seat and a new file: multicast, then compensation; the central serves ten seats at
 #      a time, so the last seats to ask are served by the first seat that completes; that seat is
-#      killed while it serves, and its clients are sent to other peers and still complete.
+#      killed while it serves (the seats' uplinks are shaped to 4 Mbit/s for this round, so a
+#      repair between seats lasts long enough), and its clients are sent to other peers and still
+#      complete.
 #   usage: tests/e2e/file_distribution.sh PATH/TO/central_node PATH/TO/seat_client [BIG_MB]
 set -euo pipefail
 central=$(readlink -f "$1")
@@ -84,27 +86,35 @@ run_lan() {
     [ "$ends" -ge 2 ] || { echo "FAIL the nine-seat round did not end"; return 1; }
     echo "phase2 $(( $(now_ms) - t0 )) ms" | tee -a "$work/times"
 
-    # 3. Every seat, a new file; the first seat seen serving another is killed.
+    # 3. Every seat, a new file; the first seat named another's peer is killed as it serves.
     echo "select" >> "$work/commands"
     wait_for "$work/central.out" "^selected 0$" 10 || return 1
     t0=$(now_ms)
+    # Where each seat's log stands before the round: only peers named in this round count. The
+    # seats' uplinks are shaped to a slow LAN's, so that a repair between two seats lasts long
+    # enough to be cut by the kill (on a virtual link it is over in a few milliseconds).
+    local -a before
+    for h in $(seq 2 $((seats + 1))); do
+        before[$h]=$(wc -l < "$work/seat$h.out")
+        in_host "$h" tc qdisc add dev eth0 root tbf rate 4mbit burst 16kb latency 2s || return 1
+    done
     echo "round $work/src/kill.bin" >> "$work/commands"
-    local killed="" client="" line peer_ip h p port
+    local killed="" client="" h p port
     for i in $(seq 6000); do
         for h in $(seq 2 $((seats + 1))); do
-            # An established connection from this seat to another seat's compensation port.
-            while read -r line; do
-                peer_ip=${line%:*}
-                [ "$peer_ip" = "$HOST_SUBNET.1" ] && continue
-                p=${peer_ip##*.} port=${line##*:}
-                grep -qE "^compensation port $port$" "$work/seat$p.out" 2>/dev/null || continue
+            # A seat the central named as this seat's peer (not the central's own service).
+            for port in $(tail -n +"$((before[h] + 1))" "$work/seat$h.out" | sed -n 's/^peer \([0-9]*\)$/\1/p'); do
+                p=$(grep -lxE "compensation port $port" "$work"/seat*.out 2>/dev/null | head -1)
+                p=${p##*/seat}; p=${p%.out}
+                [ -n "$p" ] && [ "$p" != "$h" ] || continue
                 killed=$p client=$h
                 break
-            done < <(ip netns exec "h$h" ss -Htn state established 2>/dev/null | awk '{ print $4 }')
+            done
             [ -n "$killed" ] && break
         done
         [ -n "$killed" ] && break
         [ "$(count_of "$work/central.out" "^round end ")" -ge 3 ] && break
+        sleep 0.02
     done
     if [ -n "$killed" ]; then
         echo "killed $killed serving $client peers-before $(count_of "$work/seat$client.out" "^peer ")" >> "$work/times"

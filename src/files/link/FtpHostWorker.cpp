@@ -51,11 +51,14 @@ void FtpHostWorker::stopHost()
     quit();
     if (!wait(StopWaitMs))
         qWarning() << "ftp host stop timeout";
+    else
+        m_endMark.joined();
     m_port = 0;
 }
 
 void FtpHostWorker::run()
 {
+    const ThreadEndMark::Scope endScope(m_endMark);
     HostChannelSetup setup;
     setup.publishedDir = m_publishedDir;
     setup.collectionDir = m_collectionDir;

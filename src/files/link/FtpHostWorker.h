@@ -10,6 +10,7 @@
 #include "net/link/LinkClock.h"
 #include "net/framing/ParseRawData.h"
 #include "net/base/RingQueue.h"
+#include "net/base/ThreadEndMark.h"
 #include "net/wire/TransVerify.h"
 
 #include <QString>
@@ -111,6 +112,7 @@ private:
 
     std::atomic<quint16> m_port{0};
     std::atomic<bool> m_running{false};
+    ThreadEndMark m_endMark;
     int m_runNumber = 0;
 
     std::mutex m_eventMutex; // guards m_nextUploadId and the pushes into m_events

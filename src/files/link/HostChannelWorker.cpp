@@ -37,12 +37,16 @@ void HostChannelWorker::requestStop()
 void HostChannelWorker::stop()
 {
     requestStop();
-    if (isRunning() && !wait(StopWaitMs))
+    if (isRunning() && !wait(StopWaitMs)) {
         qWarning() << "HostChannelWorker stop timeout" << m_channelId;
+        return;
+    }
+    m_endMark.joined();
 }
 
 void HostChannelWorker::run()
 {
+    const ThreadEndMark::Scope endScope(m_endMark);
     HostChannel channel(m_channelId, m_setup, &m_evicted);
     QTcpSocket *socket = channel.open(m_descriptor);
     if (socket) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/link/HostChannel.h"
+#include "net/base/ThreadEndMark.h"
 
 #include <QThread>
 
@@ -34,4 +35,5 @@ private:
     const HostChannelSetup m_setup;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_evicted{false};
+    ThreadEndMark m_endMark;
 };

@@ -9,6 +9,11 @@
 
 #include <cstdlib>
 
+#ifdef Q_OS_LINUX
+#include <netinet/in.h>
+#include <sys/socket.h>
+#endif
+
 namespace {
 
 QList<QNetworkInterface> multicastInterfaces()
@@ -65,6 +70,14 @@ void Udper::bind()
     }
     m_port = m_socket->localPort();
     m_address = m_socket->localAddress().toString();
+#ifdef Q_OS_LINUX
+    // A socket hears only the groups it joined itself. Linux otherwise hands it every group that
+    // any socket of the host joined on the same port: two rounds or streams on different groups
+    // would read each other's datagrams.
+    const int off = 0;
+    if (::setsockopt(int(m_socket->socketDescriptor()), IPPROTO_IP, IP_MULTICAST_ALL, &off, sizeof off) != 0)
+        qWarning() << "udp socket keeps hearing other groups" << m_address << m_port;
+#endif
 }
 
 void Udper::joinGroup(const QString &group, bool allInterfaces)

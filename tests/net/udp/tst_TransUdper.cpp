@@ -24,6 +24,7 @@ private slots:
     void fullAnnouncementQueueDrops();
     void fullMediaQueueDropsWithoutWaiting();
     void receivesAndFollowsGroups();
+    void hearsOnlyItsOwnGroups();
     void joinBeforeStartDoesNothing();
     void bindFailureSetsNetError();
     void rejoinsAfterSilence();
@@ -256,6 +257,38 @@ void tst_TransUdper::receivesAndFollowsGroups()
     QCOMPARE(udper.announcementQueue().count(), 0);
     QCOMPARE(udper.pieceQueue().count(), 0);
     udper.stop();
+}
+
+// Two receivers on one port, each in its own group (two rounds on one host): neither reads the
+// other's datagrams.
+void tst_TransUdper::hearsOnlyItsOwnGroups()
+{
+    const QString groupA = QStringLiteral("239.44.7.1");
+    const QString groupB = QStringLiteral("239.44.7.2");
+    TransUdper a(true);
+    a.setWatchAdapters(false);
+    a.acceptPieces = true;
+    a.start(groupA, QStringLiteral("0.0.0.0"), 0, 0, false);
+    QTRY_VERIFY(a.boundPort() != 0);
+    TransUdper b(true);
+    b.setWatchAdapters(false);
+    b.acceptPieces = true;
+    b.start(groupB, QStringLiteral("0.0.0.0"), a.boundPort(), 0, false);
+    QTRY_COMPARE(b.boundPort(), a.boundPort());
+    QVERIFY(!b.netError());
+
+    QByteArray piece(100, 'p');
+    piece[0] = 11;
+    send(piece, groupA, a.boundPort());
+    QTRY_COMPARE(a.pieceQueue().count(), 1);
+    // B's own datagram, sent after A's, is the marker that A's would have reached B by now.
+    send(piece, groupB, b.boundPort());
+    QTRY_COMPARE(b.pieceQueue().count(), 1);
+    QCOMPARE(a.pieceQueue().count(), 1);
+    std::unique_ptr<PieceItem>(a.pieceQueue().pop());
+    std::unique_ptr<PieceItem>(b.pieceQueue().pop());
+    a.stop();
+    b.stop();
 }
 
 void tst_TransUdper::joinBeforeStartDoesNothing()
