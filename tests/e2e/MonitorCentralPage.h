@@ -20,8 +20,7 @@
 //   monitor started <0|1> kind <running activity kind>
 //   notice <text>                     what the console told the teacher
 
-#include "QuickItems.h"
-#include "RunUntil.h"
+#include "TeacherHand.h"
 
 #include "app/AppComposition.h"
 #include "classroom/central/roster/CentralSeat_VModel.h"
@@ -29,20 +28,12 @@
 #include "classroom/central/roster/Monitor_VModel.h"
 #include "core/MenuToolPart.h"
 #include "core/FramelessWindow.h"
-#include "core/Notice_Floating.h"
-#include "net/link/SeatHostWorker.h"
 #include "share/central/MonitorMasterModule.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QHash>
-#include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QScreen>
-#include <QThread>
 #include <QTimer>
 
 #include <functional>
@@ -53,17 +44,9 @@ public:
     using Say = std::function<void(const QString &)>;
 
     MonitorCentralPage(AppComposition &composition, const QString &commandFile, const QString &shots, Say say)
-        : m_app(composition), m_module(composition.monitorMasterModule()), m_commands(commandFile), m_shots(shots),
-          m_say(say)
+        : m_app(composition), m_feed(commandFile), m_shots(shots), m_say(say)
     {
-        // The kind as it stands once the start or the stop is over.
-        QObject::connect(m_module, &MonitorMasterModule::startedChanged, &m_poll, [this] {
-            m_say(QStringLiteral("monitor started %1 kind %2")
-                      .arg(m_module->started() ? 1 : 0)
-                      .arg(m_app.seatHost()->vorelindKind()));
-        }, Qt::QueuedConnection);
-        QObject::connect(composition.noticeConsole(), &Notice_Floating::notify, &m_poll,
-                         [this](const QString &, const QString &text) { m_say(QStringLiteral("notice ") + text); });
+        TeacherHand::reportWatch(composition, composition.monitorMasterModule(), QStringLiteral("monitor"), &m_poll, say);
         QObject::connect(&m_poll, &QTimer::timeout, &m_poll, [this] { poll(); });
         m_poll.start(20);
     }
@@ -92,34 +75,14 @@ private:
                 }, Qt::UniqueConnection);
             }
         }
-        if (m_busy)
-            return;
-        if (!m_commands.isOpen() && (!QFile::exists(m_commands.fileName()) || !m_commands.open(QIODevice::ReadOnly)))
-            return;
-        const qint64 at = m_commands.pos();
-        const QByteArray line = m_commands.readLine();
-        if (line.isEmpty())
-            return;
-        if (!line.endsWith('\n')) {
-            m_commands.seek(at);
-            return;
-        }
-        m_busy = true;
-        run(QString::fromUtf8(line).trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts));
-        m_busy = false;
+        m_feed.poll([this](const QStringList &words) { run(words); });
     }
 
     void run(const QStringList &words)
     {
-        if (words.isEmpty())
-            return;
-        const QString verb = words.first();
-        if (verb == QLatin1String("quit")) {
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-            return;
-        }
         if (words.size() < 3)
             return;
+        const QString verb = words.first();
         const int row = words.at(1).toInt();
         const int column = words.at(2).toInt();
         const QString where = QStringLiteral("%1 %2").arg(row).arg(column);
@@ -129,7 +92,7 @@ private:
         if (verb == QLatin1String("watch")) {
             watch(seat, where);
         } else if (verb == QLatin1String("control")) {
-            clickNamed(windowOf(seat), QStringLiteral("monitorControlButton"));
+            TeacherHand::clickNamed(windowOf(seat), QStringLiteral("monitorControlButton"));
             m_say(QStringLiteral("control %1 %2").arg(where).arg(seat->monitor()->controllable() ? 1 : 0));
         } else if (verb == QLatin1String("click") && words.size() >= 5) {
             QQuickWindow *window = windowOf(seat);
@@ -137,58 +100,42 @@ private:
             if (picture) {
                 const QPointF point = picture->mapToGlobal(
                     QPointF(picture->width() * words.at(3).toDouble(), picture->height() * words.at(4).toDouble()));
-                moveTo(point);
-                xdotool({QStringLiteral("click"), QStringLiteral("1")});
-                pause(300);
+                TeacherHand::clickAt(point);
             }
             m_say(QStringLiteral("clicked %1").arg(where));
         } else if (verb == QLatin1String("type") && words.size() >= 4) {
             if (QQuickWindow *window = windowOf(seat)) {
                 // The teacher's keys go to the window in front.
                 window->requestActivate();
-                waitFor([window] { return window->isActive(); }, 3000);
-                xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("120"), words.at(3)});
-                pause(300);
+                TeacherHand::waitFor([window] { return window->isActive(); }, 3000);
+                TeacherHand::xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("120"), words.at(3)});
+                TeacherHand::pause(300);
             }
             m_say(QStringLiteral("typed %1").arg(where));
         } else if (verb == QLatin1String("share")) {
-            clickNamed(windowOf(seat), QStringLiteral("monitorShareButton"));
+            TeacherHand::clickNamed(windowOf(seat), QStringLiteral("monitorShareButton"));
             m_say(QStringLiteral("shared %1 %2").arg(where).arg(seat->monitor()->status()));
         } else if (verb == QLatin1String("close")) {
-            clickNamed(windowOf(seat), QStringLiteral("monitorCloseButton"));
+            TeacherHand::clickNamed(windowOf(seat), QStringLiteral("monitorCloseButton"));
             m_say(QStringLiteral("closed %1").arg(where));
         }
     }
 
     void watch(CentralSeat_VModel *seat, const QString &where)
     {
-        QQuickWindow *console = m_app.menuTool()->consoleWindowObject();
-        QQuickItem *tile = console ? findItem(console->contentItem(),
-                                              QStringLiteral("seatTile_%1_%2").arg(seat->row()).arg(seat->column()))
-                                   : nullptr;
-        if (tile) {
-            moveTo(tile->mapToGlobal(QPointF(tile->width() / 2, tile->height() * 0.8)));
-            xdotool({QStringLiteral("click"), QStringLiteral("3")});
-            QQuickItem *entry = nullptr;
-            if (waitFor([&] { return (entry = visibleNamed(console, QStringLiteral("seatMenuMonitor"))) != nullptr; }, 5000))
-                clickItem(entry);
-        }
-        QQuickWindow *window = nullptr;
-        const bool opened = waitFor([&] { return (window = windowOf(seat)) != nullptr; }, 5000);
-        m_say(QStringLiteral("watch %1 window %2").arg(where).arg(opened ? 1 : 0));
-        if (!opened)
+        QQuickWindow *window = TeacherHand::openSeatWindow(m_app, seat, QStringLiteral("seatMenuMonitor"),
+                                                           QStringLiteral("monitorDesktopWindow"), m_slots);
+        m_say(QStringLiteral("watch %1 window %2").arg(where).arg(window ? 1 : 0));
+        if (!window)
             return;
-        // Side by side at the right of the screen, clear of the seat map, as the teacher arranges them.
-        const QRect screen = window->screen()->geometry();
-        const int slot = m_slots++;
-        window->setPosition(screen.right() - window->width() - 10, 10 + slot * (window->height() + 20));
+        ++m_slots;
         QObject *render = window->findChild<QObject *>(QStringLiteral("monitorRender"));
         QQuickItem *picture = findItem(window->contentItem(), QStringLiteral("monitorPicture"));
-        if (!render || !picture || !waitFor([&] { return render->property("isRendered").toBool() && picture->width() > 0; }, 30000)) {
+        if (!render || !picture || !TeacherHand::waitFor([&] { return render->property("isRendered").toBool() && picture->width() > 0; }, 30000)) {
             m_say(QStringLiteral("picture %1 none").arg(where));
             return;
         }
-        pause(1500);
+        TeacherHand::pause(1500);
         const QImage shot = window->grabWindow();
         // Off the middle, where the seat's pointer is drawn into its picture.
         const QColor middle = shot.pixelColor(picture->mapToScene(QPointF(picture->width() * 0.3, picture->height() * 0.3)).toPoint());
@@ -199,54 +146,14 @@ private:
 
     static QQuickWindow *windowOf(CentralSeat_VModel *seat)
     {
-        for (QWindow *w : QGuiApplication::topLevelWindows()) {
-            auto *quick = qobject_cast<QQuickWindow *>(w);
-            if (quick && quick->isVisible() && quick->objectName() == QLatin1String("monitorDesktopWindow")
-                && quick->property("seat").value<QObject *>() == seat)
-                return quick;
-        }
-        return nullptr;
-    }
-    static QQuickItem *visibleNamed(QQuickWindow *window, const QString &name)
-    {
-        const QList<QQuickItem *> found = findItems(window->contentItem(), name, true);
-        return found.isEmpty() ? nullptr : found.first();
-    }
-    void clickNamed(QQuickWindow *window, const QString &name)
-    {
-        if (QQuickItem *item = window ? visibleNamed(window, name) : nullptr)
-            clickItem(item);
-    }
-    void clickItem(QQuickItem *item)
-    {
-        moveTo(item->mapToGlobal(QPointF(item->width() / 2, item->height() / 2)));
-        xdotool({QStringLiteral("click"), QStringLiteral("1")});
-        pause(300);
-    }
-    void moveTo(const QPointF &point)
-    {
-        xdotool({QStringLiteral("mousemove"), QString::number(int(point.x())), QString::number(int(point.y()))});
-        pause(150);
-    }
-    static bool xdotool(const QStringList &args)
-    {
-        QProcess p;
-        p.start(QStringLiteral("xdotool"), args);
-        return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    }
-    static bool waitFor(const std::function<bool()> &done, int ms) { return runUntil(done, ms, 10); }
-    static void pause(int ms)
-    {
-        waitFor([] { return false; }, ms);
+        return TeacherHand::seatWindow(QStringLiteral("monitorDesktopWindow"), seat);
     }
 
     AppComposition &m_app;
-    MonitorMasterModule *m_module;
-    QFile m_commands;
+    CommandFeed m_feed;
     QString m_shots;
     Say m_say;
     QTimer m_poll;
     QHash<CentralSeat_VModel *, Seen> m_seen;
     int m_slots = 0;
-    bool m_busy = false;
 };

@@ -26,3 +26,39 @@ check() {
 
 # has FILE PATTERN: whether a line of the work folder's FILE matches the extended PATTERN.
 has() { grep -qE -- "$2" "$work/$1"; }
+
+# work_with_shots [DIR]: a fresh work folder in $work (removed on exit unless KEEP_WORK is set) and
+# the folder of pictures DIR (or one in the work folder) in $shots, emptied of earlier pictures.
+work_with_shots() {
+    work=$(mktemp -d)
+    trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
+    shots=${1:-$work/shots}
+    mkdir -p "$shots"
+    shots=$(readlink -f "$shots")
+    rm -f "$shots"/*.png
+}
+
+# show_outputs "OUTS" "ERRS": the work folder's output files OUTS without their progress lines and,
+# when the caller's status is not 0, the end of the files ERRS.
+show_outputs() {
+    local f
+    for f in $1; do
+        echo "--- $f"
+        grep -vE "^(progress|stage|shown) " "$work/$f" 2>/dev/null | head -80 || true
+    done
+    [ "${status:-0}" = 0 ] && return 0
+    for f in $2; do
+        echo "--- $f"; tail -30 "$work/$f" 2>/dev/null || true
+    done
+}
+
+# Of the scripts that work the program's windows on the hosts' X servers. They keep their pictures
+# in $shots and their files in $work, and export these with `export -f` as wait_for.
+# display_of OUT: the X display the program of output file OUT (in the work folder) printed.
+display_of() { sed -n 's/^display //p' "$work/$1" | head -1; }
+# shoot I OUT NAME: a picture of host I's screen (display from output file OUT) as NAME.png.
+shoot() {
+    in_host "$1" env DISPLAY="$(display_of "$2")" import -window root "$shots/$3.png" 2>> "$work/shots.err" || true
+}
+# act WORDS...: the teacher's next action, appended to the central's command file.
+act() { echo "$*" >> "$work/commands"; }

@@ -12,16 +12,9 @@
 set -euo pipefail
 central=$(readlink -f "$1")
 seat=$(readlink -f "$2")
-shots=${3:-}
 root=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d)
-trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
-[ -n "$shots" ] || shots="$work/shots"
-mkdir -p "$shots"
-shots=$(readlink -f "$shots")
-rm -f "$shots"/*.png
-
 source "$(dirname "$0")/e2e_common.sh"
+work_with_shots "${3:-}"
 
 # The seat in host I (its output file seatI[.N]), its screen of COLOUR; EXTRA options follow.
 start_seat() {
@@ -31,12 +24,6 @@ start_seat() {
         "$root/scripts/xvfb-display.sh" -s 800x600x24 "$seat" --password "pw" --seconds 170 --monitor "$colour" "$@" \
         > "$work/$out" 2> "$work/$out.err" &
 }
-display_of() { sed -n 's/^display //p' "$work/$1" | head -1; }
-# A picture of host I's screen (display from output file OUT), named NAME in the shot folder.
-shoot() {
-    in_host "$1" env DISPLAY="$(display_of "$2")" import -window root "$shots/$3.png" 2>> "$work/shots.err" || true
-}
-command() { echo "$*" >> "$work/commands"; }
 
 run_lan() {
     mkdir -p "$work/home1" "$work/runtime"
@@ -56,33 +43,33 @@ run_lan() {
     wait_for "$work/seat3.out" "^display :" 30 || return 1
     wait_for "$work/central.out" "^screenshot " 20 || return 1
 
-    command watch 1 1
+    act watch 1 1
     wait_for "$work/central.out" "^picture 1 1 " 60 || return 1
-    command watch 1 2
+    act watch 1 2
     wait_for "$work/central.out" "^picture 1 2 " 60 || return 1
 
     # Without control nothing reaches the seat; with it the click and the keys do.
-    command click 1 1 0.1 0.1
-    command type 1 1 no
+    act click 1 1 0.1 0.1
+    act type 1 1 no
     wait_for "$work/central.out" "^typed 1 1" 30 || return 1
-    command control 1 1
+    act control 1 1
     wait_for "$work/central.out" "^control 1 1 1" 20 || return 1
-    command click 1 1 0.1 0.1
+    act click 1 1 0.1 0.1
     wait_for "$work/seat2.out" "^probe press " 20 || return 1
     in_host 2 env DISPLAY="$(display_of seat2.out)" xdotool getmouselocation > "$work/seat2.pointer" 2>&1 || true
-    command type 1 1 yes
+    act type 1 1 yes
     wait_for "$work/seat2.out" "^probe key s" 30 || return 1
 
     # h3's window closed: its stream ends. h2 shared: h3's screen shows h2's desktop.
-    command close 1 2
+    act close 1 2
     wait_for "$work/seat3.out" "^monitor started 0" 20 || return 1
-    command share 1 1
+    act share 1 1
     wait_for "$work/central.out" "^shared 1 1 2" 20 || return 1
     wait_for "$work/seat3.out" "^share window 1$" 30 || return 1
     sleep 4
     shoot 3 seat3.out seat3-presents-seat2
     # h3 presents h2's desktop: the tile menu's watch of h3 is refused with a notice.
-    command watch 1 2
+    act watch 1 2
     wait_for "$work/central.out" "^watch 1 2 window 0" 20 || return 1
 
     # h2 drops and returns: the watch goes on with a new stream.
@@ -98,16 +85,16 @@ run_lan() {
     done
 
     # Closing the last window ends the activity and h2's stream.
-    command close 1 1
+    act close 1 1
     wait_for "$work/central.out" "^monitor started 0 kind 0" 20 || true
     wait_for "$work/seat2b.out" "^monitor started 0" 20 || true
     wait_for "$work/seat3.out" "^share window 0$" 20 || true
-    command quit
+    act quit
     wait "$central_pid" 2>/dev/null || true
     kill $(ip netns pids h2) $(ip netns pids h3) 2>/dev/null || true
     wait 2>/dev/null || true
 }
-export -f run_lan wait_for shoot start_seat display_of command
+export -f run_lan wait_for shoot start_seat display_of act
 export central seat work shots root
 
 status=0
@@ -143,13 +130,5 @@ check "and h2's stream" 'has seat2b.out "^monitor started 0"'
 check "and h3's presentation" 'has seat3.out "^share window 0$"'
 check "the monitor window loaded without warnings" '! has central.out "^qml-warning.*(MonitorDesktop_View|SeatHost_Page)"'
 
-for f in central.out seat2.out seat3.out seat2b.out; do
-    echo "--- $f"
-    grep -vE "^(progress|stage) " "$work/$f" 2>/dev/null | head -80 || true
-done
-if [ $status != 0 ]; then
-    for f in central.out.err central.err seat2.out.err seat3.out.err seat2b.out.err; do
-        echo "--- $f"; tail -30 "$work/$f" 2>/dev/null || true
-    done
-fi
+show_outputs "central.out seat2.out seat3.out seat2b.out" "central.out.err central.err seat2.out.err seat3.out.err seat2b.out.err"
 exit $status

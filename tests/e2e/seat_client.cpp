@@ -40,6 +40,9 @@
 // the teacher's live video is watched and listened to (LiveSeatView.h).
 // With --monitor COLOUR the seat's screen is a window of that colour that prints the teacher's
 // remote clicks and keys, and the seat's desktop stream is reported (MonitorSeatProbe.h).
+// With --camera the seat's camera sender and the seat user's notices are reported
+// (CameraSeatProbe.h); with --camera-stale the seat also sends the central a late 176 of its
+// previous camera run once a second one streams.
 // With --report-ms FIRST,EVERY the screen and power reports come FIRST ms after they start and
 // then every EVERY ms (instead of 10 s and 120 s / 60 s); each prints what the seat sent:
 //   screen reported <uploaded name>       power reported <ac line status> <battery percent>
@@ -50,7 +53,8 @@
 //                                            while its player has the video open
 //   seat_client --store DIR --password TEXT --seconds S [--handsup-after S] [--name-after S --name TEXT]
 //               [--answer --choice N --tf 0|1 --delay-ms D [--crafted]] [--share] [--live]
-//               [--monitor COLOUR] [--report-ms F,E] [--video-sync]
+//               [--monitor COLOUR] [--camera [--camera-stale]] [--report-ms F,E] [--video-sync]
+#include "CameraSeatProbe.h"
 #include "GuiWatchdog.h"
 #include "LiveSeatView.h"
 #include "MonitorSeatProbe.h"
@@ -148,6 +152,8 @@ int main(int argc, char **argv)
                        {QStringLiteral("share-read"), QStringLiteral("read the shared screen, without windows")},
                        {QStringLiteral("live"), QStringLiteral("open the windows and watch the live video")},
                        {QStringLiteral("monitor"), QStringLiteral("a screen of this colour for desktop monitoring"), QStringLiteral("colour")},
+                       {QStringLiteral("camera"), QStringLiteral("report the seat's camera sender")},
+                       {QStringLiteral("camera-stale"), QStringLiteral("send a late 176 of the previous camera run")},
                        {QStringLiteral("report-ms"), QStringLiteral("report timing"), QStringLiteral("first,every")},
                        {QStringLiteral("video-sync"), QStringLiteral("print the synchronised video's state")}});
     parser.process(app);
@@ -169,6 +175,9 @@ int main(int argc, char **argv)
         if (!shareView)
             say(QStringLiteral("display %1").arg(QString::fromLocal8Bit(qgetenv("DISPLAY"))));
     }
+    std::unique_ptr<CameraSeatProbe> cameraProbe;
+    if (parser.isSet(QStringLiteral("camera")) || parser.isSet(QStringLiteral("camera-stale")))
+        cameraProbe = std::make_unique<CameraSeatProbe>(composition, say, parser.isSet(QStringLiteral("camera-stale")));
     std::unique_ptr<LiveSeatView> liveView;
     if (live) {
         liveView = std::make_unique<LiveSeatView>(composition, say, !share);

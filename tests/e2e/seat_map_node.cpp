@@ -17,7 +17,9 @@
 //   logout <row> <column>                    shutdown <row> <column> state <power state>
 //   qml-warning <text>                       any warning of a QML file
 // With --commands FILE the teacher also watches seats' desktops through the windows
-// (MonitorCentralPage.h), its window pictures saved in the --shots folder.
+// (MonitorCentralPage.h), its window pictures saved in the --shots folder; with --camera as well,
+// the commands watch the seats' cameras and share this PC's camera instead (CameraCentralPage.h).
+#include "CameraCentralPage.h"
 #include "GuiWatchdog.h"
 #include "MonitorCentralPage.h"
 #include "QuickItems.h"
@@ -98,6 +100,7 @@ int main(int argc, char **argv)
                        {QStringLiteral("screenshot"), QStringLiteral("picture of the seat map"), QStringLiteral("file")},
                        {QStringLiteral("commands"), QStringLiteral("monitoring actions, appended as they come"), QStringLiteral("file")},
                        {QStringLiteral("shots"), QStringLiteral("folder of the monitor windows' pictures"), QStringLiteral("dir")},
+                       {QStringLiteral("camera"), QStringLiteral("the commands are the camera windows' and page's")},
                        {QStringLiteral("reports"), QStringLiteral("watch the seats' screen and power reports")}});
     parser.process(app);
     const QString address = parser.value(QStringLiteral("address"));
@@ -287,13 +290,18 @@ int main(int argc, char **argv)
     net->beginNetCardQuery();
 
     std::unique_ptr<MonitorCentralPage> monitoring;
-    if (parser.isSet(QStringLiteral("commands")))
+    std::unique_ptr<CameraCentralPage> cameras;
+    if (parser.isSet(QStringLiteral("commands")) && parser.isSet(QStringLiteral("camera")))
+        cameras = std::make_unique<CameraCentralPage>(composition, parser.value(QStringLiteral("commands")),
+                                                      parser.value(QStringLiteral("shots")), say);
+    else if (parser.isSet(QStringLiteral("commands")))
         monitoring = std::make_unique<MonitorCentralPage>(composition, parser.value(QStringLiteral("commands")),
                                                           parser.value(QStringLiteral("shots")), say);
 
     QTimer::singleShot(parser.value(QStringLiteral("seconds")).toInt() * 1000, &app, &QCoreApplication::quit);
     const int rc = app.exec();
     monitoring.reset();
+    cameras.reset();
     session->setLinkLogPage(nullptr);
     session->stop();
     return rc;

@@ -98,6 +98,7 @@ FramelessWindow {
                 displayText: currentIndex >= 0 && win.tile && currentIndex < win.tile.cameras.length
                              ? win.tile.cameras[currentIndex].displayName : "无摄像头"
                 delegate: ItemDelegate {
+                    objectName: "cameraChoice" + index
                     width: chooser.width
                     contentItem: Text { text: modelData.displayName; textFormat: Text.PlainText; elide: Text.ElideRight }
                 }

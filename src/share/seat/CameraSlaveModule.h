@@ -13,6 +13,7 @@
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <QVariantList>
 
