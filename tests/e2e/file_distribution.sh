@@ -118,6 +118,11 @@ run_lan() {
     done
     if [ -n "$killed" ]; then
         echo "killed $killed serving $client peers-before $(count_of "$work/seat$client.out" "^peer ")" >> "$work/times"
+        # What the dead seat's kernel still holds for its clients (the sockets' buffers, the shaped
+        # queue) must not reach them after the kill: the other seats stop hearing it first.
+        for h in $(seq 2 $((seats + 1))); do
+            [ "$h" = "$killed" ] || in_host "$h" nft add rule inet t in ip saddr "$HOST_SUBNET.$killed" drop || true
+        done
         kill -9 $(ip netns pids "h$killed") 2>/dev/null || true
     else
         echo "killed none" >> "$work/times"
