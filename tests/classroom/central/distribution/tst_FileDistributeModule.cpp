@@ -126,8 +126,12 @@ class tst_FileDistributeModule : public QObject
     void seat(const QList<QPair<int, int>> &places)
     {
         tiles = s->seat(places);
+        // Linked seats, as a round meets them: a seat without a link holds none of the files.
+        int link = 0;
         for (CentralSeat_VModel *tile : qAsConst(tiles)) {
             tile->setOnline(true);
+            tile->context().open(++link);
+            tile->direct().open(link);
             tile->vorelind().open();
         }
         QVERIFY(s->seatHost.start(QStringLiteral("127.0.0.1"), 10, 10, &s->env.log, &s->netHost));
