@@ -13,15 +13,19 @@
 // The second table times one step of each edit, from the call until the surface has repainted
 // what the step asked for:
 //   full render       the step plus a render of the whole page (what every such step cost
-//                     when an edit rebuilt the kept pictures: the base)
+//                     when an edit rebuilt the kept pictures: the base; for a selection, which
+//                     repainted nothing then, the step alone)
 //   new path          the step plus the surface's repaint of the asked area; mean and worst
 //                     step of the gesture
-// Edits: move (a drag of the rectangle), undo move (undo and redo of that move, in turn), rotate
-// (the spin bar turning the rectangle), layer change (the rectangle moved to the top of the
-// stacking order and back), erase (an eraser sweep of 480 units across the page) and undo erase
-// (undo and redo of that sweep, which touched every stroke it crossed).
+// Edits: select (the rectangle and a stroke selected in turn: a selection makes the pictures
+// around the graphic, all around its centre when it turns), move (a drag of the rectangle), undo
+// move (undo and redo of that move, in turn), rotate (the spin bar turning the rectangle), layer
+// change (the rectangle moved to the top of the stacking order and back), restack by one (the
+// rectangle moved down the stacking order one place a step, ten places, and back up), erase (an
+// eraser sweep of 480 units across the page) and undo erase (undo and redo of that sweep, which
+// touched every stroke it crossed).
 // Goals: the surface redraw of 10 000 strokes, and every edit step at 10 000 strokes, within a
-// 60 fps frame (16.7 ms).
+// 60 fps frame (16.7 ms). The selection's row is shown beside them, outside the goal.
 //   usage: bench_ink_redraw [seconds per measurement, default 0.5]
 #include "SurfaceRepaints.h"
 #include "board/ink/InkItem.h"
@@ -132,11 +136,23 @@ void row(const char *name, int strokes, double ms, double base)
     std::printf("%-16s %7d %12.3f %10.2f\n", name, strokes, ms, base > 0 ? ms / base : 0.0);
 }
 
-void editRow(const char *name, int strokes, const StepTimes &full, const StepTimes &path)
+// The ratio to a base that rendered the page; a dash where the step repainted nothing before.
+void ratio(bool shown, double ms, double base)
 {
-    std::printf("%-13s %7d | %9.1f %9.1f | %8.2f %8.2f %8.4f | %8.2f %8.2f %8.4f\n", name, strokes, full.mean,
-                full.cpuMean, path.mean, path.worst, full.mean > 0 ? path.mean / full.mean : 0.0, path.cpuMean,
-                path.cpuWorst, full.cpuMean > 0 ? path.cpuMean / full.cpuMean : 0.0);
+    if (shown && base > 0)
+        std::printf(" %8.4f", ms / base);
+    else
+        std::printf(" %8s", "-");
+}
+
+void editRow(const char *name, int strokes, bool renderedPage, const StepTimes &full, const StepTimes &path)
+{
+    std::printf("%-14s %7d | %9.1f %9.1f | %8.2f %8.2f", name, strokes, full.mean, full.cpuMean, path.mean,
+                path.worst);
+    ratio(renderedPage, path.mean, full.mean);
+    std::printf(" | %8.2f %8.2f", path.cpuMean, path.cpuWorst);
+    ratio(renderedPage, path.cpuMean, full.cpuMean);
+    std::printf("\n");
 }
 
 // One edit gesture, stepped: start, a step (by its number) and the end.
@@ -147,6 +163,8 @@ struct Gesture
     std::function<void(int)> step;
     std::function<void()> finish;
     int steps;
+    // Whether the step used to repaint the whole page.
+    bool repaintedPage = true;
 };
 
 } // namespace
@@ -163,6 +181,7 @@ int main(int argc, char **argv)
     {
         const char *name;
         int strokes;
+        bool renderedPage;
         StepTimes full;
         StepTimes path;
     };
@@ -248,6 +267,9 @@ int main(int argc, char **argv)
         // The base and the new path sweep the eraser over different strokes.
         double sweepY = 0;
         const QList<Gesture> gestures {
+            {"select", [&] { ink.setGraphicType(0); },
+             [&](int i) { ink.toSelect(0, i % 2 ? rectangleRow + 1 + i : rectangleRow); }, [&] { ink.cancelSelect(); },
+             20, false},
             {"move",
              [&] {
                  ink.setGraphicType(0);
@@ -260,6 +282,9 @@ int main(int argc, char **argv)
              [&](int i) { ink.selectSpin(0, (i + 1) * 3.0); }, [&] { ink.selectSpinCompleted(0); }, 60},
             {"layer change", [&] { ink.toSelect(0, rectangleRow); },
              [&](int i) { ink.selectLevel(0, i % 2 ? rectangleRow : ink.currentItem()->graphicCount() - 1); },
+             [&] { ink.selectLevelCompleted(0); }, 20},
+            {"restack by one", [&] { ink.toSelect(0, rectangleRow); },
+             [&](int i) { ink.selectLevel(0, rectangleRow - (i < 10 ? i + 1 : 19 - i)); },
              [&] { ink.selectLevelCompleted(0); }, 20},
             {"erase",
              [&] {
@@ -287,7 +312,8 @@ int main(int argc, char **argv)
             gesture.start();
             const StepTimes full = timeSteps(kBaselineSteps, [&](int i) {
                 gesture.step(i);
-                fullRender();
+                if (gesture.repaintedPage)
+                    fullRender();
             });
             gesture.finish();
             // The new path: the same gesture again, every step repainted by the surface.
@@ -308,21 +334,22 @@ int main(int argc, char **argv)
             });
             gesture.finish();
             areas.repaint(target);
-            edits.append({gesture.name, count, full, path});
+            edits.append({gesture.name, count, gesture.repaintedPage, full, path});
         }
         ink.setPainter(&surface);
         surface.release();
     }
 
-    std::printf("\n%-13s %7s | %19s | %26s | %26s\n", "", "", "full render (base)", "new path, wall clock",
+    std::printf("\n%-14s %7s | %19s | %26s | %26s\n", "", "", "full render (base)", "new path, wall clock",
                 "new path, thread time");
-    std::printf("%-13s %7s | %9s %9s | %8s %8s %8s | %8s %8s %8s\n", "edit step", "strokes", "wall ms", "cpu ms",
+    std::printf("%-14s %7s | %9s %9s | %8s %8s %8s | %8s %8s %8s\n", "edit step", "strokes", "wall ms", "cpu ms",
                 "mean ms", "worst ms", "x base", "mean ms", "worst ms", "x base");
     bool met = true;
     bool metCpu = true;
     for (const EditFigures &e : edits) {
-        editRow(e.name, e.strokes, e.full, e.path);
-        if (e.strokes == 10000) {
+        editRow(e.name, e.strokes, e.renderedPage, e.full, e.path);
+        // A selection is no edit: it prepares the edits that may follow.
+        if (e.strokes == 10000 && e.renderedPage) {
             met = met && e.path.worst <= 16.7;
             metCpu = metCpu && e.path.cpuWorst <= 16.7;
         }

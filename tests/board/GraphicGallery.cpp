@@ -1,5 +1,6 @@
 #include "GraphicGallery.h"
 
+#include "EraserSweep.h"
 #include "board/graphics/GraphicCommonLine.h"
 #include "board/graphics/GraphicEllipse.h"
 #include "board/graphics/GraphicGeometry.h"
@@ -11,6 +12,8 @@
 #include "board/graphics/GraphicStroke.h"
 
 #include <QPainter>
+
+#include <cmath>
 
 #include <functional>
 #include <map>
@@ -28,16 +31,6 @@ struct Scene
     bool half;
     std::function<void(Graphics &)> build;
 };
-
-void sweep(GraphicBasic &g, const QLineF &segment, int eraserWidth)
-{
-    const QPolygonF polygon = capsulePolygon(segment, eraserWidth);
-    QPainterPath path;
-    path.addPolygon(polygon);
-    if (g.intersects(polygon, path))
-        g.erase(polygon, path, segment);
-    g.endErase(eraserWidth);
-}
 
 template<typename T>
 T *add(Graphics &graphics, std::unique_ptr<T> g)
@@ -89,6 +82,20 @@ const std::map<QString, Scene> &scenes()
         {"stroke_erased",
          {false, [](Graphics &gs) { sweep(*stroke(gs, kBlack, 10, QLineF(20, 60, 180, 60)), QLineF(100, 20, 100, 100), 20); }}},
         {"stroke_half", {true, [](Graphics &gs) { stroke(gs, kRed, 10, QLineF(20, 60, 180, 60)); }}},
+        {"stroke_loop_erased",
+         {false,
+          [](Graphics &gs) {
+              // A loop that crosses itself, swelling and thinning, erased across the crossing.
+              auto g = std::make_unique<GraphicStroke>();
+              g->setColor(kBlue);
+              g->setWidth(8);
+              for (int i = 0; i <= 60; ++i) {
+                  const double a = i * 0.13;
+                  g->addPoint(QPointF(100 + 70 * std::sin(a), 60 + 40 * std::sin(2 * a)), 0.4 + 0.6 * (i % 20) / 20.0);
+              }
+              g->finish();
+              sweep(*add(gs, std::move(g)), QLineF(90, 40, 110, 80), 12);
+          }}},
         {"mosaic",
          {false,
           [](Graphics &gs) {
@@ -172,7 +179,12 @@ QStringList names()
 
 QImage render(const QString &name)
 {
-    QImage image(200, 120, QImage::Format_ARGB32_Premultiplied);
+    return render(name, 1.0, QRect());
+}
+
+QImage render(const QString &name, double scale, const QRect &clip)
+{
+    QImage image(QSize(200, 120) * scale, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     const auto found = scenes().find(name);
     if (found == scenes().end())
@@ -182,8 +194,18 @@ QImage render(const QString &name)
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    for (const auto &g : graphics)
-        paintGraphic(&painter, g.get(), found->second.half, 1.0);
+    if (!clip.isEmpty())
+        painter.setClipRect(clip);
+    painter.scale(scale, scale);
+    // The clip in ink units with a pixel of room, as the surface asks for a part of the page.
+    const QRectF inkClip(QRectF(clip).adjusted(-1, -1, 1, 1).topLeft() / scale,
+                         QRectF(clip).adjusted(-1, -1, 1, 1).size() / scale);
+    for (const auto &g : graphics) {
+        if (clip.isEmpty())
+            paintGraphic(&painter, g.get(), found->second.half, 1.0);
+        else
+            paintGraphic(&painter, g.get(), found->second.half, 1.0, inkClip);
+    }
     return image;
 }
 

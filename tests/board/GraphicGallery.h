@@ -10,6 +10,9 @@ namespace GraphicGallery {
 
 QStringList names();
 QImage render(const QString &name);
+// The scene painted at scale, only inside clip (device pixels), as the surface repaints a part
+// of the page: the graphics asked to paint what reaches the clip.
+QImage render(const QString &name, double scale, const QRect &clip);
 
 constexpr quint32 kBlack = 0xFF000000u;
 constexpr quint32 kRed = 0xFFED1C24u;

@@ -1,3 +1,4 @@
+#include "EraserSweep.h"
 #include "board/graphics/GraphicCommonLine.h"
 #include "board/graphics/GraphicGeometry.h"
 
@@ -16,16 +17,6 @@ std::unique_ptr<GraphicCommonLine> drawn(GraphicTypes type, const QList<QPointF>
         g->addPoint(p, 1.0);
     g->finish();
     return g;
-}
-
-void sweep(GraphicBasic &g, const QLineF &segment, int eraserWidth)
-{
-    const QPolygonF polygon = capsulePolygon(segment, eraserWidth);
-    QPainterPath path;
-    path.addPolygon(polygon);
-    if (g.intersects(polygon, path))
-        g.erase(polygon, path, segment);
-    g.endErase(eraserWidth);
 }
 
 // Everything a line shows, to compare before and after an edit and its undo.
@@ -50,11 +41,6 @@ struct Snapshot
             && bounds == o.bounds && width == o.width;
     }
 };
-
-bool near(const QPointF &a, const QPointF &b, double tolerance = 1e-6)
-{
-    return std::abs(a.x() - b.x()) < tolerance && std::abs(a.y() - b.y()) < tolerance;
-}
 
 } // namespace
 

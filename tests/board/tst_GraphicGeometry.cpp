@@ -225,6 +225,63 @@ private slots:
         QVERIFY(ink > 100);
     }
 
+    // Near a rectangle a polygon keeps its edges that reach it and, for every point of it, its
+    // winding number; what keeps away shrinks to a way round just outside.
+    void polygonNear_data()
+    {
+        QTest::addColumn<QPolygonF>("polygon");
+        QTest::addColumn<int>("most");
+        // The rectangle is (40, 40) to (60, 60).
+        QTest::newRow("square around it") << QPolygonF({{0, 0}, {100, 0}, {100, 100}, {0, 100}}) << 4;
+        QTest::newRow("around it the other way") << QPolygonF({{0, 0}, {0, 100}, {100, 100}, {100, 0}}) << 4;
+        QTest::newRow("twice around it")
+            << QPolygonF({{0, 0}, {100, 0}, {100, 100}, {0, 100}, {5, 5}, {95, 5}, {95, 95}, {5, 95}}) << 8;
+        QTest::newRow("far away") << QPolygonF({{150, 150}, {190, 150}, {170, 190}}) << 0;
+        QTest::newRow("a band through it, bent far outside")
+            << QPolygonF({{0, 45}, {150, 45}, {180, 0}, {190, 120}, {150, 55}, {0, 55}, {-40, 90}, {-30, -20}}) << 16;
+        QTest::newRow("a zigzag crossing it and itself")
+            << QPolygonF({{10, 30}, {90, 70}, {20, 80}, {70, 10}, {95, 95}, {0, 90}, {50, 50.5}, {-20, 10}}) << 24;
+        QTest::newRow("a corner inside, spiralling away")
+            << QPolygonF({{50, 50}, {120, 40}, {130, 130}, {-30, 120}, {-20, -40}, {150, -30}, {160, 170}, {45, 70}})
+            << 24;
+    }
+    void polygonNear()
+    {
+        QFETCH(QPolygonF, polygon);
+        QFETCH(int, most);
+        const QRectF rect(40, 40, 20, 20);
+        const QPolygonF near = ::polygonNear(polygon, rect, 2);
+        QVERIFY2(near.size() <= most, qPrintable(QString::number(near.size())));
+        // The winding number about every point of a grid over the rectangle, edges included.
+        auto winding = [](const QPolygonF &p, const QPointF &at) {
+            double turned = 0;
+            for (int i = 0; i < p.size(); ++i) {
+                const QPointF a = p[i] - at;
+                const QPointF b = p[(i + 1) % p.size()] - at;
+                turned += std::atan2(a.x() * b.y() - a.y() * b.x(), a.x() * b.x() + a.y() * b.y());
+            }
+            return int(std::lround(turned / (2 * M_PI)));
+        };
+        for (double y = 40.25; y < 60; y += 1.5) {
+            for (double x = 40.25; x < 60; x += 1.5)
+                QCOMPARE(winding(near, QPointF(x, y)), winding(polygon, QPointF(x, y)));
+        }
+        // Every edge that reaches the rectangle is still there, point for point.
+        for (int i = 0; i < polygon.size(); ++i) {
+            const QPointF a = polygon[i];
+            const QPointF b = polygon[(i + 1) % polygon.size()];
+            bool reaches = false;
+            for (int t = 0; t <= 200 && !reaches; ++t)
+                reaches = rect.contains(a + (b - a) * (t / 200.0));
+            if (!reaches)
+                continue;
+            bool found = false;
+            for (int k = 0; k < near.size() && !found; ++k)
+                found = near[k] == a && near[(k + 1) % near.size()] == b;
+            QVERIFY2(found, qPrintable(QStringLiteral("edge %1 lost").arg(i)));
+        }
+    }
+
     void rotatePoint_data()
     {
         QTest::addColumn<QPointF>("point");

@@ -1,3 +1,4 @@
+#include "EraserSweep.h"
 #include "board/graphics/GraphicGeometry.h"
 #include "board/graphics/GraphicMosaicStroke.h"
 
@@ -17,16 +18,6 @@ std::unique_ptr<GraphicMosaicStroke> mosaic(int width, const QList<QPointF> &poi
         m->addPoint(p, 1.0);
     m->finish();
     return m;
-}
-
-void sweep(GraphicBasic &g, const QLineF &segment, int eraserWidth)
-{
-    const QPolygonF polygon = capsulePolygon(segment, eraserWidth);
-    QPainterPath path;
-    path.addPolygon(polygon);
-    if (g.intersects(polygon, path))
-        g.erase(polygon, path, segment);
-    g.endErase(eraserWidth);
 }
 
 } // namespace

@@ -113,6 +113,54 @@ private slots:
         }
     }
 
+    // Painting only what reaches a part of the picture leaves there what painting it whole
+    // leaves, for every scene: clips across strokes and shapes, thin slices, fractional scale.
+    void partMatchesWhole_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QRect>("clip");
+        const QList<QPair<const char *, QRect>> clips {
+            {"middle", QRect(60, 30, 80, 60)},
+            {"left end", QRect(0, 0, 45, 120)},
+            {"thin slice across", QRect(97, 0, 3, 120)},
+            {"thin slice along", QRect(0, 58, 200, 2)},
+            {"corner", QRect(150, 80, 50, 40)},
+        };
+        for (double scale : {1.0, 1.5}) {
+            for (const auto &c : clips) {
+                const QRect clip(c.second.topLeft() * scale, c.second.size() * scale);
+                QTest::newRow(qPrintable(QStringLiteral("%1, scale %2").arg(c.first).arg(scale))) << scale << clip;
+            }
+        }
+    }
+    void partMatchesWhole()
+    {
+        QFETCH(double, scale);
+        QFETCH(QRect, clip);
+        for (const QString &name : GraphicGallery::names()) {
+            const QImage whole = GraphicGallery::render(name, scale, QRect());
+            const QImage part = GraphicGallery::render(name, scale, clip);
+            int largest = 0;
+            QPoint at;
+            for (int y = clip.top(); y <= clip.bottom(); ++y) {
+                for (int x = clip.left(); x <= clip.right(); ++x) {
+                    const QRgb a = whole.pixel(x, y), b = part.pixel(x, y);
+                    const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                            std::abs(qBlue(a) - qBlue(b))});
+                    if (d > largest) {
+                        largest = d;
+                        at = QPoint(x, y);
+                    }
+                }
+            }
+            QVERIFY2(largest <= 0, qPrintable(QStringLiteral("%1 differs by %2 at %3,%4")
+                                                  .arg(name)
+                                                  .arg(largest)
+                                                  .arg(at.x())
+                                                  .arg(at.y())));
+        }
+    }
+
     void savePictures()
     {
         const QString folder = QStringLiteral(KESTRANEL_BINARY_DIR "/board-gallery");

@@ -1,3 +1,4 @@
+#include "EraserSweep.h"
 #include "board/graphics/GraphicEllipse.h"
 #include "board/graphics/GraphicGeometry.h"
 #include "board/graphics/GraphicRectangle.h"
@@ -36,17 +37,7 @@ std::unique_ptr<GraphicCommonRectangle> drawn(int type, const QList<QPointF> &po
     return g;
 }
 
-void sweep(GraphicBasic &g, const QLineF &segment, int eraserWidth)
-{
-    const QPolygonF polygon = capsulePolygon(segment, eraserWidth);
-    QPainterPath path;
-    path.addPolygon(polygon);
-    if (g.intersects(polygon, path))
-        g.erase(polygon, path, segment);
-    g.endErase(eraserWidth);
-}
-
-struct Snapshot
+struct RectangleSnapshot
 {
     QRectF rect;
     double rotation;
@@ -56,22 +47,17 @@ struct Snapshot
     QPainterPath cut;
     QRectF bounds;
 
-    explicit Snapshot(const GraphicCommonRectangle &g)
+    explicit RectangleSnapshot(const GraphicCommonRectangle &g)
         : rect(g.rect()), rotation(g.rotation()), outline(g.outline()), border(g.borderPath()), fill(g.fillPath()),
           cut(g.cutRegion()), bounds(g.bounds())
     {
     }
-    bool operator==(const Snapshot &o) const
+    bool operator==(const RectangleSnapshot &o) const
     {
         return rect == o.rect && rotation == o.rotation && outline == o.outline && border == o.border
             && fill == o.fill && cut == o.cut && bounds == o.bounds;
     }
 };
-
-bool near(const QPointF &a, const QPointF &b, double tolerance = 1e-6)
-{
-    return std::abs(a.x() - b.x()) < tolerance && std::abs(a.y() - b.y()) < tolerance;
-}
 
 } // namespace
 
@@ -152,7 +138,7 @@ private slots:
     {
         auto g = drawn(6, {{100, 100}, {200, 140}});
         sweep(*g, QLineF(150, 90, 150, 150), 6);
-        const Snapshot before(*g);
+        const RectangleSnapshot before(*g);
 
         g->rotate(30);
         g->rotate(90);
@@ -167,25 +153,25 @@ private slots:
         QVERIFY(near(g->bounds().topLeft(), QPointF(130, 70)));
         QVERIFY(!g->contains(QPointF(130, 120)) && !g->contains(QPointF(170, 120))); // the gap turned with it
         QVERIFY(g->contains(QPointF(150, 80)));
-        const Snapshot after(*g);
+        const RectangleSnapshot after(*g);
 
         g->undoRotate();
-        QVERIFY(Snapshot(*g) == before);
+        QVERIFY(RectangleSnapshot(*g) == before);
         g->redoRotate(90);
-        QVERIFY(Snapshot(*g) == after);
+        QVERIFY(RectangleSnapshot(*g) == after);
         g->undoRotate();
-        QVERIFY(Snapshot(*g) == before);
+        QVERIFY(RectangleSnapshot(*g) == before);
     }
 
     void unchangedGesturesLeaveNothing()
     {
         auto g = drawn(8, {{0, 0}, {100, 60}});
-        const Snapshot before(*g);
+        const RectangleSnapshot before(*g);
         g->rotate(20);
         g->rotate(0);
         QVERIFY(g->endRotate(true));
         g->undoRotate();
-        QVERIFY(Snapshot(*g) == before);
+        QVERIFY(RectangleSnapshot(*g) == before);
 
         g->setPen(9, 0xFFFF0000u);
         g->setPen(4, 0xFF000000u);
@@ -210,12 +196,12 @@ private slots:
     void circleNeverTurns()
     {
         auto g = drawn(9, {{0, 0}, {50, 50}});
-        const Snapshot before(*g);
+        const RectangleSnapshot before(*g);
         g->rotate(45);
         QVERIFY(!g->endRotate(true));
         g->redoRotate(45);
         QCOMPARE(g->rotation(), 0.0);
-        QVERIFY(Snapshot(*g) == before);
+        QVERIFY(RectangleSnapshot(*g) == before);
     }
 
     void penKeepsErasedParts()
@@ -223,13 +209,13 @@ private slots:
         auto g = drawn(6, {{0, 0}, {100, 100}}, 4);
         sweep(*g, QLineF(50, -10, 50, 110), 10);
         QVERIFY(!g->contains(QPointF(50, 1)));
-        const Snapshot before(*g);
+        const RectangleSnapshot before(*g);
         g->setPen(12, 0xFFFF0000u);
         QVERIFY(!g->endPen(true));
         QVERIFY(!g->contains(QPointF(50, 8)));
         QVERIFY(g->contains(QPointF(20, 8)));
         g->undoPen();
-        QVERIFY(Snapshot(*g) == before);
+        QVERIFY(RectangleSnapshot(*g) == before);
         QCOMPARE(g->color(), 0xFF000000u);
         g->redoPen(12, 0xFFFF0000u);
         QVERIFY(!g->contains(QPointF(50, 8)));
@@ -259,16 +245,16 @@ private slots:
         QFETCH(QRectF, requested);
         QFETCH(QRectF, rect);
         auto g = drawn(type, {{100, 100}, {140, 140}});
-        const Snapshot before(*g);
+        const RectangleSnapshot before(*g);
         g->resize(requested);
         g->endResize();
         QCOMPARE(g->rect(), rect);
         QCOMPARE(g->bounds(), rect);
-        const Snapshot after(*g);
+        const RectangleSnapshot after(*g);
         g->undoResize();
-        QVERIFY(Snapshot(*g) == before);
+        QVERIFY(RectangleSnapshot(*g) == before);
         g->redoResize(requested);
-        QVERIFY(Snapshot(*g) == after);
+        QVERIFY(RectangleSnapshot(*g) == after);
     }
 
     void resizeStretchesTheGap()
@@ -297,7 +283,7 @@ private slots:
         auto g = drawn(8, {{0, 0}, {100, 60}}, 6);
         sweep(*g, QLineF(50, -10, 50, 70), 10);
         QVERIFY(!g->contains(QPointF(50, 2)));
-        const Snapshot erased(*g);
+        const RectangleSnapshot erased(*g);
         g->moveBy(100, 100, true);
         g->moveBy(10, 0, true);
         g->endMove();
@@ -306,12 +292,12 @@ private slots:
         QVERIFY(g->contains(QPointF(130, 130)));
         QCOMPARE(g->bounds().topLeft(), QPointF(110, 100));
         g->undoMove();
-        QVERIFY(Snapshot(*g) == erased);
+        QVERIFY(RectangleSnapshot(*g) == erased);
         g->undoErase();
         QVERIFY(g->contains(QPointF(50, 2)));
         QVERIFY(g->eraseSegments().isEmpty());
         g->redoErase(10, {QLineF(50, -10, 50, 70)});
-        QVERIFY(Snapshot(*g) == erased);
+        QVERIFY(RectangleSnapshot(*g) == erased);
     }
 
     void turnNinety()
@@ -321,12 +307,12 @@ private slots:
         g->endRotate(false);
         g->moveBy(10, 0, true);
         g->endMove();
-        const Snapshot before(*g);
+        const RectangleSnapshot before(*g);
         g->turnNinety(1, 600, 800);
         QCOMPARE(g->rect(), QRectF(460, 110, 40, 100));
         QCOMPARE(g->anchor(), QPointF(500, 100));
         QCOMPARE(g->rotation(), 30.0);
-        const Snapshot turned(*g);
+        const RectangleSnapshot turned(*g);
         // The kept rect and rotation describe the turned outline: rebuilding gives its corners.
         g->setPen(g->width(), g->color());
         for (const QPointF &p : g->outline()) {
@@ -342,7 +328,7 @@ private slots:
         QCOMPARE(g->bounds(), QRectF(460, 100, 40, 100));
         g->redoRotate(30);
         g->redoMove(turned.bounds.x(), turned.bounds.y());
-        QVERIFY(Snapshot(*g) == turned);
+        QVERIFY(RectangleSnapshot(*g) == turned);
         g->turnNinety(-1, 800, 600);
         QVERIFY(near(g->bounds().topLeft(), before.bounds.topLeft()));
         QVERIFY(near(g->rect().topLeft(), before.rect.topLeft()));
@@ -356,7 +342,7 @@ private slots:
         std::unique_ptr<GraphicBasic> c(g->clone());
         auto *copy = static_cast<GraphicCommonRectangle *>(c.get());
         QCOMPARE(copy->graphicType, GraphicTypeSquare);
-        QVERIFY(Snapshot(*copy) == Snapshot(*g));
+        QVERIFY(RectangleSnapshot(*copy) == RectangleSnapshot(*g));
         QCOMPARE(copy->fillColor(), 0xFF00FF00u);
         copy->undoRotate();
         QCOMPARE(copy->rotation(), 45.0);

@@ -320,6 +320,23 @@ private slots:
                  ink.toRedo(1);
                  step();
              }},
+            {"restack one place at a time, past the strokes it covers",
+             [](InkManager &ink, const Step &step) {
+                 // The strokes below the shape cross it: each one it passes changes what lies
+                 // below and above it there.
+                 ink.toSelect(0, kShapeRow);
+                 for (int row : {5, 4, 2, 0, 1, 3, kShapeRow, 8, 10, 9}) {
+                     ink.selectLevel(0, row);
+                     step();
+                 }
+                 ink.selectLevelCompleted(0);
+                 ink.undo();
+                 step();
+                 ink.redo();
+                 step();
+                 dragOnce(ink, 0, 20, -10);
+                 step();
+             }},
             {"draw after editing",
              [](InkManager &ink, const Step &step) {
                  ink.toSelect(0, kShapeRow);

@@ -7,17 +7,6 @@
 
 #include <cmath>
 
-namespace {
-
-QPainterPath windingPath()
-{
-    QPainterPath path;
-    path.setFillRule(Qt::WindingFill);
-    return path;
-}
-
-} // namespace
-
 GraphicCommonLine::GraphicCommonLine(GraphicTypes type)
     : m_cut(windingPath())
     , m_gestureCut(windingPath())

@@ -9,13 +9,6 @@
 
 namespace {
 
-QPainterPath windingPath()
-{
-    QPainterPath path;
-    path.setFillRule(Qt::WindingFill);
-    return path;
-}
-
 QPolygonF corners(const QRectF &r)
 {
     return QPolygonF({r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()});

@@ -3,7 +3,9 @@
 #include <QVarLengthArray>
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -33,6 +35,13 @@ void prepare(double x1, double y1, double &x2, double &y2, double minLength, Lin
 }
 
 } // namespace
+
+QPainterPath windingPath()
+{
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    return path;
+}
 
 QPainterPath capsulePath(const QLineF &segment, double width1, double width2)
 {
@@ -339,4 +348,157 @@ QTransform rotationAbout(const QPointF &centre, double degrees)
     t.rotate(degrees);
     t.translate(-centre.x(), -centre.y());
     return t;
+}
+
+namespace {
+
+// Whether the segment from p to q reaches the rectangle.
+bool reachesRect(const QPointF &p, const QPointF &q, const QRectF &rect)
+{
+    if (std::max(p.x(), q.x()) < rect.left() || std::min(p.x(), q.x()) > rect.right()
+        || std::max(p.y(), q.y()) < rect.top() || std::min(p.y(), q.y()) > rect.bottom())
+        return false;
+    // Within the box of the segment: it reaches the rectangle unless all four corners lie on
+    // one side of its line.
+    const QPointF d = q - p;
+    int above = 0;
+    int below = 0;
+    for (const QPointF &corner : {rect.topLeft(), rect.topRight(), rect.bottomLeft(), rect.bottomRight()}) {
+        const double side = d.x() * (corner.y() - p.y()) - d.y() * (corner.x() - p.x());
+        above += side > 0;
+        below += side < 0;
+    }
+    return above < 4 && below < 4;
+}
+
+// The signed angle the segment from p to q sweeps about c (which it does not pass through).
+double sweep(const QPointF &c, const QPointF &p, const QPointF &q)
+{
+    const QPointF a = p - c;
+    const QPointF b = q - c;
+    return std::atan2(a.x() * b.y() - a.y() * b.x(), a.x() * b.x() + a.y() * b.y());
+}
+
+// The point of around's border on the ray from its centre at angle a.
+QPointF onBorder(const QRectF &around, double a)
+{
+    const double x = std::cos(a);
+    const double y = std::sin(a);
+    const double hx = around.width() / 2;
+    const double hy = around.height() / 2;
+    const double t = std::min(std::abs(x) > 1e-12 ? hx / std::abs(x) : 1e300,
+                              std::abs(y) > 1e-12 ? hy / std::abs(y) : 1e300);
+    return around.center() + QPointF(x * t, y * t);
+}
+
+// Where a way round meets around's border coming from p (outside the rectangle around holds):
+// the nearest point of the border from outside, straight out from the centre from inside. The
+// segment between keeps clear of the rectangle either way.
+QPointF borderPoint(const QRectF &around, const QPointF &p)
+{
+    if (!around.contains(p))
+        return QPointF(qBound(around.left(), p.x(), around.right()), qBound(around.top(), p.y(), around.bottom()));
+    const QPointF c = around.center();
+    return onBorder(around, std::atan2(p.y() - c.y(), p.x() - c.x()));
+}
+
+// The way round along around's border, from one point of it to another, turning by angle about
+// its centre.
+void wayRound(QPolygonF &out, const QRectF &around, const QPointF &from, double angle, const QPointF &to)
+{
+    const QPointF c = around.center();
+    const double hx = around.width() / 2;
+    const double hy = around.height() / 2;
+    const double start = std::atan2(from.y() - c.y(), from.x() - c.x());
+    const double end = start + angle;
+    out.append(from);
+    // The corners passed, in the direction of the turn.
+    const double corner = std::atan2(hy, hx);
+    const double corners[4] = {corner, M_PI - corner, M_PI + corner, 2 * M_PI - corner};
+    const double low = std::min(start, end);
+    const double high = std::max(start, end);
+    QVector<double> passed;
+    for (double turn = std::floor(low / (2 * M_PI)) * 2 * M_PI; turn < high; turn += 2 * M_PI) {
+        for (double a : corners) {
+            if (turn + a > low && turn + a < high)
+                passed.append(turn + a);
+        }
+    }
+    if (angle < 0)
+        std::reverse(passed.begin(), passed.end());
+    for (double a : qAsConst(passed))
+        out.append(onBorder(around, a));
+    out.append(to);
+}
+
+} // namespace
+
+QPolygonF polygonNear(const QPolygonF &polygon, const QRectF &rect, double room)
+{
+    int n = polygon.size();
+    if (n > 1 && polygon.first() == polygon.last())
+        --n;
+    if (n < 3)
+        return polygon;
+    const QRectF around = rect.adjusted(-room, -room, room, room);
+    const QPointF c = rect.center();
+    std::vector<char> reaches(n);
+    bool any = false;
+    bool all = true;
+    for (int k = 0; k < n; ++k) {
+        reaches[k] = reachesRect(polygon.at(k), polygon.at((k + 1) % n), rect);
+        any = any || reaches[k];
+        all = all && reaches[k];
+    }
+    if (all)
+        return polygon;
+    if (!any) {
+        // Wholly away from the rectangle: it adds its winding number to every point of it.
+        double total = 0;
+        for (int k = 0; k < n; ++k)
+            total += sweep(c, polygon.at(k), polygon.at((k + 1) % n));
+        if (!std::isfinite(total))
+            return polygon;
+        const int winding = int(std::lround(total / (2 * M_PI)));
+        QPolygonF loop({around.topLeft(), around.topRight(), around.bottomRight(), around.bottomLeft()});
+        if (winding < 0)
+            std::reverse(loop.begin(), loop.end());
+        QPolygonF out;
+        for (int i = 0; i < std::abs(winding); ++i)
+            out << loop;
+        return out;
+    }
+    // A point is kept when an edge at it reaches the rectangle; the kept points bound the runs
+    // that keep away, and both edges out of a run's ends stay as they were.
+    auto kept = [&](int k) { return reaches[k] || reaches[(k + n - 1) % n]; };
+    int first = 0;
+    while (!kept(first))
+        ++first;
+    QPolygonF out;
+    out.reserve(n);
+    for (int i = 0; i < n;) {
+        const int k = (first + i) % n;
+        if (kept(k)) {
+            out.append(polygon.at(k));
+            ++i;
+            continue;
+        }
+        const QPointF from = polygon.at((k + n - 1) % n);
+        double angle = sweep(c, from, polygon.at(k));
+        int j = i;
+        while (j < n && !kept((first + j) % n)) {
+            const int v = (first + j) % n;
+            angle += sweep(c, polygon.at(v), polygon.at((v + 1) % n));
+            ++j;
+        }
+        // Onto the border and off it again, the turn of those two steps taken out of the way round.
+        const QPointF to = polygon.at((first + j) % n);
+        if (!std::isfinite(angle))
+            return polygon;
+        const QPointF on = borderPoint(around, from);
+        const QPointF off = borderPoint(around, to);
+        wayRound(out, around, on, angle - sweep(c, from, on) - sweep(c, off, to), off);
+        i = j;
+    }
+    return out;
 }

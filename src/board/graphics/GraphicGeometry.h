@@ -9,6 +9,9 @@
 
 // Geometry shared by the graphics, the eraser and the selection overlays.
 
+// An empty path that fills with the winding rule, as the cut-out areas of the graphics do.
+QPainterPath windingPath();
+
 // The area swept by a round brush along a segment whose width runs from width1 at its start
 // to width2 at its end: two sides and a half circle around each end.
 QPainterPath capsulePath(const QLineF &segment, double width1, double width2);
@@ -23,6 +26,14 @@ QPolygonF capsuleFrontPolygon(const QLineF &segment, double width1, double width
 QPolygonF strokeOutline(const QList<QPointF> &points, const QList<double> &widths, int first, int count);
 // The eraser's shape: the capsule of one width.
 QPolygonF capsulePolygon(const QLineF &segment, double width);
+
+// A closed polygon as it matters inside rect, for painting a part of a page: every edge that
+// reaches rect stays as it is, and each run of edges that keeps away from it is replaced by a
+// short way round just outside rect (room) that winds about it as much, so every point of rect
+// keeps its winding number. Filled with the winding rule, the result paints inside rect what
+// the polygon paints there, pixel for pixel, while the rasterizer walks only what lies near.
+// Empty when the polygon does not wind about rect at all.
+QPolygonF polygonNear(const QPolygonF &polygon, const QRectF &rect, double room);
 
 // What the outline of a line or an arrow gives: the end points after lengthening, the
 // rectangle spanned by the given end points, the drawn outline and, for the arrow, a band of

@@ -2,11 +2,15 @@
 
 #include "board/graphics/GraphicCommonLine.h"
 #include "board/graphics/GraphicCommonRectangle.h"
+#include "board/graphics/GraphicGeometry.h"
 #include "board/graphics/GraphicMosaicStroke.h"
 #include "board/graphics/GraphicStroke.h"
 #include "board/graphics/InkColor.h"
 
 #include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -39,6 +43,46 @@ bool reaches(const QPainterPath &path, const QRectF *inkClip)
     return !inkClip || path.controlPointRect().intersects(*inkClip);
 }
 
+// A path of straight edges as the rasterizer needs it inside rect: each closed polygon keeps
+// its edges that reach rect and goes round just outside it elsewhere (polygonNear). A path with
+// curves is left whole.
+QPainterPath nearPart(const QPainterPath &path, const QRectF &rect, double room)
+{
+    QPainterPath out;
+    out.setFillRule(path.fillRule());
+    QPolygonF polygon;
+    auto flush = [&] {
+        const QPolygonF near = polygonNear(polygon, rect, room);
+        if (near.size() >= 3)
+            out.addPolygon(near);
+        polygon.clear();
+    };
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isCurveTo())
+            return path;
+        if (e.isMoveTo() && !polygon.isEmpty())
+            flush();
+        polygon.append(QPointF(e.x, e.y));
+    }
+    flush();
+    return out;
+}
+
+// The filled piece (ink units, painted at scale) as the rasterizer should get it: when it
+// reaches out of the clip, only what matters within two device pixels of it.
+QPainterPath shownPart(QPainter *painter, const QPainterPath &path, double scale, const QRectF *inkClip)
+{
+    if (!inkClip || inkClip->contains(path.controlPointRect()))
+        return path;
+    const QTransform &device = painter->deviceTransform();
+    const double pixel = std::min(std::abs(device.m11()), std::abs(device.m22())) * scale;
+    if (device.isRotating() || pixel <= 0)
+        return path;
+    const double room = 2 / pixel;
+    return nearPart(path, inkClip->adjusted(-room, -room, room, room), room);
+}
+
 void paint(QPainter *painter, const GraphicBasic *graphic, bool half, double scale, const QRectF *inkClip)
 {
     if (!painter || !graphic)
@@ -62,7 +106,7 @@ void paint(QPainter *painter, const GraphicBasic *graphic, bool half, double sca
             break;
         for (const QPainterPath &chunk : stroke->chunks()) {
             if (reaches(chunk, inkClip))
-                fill(painter, chunk, brush, t);
+                fill(painter, shownPart(painter, chunk, scale, inkClip), brush, t);
         }
         break;
     }
@@ -80,7 +124,7 @@ void paint(QPainter *painter, const GraphicBasic *graphic, bool half, double sca
         quint32 colour = kMosaicFirstColor;
         for (const GraphicMosaicStroke::Cell &cell : mosaic->cells()) {
             if (reaches(cell.covered, inkClip))
-                fill(painter, cell.covered, QBrush(toColor(colour)), t);
+                fill(painter, shownPart(painter, cell.covered, scale, inkClip), QBrush(toColor(colour)), t);
             colour += kMosaicColorStep;
         }
         break;

@@ -16,8 +16,9 @@ constexpr quint32 kMosaicColorStep = 100;
 // With half set, colours (not the mosaic's) are drawn at alpha 126. Coordinates are ink units
 // scaled by scale. A stroke or mosaic of one point draws nothing.
 void paintGraphic(QPainter *painter, const GraphicBasic *graphic, bool half, double scale);
-// The same, leaving out the pieces of a stroke or mosaic that cannot reach inkClip (ink units):
-// what it paints inside inkClip is what the full call paints there.
+// The same, leaving out the pieces of a stroke or mosaic that cannot reach inkClip (ink units)
+// and handing the rasterizer only what of the others lies within two device pixels of it: what
+// it paints inside inkClip is what the full call paints there.
 void paintGraphic(QPainter *painter, const GraphicBasic *graphic, bool half, double scale, const QRectF &inkClip);
 
 // The area (ink units) paintGraphic covers at scale 1: the control rectangles of the paths it

@@ -7,12 +7,15 @@
 #include "board/ink/InkItem.h"
 #include "board/ink/InkManager.h"
 #include "board/ink/InkRender.h"
+#include "board/ink/InkRotation.h"
 
 #include <QDebug>
 #include <QPainter>
 #include <QQuickWindow>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -47,8 +50,9 @@ InkPaintedItem::~InkPaintedItem()
 
 void InkPaintedItem::setInkScale(double scale)
 {
-    m_scale = scale;
+    // Dropped first, so that where an edit went is noted at the scale it was painted at.
     dropCache();
+    m_scale = scale;
     emit scaleChanged();
     QQuickPaintedItem::update();
 }
@@ -80,7 +84,17 @@ void InkPaintedItem::release()
 void InkPaintedItem::dropCache()
 {
     m_cacheValid = false;
+    rememberEdit();
     endEdit();
+}
+
+void InkPaintedItem::rememberEdit()
+{
+    if (!m_edit.graphic)
+        return;
+    m_visited = Visited {m_edit.graphic, {}};
+    for (const QRect &rect : m_edit.touched)
+        m_visited.areas.append(inkRect(rect));
 }
 
 bool InkPaintedItem::editHolds() const
@@ -113,12 +127,24 @@ bool InkPaintedItem::followRestack()
     const InkPlace place = m_edit.place;
     if (!m_edit.graphic || place.layer < 0 || place.layer >= layers.size())
         return false;
-    const int row = layers.at(place.layer)->graphics().indexOf(const_cast<GraphicBasic *>(m_edit.graphic));
-    const bool back = row == place.row;
-    if (row < 0 || (!back && (row < place.row || !emptyFrom(layers, {place.layer, row + 1}))))
+    const GraphicList &graphics = layers.at(place.layer)->graphics();
+    const int row = graphics.indexOf(const_cast<GraphicBasic *>(m_edit.graphic));
+    if (row < 0)
         return false;
     m_edit.at = {place.layer, row};
-    m_edit.onTop = !back;
+    // On top of the whole page it is painted over both pictures as they stand.
+    m_edit.onTop = row > place.row && emptyFrom(layers, {place.layer, row + 1});
+    if (m_edit.onTop)
+        return true;
+    // Elsewhere the pictures split where it now stands. The others kept their order, so the
+    // pictures change only where the graphics it passed paint: the k-th of the others stands
+    // at row k before the graphic's row and at k + 1 after it.
+    for (int k = std::min(place.row, row); k < std::max(place.row, row); ++k) {
+        const QRect passed = deviceArea(paintedArea(graphics.at(k < row ? k : k + 1)));
+        m_editBelow.markStale(passed);
+        m_editAbove.markStale(passed);
+    }
+    m_edit.place = m_edit.at;
     return true;
 }
 
@@ -159,6 +185,8 @@ bool InkPaintedItem::prepare(const QSize &size, qreal dpr)
     const int current = m_inkManager->currentItemIndex();
     if (m_cacheValid && size == m_deviceSize && dpr == m_dpr && current == m_cacheLayer)
         return false;
+    rememberEdit();
+    endEdit();
     m_deviceSize = size;
     m_dpr = dpr;
     m_cacheLayer = current;
@@ -167,7 +195,10 @@ bool InkPaintedItem::prepare(const QSize &size, qreal dpr)
     m_above.fit(size);
     m_below.markAllStale();
     m_above.markAllStale();
-    endEdit();
+    // The pictures around a selected graphic are sized with the page's, so that the first
+    // selection does not pay for two new page-sized images.
+    m_editBelow.fit(size);
+    m_editAbove.fit(size);
     return true;
 }
 
@@ -293,10 +324,19 @@ void InkPaintedItem::paint(QPainter *painter)
         paintPage(painter, page);
     if (!edited.isEmpty())
         paintEdit(painter, edited);
-    // With the page painted anew, the pictures around a selected graphic are made anew too.
+    // With the page painted anew, the pictures around a selected graphic are made anew too,
+    // also where an edit of it went before: an undo or redo takes it back there.
     const InkItem *selected = m_inkManager->selectedItem();
-    if (startedOver && selected && selected->selectedGraphic())
-        prepareEdit(selected->selectedGraphic());
+    const GraphicBasic *graphic = selected ? selected->selectedGraphic() : nullptr;
+    const Visited visited = std::exchange(m_visited, Visited());
+    if (startedOver && graphic) {
+        QRegion again;
+        if (visited.graphic == graphic) {
+            for (const QRectF &area : visited.areas)
+                again += deviceArea(area);
+        }
+        prepareEdit(graphic, again);
+    }
 }
 
 void InkPaintedItem::update()
@@ -555,12 +595,18 @@ void InkPaintedItem::touchEvent(QTouchEvent *event)
 
 void InkPaintedItem::prepareEdit(const GraphicBasic *graphic)
 {
+    prepareEdit(graphic, QRegion());
+}
+
+void InkPaintedItem::prepareEdit(const GraphicBasic *graphic, const QRegion &also)
+{
     // Without kept pictures (before the first paint) there is nothing to get ready.
     if (!m_inkManager || !graphic || !m_cacheValid)
         return;
     if ((m_edit.graphic != graphic || !editHolds()) && !beginEdit(graphic))
         return;
-    // The pictures below and above the graphic are painted now where it stands, so that the
-    // first step of a gesture on it costs what any later step costs.
-    refreshEdit(QRegion(deviceArea(paintedArea(graphic))));
+    // The pictures below and above the graphic are painted now wherever it may go at once (all
+    // around its centre when it turns), so that the first step of a gesture on it costs what
+    // any later step costs.
+    refreshEdit(also + deviceArea(InkRotation::turningArea(graphic)));
 }

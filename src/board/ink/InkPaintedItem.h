@@ -78,6 +78,8 @@ private:
     void setPressed(bool pressed);
     void setTouched(bool touched);
     void dropCache();
+    // Notes where the edited graphic went, before the pictures start over.
+    void rememberEdit();
     // Fits the pictures to the item; everything is stale after a change of size, pixel ratio
     // or current layer (true: the pictures start over).
     bool prepare(const QSize &size, qreal dpr);
@@ -94,9 +96,11 @@ private:
     bool beginEdit(const GraphicBasic *graphic);
     // The edited graphic still stands where the edit last saw it.
     bool editHolds() const;
-    // The edited graphic was restacked: the pictures still serve when it stands where the edit
-    // found it or on top of everything, since the others kept their order.
+    // The edited graphic was restacked within its layer: the pictures follow it, since the
+    // others kept their order (false when it left the layer).
     bool followRestack();
+    // prepareEdit, making the pictures right also in also (device pixels).
+    void prepareEdit(const GraphicBasic *graphic, const QRegion &also);
     // Device pixels an ink area covers, with room for edge smoothing.
     QRect deviceArea(const QRectF &inkArea) const;
     // Item pixels a device area covers.
@@ -123,11 +127,11 @@ private:
     QSize m_deviceSize;
     qreal m_dpr = 1.0;
 
-    // The graphic a gesture is editing, where it stood in painting order when the edit began
-    // (where the pictures of what lies below and above it split the page) and where it stands
-    // now, whether it stands on top of everything, and the device region it has covered since
-    // the gesture began (where the page pictures are stale). An edit begins when a graphic is
-    // selected, so that the pictures are ready before the gesture's first step.
+    // The graphic a gesture is editing, where the pictures of what lies below and above it
+    // split the page (where it stands, or where it stood before it went on top of everything),
+    // where it stands now, whether it stands on top of everything, and the device region it has
+    // covered since the gesture began (where the page pictures are stale). An edit begins when
+    // a graphic is selected, so that the pictures are ready before the gesture's first step.
     struct Edit
     {
         const GraphicBasic *graphic = nullptr;
@@ -139,4 +143,12 @@ private:
     Edit m_edit;
     InkPicture m_editBelow;
     InkPicture m_editAbove;
+
+    // Where the last edit took its graphic (ink units), noted when the pictures started over.
+    struct Visited
+    {
+        const GraphicBasic *graphic = nullptr;
+        QVector<QRectF> areas;
+    };
+    Visited m_visited;
 };

@@ -10,9 +10,9 @@
 #include "board/ink/InkItem.h"
 #include "board/ink/OperationBasicEdit.h"
 
-namespace {
+#include <algorithm>
 
-bool turns(const GraphicBasic *graphic)
+bool InkRotation::turns(const GraphicBasic *graphic)
 {
     if (!graphic)
         return false;
@@ -20,7 +20,20 @@ bool turns(const GraphicBasic *graphic)
            || (graphic->kind() == KindRectangle && graphic->graphicType != GraphicTypeRound);
 }
 
-} // namespace
+QRectF InkRotation::turningArea(const GraphicBasic *graphic)
+{
+    const QRectF area = paintedArea(graphic);
+    if (!turns(graphic) || area.isEmpty())
+        return area;
+    // A line turns about the middle of its two ends, a shape about the middle of its box (which
+    // its painted area keeps at every angle).
+    const QPointF centre =
+        graphic->kind() == KindLine ? static_cast<const GraphicCommonLine *>(graphic)->line().center() : area.center();
+    double radius = 0;
+    for (const QPointF &corner : {area.topLeft(), area.topRight(), area.bottomLeft(), area.bottomRight()})
+        radius = std::max(radius, QLineF(centre, corner).length());
+    return QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+}
 
 bool InkRotation::turnWithOverlay(IInkManager *manager, bool toAngle, double mouseX, double mouseY, int count)
 {

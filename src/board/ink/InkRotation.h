@@ -2,6 +2,8 @@
 
 #include "board/ink/InkBasic.h"
 
+#include <QRectF>
+
 class IInkManager;
 
 // Turning the selected line or rectangle-family shape (not the circle) by its handle or to a
@@ -17,6 +19,12 @@ public:
     bool selectRotation(double mouseX, double mouseY, int count, IInkManager *manager);
     void selectSpin(double rotation, IInkManager *manager);
     bool selectSpinCompleted();
+
+    // Whether graphic turns: a line, or a shape of the rectangle family other than the circle.
+    static bool turns(const GraphicBasic *graphic);
+    // The square that graphic covers at any angle of a turn about its centre (ink units); its
+    // painted area when it does not turn.
+    static QRectF turningArea(const GraphicBasic *graphic);
 
 private:
     // Turns the selected graphic to the overlay's rotation: false when it cannot turn.
