@@ -36,6 +36,7 @@
 //   select R,C R,C ...   selects those seat tiles on the map (no pair: none, so every seat)
 //   round PATH ...       enter (finish by itself) if not shown, fileClear, fileAppend each path,
 //                        reload and begin
+//   offline-done [off]   the page's switch "offline seats count as done"
 //   end | leave | quit   the page's stop and leave buttons; quit ends the program
 // and prints
 //   round begin targets <n> files <n> number <activity number>
@@ -318,6 +319,10 @@ private:
                     .arg(driver->sessionId()));
             for (DistributeFile_VModel *file : module->fileList())
                 say(QStringLiteral("file %1 %2 %3").arg(file->identity()).arg(file->totalSize()).arg(file->fileFullPath()));
+        } else if (verb == QLatin1String("offline-done")) {
+            // The page's switch: seats that go away count as done.
+            module->changeOffLineToFinish(words.value(1) != QLatin1String("off"));
+            say(QStringLiteral("offline done %1").arg(words.value(1) != QLatin1String("off") ? 1 : 0));
         } else if (verb == QLatin1String("end")) {
             module->end();
         } else if (verb == QLatin1String("leave")) {

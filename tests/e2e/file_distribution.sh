@@ -87,8 +87,12 @@ run_lan() {
     echo "phase2 $(( $(now_ms) - t0 )) ms" | tee -a "$work/times"
 
     # 3. Every seat, a new file; the first seat named another's peer is killed as it serves.
+    # Peers serve from what they hold, so the killed seat is often still incomplete: the teacher
+    # counts seats that go away as done, or the round would wait out their five minutes.
     echo "select" >> "$work/commands"
     wait_for "$work/central.out" "^selected 0$" 10 || return 1
+    echo "offline-done" >> "$work/commands"
+    wait_for "$work/central.out" "^offline done 1$" 10 || return 1
     t0=$(now_ms)
     # Where each seat's log stands before the round: only peers named in this round count. The
     # seats' uplinks are shaped to a slow LAN's, so that a repair between two seats lasts long

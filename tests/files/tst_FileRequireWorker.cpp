@@ -278,8 +278,19 @@ struct ServingPeer
         stock = stocks.create(Identity, quint64(content.size()), &file);
         stock->folder = dir.path();
         stock->progressFolderName = QStringLiteral("FileMeta");
-        if (holds == QLatin1String("all"))
+        if (holds == QLatin1String("all")) {
             stock->markComplete();
+        } else {
+            // A seat still receiving: it serves what it holds and skips the rest.
+            const auto peerHolds = holdsOf(holds);
+            const quint32 pieces = FakeCompensationPeer::pieceCount(content.size());
+            for (quint32 n = 1; n <= pieces; ++n) {
+                if (peerHolds(n)) {
+                    stock->setBit(n);
+                    stock->addReceivedBytes(quint64(pieceLength(content.size(), n)));
+                }
+            }
+        }
         start();
     }
     ~ServingPeer() { service.stopHost(); }
@@ -323,6 +334,8 @@ private slots:
     void againstTheService_data();
     void againstTheService();
     void tasksFromTheStore();
+    void listedPeersInTurn_data();
+    void listedPeersInTurn();
 };
 
 void tst_FileRequireWorker::fetchPlan_data()
@@ -831,6 +844,65 @@ void tst_FileRequireWorker::tasksFromTheStore()
     QCOMPARE(worker.begin(), int(FileRequireWorker::WaitingForPeer));
     worker.stop();
     QVERIFY(!worker.isWorking());
+}
+
+void tst_FileRequireWorker::listedPeersInTurn_data()
+{
+    QTest::addColumn<QString>("seatHolds");
+    QTest::addColumn<QString>("peers");  // what each listed seat's service holds, in order; "gone"
+
+    QTest::newRow("two incomplete seats cover the rest -> the central is never reached")
+        << "head:10" << "head:25;except:1-5";
+    QTest::newRow("pieces no listed seat holds -> the central serves those alone")
+        << "head:10" << "head:20;head:30";
+    QTest::newRow("a seat with nothing it lacks, one gone -> on to the next ones")
+        << "head:10" << "head:10;gone;odd";
+}
+
+void tst_FileRequireWorker::listedPeersInTurn()
+{
+    // The central names several peers for one file at once: seats serving from stocks that are
+    // themselves incomplete, then itself. Each fetch that ends short goes on with the next name
+    // for what is still missing, without asking for peers again.
+    QFETCH(QString, seatHolds);
+    QFETCH(QString, peers);
+    const int pieces = 40;
+    SeatFile seat(qint64(pieces) * Piece - 100, seatHolds);
+    QVector<quint32> left = seat.missing();
+    std::vector<std::unique_ptr<ServingPeer>> serving;
+    QVector<quint16> ports;
+    for (const QString &holds : peers.split(QLatin1Char(';'))) {
+        if (holds == QLatin1String("gone")) {
+            // A port nobody listens on any more.
+            ServingPeer gone(seat.content, QStringLiteral("none"));
+            ports.append(gone.service.port());
+            continue;
+        }
+        serving.push_back(std::make_unique<ServingPeer>(seat.content, holds));
+        ports.append(serving.back()->service.port());
+        const auto has = holdsOf(holds);
+        left.erase(std::remove_if(left.begin(), left.end(), has), left.end());
+    }
+    FakeCompensationPeer central(peerFor(seat, QStringLiteral("all")));
+    ports.append(central.port());
+
+    Fetch fetch(seat);
+    FileRequireWorker &worker = fetch.worker;
+    QCOMPARE(worker.begin(), int(FileRequireWorker::WaitingForPeer));
+    for (quint16 port : ports)
+        fetch.assign(port);
+    fetch.assign(ports.first());  // named again: still listed once
+    QCOMPARE(worker.peersOf(Identity).size(), ports.size());
+    QVERIFY(QTest::qWaitFor([&] { return worker.state() != FileRequireWorker::Fetching; }, 60000));
+
+    QCOMPARE(worker.state(), int(FileRequireWorker::NoTask));
+    QCOMPARE(seat.onDisk(), seat.content);
+    QCOMPARE(worker.completed(), QList<uint>{Identity});
+    QVERIFY(worker.peersOf(Identity).isEmpty());
+    // The central was asked only for what no listed seat held, and not reached when nothing was
+    // left.
+    QCOMPARE(piecesOf(central.requests()), left);
+    QCOMPARE(central.connections(), left.isEmpty() ? 0 : 1);
 }
 
 QTEST_GUILESS_MAIN(tst_FileRequireWorker)

@@ -5,11 +5,14 @@
 #include "net/wire/DistributeCommands.h"
 #include "net/wire/WireConst.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -26,13 +29,32 @@ struct Seat
     QString network;  // the central's address the seat reached it over
     ContextChannel context;
     CallbackDirect direct;
+    std::vector<bool> held;  // what its reports said, by piece (index 0 unused)
 };
+
+// Pieces from a short text: "none", "all", "except:a-b,c" (every piece but those).
+std::vector<bool> piecesOf(const QString &pattern, int pieces)
+{
+    std::vector<bool> held(size_t(pieces) + 1, pattern != QLatin1String("none"));
+    held[0] = false;
+    if (pattern.startsWith(QLatin1String("except:"))) {
+        for (const QString &part : pattern.mid(7).split(QLatin1Char(','))) {
+            const QStringList ends = part.split(QLatin1Char('-'));
+            for (int n = ends.first().toInt(); n <= ends.last().toInt(); ++n)
+                held[size_t(n)] = false;
+        }
+    }
+    return held;
+}
 
 // Seats of one round and the coordinator they are registered with. Seat tokens are "row.column",
 // optionally followed by "@B" (another central address than A) or "!" (not linked yet).
 class Round
 {
 public:
+    explicit Round(int pieces = Pieces) : pieces(pieces) { handle.setHost(Activity, CentralPort); }
+
+    const int pieces;
     P2PFileExHandle handle;
     std::map<QString, std::unique_ptr<Seat>> seats;
 
@@ -49,14 +71,30 @@ public:
         seat->context.localAddress = seat->network;
         seat->context.peerAddress = QStringLiteral("10.%1.%2.%3").arg(net == QLatin1String("A") ? 1 : 2).arg(seat->row).arg(seat->column);
         seat->context.peerFilePort = quint16(30000 + seat->row * 100 + seat->column);
-        seat->context.beginDistribute(int(Activity), {{File, Pieces}});
+        seat->context.beginDistribute(int(Activity), {{File, pieces}});
+        seat->held.assign(size_t(pieces) + 1, false);
         seat->direct.open(1);
         if (match.captured(5).isEmpty())
             seat->context.open(1);
         const QString name = QStringLiteral("%1.%2").arg(seat->row).arg(seat->column);
-        QVERIFY(handle.addSeat(P2PFileExHandle::seatKey(seat->row, seat->column), &seat->context, &seat->direct));
+        QVERIFY(handle.addSeat(key(*seat), &seat->context, &seat->direct));
         seats[name] = std::move(seat);
     }
+
+    // "2.1-11" stands for 2.1, 2.2, ... 2.11; "2.1@B!" is one seat.
+    void addSeats(const QString &tokens)
+    {
+        for (const QString &token : tokens.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QString bare = token.section(QLatin1Char('@'), 0, 0).remove(QLatin1Char('!'));
+            for (const QString &name : expand(bare)) {
+                addSeat(name + token.mid(bare.size()));
+                if (QTest::currentTestFailed())
+                    return;
+            }
+        }
+    }
+
+    static quint16 key(const Seat &s) { return P2PFileExHandle::seatKey(s.row, s.column); }
 
     Seat *seat(const QString &name)
     {
@@ -64,7 +102,6 @@ public:
         return found == seats.end() ? nullptr : found->second.get();
     }
 
-    // "2.1-11" stands for 2.1, 2.2, ... 2.11.
     static QStringList expand(const QString &token)
     {
         const int dash = token.indexOf(QLatin1Char('-'));
@@ -78,8 +115,29 @@ public:
         return names;
     }
 
-    // Steps separated by ';': "ask SEATS", "has SEATS", "leave SEATS", "link SEATS",
-    // "count SEAT N" (pieces it holds), "plan" (one pass), "forget" (drop the answers so far).
+    // The seat's answers to an ask for the whole file (code 54 in runs of 1000 pieces).
+    void report(Seat &s, const std::vector<bool> &held)
+    {
+        s.held = held;
+        for (int first = 1; first <= pieces; first += 1000) {
+            const int count = std::min(1000, pieces - first + 1);
+            QByteArray bits((count + 7) / 8, '\0');
+            for (int i = 0; i < count; ++i) {
+                if (held[size_t(first + i)])
+                    bits[i / 8] = char(quint8(bits.at(i / 8)) | (0x80 >> (i % 8)));
+            }
+            DistributeReportCommand r;
+            r.head.number = Activity;
+            r.fileId = File;
+            r.firstPiece = quint32(first);
+            r.pieceCount = quint16(count);
+            QVERIFY(r.bitmap.setBytes(bits));
+            QVERIFY(s.context.recordReport(r));
+        }
+    }
+
+    // Steps separated by ';': "ask SEATS", "has SEATS" (whole file), "leave SEATS", "link SEATS",
+    // "holds SEAT PIECES" (its reports), "plan" (one pass), "forget" (drop the answers so far).
     void play(const QString &script)
     {
         for (const QString &step : script.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
@@ -94,13 +152,8 @@ public:
                 answers.clear();
                 continue;
             }
-            if (op == QLatin1String("count")) {
-                DistributeReportCommand report;
-                report.head.number = Activity;
-                report.fileId = File;
-                report.firstPiece = 1;
-                report.pieceCount = quint16(words.at(1).toInt());
-                QVERIFY(seat(words.at(0))->context.recordReport(report));
+            if (op == QLatin1String("holds")) {
+                report(*seat(words.at(0)), piecesOf(words.at(1), pieces));
                 continue;
             }
             for (const QString &token : words) {
@@ -113,8 +166,9 @@ public:
                         DistributeProgressCommand done;
                         done.head.number = Activity;
                         done.fileId = File;
-                        done.progress = Pieces;
+                        done.progress = quint32(pieces);
                         s->context.recordProgress(done);
+                        s->held.assign(size_t(pieces) + 1, true);
                     } else if (op == QLatin1String("leave")) {
                         s->context.close();
                     } else if (op == QLatin1String("link")) {
@@ -127,25 +181,13 @@ public:
         }
     }
 
-    // The peers named so far, grouped by peer: "central<2.1 2.4 | 1.1<2.2". A 56 whose fields do
-    // not name the peer as the central knows it shows as "bad".
+    // The peers named so far, seat by seat in the order they were named: "2.1>1.1 central | ...".
+    // A 56 whose fields do not name the peer as the central knows it shows as "bad".
     QString told() const
     {
-        QMap<QString, QStringList> byPeer;
-        for (const auto &a : answers)
-            byPeer[a.second] << a.first;
-        // The queues are read seat by seat, so only the seats each peer was named to count.
-        const auto bySeat = [](const QString &x, const QString &y) {
-            return qMakePair(x.section(QLatin1Char('.'), 0, 0).toInt(), x.section(QLatin1Char('.'), 1).toInt())
-                   < qMakePair(y.section(QLatin1Char('.'), 0, 0).toInt(), y.section(QLatin1Char('.'), 1).toInt());
-        };
-        for (QStringList &seats : byPeer)
-            std::stable_sort(seats.begin(), seats.end(), bySeat);
         QStringList parts;
-        if (byPeer.contains(QStringLiteral("central")))
-            parts << QStringLiteral("central<") + byPeer.take(QStringLiteral("central")).join(QLatin1Char(' '));
-        for (auto it = byPeer.begin(); it != byPeer.end(); ++it)
-            parts << it.key() + QLatin1Char('<') + it.value().join(QLatin1Char(' '));
+        for (const auto &a : answers)
+            parts << a.first + QLatin1Char('>') + a.second.join(QLatin1Char(' '));
         return parts.join(QStringLiteral(" | "));
     }
 
@@ -153,22 +195,31 @@ public:
     {
         QStringList names;
         for (const auto &s : seats) {
-            if (handle.isWaiting(File, P2PFileExHandle::seatKey(s.second->row, s.second->column)))
+            if (handle.isWaiting(File, key(*s.second)))
                 names << s.first;
         }
         return names.join(QLatin1Char(' '));
     }
 
-    QList<QPair<QString, QString>> answers;  // (seat told, peer named)
+    // Per seat told, the peers named to it (in seat-position order of the queues read).
+    QList<QPair<QString, QStringList>> answers;
 
 private:
     void collect()
     {
-        for (const auto &s : seats) {
-            while (BasicCommand *taken = s.second->direct.take()) {
+        std::vector<std::pair<quint16, QString>> order;
+        for (const auto &s : seats)
+            order.emplace_back(key(*s.second), s.first);
+        std::sort(order.begin(), order.end());
+        for (const auto &o : order) {
+            Seat &s = *seats.at(o.second);
+            QStringList named;
+            while (BasicCommand *taken = s.direct.take()) {
                 std::unique_ptr<BasicCommand> c(taken);
-                answers << qMakePair(s.first, peerName(*s.second, *c));
+                named << peerName(s, *c);
             }
+            if (!named.isEmpty())
+                answers << qMakePair(o.second, named);
         }
     }
 
@@ -196,8 +247,8 @@ class tst_P2PFileExHandle : public QObject
 private slots:
     void plans_data();
     void plans();
-    void twoRequestsTwoIdentical56();
-    void relayFailureGetsNewPeer();
+    void scattered_data();
+    void scattered();
     void identitiesPastTwoToThe31_data();
     void identitiesPastTwoToThe31();
     void runsOnItsThread();
@@ -211,39 +262,50 @@ void tst_P2PFileExHandle::plans_data()
     QTest::addColumn<QString>("told");
     QTest::addColumn<QString>("waiting");
 
-    QTest::newRow("first request with no complete seat goes to the central")
-        << "2.1" << "ask 2.1; plan" << "central<2.1" << "";
+    QTest::newRow("no seat holds anything: the central alone")
+        << "2.1 2.2" << "ask 2.1; plan" << "2.1>central" << "";
     QTest::newRow("nothing handled: nothing planned")
         << "2.1" << "plan" << "" << "";
-    QTest::newRow("most pieces first: the central takes the first candidate")
-        << "1.1 2.1 2.2" << "has 1.1; count 2.2 60; count 2.1 10; ask 2.1 2.2; plan"
-        << "central<2.2 | 1.1<2.1" << "";
-    QTest::newRow("provider serving 2, central 3: central left out, provider fills to 10")
-        << "1.1 3.1@B 3.2@B 3.3@B 2.1-10"
-        << "ask 3.1 3.2 3.3; plan; has 1.1; ask 2.1 2.2; plan; forget; ask 2.3-10; plan"
-        << "1.1<2.3 2.4 2.5 2.6 2.7 2.8 2.9 2.10" << "";
-    QTest::newRow("other address than the provider: the central in the list takes it")
-        << "1.1 2.1@B 2.2@B 2.3" << "has 1.1; ask 2.1 2.2 2.3; plan"
-        << "central<2.1 2.2 | 1.1<2.3" << "";
-    QTest::newRow("other address, central left out: stays waiting")
-        << "1.1 3.1 2.1@B" << "ask 3.1; plan; has 1.1; forget; ask 2.1; plan" << "" << "2.1";
-    QTest::newRow("eleven candidates: 5 to the central, 6 to the only provider")
+    QTest::newRow("a seat with the whole file, then the central")
+        << "1.1 2.1" << "has 1.1; ask 2.1; plan" << "2.1>1.1 central" << "";
+    QTest::newRow("the seat holding what it lacks, not the one holding most")
+        << "2.1 2.2 2.3" << "holds 2.1 except:1-10; holds 2.2 except:50-100; holds 2.3 except:1-5; ask 2.1; plan"
+        << "2.1>2.2 central" << "";
+    QTest::newRow("two seats lacking the same pieces are never each other's peer")
+        << "2.1 2.2 2.3"
+        << "holds 2.1 except:1-10; holds 2.2 except:1-10; holds 2.3 except:90-100; ask 2.1 2.2; plan"
+        << "2.1>2.3 central | 2.2>2.3 central" << "";
+    QTest::newRow("each next seat for what the ones before leave missing")
+        << "2.1 2.2 2.3 2.4"
+        << "holds 2.1 except:1-20; holds 2.2 except:11-100; holds 2.3 except:1-15; holds 2.4 except:1-20;"
+           "ask 2.1; plan"
+        << "2.1>2.2 2.3 central" << "";
+    QTest::newRow("of seats giving as much, the least busy")
+        << "1.1 1.2 2.1 2.2 2.3" << "has 1.1 1.2; ask 2.1 2.2 2.3; plan"
+        << "2.1>1.1 central | 2.2>1.2 central | 2.3>1.1 central" << "";
+    QTest::newRow("another central address: never listed")
+        << "1.1@B 2.1" << "has 1.1; ask 2.1; plan" << "2.1>central" << "";
+    QTest::newRow("a seat peer in ten plans is listed in no more")
         << "1.1 2.1-11" << "has 1.1; ask 2.1-11; plan"
-        << "central<2.1 2.4 2.5 2.8 2.9 | 1.1<2.2 2.3 2.6 2.7 2.10 2.11" << "";
-    QTest::newRow("providers full: a relay on the candidate's network serves it")
-        << "1.1 3.1@B 2.1-11"
-        << "ask 3.1; plan; has 1.1; forget; ask 2.1-11; plan"
-        << "1.1<2.1 2.2 2.3 2.4 2.5 2.6 2.7 2.8 2.9 2.10 | 2.1<2.11" << "";
-    QTest::newRow("provider offline: its seats and their seats are planned again")
-        << "1.1 3.1@B 3.2@B 3.3@B 2.1-11"
-        << "ask 3.1 3.2 3.3; plan; has 1.1; ask 2.1-11; plan; forget; leave 1.1; plan"
-        << "central<2.1 2.2 2.3 2.4 2.5 2.6 2.7 | 2.1<2.8 | 2.2<2.9 | 2.3<2.10 | 2.4<2.11" << "";
+        << "2.1>1.1 central | 2.2>1.1 central | 2.3>1.1 central | 2.4>1.1 central | 2.5>1.1 central | "
+           "2.6>1.1 central | 2.7>1.1 central | 2.8>1.1 central | 2.9>1.1 central | 2.10>1.1 central | "
+           "2.11>central"
+        << "";
+    QTest::newRow("the central alone for ten seats; the eleventh waits for a seat to complete")
+        << "2.1-11" << "ask 2.1-11; plan; forget; has 2.1; plan"
+        << "2.11>2.1 central" << "";
+    QTest::newRow("a peer leaves: the seats that listed it are planned again without it")
+        << "1.1 1.2 2.1 2.2" << "has 1.1 1.2; ask 2.1 2.2; plan; forget; leave 1.1; plan"
+        << "2.1>1.2 central" << "";
+    QTest::newRow("asking again after the list is spent: the seats tried are left out")
+        << "1.1 1.2 2.1" << "has 1.1 1.2; ask 2.1; plan; ask 2.1; plan; ask 2.1; plan"
+        << "2.1>1.1 central | 2.1>1.2 central | 2.1>central" << "";
     QTest::newRow("unlinked seat waits until linked and a pass handles something")
         << "2.1! 2.2" << "ask 2.1; plan; link 2.1; plan; ask 2.2; plan"
-        << "central<2.1 2.2" << "";
-    QTest::newRow("completion makes a provider; its later request is ignored")
-        << "2.1 2.2 2.3" << "ask 2.1; plan; has 2.1; ask 2.1; ask 2.2; plan; ask 2.3; plan"
-        << "central<2.1 2.2 | 2.1<2.3" << "";
+        << "2.1>central | 2.2>central" << "";
+    QTest::newRow("a completed seat asks for nothing and serves the next")
+        << "2.1 2.2" << "ask 2.1; plan; has 2.1; ask 2.1; ask 2.2; plan"
+        << "2.1>central | 2.2>2.1 central" << "";
     QTest::newRow("a seat that leaves the exchange is not planned")
         << "2.1 2.2" << "has 2.2; ask 2.1; leave 2.1; plan" << "" << "";
 }
@@ -255,15 +317,9 @@ void tst_P2PFileExHandle::plans()
     QFETCH(QString, told);
     QFETCH(QString, waiting);
     Round round;
-    QVERIFY(round.handle.setHost(Activity, CentralPort));
-    for (const QString &token : seats.split(QLatin1Char(' '))) {
-        for (const QString &name : Round::expand(token.section(QLatin1Char('@'), 0, 0).remove(QLatin1Char('!')))) {
-            QString suffix = token.mid(token.section(QLatin1Char('@'), 0, 0).remove(QLatin1Char('!')).size());
-            round.addSeat(name + suffix);
-            if (QTest::currentTestFailed())
-                return;
-        }
-    }
+    round.addSeats(seats);
+    if (QTest::currentTestFailed())
+        return;
     round.play(script);
     if (QTest::currentTestFailed())
         return;
@@ -271,50 +327,125 @@ void tst_P2PFileExHandle::plans()
     QCOMPARE(round.waiting(), waiting);
 }
 
-void tst_P2PFileExHandle::twoRequestsTwoIdentical56()
+void tst_P2PFileExHandle::scattered_data()
 {
-    Round round;
-    round.handle.setHost(Activity, CentralPort);
-    round.addSeat(QStringLiteral("1.1"));
-    round.addSeat(QStringLiteral("2.1"));
-    round.play(QStringLiteral("has 1.1; ask 2.1; plan"));
-    Seat *asking = round.seat(QStringLiteral("2.1"));
-    QCOMPARE(round.told(), QStringLiteral("central<2.1"));
-    // Served by a provider: every further request names that provider again, byte for byte.
-    asking->context.recordFiles(Activity, {File});
-    asking->context.recordFiles(Activity, {File});
-    QVERIFY(round.handle.pass());
-    std::unique_ptr<BasicCommand> first(asking->direct.take());
-    std::unique_ptr<BasicCommand> second(asking->direct.take());
-    QVERIFY(first && second);
-    QVERIFY(!asking->direct.take());
-    const QByteArray a(reinterpret_cast<const char *>(first->data), first->length);
-    const QByteArray b(reinterpret_cast<const char *>(second->data), second->length);
-    QCOMPARE(a, b);
-    // Code 56, the round's number, the file, the central's port and its address on this link.
-    QCOMPARE(a.toHex(), (QByteArray("00000038") + QByteArray::number(Activity, 16).rightJustified(8, '0')
-                         + QByteArray::number(File, 16) + QByteArray::number(CentralPort, 16).rightJustified(4, '0')
-                         + QByteArray("000c") + QByteArray("192.168.10.1").toHex()));
+    QTest::addColumn<int>("seats");
+    QTest::addColumn<int>("pieces");
+    QTest::addColumn<int>("lossPerMille");
+    QTest::addColumn<bool>("twins");  // the first two seats lack the same pieces
+
+    QTest::newRow("20 seats lack 1 % each") << 20 << 8000 << 10 << false;
+    QTest::newRow("12 seats lack 2 % each, two of them the same") << 12 << 5000 << 20 << true;
+    QTest::newRow("40 seats lack 0.5 % each") << 40 << 3000 << 5 << false;
 }
 
-void tst_P2PFileExHandle::relayFailureGetsNewPeer()
+void tst_P2PFileExHandle::scattered()
 {
-    // 3.2 on network B fetches from the relay 3.1 (the central is left out, the provider is on
-    // A). When it asks again it is planned anew: here a provider on B has appeared meanwhile.
-    Round round;
-    round.handle.setHost(Activity, CentralPort);
-    for (const char *token : {"1.1", "1.2@B", "3.1@B", "3.2@B"})
-        round.addSeat(QString::fromLatin1(token));
-    round.play(QStringLiteral("ask 3.1; plan; has 1.1; ask 3.2; plan"));
-    QCOMPARE(round.told(), QStringLiteral("central<3.1 | 3.1<3.2"));
-    const quint16 relay = P2PFileExHandle::seatKey(3, 1);
-    const quint16 asking = P2PFileExHandle::seatKey(3, 2);
-    QCOMPARE(round.handle.entry(File, asking)->peer->seat, relay);
+    // Every seat lost pieces at random in the multicast passes and asks for peers at once. The
+    // plans must cover what each seat lacks from seats alone (the central serves nothing), keep
+    // every seat peer in at most ten plans, and survive the busiest peer leaving.
+    QFETCH(int, seats);
+    QFETCH(int, pieces);
+    QFETCH(int, lossPerMille);
+    QFETCH(bool, twins);
 
-    round.play(QStringLiteral("forget; has 1.2; plan; ask 3.2; plan"));
-    QCOMPARE(round.told(), QStringLiteral("1.2<3.2"));
-    QCOMPARE(round.handle.entry(File, asking)->peer->seat, P2PFileExHandle::seatKey(1, 2));
-    QVERIFY(round.handle.entry(File, relay)->served.empty());
+    Round round(pieces);
+    QRandomGenerator random(quint32(seats * 7919 + lossPerMille));
+    const int columns = 10;
+    for (int i = 0; i < seats; ++i)
+        round.addSeat(QStringLiteral("%1.%2").arg(i / columns + 1).arg(i % columns + 1));
+    std::vector<Seat *> all;
+    for (auto &s : round.seats)
+        all.push_back(s.second.get());
+    for (size_t i = 0; i < all.size(); ++i) {
+        std::vector<bool> held(size_t(pieces) + 1, true);
+        held[0] = false;
+        if (twins && i == 1) {
+            held = all[0]->held;
+        } else {
+            for (int n = 1; n <= pieces; ++n)
+                held[size_t(n)] = int(random.bounded(1000)) >= lossPerMille;
+        }
+        round.report(*all[i], held);
+    }
+    for (Seat *s : all)
+        s->context.recordFiles(Activity, {File});
+    QVERIFY(round.handle.pass());
+
+    std::map<quint16, Seat *> byKey;
+    for (Seat *s : all)
+        byKey[Round::key(*s)] = s;
+    const auto check = [&](const QString &when) {
+        std::map<quint16, int> listed;
+        for (Seat *s : all) {
+            if (s->context.channelId() == 0)
+                continue;
+            const std::vector<quint16> plan = round.handle.planOf(File, Round::key(*s));
+            const QString who = when + QStringLiteral(" seat %1.%2").arg(s->row).arg(s->column);
+            QVERIFY2(plan.size() >= 2 && plan.back() == 0, qPrintable(who));
+            QVERIFY2(int(plan.size()) - 1 <= P2PFileExHandle::MaxListed, qPrintable(who));
+            for (size_t i = 0; i + 1 < plan.size(); ++i) {
+                const Seat *peer = byKey.at(plan[i]);
+                QVERIFY2(peer != s && peer->context.channelId() > 0, qPrintable(who));
+                ++listed[plan[i]];
+            }
+            // Every piece it lacks is held by a listed seat.
+            for (int n = 1; n <= pieces; ++n) {
+                if (s->held[size_t(n)])
+                    continue;
+                bool covered = false;
+                for (size_t i = 0; i + 1 < plan.size() && !covered; ++i)
+                    covered = byKey.at(plan[i])->held[size_t(n)];
+                QVERIFY2(covered, qPrintable(who + QStringLiteral(" piece %1").arg(n)));
+            }
+        }
+        for (const auto &l : listed) {
+            QVERIFY2(l.second <= P2PFileExHandle::MaxServed, qPrintable(when));
+            QCOMPARE(round.handle.load(File, l.first), l.second);
+        }
+        QCOMPARE(round.handle.load(File, 0), 0);
+    };
+    check(QStringLiteral("planned:"));
+    if (QTest::currentTestFailed())
+        return;
+    if (twins) {
+        const auto first = round.handle.planOf(File, Round::key(*all[0]));
+        const auto second = round.handle.planOf(File, Round::key(*all[1]));
+        QVERIFY(std::find(first.begin(), first.end(), Round::key(*all[1])) == first.end());
+        QVERIFY(std::find(second.begin(), second.end(), Round::key(*all[0])) == second.end());
+    }
+    // No seat is everyone's first choice: the first peers are spread.
+    std::map<quint16, int> firsts;
+    for (Seat *s : all)
+        ++firsts[round.handle.planOf(File, Round::key(*s)).front()];
+    for (const auto &f : firsts)
+        QVERIFY2(f.second <= 3, qPrintable(QString::number(f.second)));
+
+    // The busiest peer leaves: its clients are planned again at once, without it.
+    quint16 busiest = 0;
+    for (Seat *s : all) {
+        if (!busiest || round.handle.load(File, Round::key(*s)) > round.handle.load(File, busiest))
+            busiest = Round::key(*s);
+    }
+    std::vector<Seat *> clients;
+    for (Seat *s : all) {
+        const auto plan = round.handle.planOf(File, Round::key(*s));
+        if (std::find(plan.begin(), plan.end(), busiest) != plan.end())
+            clients.push_back(s);
+    }
+    QVERIFY(!clients.empty());
+    for (Seat *s : all) {
+        while (BasicCommand *taken = s->direct.take())
+            delete taken;
+    }
+    byKey.at(busiest)->context.close();
+    QVERIFY(round.handle.pass());
+    for (Seat *s : clients) {
+        std::unique_ptr<BasicCommand> told(s->direct.take());
+        QVERIFY(told);
+    }
+    QCOMPARE(round.handle.load(File, busiest), 0);
+    check(QStringLiteral("after a peer left:"));
 }
 
 void tst_P2PFileExHandle::identitiesPastTwoToThe31_data()
@@ -356,17 +487,17 @@ void tst_P2PFileExHandle::identitiesPastTwoToThe31()
     asker.recordFiles(Activity, {identity});
     QVERIFY(handle.pass());
     QVERIFY(handle.isProvider(identity, holderSeat));
-    QVERIFY(handle.entry(identity, askerSeat));
+    QCOMPARE(handle.planOf(identity, askerSeat), (std::vector<quint16>{holderSeat, 0}));
     std::unique_ptr<BasicCommand> told(askerDirect.take());
     auto *peer = dynamic_cast<DistributePeerCommand *>(told.get());
     QVERIFY(peer);
     QCOMPARE(peer->identity, identity);
+    QCOMPARE(peer->port, quint16(30101));
 }
 
 void tst_P2PFileExHandle::runsOnItsThread()
 {
     Round round;
-    round.handle.setHost(Activity, CentralPort);
     round.addSeat(QStringLiteral("1.1"));
     round.addSeat(QStringLiteral("2.1"));
     QVERIFY(round.handle.start());
@@ -385,9 +516,9 @@ void tst_P2PFileExHandle::runsOnItsThread()
     QCOMPARE(command->address.toString(), QStringLiteral("192.168.10.1"));
     round.handle.stop();
     QVERIFY(!round.handle.isRunning());
-    QVERIFY(round.handle.entry(File, P2PFileExHandle::seatKey(2, 1)));
+    QVERIFY(!round.handle.planOf(File, P2PFileExHandle::seatKey(2, 1)).empty());
     QVERIFY(round.handle.clear());
-    QVERIFY(!round.handle.entry(File, P2PFileExHandle::seatKey(2, 1)));
+    QVERIFY(round.handle.planOf(File, P2PFileExHandle::seatKey(2, 1)).empty());
     QVERIFY(!round.handle.start());  // no seat left
 }
 

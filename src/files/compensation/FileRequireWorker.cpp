@@ -73,9 +73,22 @@ int FileRequireWorker::begin()
 
 void FileRequireWorker::assignPeer(uint identity, const QString &address, quint16 port, bool tryNow)
 {
-    m_peers.insert(identity, Peer{identity, address, port, false});
+    QList<Peer> &listed = m_peers[identity];
+    const bool known = std::any_of(listed.cbegin(), listed.cend(), [&](const Peer &p) {
+        return p.address == address && p.port == port;
+    });
+    if (!known)
+        listed.append(Peer{identity, address, port, false});
     if (tryNow)
         tryRun();
+}
+
+QList<QPair<QString, quint16>> FileRequireWorker::peersOf(uint identity) const
+{
+    QList<QPair<QString, quint16>> out;
+    for (const Peer &p : m_peers.value(identity))
+        out.append(qMakePair(p.address, p.port));
+    return out;
 }
 
 void FileRequireWorker::stop()
@@ -86,6 +99,8 @@ void FileRequireWorker::stop()
     m_going = false;
     quit();
     wait();
+    // The peers were named for the work that ends here; a new begin waits for new names.
+    m_peers.clear();
     // Its finish is still on its way to onFinished, which must not take it for a new fetch's.
     if (m_fetching) {
         m_fetching = false;
@@ -115,16 +130,17 @@ void FileRequireWorker::tryRun()
             m_index = 0;
         const uint identity = m_tasks.at(m_index);
         qDebug() << "taskCount identity" << identity << "Peers.size" << m_peers.size();
-        auto peer = m_peers.find(identity);
-        if (peer != m_peers.end()) {
-            peer->tried = true;
+        auto listed = m_peers.find(identity);
+        if (listed != m_peers.end() && !listed->isEmpty()) {
+            Peer &peer = listed->first();
+            peer.tried = true;
             m_fetchIdentity = identity;
-            m_fetchAddress = peer->address;
-            m_fetchPort = peer->port;
+            m_fetchAddress = peer.address;
+            m_fetchPort = peer.port;
             m_state = Fetching;
             m_fetching = true;
             m_going = true;
-            qDebug() << "tryRun";
+            qDebug() << "tryRun" << peer.port;
             start(QThread::InheritPriority);
             return;
         }
@@ -162,10 +178,17 @@ void FileRequireWorker::onFinished()
         } else {
             if (stock && m_outcome == HashMismatch && m_observer)
                 m_observer->requireProgress(identity, 0, 0);
-            auto peer = m_peers.find(identity);
-            if (peer != m_peers.end() && peer->tried && peer->address == m_fetchAddress
-                && peer->port == m_fetchPort)
-                m_peers.erase(peer);
+            // That peer gave what it could: the next one listed takes over the rest.
+            auto listed = m_peers.find(identity);
+            if (listed != m_peers.end()) {
+                listed->erase(std::remove_if(listed->begin(), listed->end(), [this](const Peer &p) {
+                    return p.tried && p.address == m_fetchAddress && p.port == m_fetchPort;
+                }), listed->end());
+                if (listed->isEmpty())
+                    m_peers.erase(listed);
+                else
+                    qDebug() << "next peer" << listed->first().port;
+            }
             m_index = at + 1;
         }
     }

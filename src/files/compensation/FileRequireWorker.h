@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <QThread>
 
@@ -16,7 +17,7 @@ class FileStockManager;
 class IRequireObserver;
 
 // The seat's fetch of the pieces it still misses after the multicast passes: the files still to
-// complete (tasks), the peer the central named for each, and one fetch at a time (one
+// complete (tasks), the peers the central named for each, and one fetch at a time (one
 // RequireLink in this thread). A file counts as complete only once its MD5 and SHA-256 match
 // what was announced; a file that fails the check is emptied and fetched again.
 //
@@ -40,12 +41,17 @@ public:
     void loadTasks(FileStockManager *stocks);
     // Starts working through the tasks unless running already; returns the state.
     int begin();
-    // The peer for one file, replacing the one before (not tried yet); with tryNow the worker
+    // One more peer for one file: the central names them in the order to try, and a fetch that
+    // ends with the file still incomplete goes on with the next one for the rest (without asking
+    // the central again). A peer listed already is not listed twice. With tryNow the worker
     // starts a fetch when none runs.
     void assignPeer(uint identity, const QString &address, quint16 port, bool tryNow);
+    // The peers still listed for a file, in order (the one being fetched from first).
+    QList<QPair<QString, quint16>> peersOf(uint identity) const;
     // The files still to complete (the receiver asks the central for peers for them).
     QList<uint> pendingIdentities() const { return m_tasks; }
-    // Ends the work: a running fetch is stopped (its progress saved) and joined.
+    // Ends the work: a running fetch is stopped (its progress saved) and joined; the peers named
+    // so far are forgotten.
     void stop();
 
     int state() const { return m_state; }
@@ -88,7 +94,7 @@ private:
     // Owner's thread.
     FileStockManager *m_stocks = nullptr; // not owned
     QList<uint> m_completed;
-    QMap<uint, Peer> m_peers;
+    QMap<uint, QList<Peer>> m_peers;  // per file, in the order to try
     QList<uint> m_tasks;
     int m_index = 0;
     int m_state = NoTask;

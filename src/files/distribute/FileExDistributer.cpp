@@ -1,5 +1,6 @@
 #include "files/distribute/FileExDistributer.h"
 
+#include "files/distribute/MulticastPacer.h"
 #include "files/distribute/PieceHeader.h"
 #include "net/udp/Udper.h"
 
@@ -63,6 +64,12 @@ void FileExDistributer::setPassDuration(qint64 ms)
 {
     if (!isRunning())
         m_passMs = ms;
+}
+
+void FileExDistributer::setPacer(MulticastPacer *pacer)
+{
+    if (!m_started.load())
+        m_pacer = pacer;
 }
 
 bool FileExDistributer::addFile(QFile *file, quint32 identity)
@@ -241,6 +248,11 @@ void FileExDistributer::issueEntry(FileEntry &entry, uint8_t *buffer, qint64 pas
         // A refused send (a full socket buffer) is repeated once the socket has room again: the
         // issue is paced by the socket, without spinning on it. A refusal further down (the
         // socket writable all the same) gets a short pause. `end` breaks the repetition.
+        if (m_pacer) {
+            const qint64 wait = m_pacer->delayFor(header.length());
+            if (wait > 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(wait));
+        }
         int refused = 0;
         while (m_started.load() && m_udper->send(buffer, header.length(), m_group, m_port) <= 0) {
             if (!m_udper->waitWritable(SendWaitMs) || ++refused > 1)
@@ -255,7 +267,11 @@ void FileExDistributer::issueEntry(FileEntry &entry, uint8_t *buffer, qint64 pas
         }
         const bool atEnd = offset >= entry.size;
         const quint32 issued = m - entry.first + 1;
-        if (t - passStart >= m_passMs && (atEnd || issued % StopStep == 0)) {
+        const qint64 probeMs = m_pacer ? m_pacer->passMs() : 0;
+        if (probeMs > 0 && t - passStart >= probeMs && (atEnd || issued % StopStep == 0)) {
+            // The pace is still being found: the seats are asked after a short pass.
+            m_stop.store(true);
+        } else if (t - passStart >= m_passMs && (atEnd || issued % StopStep == 0)) {
             // Nearly through: stop here so the seats are asked, unless the rest is still long.
             if (issued / 5 > entry.pieceCount - m)
                 m_stop.store(true);

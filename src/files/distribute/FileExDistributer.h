@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class MulticastPacer;
 class QFile;
 class Udper;
 
@@ -67,6 +68,9 @@ public:
     Q_INVOKABLE void end();
 
     bool started() const { return m_started.load(); }
+    // Only while not started: the pacer that sets the pace of the passes (none: as fast as the
+    // socket takes them). Not owned; it is used by the issue thread during a pass.
+    void setPacer(MulticastPacer *pacer);
 
     // Waits for the running pass to end; what it left is then safe to read from this thread.
     bool waitPass(unsigned long ms);
@@ -118,4 +122,5 @@ private:
 
     Clock m_clock;
     qint64 m_passMs = PassMs;
+    MulticastPacer *m_pacer = nullptr;
 };

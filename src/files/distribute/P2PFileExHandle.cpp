@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -18,7 +20,44 @@ namespace {
 // for identities past 2^31, whose negation does not fit the value.
 constexpr qint32 RequestKind = -1;
 
+// Set bits of a & b (b null: of a alone), both of the same size.
+int countCommon(const QByteArray &a, const QByteArray *b)
+{
+    const int size = a.size();
+    const char *x = a.constData();
+    const char *y = b ? b->constData() : nullptr;
+    int count = 0;
+    int i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 u = 0;
+        std::memcpy(&u, x + i, 8);
+        if (y) {
+            quint64 v = 0;
+            std::memcpy(&v, y + i, 8);
+            u &= v;
+        }
+        count += __builtin_popcountll(u);
+    }
+    for (; i < size; ++i)
+        count += __builtin_popcount(quint8(x[i]) & (y ? quint8(y[i]) : 0xFFu));
+    return count;
+}
+
 } // namespace
+
+const QByteArray &P2PFileExHandle::Stock::of(quint16 seat, const ContextChannel *context)
+{
+    auto found = held.find(seat);
+    if (found != held.end())
+        return found->second;
+    QByteArray bits = context->fileHeld(identity);
+    bits.resize((pieces + 7) / 8);  // what a seat did not report it does not hold
+    if (bits.size() > 0 && pieces % 8) {
+        // Nothing past the last piece.
+        bits[bits.size() - 1] = char(quint8(bits.at(bits.size() - 1)) & quint8(0xFF00 >> (pieces % 8)));
+    }
+    return held.emplace(seat, bits).first->second;
+}
 
 P2PFileExHandle::~P2PFileExHandle()
 {
@@ -64,9 +103,7 @@ bool P2PFileExHandle::clear()
     if (m_running.load())
         return false;
     m_seats.clear();
-    m_providers.clear();
-    m_entries.clear();
-    m_waiting.clear();
+    m_files.clear();
     return true;
 }
 
@@ -83,8 +120,10 @@ bool P2PFileExHandle::pass()
     if (!sweep())
         return false;
     std::vector<quint32> files;
-    for (const auto &w : m_waiting)
-        files.push_back(w.first);
+    for (const auto &f : m_files) {
+        if (!f.second.waiting.empty())
+            files.push_back(f.first);
+    }
     for (quint32 identity : files)
         plan(identity);
     return true;
@@ -113,30 +152,34 @@ void P2PFileExHandle::handle(quint16 seat, qint32 value, qint32 kind)
         complete(seat, quint32(value));
 }
 
-P2PFileExHandle::Entry *P2PFileExHandle::findEntry(quint32 identity, quint16 seat) const
+std::vector<quint16> P2PFileExHandle::planOf(quint32 identity, quint16 seat) const
 {
-    auto file = m_entries.find(identity);
-    if (file == m_entries.end())
-        return nullptr;
-    auto found = file->second.find(seat);
-    return found == file->second.end() ? nullptr : found->second.get();
-}
-
-const P2PFileExHandle::Entry *P2PFileExHandle::entry(quint32 identity, quint16 seat) const
-{
-    return findEntry(identity, seat);
+    auto file = m_files.find(identity);
+    if (file == m_files.end())
+        return {};
+    auto found = file->second.plans.find(seat);
+    return found == file->second.plans.end() ? std::vector<quint16>() : found->second.peers;
 }
 
 bool P2PFileExHandle::isWaiting(quint32 identity, quint16 seat) const
 {
-    auto file = m_waiting.find(identity);
-    return file != m_waiting.end() && file->second.count(seat);
+    auto file = m_files.find(identity);
+    return file != m_files.end() && file->second.waiting.count(seat);
 }
 
 bool P2PFileExHandle::isProvider(quint32 identity, quint16 seat) const
 {
-    auto file = m_providers.find(identity);
-    return file != m_providers.end() && file->second.count(seat);
+    auto file = m_files.find(identity);
+    return file != m_files.end() && file->second.complete.count(seat);
+}
+
+int P2PFileExHandle::load(quint32 identity, quint16 peer) const
+{
+    auto file = m_files.find(identity);
+    if (file == m_files.end())
+        return 0;
+    auto found = file->second.load.find(peer);
+    return found == file->second.load.end() ? 0 : found->second;
 }
 
 bool P2PFileExHandle::linked(quint16 seat) const
@@ -145,237 +188,185 @@ bool P2PFileExHandle::linked(quint16 seat) const
     return found != m_seats.end() && found->second.context->channelId() > 0;
 }
 
+void P2PFileExHandle::release(File &file, quint16 seat)
+{
+    auto found = file.plans.find(seat);
+    if (found == file.plans.end())
+        return;
+    const std::vector<quint16> &peers = found->second.peers;
+    for (quint16 peer : peers) {
+        if (peer != 0)
+            --file.load[peer];
+    }
+    if (peers.size() == 1 && peers.front() == 0)
+        --file.load[0];
+    file.plans.erase(found);
+}
+
 void P2PFileExHandle::request(quint16 seat, quint32 identity)
 {
     qDebug() << "p2p file request row" << rowOf(seat) << "col" << columnOf(seat) << "identity" << -qint64(identity);
-    if (Entry *own = findEntry(identity, seat)) {
-        if (!own->peer)
-            return;  // the seat holds the file itself
-        if (!own->peer->peer) {
-            // Served by a provider: the same peer again.
-            sendPeer(seat, identity, own->peer);
-            return;
+    File &file = m_files[identity];
+    if (file.complete.count(seat))
+        return;  // the seat holds the file itself
+    auto planned = file.plans.find(seat);
+    if (planned != file.plans.end()) {
+        // The seat asks again: it has been through its whole list.
+        for (quint16 peer : planned->second.peers) {
+            if (peer != 0)
+                file.tried[seat].insert(peer);
         }
-        // Served by a relay that failed it: it gets a new peer as soon as one is free.
-        dropEntry(identity, seat);
+        release(file, seat);
     }
-    m_waiting[identity].insert(seat);
+    file.waiting.insert(seat);
 }
 
 void P2PFileExHandle::complete(quint16 seat, quint32 identity)
 {
     qDebug() << "p2p file completed row" << rowOf(seat) << "col" << columnOf(seat) << "identity" << identity;
-    auto &entries = m_entries[identity];
-    std::unique_ptr<Entry> &slot = entries[seat];
-    if (!slot) {
-        slot = std::make_unique<Entry>();
-        slot->seat = seat;
-    }
-    Entry *own = slot.get();
-    if (own->peer) {
-        own->peer->served.erase(seat);
-        own->peer = nullptr;
-    }
-    m_providers[identity][seat] = own;
-    auto waiting = m_waiting.find(identity);
-    if (waiting != m_waiting.end()) {
-        waiting->second.erase(seat);
-        if (waiting->second.empty())
-            m_waiting.erase(waiting);
-    }
+    File &file = m_files[identity];
+    file.complete.insert(seat);
+    release(file, seat);
+    file.waiting.erase(seat);
 }
 
 void P2PFileExHandle::depart(quint16 seat)
 {
     qDebug() << "p2p file offline row" << rowOf(seat) << "col" << columnOf(seat);
-    std::vector<quint32> files;
-    for (const auto &e : m_entries)
-        files.push_back(e.first);
-    for (quint32 identity : files)
-        dropEntry(identity, seat);
-    // A seat that left the exchange asks again when it wants a peer; until then it is not planned.
-    for (auto it = m_waiting.begin(); it != m_waiting.end();) {
-        it->second.erase(seat);
-        it = it->second.empty() ? m_waiting.erase(it) : std::next(it);
+    for (auto &f : m_files) {
+        File &file = f.second;
+        // A seat that left the exchange asks again when it wants peers; until then it is not
+        // planned, and it serves no one until it reports again.
+        release(file, seat);
+        file.waiting.erase(seat);
+        file.complete.erase(seat);
+        file.tried.erase(seat);
+        std::vector<quint16> listing;
+        for (const auto &p : file.plans) {
+            if (std::find(p.second.peers.begin(), p.second.peers.end(), seat) != p.second.peers.end())
+                listing.push_back(p.first);
+        }
+        for (quint16 other : listing) {
+            release(file, other);
+            file.waiting.insert(other);
+        }
     }
-}
-
-void P2PFileExHandle::dropEntry(quint32 identity, quint16 seat)
-{
-    auto file = m_entries.find(identity);
-    if (file == m_entries.end())
-        return;
-    Entries &entries = file->second;
-    auto found = entries.find(seat);
-    if (found == entries.end())
-        return;
-    Entry *gone = found->second.get();
-    if (gone->peer)
-        gone->peer->served.erase(seat);
-    else
-        m_providers[identity].erase(seat);
-
-    // The seats below it lose their entries and wait for a new peer.
-    std::vector<Entry *> below;
-    for (const auto &s : gone->served)
-        below.push_back(s.second);
-    for (size_t i = 0; i < below.size(); ++i) {
-        for (const auto &s : below[i]->served)
-            below.push_back(s.second);
-    }
-    for (Entry *e : below) {
-        if (e->seat != 0)
-            m_waiting[identity].insert(e->seat);
-    }
-    for (Entry *e : below)
-        entries.erase(e->seat);
-    entries.erase(found);
-}
-
-P2PFileExHandle::Entry *P2PFileExHandle::centralEntry(quint32 identity)
-{
-    std::unique_ptr<Entry> &slot = m_entries[identity][0];
-    if (!slot) {
-        slot = std::make_unique<Entry>();
-        slot->seat = 0;
-        m_providers[identity][0] = slot.get();
-    }
-    return slot.get();
 }
 
 void P2PFileExHandle::plan(quint32 identity)
 {
-    auto waiting = m_waiting.find(identity);
-    if (waiting == m_waiting.end())
-        return;
-
+    File &file = m_files[identity];
     // Candidates: linked waiting seats, the ones holding most pieces first.
     std::vector<std::pair<quint16, int>> ranked;
+    int pieces = 0;
     for (const auto &s : m_seats) {
-        if (waiting->second.count(s.first) && s.second.context->channelId() > 0)
+        if (file.waiting.count(s.first) && s.second.context->channelId() > 0) {
             ranked.emplace_back(s.first, s.second.context->fileCount(identity));
+            pieces = std::max(pieces, s.second.context->filePieceTotal(identity));
+        }
     }
-    if (ranked.empty())
-        return;
-    std::stable_sort(ranked.begin(), ranked.end(),
-                     [](const auto &a, const auto &b) { return a.second > b.second; });
-    std::vector<quint16> candidates;
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+    Stock stock;
+    stock.identity = identity;
+    stock.pieces = pieces;
     for (const auto &r : ranked)
-        candidates.push_back(r.first);
-
-    // Providers: seats holding the file, the least busy first; the central joins before the
-    // first one that serves as many seats as it does, or stands alone.
-    std::vector<Entry *> providers;
-    for (const auto &p : m_providers[identity]) {
-        if (p.first != 0)
-            providers.push_back(p.second);
-    }
-    std::stable_sort(providers.begin(), providers.end(),
-                     [](const Entry *a, const Entry *b) { return a->served.size() < b->served.size(); });
-    const Entry *existingCentral = findEntry(identity, 0);
-    const size_t centralServes = existingCentral ? existingCentral->served.size() : 0;
-    auto place = std::find_if(providers.begin(), providers.end(),
-                              [centralServes](const Entry *p) { return p->served.size() >= centralServes; });
-    if (providers.empty() || place != providers.end()) {
-        const auto at = place - providers.begin();
-        Entry *central = centralEntry(identity);
-        providers.insert(providers.begin() + at, central);
-    }
-
-    // First round-robin over the providers; a provider is visited again at once while the next
-    // one serves at least as many seats.
-    bool gave = true;
-    while (gave && !candidates.empty()) {
-        gave = false;
-        size_t i = 0;
-        while (i < providers.size() && !candidates.empty()) {
-            Entry *p = providers[i];
-            if (serve(identity, p, candidates)) {
-                gave = true;
-                const Entry *next = providers[(i + 1) % providers.size()];
-                if (p->served.size() < size_t(MaxServed) && next->served.size() >= p->served.size())
-                    continue;
-            }
-            ++i;
-        }
-    }
-    if (candidates.empty())
-        return;
-
-    // Second round-robin over the seats the providers serve; a relay that cannot take anyone
-    // leaves the list.
-    std::vector<Entry *> relays;
-    for (const auto &p : m_providers[identity]) {
-        for (const auto &s : p.second->served)
-            relays.push_back(s.second);
-    }
-    std::stable_sort(relays.begin(), relays.end(),
-                     [](const Entry *a, const Entry *b) { return a->served.size() < b->served.size(); });
-    while (!candidates.empty() && !relays.empty()) {
-        size_t i = 0;
-        while (i < relays.size() && !candidates.empty()) {
-            Entry *r = relays[i];
-            if (!serve(identity, r, candidates)) {
-                relays.erase(relays.begin() + long(i));
-                continue;
-            }
-            const Entry *next = relays[(i + 1) % relays.size()];
-            if (r->served.size() < size_t(MaxServed) && next->served.size() >= r->served.size())
-                continue;
-            ++i;
-        }
-    }
+        planSeat(identity, file, r.first, stock);
 }
 
-bool P2PFileExHandle::serve(quint32 identity, Entry *peer, std::vector<quint16> &candidates)
+bool P2PFileExHandle::planSeat(quint32 identity, File &file, quint16 seat, Stock &stock)
 {
-    if (peer->served.size() >= size_t(MaxServed))
-        return false;
-    auto chosen = candidates.end();
-    if (peer->seat == 0) {
-        chosen = candidates.begin();
-    } else {
-        // A seat peer serves only seats on its own network: those that reached the central over
-        // the central address it reached it over. A seat whose link is down serves no one.
-        if (!linked(peer->seat))
-            return false;
-        const QString network = m_seats.at(peer->seat).context->localAddress;
-        chosen = std::find_if(candidates.begin(), candidates.end(), [this, &network](quint16 c) {
-            return m_seats.at(c).context->localAddress == network;
-        });
-    }
-    if (chosen == candidates.end())
-        return false;
-    const quint16 seat = *chosen;
-    candidates.erase(chosen);
+    const ContextChannel *own = m_seats.at(seat).context;
+    // What the seat lacks, as its reports tell.
+    QByteArray lacks = stock.of(seat, own);
+    for (int i = 0; i < lacks.size(); ++i)
+        lacks[i] = char(~quint8(lacks.at(i)));
+    if (stock.pieces % 8 && !lacks.isEmpty())
+        lacks[lacks.size() - 1] = char(quint8(lacks.at(lacks.size() - 1)) & quint8(0xFF00 >> (stock.pieces % 8)));
 
-    auto e = std::make_unique<Entry>();
-    e->seat = seat;
-    e->peer = peer;
-    peer->served[seat] = e.get();
-    m_entries[identity][seat] = std::move(e);
-    auto waiting = m_waiting.find(identity);
-    if (waiting != m_waiting.end()) {
-        waiting->second.erase(seat);
-        if (waiting->second.empty())
-            m_waiting.erase(waiting);
+    static const std::set<quint16> none;
+    auto triedOf = file.tried.find(seat);
+    const std::set<quint16> &tried = triedOf == file.tried.end() ? none : triedOf->second;
+
+    std::vector<quint16> peers;
+    while (int(peers.size()) < MaxListed) {
+        const int missing = countCommon(lacks, nullptr);
+        if (missing == 0)
+            break;
+        // Every seat that could serve: on the asker's network, linked, not tried, not full.
+        struct Option
+        {
+            quint16 seat;
+            int gain;
+            int load;
+        };
+        std::vector<Option> options;
+        int best = 0;
+        for (const auto &s : m_seats) {
+            const quint16 key = s.first;
+            if (key == seat || !linked(key) || tried.count(key)
+                || std::find(peers.begin(), peers.end(), key) != peers.end()
+                || s.second.context->localAddress != own->localAddress)
+                continue;
+            const int load = file.load[key];
+            if (load >= MaxServed)
+                continue;
+            const int gain = file.complete.count(key) ? missing : countCommon(lacks, &stock.of(key, s.second.context));
+            if (gain == 0)
+                continue;
+            options.push_back(Option{key, gain, load});
+            best = std::max(best, gain);
+        }
+        if (options.empty())
+            break;
+        // Among the seats that give (nearly) the most, the least busy: no seat becomes everyone's
+        // first peer because it happened to lose a piece less.
+        const Option *chosen = nullptr;
+        for (const Option &o : options) {
+            if (qint64(o.gain) * 50 < qint64(best) * 49)
+                continue;
+            if (!chosen || o.load < chosen->load || (o.load == chosen->load && o.gain > chosen->gain))
+                chosen = &o;
+        }
+        peers.push_back(chosen->seat);
+        ++file.load[chosen->seat];
+        if (file.complete.count(chosen->seat))
+            break;
+        const QByteArray &has = stock.of(chosen->seat, m_seats.at(chosen->seat).context);
+        for (int i = 0; i < lacks.size(); ++i)
+            lacks[i] = char(quint8(lacks.at(i)) & ~quint8(has.at(i)));
     }
-    sendPeer(seat, identity, peer);
+    if (peers.empty()) {
+        // Nothing a seat can give it: the central alone, while it has room.
+        if (file.load[0] >= MaxServed)
+            return false;
+        ++file.load[0];
+    }
+    peers.push_back(0);  // what the listed seats do not deliver
+    file.waiting.erase(seat);
+
+    QStringList names;
+    for (quint16 peer : peers)
+        names << (peer ? QStringLiteral("%1,%2").arg(rowOf(peer)).arg(columnOf(peer)) : QStringLiteral("central"));
+    qDebug().noquote() << "p2p file plan row" << rowOf(seat) << "col" << columnOf(seat) << "identity" << identity
+                       << "peers" << names.join(QLatin1Char(' '));
+    file.plans[seat].peers = peers;
+    for (quint16 peer : peers)
+        sendPeer(seat, identity, peer);
     return true;
 }
 
-void P2PFileExHandle::sendPeer(quint16 seat, quint32 identity, const Entry *peer)
+void P2PFileExHandle::sendPeer(quint16 seat, quint32 identity, quint16 peer)
 {
     const Seat &to = m_seats.at(seat);
     auto command = std::make_unique<DistributePeerCommand>();
     command->head.type = WireConst::DistributePeer;
     command->head.number = m_activity;
     command->identity = identity;
-    if (peer->seat == 0) {
+    if (peer == 0) {
         command->address.setText(to.context->localAddress);
         command->port = m_centralPort;
     } else {
-        const ContextChannel *by = m_seats.at(peer->seat).context;
+        const ContextChannel *by = m_seats.at(peer).context;
         command->address.setText(by->peerAddress);
         command->port = by->peerFilePort;
     }

@@ -137,8 +137,21 @@ void FileRecorder::stop(bool drain)
     m_drain.store(drain);
     m_flushTimer.stop();
     if (m_udper && !m_group.isEmpty()) {
-        m_udper->acceptPieces.store(false);
         m_udper->leaveGroup(m_group);
+        if (drain) {
+            // A seat that fell behind the pass still has its end in the socket's buffer (several
+            // MiB): that was received as well. Nothing new arrives once the group is left; the
+            // recorder goes on taking what the socket thread hands over until the kernel holds
+            // nothing more for the socket.
+            QElapsedTimer waited;
+            waited.start();
+            qint64 queued = 0;
+            while ((queued = m_udper->kernelQueuedBytes()) > 0 && waited.elapsed() < BacklogWaitMs)
+                QThread::msleep(2);
+            if (queued > 0)
+                qWarning() << "FileRecorder stopped with" << queued << "bytes still in the socket";
+        }
+        m_udper->acceptPieces.store(false);
     }
     m_started.store(false);
     quit();

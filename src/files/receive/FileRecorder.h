@@ -25,6 +25,8 @@ public:
     static constexpr int HeldPieces = 10;
     // Idle time after the last datagram before held pieces are written anyway.
     static constexpr int IdleWriteMs = 10;
+    // A stop with drain waits this long at most for what the kernel still holds for the socket.
+    static constexpr int BacklogWaitMs = 3000;
 
     explicit FileRecorder(TransUdper *udper, QObject *parent = nullptr);
     ~FileRecorder() override;

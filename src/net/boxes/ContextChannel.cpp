@@ -4,6 +4,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 ContextChannel::ContextChannel()
 {
     m_inboundRing.allocate(WireConst::InboundRingCapacity);
@@ -64,6 +66,7 @@ void ContextChannel::beginDistribute(int id, const std::map<quint32, int> &piece
         auto it = std::make_unique<DistributeItem>();
         it->fileId = entry.first;
         it->pieceTotal = entry.second;
+        it->held = QByteArray((std::max(entry.second, 0) + 7) / 8, '\0');
         m_items[entry.first] = std::move(it);
     }
 }
@@ -146,6 +149,17 @@ bool ContextChannel::recordReport(const DistributeReportCommand &command)
         qWarning("distribute report bitmap short: file %u", command.fileId);
         return false;
     }
+    if (!bitmap.isEmpty() && f >= 1) {
+        // What the report says the seat holds now, piece by piece (a report may start anywhere).
+        char *held = it->held.data();
+        for (int i = 0; i < n; ++i) {
+            const bool has = static_cast<quint8>(bitmap.at(i / 8)) & (0x80 >> (i % 8));
+            const qint64 at = f - 1 + i;
+            char &byte = held[at / 8];
+            const char bit = static_cast<char>(0x80 >> (at % 8));
+            byte = has ? static_cast<char>(byte | bit) : static_cast<char>(byte & ~bit);
+        }
+    }
     const bool continues = static_cast<qint64>(it->last) + 1 == f;
     const int held = bitmap.isEmpty() ? n : countHeld(bitmap, n);
     if (continues) {
@@ -197,6 +211,36 @@ int ContextChannel::fileCount(quint32 fileId) const
     std::lock_guard<std::mutex> lock(m_distributionMutex);
     DistributeItem *it = item(fileId);
     return it ? it->count : 0;
+}
+
+int ContextChannel::filePieceTotal(quint32 fileId) const
+{
+    std::lock_guard<std::mutex> lock(m_distributionMutex);
+    DistributeItem *it = item(fileId);
+    return it ? it->pieceTotal : 0;
+}
+
+QByteArray ContextChannel::fileHeld(quint32 fileId) const
+{
+    std::lock_guard<std::mutex> lock(m_distributionMutex);
+    DistributeItem *it = item(fileId);
+    // A deep copy: the caller reads it on another thread while reports keep changing ours.
+    return it ? QByteArray(it->held.constData(), it->held.size()) : QByteArray();
+}
+
+int ContextChannel::fileHeldIn(quint32 fileId, quint32 first, quint32 last) const
+{
+    std::lock_guard<std::mutex> lock(m_distributionMutex);
+    DistributeItem *it = item(fileId);
+    if (!it || first < 1)
+        return 0;
+    last = std::min<quint32>(last, quint32(std::max(it->pieceTotal, 0)));
+    int held = 0;
+    for (quint32 n = first; n <= last; ++n) {
+        if (static_cast<quint8>(it->held.at(int((n - 1) / 8))) & (0x80 >> ((n - 1) % 8)))
+            ++held;
+    }
+    return held;
 }
 
 void ContextChannel::beginRtpExchange(int id, const void *owner)

@@ -52,6 +52,12 @@ public:
     int fileReportMark(quint32 fileId) const;
     bool fileRun(quint32 fileId, int &first, int &last) const;
     int fileCount(quint32 fileId) const;
+    int filePieceTotal(quint32 fileId) const;
+    // The pieces the seat's reports (code 54) said it holds: ceil(total / 8) bytes, piece n at bit
+    // 7 - ((n - 1) mod 8) of byte (n - 1) / 8; empty when the file is not part of the round.
+    QByteArray fileHeld(quint32 fileId) const;
+    // How many of the pieces first to last (both included) the reports said the seat holds.
+    int fileHeldIn(quint32 fileId, quint32 first, quint32 last) const;
 
     // A seat receives one stream at a time: the exchange belongs to the planner that began it
     // last, and a planner's end does nothing once another planner has taken the seat over.

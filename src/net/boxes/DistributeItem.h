@@ -5,8 +5,10 @@
 
 #include <QtGlobal>
 
-// One file of a running distribution as one seat receives it: the run of pieces reported so far
-// and the progress notes for the distribution's view.
+#include <QByteArray>
+
+// One file of a running distribution as one seat receives it: the run of pieces reported so far,
+// the pieces its reports say it holds, and the progress notes for the distribution's view.
 struct DistributeItem
 {
     int count = 0;   // pieces held within [first, last]
@@ -16,4 +18,6 @@ struct DistributeItem
     PairRing progress{WireConst::PairRingCapacity};
     quint32 fileId = 0;
     int pieceTotal = 0;
+    // Bit n - 1 (most significant bit of each byte first) set: the seat reported piece n held.
+    QByteArray held;
 };

@@ -106,7 +106,9 @@ SeatAdmission::Claim SeatAdmission::admit(const LoginCmdEvent &login, const QStr
     boxes.context->peerPort = login.peerPort;
     boxes.context->localAddress = localAddress;
     boxes.state->open();
-    boxes.direct->open(m_linked);
+    if (++m_admissions <= 0)
+        m_admissions = 1;
+    boxes.direct->open(m_admissions);
     boxes.vorelind->open();
     boxes.coopName->open(revision);
     boxes.signIn->open();

@@ -89,11 +89,14 @@ private:
     qint64 judge(const LoginCmdEvent &login, bool channelStarted, SeatPosition wanted, const SeatEntry *entry) const;
 
     const quint16 m_version;
-    // Guards the password, m_linked and the boxes' opening and closing. The map itself changes
+    // Guards the password, m_linked, m_admissions and the boxes' opening and closing. The map itself changes
     // only while no session runs.
     mutable std::mutex m_mutex;
     QString m_password;
     int m_linked = 0;
+    // Every admission's own number: the seat's direct queue and the commands of its link carry it,
+    // so that an answer is matched with the link its question went out on.
+    int m_admissions = 0;
     std::map<quint16, SeatEntry> m_seats;
     QVector<SeatPosition> m_seatOrder;
 };

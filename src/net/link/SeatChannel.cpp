@@ -271,7 +271,9 @@ void SeatChannel::attachSeat(const SeatBoxes &seatBoxes, SeatPosition position)
 {
     m_boxes = seatBoxes;
     m_seatPosition = position;
-    ++m_links;
+    // The commands of this link carry the number its seat's direct queue was opened with, which
+    // the central's questions on that queue are matched against.
+    m_links = seatBoxes.direct ? seatBoxes.direct->linkNumber() : m_links + 1;
 }
 
 void SeatChannel::start(FlushGate *gate, ISeatClocker *clock)

@@ -171,6 +171,11 @@ qint64 TransUdper::kernelDropCount() const
     return Udper::kernelDrops(m_multicastInode.load());
 }
 
+qint64 TransUdper::kernelQueuedBytes() const
+{
+    return Udper::kernelQueued(m_multicastInode.load());
+}
+
 void TransUdper::drop(DropReason reason)
 {
     m_drops[reason].fetch_add(1, std::memory_order_relaxed);

@@ -86,6 +86,9 @@ public:
     // Datagrams the kernel dropped at the multicast socket because its buffer was full, since
     // it was opened; -1 when not known. Any thread.
     qint64 kernelDropCount() const;
+    // Bytes the kernel still holds for the multicast socket, not yet read; -1 when not known.
+    // Any thread.
+    qint64 kernelQueuedBytes() const;
     // The receive buffer the kernel granted the multicast socket (0 before it is bound).
     int receiveBufferBytes() const { return m_receiveBuffer.load(); }
     quint64 rejoinCount() const { return m_rejoins.load(); }

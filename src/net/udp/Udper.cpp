@@ -190,12 +190,14 @@ quint64 Udper::socketInode() const
     return quint64(info.st_ino);
 }
 
-qint64 Udper::kernelDrops(quint64 inode)
+namespace {
+
+// The fields of the socket's line in the namespace's UDP tables: "sl local remote st tx:rx tr:when
+// retrnsmt uid timeout inode ref pointer drops". Empty when the socket is not listed.
+QList<QByteArray> socketLine(quint64 inode)
 {
     if (inode == 0)
-        return -1;
-    // One line per socket: "sl local remote st tx:rx tr:when retrnsmt uid timeout inode ref
-    // pointer drops".
+        return {};
     for (const char *table : {"/proc/self/net/udp", "/proc/self/net/udp6"}) {
         QFile file(QString::fromLatin1(table));
         if (!file.open(QIODevice::ReadOnly))
@@ -203,12 +205,32 @@ qint64 Udper::kernelDrops(quint64 inode)
         file.readLine();
         while (!file.atEnd()) {
             const QList<QByteArray> fields = file.readLine().simplified().split(' ');
-            if (fields.size() < 13 || fields.at(9).toULongLong() != inode)
-                continue;
-            bool ok = false;
-            const qint64 drops = fields.at(12).toLongLong(&ok);
-            return ok ? drops : -1;
+            if (fields.size() >= 13 && fields.at(9).toULongLong() == inode)
+                return fields;
         }
     }
-    return -1;
+    return {};
+}
+
+} // namespace
+
+qint64 Udper::kernelDrops(quint64 inode)
+{
+    const QList<QByteArray> fields = socketLine(inode);
+    if (fields.isEmpty())
+        return -1;
+    bool ok = false;
+    const qint64 drops = fields.at(12).toLongLong(&ok);
+    return ok ? drops : -1;
+}
+
+qint64 Udper::kernelQueued(quint64 inode)
+{
+    const QList<QByteArray> fields = socketLine(inode);
+    if (fields.isEmpty())
+        return -1;
+    const QList<QByteArray> queues = fields.at(4).split(':');
+    bool ok = false;
+    const qint64 queued = queues.size() == 2 ? queues.at(1).toLongLong(&ok, 16) : 0;
+    return ok ? queued : -1;
 }

@@ -41,6 +41,9 @@ public:
     // The datagrams the kernel dropped at the socket of that number, read from the process's
     // network namespace; -1 when the socket is not listed.
     static qint64 kernelDrops(quint64 inode);
+    // The bytes waiting in that socket's receive queue (kernel accounting, more than the data);
+    // -1 when the socket is not listed.
+    static qint64 kernelQueued(quint64 inode);
 
     int tag() const override { return m_tag; }
     QString address() const override { return m_address; }

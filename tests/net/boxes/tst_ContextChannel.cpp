@@ -51,21 +51,24 @@ private slots:
         QTest::addColumn<int>("heldAfter");
         QTest::addColumn<int>("runFirst");
         QTest::addColumn<int>("runLast");
+        QTest::addColumn<QByteArray>("heldBits");  // the seat's piece bitmap from `first`'s byte on
 
         QTest::newRow("1001-1016, 3 bits, continues the run")
-            << 1001u << 16 << QByteArray::fromHex("a100") << true << 1003 << 0 << 1016;
+            << 1001u << 16 << QByteArray::fromHex("a100") << true << 1003 << 0 << 1016 << QByteArray("a100");
         QTest::newRow("1001-1016, no bitmap: the whole range held")
-            << 1001u << 16 << QByteArray() << true << 1016 << 0 << 1016;
+            << 1001u << 16 << QByteArray() << true << 1016 << 0 << 1016 << QByteArray("0000");
         QTest::newRow("2001-2010, 2 bits, a new run")
-            << 2001u << 10 << QByteArray::fromHex("0140") << true << 2 << 2001 << 2010;
+            << 2001u << 10 << QByteArray::fromHex("0140") << true << 2 << 2001 << 2010 << QByteArray("0140");
         QTest::newRow("bits beyond the count are not counted")
-            << 1001u << 4 << QByteArray::fromHex("ff") << true << 1004 << 0 << 1004;
+            << 1001u << 4 << QByteArray::fromHex("ff") << true << 1004 << 0 << 1004 << QByteArray("f000");
+        QTest::newRow("1005-1008 from a start inside a byte")
+            << 1005u << 4 << QByteArray::fromHex("f0") << true << 4 << 1005 << 1008 << QByteArray("0f00");
         QTest::newRow("bitmap shorter than the count needs: refused")
-            << 1001u << 16 << QByteArray::fromHex("ff") << false << 1000 << 0 << 1000;
+            << 1001u << 16 << QByteArray::fromHex("ff") << false << 1000 << 0 << 1000 << QByteArray("0000");
         QTest::newRow("range beyond the file: refused")
-            << 4990u << 20 << QByteArray() << false << 1000 << 0 << 1000;
+            << 4990u << 20 << QByteArray() << false << 1000 << 0 << 1000 << QByteArray("0000");
         QTest::newRow("more pieces than one report may carry: refused")
-            << 1001u << 1001 << QByteArray() << false << 1000 << 0 << 1000;
+            << 1001u << 1001 << QByteArray() << false << 1000 << 0 << 1000 << QByteArray("0000");
     }
 
     void recordReport()
@@ -77,6 +80,7 @@ private slots:
         QFETCH(int, heldAfter);
         QFETCH(int, runFirst);
         QFETCH(int, runLast);
+        QFETCH(QByteArray, heldBits);
 
         ContextChannel c;
         c.beginDistribute(3, {{7u, 5000}});
@@ -87,6 +91,14 @@ private slots:
         QVERIFY(c.fileRun(7, f, l));
         QCOMPARE(f, runFirst);
         QCOMPARE(l, runLast);
+        // What the coordinator reads of it: the pieces the bitmap named, nothing for the report
+        // without one (it says only that the seat cannot store the file).
+        const QByteArray held = c.fileHeld(7);
+        QCOMPARE(held.size(), 625);
+        QCOMPARE(held.mid(int(first - 1) / 8, 2).toHex(), heldBits);
+        QByteArray rest = held;
+        rest.remove(int(first - 1) / 8, 2);
+        QCOMPARE(rest.count('\0'), rest.size());  // and nothing else
     }
 
     void reportOfAnotherRoundOrFileIsIgnored()

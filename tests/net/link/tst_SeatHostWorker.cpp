@@ -855,6 +855,46 @@ private slots:
         QVERIFY(client.waitClosed());
     }
 
+    // What a seat sends carries the number the central's questions to that seat went out with
+    // (its direct queue's): every seat's, not only the first one's, and a new one after a
+    // re-login, so an answer left over from the old link is not taken for one on the new link.
+    void commandsCarryTheirSeatsLinkNumber()
+    {
+        LinkSession session(1, 3);
+        QVERIFY(session.start());
+        BasicCommand hands;
+        hands.head.type = HandsUp;
+        QList<int> numbers;
+        auto sendFrom = [&](SeatClient &client, int column) {
+            QVERIFY(logIn(client, session.worker.seatPort(), 1, column));
+            SeatStub &seat = session.seat(1, column);
+            QTRY_VERIFY(!seat.context.inbound().isEmpty());
+            seat.drain();
+            QVERIFY(client.send(hands));
+            QTRY_VERIFY(!seat.context.inbound().isEmpty());
+            const auto queued = seat.drain();
+            QCOMPARE(queued.front()->head.type, quint32(HandsUp));
+            QCOMPARE(queued.front()->linkNumber, seat.direct.linkNumber());
+            numbers << seat.direct.linkNumber();
+        };
+        SeatClient first, second;
+        sendFrom(first, 1);
+        sendFrom(second, 2);
+        {
+            SeatClient third;
+            sendFrom(third, 3);
+        }
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY(!session.seat(1, 3).direct.isOpen());
+        session.seat(1, 3).drain();
+        SeatClient again;
+        sendFrom(again, 3);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(QSet<int>(numbers.begin(), numbers.end()).size(), 4);
+    }
+
     void flushLimit()
     {
         LinkSession session(1, 7);

@@ -427,6 +427,9 @@ void tst_TransUdper::receiveBufferAndKernelDrops()
         QCOMPARE(sender.writeDatagram(datagram, QHostAddress::LocalHost, socket.port()), qint64(datagram.size()));
     const qint64 drops = Udper::kernelDrops(socket.socketInode());
     QVERIFY2(drops > 0 && drops < 200, qPrintable(QString::number(drops)));
+    // What it holds and nobody has read yet is counted as well.
+    QVERIFY(Udper::kernelQueued(socket.socketInode()) >= datagram.size());
+    QCOMPARE(Udper::kernelQueued(0), qint64(-1));
 
     QVERIFY(socket.setReceiveBuffer(TransUdper::MulticastReceiveBuffer) > small);
     const quint64 inode = socket.socketInode();

@@ -2,7 +2,10 @@
 
 #include "files/distribute/FileExDistributer.h"
 
-ExDistributerIssuer::ExDistributerIssuer() : m_issuer(std::make_unique<FileExDistributer>()) {}
+ExDistributerIssuer::ExDistributerIssuer() : m_issuer(std::make_unique<FileExDistributer>())
+{
+    m_issuer->setPacer(&m_pacer);
+}
 
 ExDistributerIssuer::~ExDistributerIssuer()
 {
@@ -58,4 +61,9 @@ std::vector<IDistributeIssuer::PassFile> ExDistributerIssuer::passFiles() const
 QObject *ExDistributerIssuer::signaller()
 {
     return m_issuer.get();
+}
+
+void ExDistributerIssuer::passReported(int seats, double worstLoss)
+{
+    m_pacer.passReported(seats, worstLoss);
 }

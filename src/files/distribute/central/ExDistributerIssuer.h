@@ -1,12 +1,13 @@
 #pragma once
 
+#include "files/distribute/MulticastPacer.h"
 #include "files/distribute/central/IDistributeIssuer.h"
 
 #include <memory>
 
 class FileExDistributer;
 
-// The driver's multicast issue over the real issuer thread.
+// The driver's multicast issue over the real issuer thread, paced to what the seats keep up with.
 class ExDistributerIssuer : public IDistributeIssuer
 {
 public:
@@ -20,9 +21,12 @@ public:
     void end() override;
     std::vector<PassFile> passFiles() const override;
     QObject *signaller() override;
+    void passReported(int seats, double worstLoss) override;
 
     FileExDistributer *issuer() const { return m_issuer.get(); }
 
 private:
+    // Kept from round to round: the pace found once holds for the next rounds on the same LAN.
+    MulticastPacer m_pacer;
     std::unique_ptr<FileExDistributer> m_issuer;
 };

@@ -405,11 +405,42 @@ void FileDistributeHelper::onDistributeFinished()
 void FileDistributeHelper::askDone()
 {
     m_askTimer.stop();
+    reportPassLoss();
     m_askedFiles.clear();
     m_awaitedSeats.clear();
     m_coveredFiles.clear();
     if (m_issuer)
         m_issuer->proceed();
+}
+
+void FileDistributeHelper::reportPassLoss()
+{
+    if (!m_issuer)
+        return;
+    // The share of the pass each seat that answered for every file lost. A seat that holds none
+    // of the pass does not hear the group at all (or cannot store the files): its answer says
+    // nothing about the pace.
+    int seats = 0;
+    double worst = -1;
+    for (const auto &c : m_coveredFiles) {
+        if (c.second.size() != m_askedFiles.size())
+            continue;
+        const auto tile = m_seats.find(c.first);
+        if (tile == m_seats.end())
+            continue;
+        qint64 asked = 0;
+        qint64 held = 0;
+        for (quint32 identity : m_askedFiles) {
+            const DistributeFile_VModel *file = m_files.at(identity);
+            asked += qint64(file->askLast) - file->askFirst + 1;
+            held += tile->second->linkContext().fileHeldIn(identity, file->askFirst, file->askLast);
+        }
+        if (asked <= 0 || held == 0)
+            continue;
+        ++seats;
+        worst = std::max(worst, 1.0 - double(held) / double(asked));
+    }
+    m_issuer->passReported(seats, worst);
 }
 
 void FileDistributeHelper::handleReport(IDistributeSeat *tile, BasicCommand *command)

@@ -126,6 +126,8 @@ private:
     void connectIssuer();
     void disconnectIssuer();
     // Every awaited seat has answered, left or timed out: the next pass.
+    // Tells the issuer what the answers to the latest ask say of its pass.
+    void reportPassLoss();
     void askDone();
     bool everyOnlineSeatReported() const;
     bool everyPairDone() const;

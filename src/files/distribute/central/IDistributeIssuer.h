@@ -37,4 +37,8 @@ public:
     // between passes.
     virtual std::vector<PassFile> passFiles() const = 0;
     virtual QObject *signaller() = 0;
+    // Between passes: what the seats' answers to the latest ask tell of its pass (how many seats
+    // heard it, and the share of its pieces the seat that lost most lost), so that the next
+    // passes keep to the pace the seats keep up with.
+    virtual void passReported(int seats, double worstLoss) = 0;
 };

@@ -54,6 +54,10 @@ public:
     }
     std::vector<PassFile> passFiles() const override { return pass; }
     QObject *signaller() override { return this; }
+    void passReported(int seats, double worstLoss) override
+    {
+        reported << QStringLiteral("%1:%2").arg(seats).arg(worstLoss);
+    }
 
     // Ends a pass that issued these stretches; the driver hears of it in the next event loop turn.
     void finishPass(const std::vector<PassFile> &files)
@@ -71,6 +75,7 @@ public:
     int proceeds = 0;
     int ends = 0;
     std::vector<PassFile> pass;
+    QStringList reported;  // "seats:worst loss" after every answered pass
 
 signals:
     void progress(uint identity, long packetCount);
@@ -255,7 +260,8 @@ struct Round
 
     // Code 54 holding every piece of the stretch, recorded and handed to the driver as the
     // tick does, from the given link (the seat's current one by default).
-    void report(CentralSeat_VModel *tile, quint32 identity, quint32 first, quint16 count, int link = -1)
+    void report(CentralSeat_VModel *tile, quint32 identity, quint32 first, quint16 count, int link = -1,
+                char held = char(0xFF))
     {
         DistributeReportCommand c;
         c.head.type = WireConst::DistributeReport;
@@ -263,7 +269,7 @@ struct Round
         c.fileId = identity;
         c.firstPiece = first;
         c.pieceCount = count;
-        c.bitmap.setBytes(QByteArray((count + 7) / 8, char(0xFF)));
+        c.bitmap.setBytes(QByteArray((count + 7) / 8, held));
         c.linkNumber = link < 0 ? tile->context().channelId() : link;
         tile->context().recordReport(c);
         driver->handleReport(tile, &c);
@@ -599,6 +605,45 @@ private slots:
         r.issuer->finishPass({});
         QCOMPARE(r.driver->stage(), 3);
         QCOMPARE(r.issuer->ends, 1);
+    }
+
+    // The answers to an ask set the pace of the next passes: the issuer hears how many seats
+    // heard the pass and what the one that lost most lost of it.
+    void passLossSetsThePace()
+    {
+        Round r;
+        DistributeFile_VModel *a = r.addFile(1000);
+        DistributeFile_VModel *b = r.addFile(100);
+        r.addSeats(10);  // enough to multicast; the ones not named here never answer
+        r.begin();
+        r.answerAll();
+        QCOMPARE(r.driver->stage(), 2);
+        r.drainAll();
+
+        r.issuer->finishPass({{a->identity(), 1, 64, false}, {b->identity(), 1, 16, false}});
+        CentralSeat_VModel *whole = r.tiles[0].get();
+        CentralSeat_VModel *lossy = r.tiles[1].get();
+        CentralSeat_VModel *deaf = r.tiles[2].get();
+        CentralSeat_VModel *late = r.tiles[3].get();
+        r.report(whole, a->identity(), 1, 64);
+        r.report(whole, b->identity(), 1, 16);
+        // One piece in four of the first file lost: 16 of the pass's 80.
+        r.report(lossy, a->identity(), 1, 64, -1, char(0x77));
+        r.report(lossy, b->identity(), 1, 16);
+        // Holds nothing of the pass: it does not hear the group, which says nothing of the pace.
+        r.report(deaf, a->identity(), 1, 64, -1, char(0));
+        r.report(deaf, b->identity(), 1, 16, -1, char(0));
+        // Answers one file only before the ask times out: not counted.
+        r.report(late, b->identity(), 1, 16, -1, char(0));
+        QCOMPARE(r.issuer->proceeds, 0);
+        fire(r.driver->askTimer());
+        QCOMPARE(r.issuer->proceeds, 1);
+        QCOMPARE(r.issuer->reported, QStringList{QStringLiteral("2:0.2")});
+
+        // A pass nobody answered: nothing to learn from.
+        r.issuer->finishPass({{b->identity(), 17, 100, false}});
+        fire(r.driver->askTimer());
+        QCOMPARE(r.issuer->reported.last(), QStringLiteral("0:-1"));
     }
 
     // A file the issuer cannot read is marked failed and left out of the ask; a pass whose every

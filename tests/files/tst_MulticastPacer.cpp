@@ -1,0 +1,107 @@
+#include "files/distribute/MulticastPacer.h"
+
+#include <QtTest>
+
+namespace {
+
+constexpr qint64 Datagram = 1289;
+
+} // namespace
+
+class tst_MulticastPacer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void decisions_data();
+    void decisions();
+    void delays();
+};
+
+void tst_MulticastPacer::decisions_data()
+{
+    // From 25 000 000 bytes/s (the default start), one pass report per word: the worst seat's loss
+    // in per mille ("-" when no seat heard the pass). Expected per pass: the decision (R raised,
+    // H held, L lowered), the rate in kB/s, and the length of the next pass (ms; 0: the issuer's
+    // own rule).
+    QTest::addColumn<QString>("losses");
+    QTest::addColumn<QString>("decisions");
+    QTest::addColumn<QString>("rates");
+    QTest::addColumn<QString>("passes");
+
+    QTest::newRow("only the link's loss: doubles each pass up to the cap")
+        << "10 10 10 10 10 10 10" << "R R R R R R H"
+        << "50000 100000 200000 400000 800000 1250000 1250000" << "1000 1000 1000 1000 1000 0 0";
+    QTest::newRow("loss beyond the link's: cut, then small steps")
+        << "10 12 40 10 14 16" << "R R L R R L"
+        << "50000 100000 70000 87500 109375 76562" << "1000 1000 0 0 0 0";
+    QTest::newRow("a lower loss later is the link's: the earlier level is now too much")
+        << "20 5 20" << "R R L" << "50000 100000 70000" << "1000 1000 0";
+    QTest::newRow("no seat heard the pass: nothing learnt")
+        << "- - 10" << "H H R" << "25000 25000 50000" << "1000 1000 1000";
+    QTest::newRow("heavy loss from the start: down to the floor, never below")
+        << "0 500 500 500 500 500 500 500 500 500 500"
+        << "R L L L L L L L L L H"
+        << "50000 35000 24500 17150 12005 8403 5882 4117 2882 2500 2500"
+        << "1000 0 0 0 0 0 0 0 0 0 0";
+}
+
+void tst_MulticastPacer::decisions()
+{
+    QFETCH(QString, losses);
+    QFETCH(QString, decisions);
+    QFETCH(QString, rates);
+    QFETCH(QString, passes);
+
+    MulticastPacer pacer(MulticastPacer::Settings(), [] { return qint64(0); });
+    QCOMPARE(pacer.bytesPerSecond(), qint64(25'000'000));
+    QVERIFY(pacer.probing());
+    QStringList gotDecisions, gotRates, gotPasses;
+    for (const QString &word : losses.split(QLatin1Char(' '))) {
+        const bool none = word == QLatin1String("-");
+        const auto d = pacer.passReported(none ? 0 : 7, none ? -1 : word.toDouble() / 1000);
+        gotDecisions << QString(QLatin1Char("HRL"[d]));
+        gotRates << QString::number(pacer.bytesPerSecond() / 1000);
+        gotPasses << QString::number(pacer.passMs());
+    }
+    QCOMPARE(gotDecisions.join(QLatin1Char(' ')), decisions);
+    QCOMPARE(gotRates.join(QLatin1Char(' ')), rates);
+    QCOMPARE(gotPasses.join(QLatin1Char(' ')), passes);
+}
+
+void tst_MulticastPacer::delays()
+{
+    // 25 000 000 bytes/s: a byte takes 0.04 us; a burst of 64 KiB goes out without a wait.
+    qint64 clock = 1'000'000;
+    MulticastPacer pacer(MulticastPacer::Settings(), [&clock] { return clock; });
+    for (int i = 0; i < 50; ++i)
+        QCOMPARE(pacer.delayFor(Datagram), qint64(0));
+    // The 51st is 203 bytes past the burst: 8.12 us.
+    QCOMPARE(pacer.delayFor(Datagram), qint64(8));
+
+    // Time left unused is not saved up beyond one burst.
+    clock += 10'000'000;
+    for (int i = 0; i < 50; ++i)
+        QCOMPARE(pacer.delayFor(Datagram), qint64(0));
+    QCOMPARE(pacer.delayFor(Datagram), qint64(8));
+
+    // Waiting as told for a second's worth of sending delivers the rate (and one burst).
+    clock += 10'000'000;
+    const qint64 from = clock;
+    qint64 sent = 0;
+    while (clock < from + 1'000'000) {
+        clock += pacer.delayFor(Datagram);
+        sent += Datagram;
+    }
+    QVERIFY2(qAbs(sent - (25'000'000 + 64 * 1024)) <= 2 * Datagram, qPrintable(QString::number(sent)));
+
+    // A raised rate halves the wait for the same bytes.
+    pacer.passReported(3, 0.01);
+    clock += 10'000'000;
+    for (int i = 0; i < 50; ++i)
+        pacer.delayFor(Datagram);
+    QCOMPARE(pacer.delayFor(Datagram), qint64(4));
+}
+
+QTEST_GUILESS_MAIN(tst_MulticastPacer)
+#include "tst_MulticastPacer.moc"
