@@ -14,6 +14,7 @@
 //   live tone <ms>                     each loud sound after at least 200 ms of quiet, when it
 //                                      reaches the output (written + what the output still held)
 //   live summary presented <n> seconds <s> fps <f> longest gap <ms>     at the end of each stream
+//   live stall <ms> ms until <ms>      the main thread did not come round for that long
 //   live sound counts underruns <n> longest dry <ms> waits <n> longest wait <ms> jumps <n>
 //                                      the player's sound of that stream (RtpPlayer::SoundCounts)
 
@@ -41,6 +42,7 @@ public:
 
     static constexpr double LoudDb = -40.0;
     static constexpr qint64 QuietMs = 200;
+    static constexpr qint64 StallMs = 500;
 
     LiveSeatView(AppComposition &composition, Say say, bool windows)
         : m_module(composition.videoLivePresentModule()), m_say(say)
@@ -136,6 +138,12 @@ private:
     }
     void poll()
     {
+        // The program's main thread runs the seat's dispatch of the central's orders; a long
+        // stall there delays them (a repair peer among them).
+        const qint64 at = now();
+        if (m_lastPoll > 0 && at - m_lastPoll >= StallMs)
+            m_say(QStringLiteral("live stall %1 ms until %2").arg(at - m_lastPoll).arg(at));
+        m_lastPoll = at;
         const int devices = m_module->rtpPlayer()->audioSpeaker()->outputDeviceCount();
         if (devices != m_devices) {
             m_devices = devices;
@@ -171,4 +179,5 @@ private:
     qint64 m_firstShown = 0;
     qint64 m_lastShown = 0;
     qint64 m_longestGap = 0;
+    qint64 m_lastPoll = 0;
 };

@@ -104,7 +104,7 @@ void say(const QString &line)
 }
 
 // The seat's log lines of the orders it takes ("cc ...") are shown on stdout too.
-void onMessage(QtMsgType, const QMessageLogContext &, const QString &text)
+void onMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     if (text.startsWith(QLatin1String("cc ")))
         say(QStringLiteral("received ") + text);
@@ -115,7 +115,8 @@ void onMessage(QtMsgType, const QMessageLogContext &, const QString &text)
         say(QStringLiteral("finish ") + text.mid(16));
     if (text.startsWith(QLatin1String("rr keyframe wanted")))
         say(QStringLiteral("wish sent %1").arg(ShareSeatView::now()));
-    std::fprintf(stderr, "%s\n", qPrintable(text));
+    // QT_MESSAGE_PATTERN may stamp the lines with the time, to line them up with the central's.
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
 }
 
 } // namespace

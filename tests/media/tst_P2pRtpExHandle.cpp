@@ -1,7 +1,7 @@
 // The central's relay planner on a stepped clock: who repairs from the sender and who from a
 // peer, re-planning on a 3-point change, a seat that leaves, the central's own budget, merged
-// key-frame wishes, seats that have not announced their relay, and a seat switched to another
-// stream.
+// key-frame wishes, seats that have not announced their relay, a seat switched to another
+// stream, and a seat whose announcement came before the planner took it.
 #include "media/nack/NackCallback.h"
 #include "media/nack/RtpNackLinkWorker.h"
 #include "media/relay/P2pRtpExHandle.h"
@@ -32,6 +32,8 @@ private slots:
     void keyFrameWishesMerged();
     void reportWithoutRelayValueIgnored();
     void seatSwitchedToAnotherStream();
+    void seatAnnouncedBeforeItWasAdded_data();
+    void seatAnnouncedBeforeItWasAdded();
 };
 
 namespace {
@@ -102,11 +104,17 @@ struct Class
     }
     ~Class() { planner.reset(0, nullptr, nullptr, 0); }
 
-    Seat &add(const QString &local)
+    // A seat linked to the central that this planner does not plan yet.
+    Seat &make(const QString &local)
     {
         seats.push_back(std::make_unique<Seat>(int(seats.size()) + 1, local));
-        planner.addSeat(seats.back()->key, &seats.back()->channel, &seats.back()->direct);
         return *seats.back();
+    }
+    Seat &add(const QString &local)
+    {
+        Seat &s = make(local);
+        planner.addSeat(s.key, &s.channel, &s.direct);
+        return s;
     }
     Seat &seat(int i) { return *seats[size_t(i - 1)]; }
 
@@ -335,6 +343,41 @@ void tst_P2pRtpExHandle::seatSwitchedToAnotherStream()
     QVERIFY(other.pass());
     QCOMPARE(moved.told(), QStringList{QStringLiteral("%1:5100").arg(Central)});
     other.reset(0, nullptr, nullptr, 0);
+}
+
+void tst_P2pRtpExHandle::seatAnnouncedBeforeItWasAdded_data()
+{
+    // What reached the seat's link before the planner took the seat; after it, the seat sends
+    // plain reports only (it announces its relay once per stream).
+    QTest::addColumn<quint32>("earlyActivity");
+    QTest::addColumn<bool>("earlyExtended");
+    QTest::addColumn<bool>("closedBefore");
+    QTest::addColumn<bool>("planned");
+    QTest::newRow("announced before it was added: planned") << Activity << true << false << true;
+    QTest::newRow("plain report before, never announced: not planned") << Activity << false << false << false;
+    QTest::newRow("announced for another stream: not planned") << Activity + 1 << true << false << false;
+    QTest::newRow("announced, then the link closed: not planned") << Activity << true << true << false;
+}
+
+void tst_P2pRtpExHandle::seatAnnouncedBeforeItWasAdded()
+{
+    QFETCH(quint32, earlyActivity);
+    QFETCH(bool, earlyExtended);
+    QFETCH(bool, closedBefore);
+    QFETCH(bool, planned);
+
+    // The central tells a seat of the stream before its own repair server listens; the seat may
+    // announce its relay before the planner is set up.
+    Class c(0);
+    Seat &s = c.make(Central);
+    s.report(90, earlyExtended, WireConst::RtpReport, earlyActivity);
+    if (closedBefore)
+        s.channel.close();
+    QVERIFY(c.planner.addSeat(s.key, &s.channel, &s.direct));
+    s.report(92, false);
+    c.planner.pass();
+    QCOMPARE(c.planner.directKeys(), planned ? QVector<quint16>{s.key} : QVector<quint16>{});
+    QCOMPARE(s.told(), planned ? QStringList{fromSender()} : QStringList{});
 }
 
 QTEST_GUILESS_MAIN(tst_P2pRtpExHandle)

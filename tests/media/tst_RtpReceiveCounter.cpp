@@ -17,12 +17,14 @@ private slots:
     void damagedFrameBringsKeyFrameReport_data();
     void damagedFrameBringsKeyFrameReport();
     void waitingForKeyFrameReportsEveryStep();
+    void damagedFirstFrameKeepsTheFirstReport_data();
+    void damagedFirstFrameKeepsTheFirstReport();
     void windowsOverTwoReports();
 };
 
 namespace {
 
-struct Clock
+struct RtpReceiveCounterClock
 {
     qint64 ms = 1000;
     RtpStockClock fn() { return [this] { return ms; }; }
@@ -67,7 +69,7 @@ void tst_RtpReceiveCounter::extendedNumbers()
     QFETCH(qint64, highest);
     QFETCH(int, expected);
 
-    Clock clock;
+    RtpReceiveCounterClock clock;
     RtpReceiveCounter counter(clock.fn());
     counter.reset(1);
     counter.start();
@@ -107,7 +109,7 @@ void tst_RtpReceiveCounter::startLevel()
 
 void tst_RtpReceiveCounter::reportPeriods()
 {
-    Clock clock;
+    RtpReceiveCounterClock clock;
     RtpReceiveCounter counter(clock.fn());
     counter.reset(3);
     quint16 sequence = 0;
@@ -154,7 +156,7 @@ void tst_RtpReceiveCounter::damagedFrameBringsKeyFrameReport()
     QFETCH(QList<int>, arrived);
     QFETCH(bool, wanted);
 
-    Clock clock;
+    RtpReceiveCounterClock clock;
     RtpReceiveCounter counter(clock.fn());
     counter.reset(3); // start level 5
     counter.start();
@@ -181,7 +183,7 @@ void tst_RtpReceiveCounter::damagedFrameBringsKeyFrameReport()
 
 void tst_RtpReceiveCounter::waitingForKeyFrameReportsEveryStep()
 {
-    Clock clock;
+    RtpReceiveCounterClock clock;
     RtpReceiveCounter counter(clock.fn());
     counter.reset(1);
     counter.start();
@@ -197,9 +199,41 @@ void tst_RtpReceiveCounter::waitingForKeyFrameReportsEveryStep()
     QVERIFY(counter.keyFrameWanted);
 }
 
+void tst_RtpReceiveCounter::damagedFirstFrameKeepsTheFirstReport_data()
+{
+    QTest::addColumn<int>("arrived"); // of the first frame's 10 packets; -1: its group never filled
+    QTest::addColumn<bool>("wanted");
+
+    QTest::newRow("whole first frame") << 10 << false;
+    // A seat that joins a running stream mostly catches its first frame half way; its first
+    // report names its relay, so it must not wait for the long period.
+    QTest::newRow("joined half way through the first frame") << 6 << true;
+    QTest::newRow("nothing of the first frame") << -1 << true;
+}
+
+void tst_RtpReceiveCounter::damagedFirstFrameKeepsTheFirstReport()
+{
+    QFETCH(int, arrived);
+    QFETCH(bool, wanted);
+
+    Clock clock;
+    RtpReceiveCounter counter(clock.fn());
+    counter.reset(3);
+    counter.start();
+    if (arrived < 0)
+        counter.noteFrame(-1, 0, 0);
+    else
+        counter.noteFrame(4, arrived, 10);
+    clock.ms += 300;
+    QVERIFY(!counter.tryRecord(false));
+    clock.ms += 1;
+    QVERIFY(counter.tryRecord(false));
+    QCOMPARE(counter.keyFrameWanted, wanted);
+}
+
 void tst_RtpReceiveCounter::windowsOverTwoReports()
 {
-    Clock clock;
+    RtpReceiveCounterClock clock;
     RtpReceiveCounter counter(clock.fn());
     counter.reset(1);
     counter.start();

@@ -133,7 +133,9 @@ void RtpReceiveCounter::noteFrame(int keyFrameCounter, int arrived, int sent)
         if (firstFrame)
             return;
     }
-    m_period = PeriodStep;
+    // A damaged frame brings the next report forward, never back: before the first report the
+    // period is shorter than the step, and that report names the seat's relay to the central.
+    m_period = std::min(m_period, PeriodStep);
 }
 
 bool RtpReceiveCounter::tryRecord(bool keyFrameExpected)

@@ -365,6 +365,7 @@ void P2pRtpExHandle::tellPeer(Entry *entry, const QString &address, quint16 port
     }
     if (!entry->direct)
         return;
+    qDebug() << "p2p rtp peer" << entry->key << address << port;
     auto command = std::make_unique<RtpPeerCommand>();
     command->head.type = WireConst::RtpPeer;
     command->head.number = m_activity;

@@ -16,11 +16,16 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+
+// Waits, jumps and dry spells are routine under loss and load: their per-event lines are off
+// unless asked for ("kestranel.media.player.debug=true"); soundCounts() sums them up.
+Q_LOGGING_CATEGORY(lcRtpPlayer, "kestranel.media.player", QtInfoMsg)
 
 namespace {
 
@@ -156,7 +161,7 @@ void RtpPlayer::videoLoop()
             continue;
         const bool key = unit->frameKind == 1 || unit->frameKind == 2;
         if (!m_h264->decode(unit->data, unit->size, unit->time, unit->time2, key)) {
-            qDebug() << "h264Decoder fail" << unit->frameKind << "frameIndex: " << unit->frameNumber;
+            qCDebug(lcRtpPlayer) << "h264Decoder fail" << unit->frameKind << "frameIndex: " << unit->frameNumber;
             continue;
         }
         auto *picture = new RawVideoFrame(m_h264->width() * m_h264->height() * 3 / 2);
@@ -205,14 +210,14 @@ void RtpPlayer::audioLoop()
             if (waited >= SoundWaitMs) {
                 ++m_soundWaits;
                 raiseTo(m_longestSoundWaitMs, waited);
-                qDebug() << "rtp player sound waited" << waited << "ms for" << packet->time;
+                qCDebug(lcRtpPlayer) << "rtp player sound waited" << waited << "ms for" << packet->time;
             }
         }
         const qint64 d = packet->time - baseTime;
         const qint64 diff = d - expected;
         if (expected > 0 && std::llabs(diff) > 3) {
             ++m_soundJumps;
-            qDebug() << "rtp player sound jumps" << diff << "ms at" << packet->time;
+            qCDebug(lcRtpPlayer) << "rtp player sound jumps" << diff << "ms at" << packet->time;
             m_speex->reset();
             m_resample->skip(int(diff * 8));
             total = 0;
@@ -251,7 +256,7 @@ void RtpPlayer::noteSoundWritten(qint64 nowUs, qint64 bufferedUs, const AudioBlo
         if (dryMs >= UnderrunMs) {
             ++m_underruns;
             raiseTo(m_longestDryMs, dryMs);
-            qDebug() << "rtp player speaker ran dry" << dryMs << "ms before" << block.pts;
+            qCDebug(lcRtpPlayer) << "rtp player speaker ran dry" << dryMs << "ms before" << block.pts;
         }
     }
     soundEndUs = nowUs + std::max<qint64>(0, bufferedUs) + block.durationUs;
@@ -307,7 +312,7 @@ void RtpPlayer::run()
             processedSeen = true;
         } else if (processedSeen) {
             clock->init(m_sampleRate);
-            qDebug() << "processedUSecs zero";
+            qCDebug(lcRtpPlayer) << "processedUSecs zero";
             processedSeen = false;
         }
         if (!clock->isStarted()) {

@@ -38,6 +38,7 @@ void ContextChannel::close()
             m_seatProgress.push(0, 0);
     }
     std::lock_guard<std::mutex> lock(m_exchangeMutex);
+    m_announcement.reset();
     if (m_exchanging) {
         ExchangeSlot ended;
         ended.filled = true;
@@ -254,6 +255,14 @@ void ContextChannel::beginRtpExchange(int id, const void *owner)
     m_exchanging = true;
     m_exchangeId = id;
     m_exchangeOwner = owner;
+    if (m_announcement && m_announcement->head.number == static_cast<quint32>(id)) {
+        std::unique_ptr<RtpReportCommand> held = std::move(m_announcement);
+        ExchangeSlot slot;
+        slot.report = held.get();
+        slot.filled = true;
+        if (m_exchangeRing.push(slot))
+            held.release();
+    }
 }
 
 bool ContextChannel::isRtpExchangeOf(const void *owner) const
@@ -284,6 +293,12 @@ bool ContextChannel::postRtpReport(RtpReportCommand *report)
         slot.filled = true;
         if (m_exchangeRing.push(slot))
             return true;
+    } else if (report->hasExtra) {
+        // The central tells a seat of a stream before the stream's planner takes the seat, and
+        // the seat names its relay only in its first report: without it the planner never places
+        // the seat, and the seat goes without repairs for the whole stream.
+        m_announcement.reset(report);
+        return true;
     }
     delete report;
     return false;

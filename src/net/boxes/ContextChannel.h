@@ -65,6 +65,8 @@ public:
     void endRtpExchange(const void *owner = nullptr);
     bool isRtpExchangeOf(const void *owner) const;
     // Takes the report; false when no exchange of its number runs (the report is then deleted).
+    // A report that names the seat's relay is kept until an exchange of its number begins (the
+    // latest one; the link's close drops it).
     bool postRtpReport(RtpReportCommand *report);
     // The caller owns the report; *ok tells whether one was taken (a taken null: the link ended).
     RtpReportCommand *takeRtpPeer(bool *ok = nullptr);
@@ -87,6 +89,7 @@ private:
     int m_distributionId = 0;
     PairRing m_seatProgress{WireConst::PairRingCapacity};
 
+    // Guards the exchange fields below, their ring and the held announcement.
     mutable std::mutex m_exchangeMutex;
     bool m_exchanging = false;
     int m_exchangeId = 0;
@@ -102,6 +105,7 @@ private:
         }
     };
     SpscRing<ExchangeSlot> m_exchangeRing;
+    std::unique_ptr<RtpReportCommand> m_announcement;
 
     std::map<quint32, std::unique_ptr<DistributeItem>> m_items;
 };

@@ -7,6 +7,7 @@
 #include "net/link/LoginResultCmdEvent.h"
 #include "net/wire/MonitorCommands.h"
 #include "net/link/SeatLink.h"
+#include "net/wire/StreamCommands.h"
 #include "platform/IInputInjector.h"
 
 #include <QDebug>
@@ -387,7 +388,23 @@ void SeatLinkWorker::onCommand(const uint8_t *frame, int length)
     }
     if (code == WireConst::LoginConfirm)
         m_link->onLoggedIn();
+    if (code == WireConst::RtpPeer && offerPeer(*static_cast<RtpPeerCommand *>(command))) {
+        delete command;
+        return;
+    }
     pushEvent(command);
+}
+
+void SeatLinkWorker::setPeerHandler(PeerHandler handler)
+{
+    std::lock_guard<std::mutex> lock(m_peerHandlerMutex);
+    m_peerHandler = std::move(handler);
+}
+
+bool SeatLinkWorker::offerPeer(const RtpPeerCommand &peer)
+{
+    std::lock_guard<std::mutex> lock(m_peerHandlerMutex);
+    return m_peerHandler && m_peerHandler(peer);
 }
 
 int SeatLinkWorker::statusOfResult(qint64 result)

@@ -15,17 +15,19 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 class BasicCommand;
 class IInputInjector;
+class RtpPeerCommand;
 class ISeatAgent;
 class SeatLink;
 
 // The seat's end of the control link. Each run of its thread is one connection attempt: wait
 // until the seat can receive files, connect, log in, then carry frames both ways until the link
 // ends. Everything the seat tick must see (status changes, the central's commands) goes into a
-// 500-slot ring; the remote mouse and keyboard act here at once.
+// 500-slot ring; the remote mouse and keyboard act here at once, and so may a stream's repair peer.
 class SeatLinkWorker : public QThread, public ISeatLinkWorker
 {
     Q_OBJECT
@@ -79,6 +81,13 @@ public:
     void allowRemoteInput(quint32 runNumber);
     void denyRemoteInput();
 
+    // A stream's repair link must not wait for the seat tick, whose thread may be busy for
+    // seconds opening the stream's window while the stream loses a third of its sound: the
+    // handler gets command 103 on the link's thread and says whether it took it; what it leaves
+    // goes to the tick. Clearing it waits for a call in progress.
+    using PeerHandler = std::function<bool(const RtpPeerCommand &)>;
+    void setPeerHandler(PeerHandler handler);
+
     SeatOutbox &outbox() { return m_box; }
     int agentTimerInterval() const { return m_agentTimerNominal; }
 
@@ -96,6 +105,7 @@ protected:
 
 private:
     bool pushEvent(BasicCommand *event);
+    bool offerPeer(const RtpPeerCommand &peer);
     void pushStatus(int newStatus);
     void slice();
     void sendLogin(quint16 filePort);
@@ -137,5 +147,7 @@ private:
     class QEventLoop *m_sliceLoop = nullptr;
     qint64 m_loginSentAt = 0;
     BoundedLog m_peerLog;
+    std::mutex m_peerHandlerMutex;  // guards m_peerHandler
+    PeerHandler m_peerHandler;
     ThreadEndMark m_endMark;
 };

@@ -12,6 +12,7 @@
 
 VideoLivePresentModule::VideoLivePresentModule(SeatLinkWorker *link, TransUdper *udper, QObject *parent)
     : QObject(parent),
+      m_link(link),
       m_udper(udper),
       m_stream(&m_hub, udper,
                [link](std::unique_ptr<RtpReportCommand> &report) {
@@ -22,10 +23,14 @@ VideoLivePresentModule::VideoLivePresentModule(SeatLinkWorker *link, TransUdper 
                })
 {
     connect(&m_player, &RtpPlayer::presented, this, &VideoLivePresentModule::onPresented, Qt::QueuedConnection);
+    if (m_link)
+        m_link->setPeerHandler([this](const RtpPeerCommand &peer) { return takePeer(peer); });
 }
 
 VideoLivePresentModule::~VideoLivePresentModule()
 {
+    if (m_link)
+        m_link->setPeerHandler({});
     stop();
     m_hub.stop();
 }
@@ -76,6 +81,10 @@ void VideoLivePresentModule::launchSession(VideoLiveSessionCommand *session)
         qWarning() << "live video: the stream could not start" << config.group << config.payloadSize;
         return;
     }
+    {
+        std::lock_guard<std::mutex> lock(m_peerMutex);
+        m_peerOpen = true;
+    }
     m_displayed = true;
     m_presented = 0;
 
@@ -93,9 +102,18 @@ void VideoLivePresentModule::launchSession(VideoLiveSessionCommand *session)
 
 void VideoLivePresentModule::assignPeer(RtpPeerCommand *peer)
 {
-    if (!m_displayed || !peer)
-        return;
-    m_stream.connectTo(peer->address.toString(), peer->port);
+    if (peer)
+        takePeer(*peer);
+}
+
+bool VideoLivePresentModule::takePeer(const RtpPeerCommand &peer)
+{
+    std::lock_guard<std::mutex> lock(m_peerMutex);
+    if (!m_peerOpen)
+        return false;
+    qDebug() << "live video peer" << peer.address.toString() << peer.port;
+    m_stream.connectTo(peer.address.toString(), peer.port);
+    return true;
 }
 
 void VideoLivePresentModule::onPresented()
@@ -118,6 +136,11 @@ void VideoLivePresentModule::endSession()
 {
     if (!m_displayed)
         return;
+    {
+        // A peer handed over now waits for this; none reaches the stream after it.
+        std::lock_guard<std::mutex> lock(m_peerMutex);
+        m_peerOpen = false;
+    }
     m_displayed = false;
     emit displayedChanged();
     // The player reads the frame rings and stores, which the stream frees: it stops first.

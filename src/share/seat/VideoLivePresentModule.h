@@ -10,6 +10,7 @@
 #include <QObject>
 
 #include <memory>
+#include <mutex>
 
 class RawVideoFrame;
 class SeatLinkWorker;
@@ -22,7 +23,8 @@ class TransUdper;
 // reports go to the central. A stream ends with 162 {0, 0}, the activity with 70 of kind 8 or the
 // end of the login. Offers whose payload size or group do not fit a stream are logged and ignored.
 // The process has one receiver of media datagrams: a stream start takes it when this module's hub
-// stands. GUI thread, but for the reports, which the receive hub's pump thread sends.
+// stands. GUI thread, but for the reports, which the receive hub's pump thread sends, and the
+// repair peer (command 103), which the seat link's thread hands over at once.
 class VideoLivePresentModule : public QObject, public IVideoLivePresent
 {
     Q_OBJECT
@@ -65,7 +67,10 @@ public slots:
 
 private:
     void endSession();
+    // Any thread; false when no stream plays.
+    bool takePeer(const RtpPeerCommand &peer);
 
+    SeatLinkWorker *m_link;
     TransUdper *m_udper;
     RtpPackManager m_hub;
     VideoReceiveStream m_stream;
@@ -73,6 +78,9 @@ private:
     StreamOfferGate m_offers{QStringLiteral("live video")};
     bool m_started = false;
     bool m_displayed = false;
+    // Guards m_peerOpen: while it is set, the stream's repair link exists and takes peers.
+    std::mutex m_peerMutex;
+    bool m_peerOpen = false;
     bool m_soundOn = false;
     quint32 m_runNumber = 0;
     quint16 m_payloadSize = 0;

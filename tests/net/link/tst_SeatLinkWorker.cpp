@@ -4,6 +4,7 @@
 #include "net/link/LoginResultCmdEvent.h"
 #include "net/wire/MonitorCommands.h"
 #include "net/link/SeatLinkWorker.h"
+#include "net/wire/StreamCommands.h"
 #include "RecordingInputInjector.h"
 
 #include "FakeCentral.h"
@@ -463,6 +464,45 @@ private slots:
         QCOMPARE(injector.calls().size(), 3);
         drain();
         QVERIFY(!codes.contains(WireConst::MonitorMouseMove));
+    }
+
+    // The repair peer of a playing stream is taken on the link's thread while the seat tick is
+    // busy (nothing drains the ring here); a peer the handler leaves goes to the tick.
+    void peerTakenWithoutTheTick()
+    {
+        std::atomic<int> taken{0};
+        std::atomic<bool> offThread{false};
+        QThread *const mainThread = QThread::currentThread();
+        worker->setPeerHandler([&](const RtpPeerCommand &peer) {
+            if (peer.port != 4000)
+                return false;
+            offThread = QThread::currentThread() != mainThread;
+            taken.fetch_add(1);
+            return true;
+        });
+        begin(central->port());
+        loginAndGrant();
+        RtpPeerCommand peer;
+        peer.head.type = WireConst::RtpPeer;
+        peer.port = 4000;
+        peer.address.setText(QStringLiteral("10.9.0.1"));
+        central->send(peer);
+        QDeadlineTimer deadline(10000);
+        while (taken.load() == 0 && !deadline.hasExpired())
+            QThread::msleep(1);
+        QCOMPARE(taken.load(), 1);
+        QVERIFY(offThread.load());
+
+        peer.port = 0;
+        peer.address.setText(QString());
+        central->send(peer);
+        BasicIntCommand marker;
+        marker.head.type = WireConst::AllowExit;
+        central->send(marker);
+        QTRY_VERIFY((drain(), codes.contains(WireConst::AllowExit)));
+        QCOMPARE(codes.count(WireConst::RtpPeer), 1);
+        QCOMPARE(taken.load(), 1);
+        worker->setPeerHandler({});
     }
 
     void endDuringFullQueueReturns()
