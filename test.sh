@@ -58,12 +58,12 @@ if [ -n "$fuzz" ]; then
     cmake --build build/fuzz -j "$jobs"
 fi
 
-# ThreadSanitizer: only the tests labelled "threads" (tests/CMakeLists.txt) are built and run, and
-# any report fails them (tests/net/tsan.supp holds the few reports inside Qt itself).
+# ThreadSanitizer: only the folders of the tests labelled "threads" (tests/CMakeLists.txt) are built,
+# only those tests run, and any report fails them (tests/net/tsan.supp holds the few reports inside
+# Qt itself).
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" \
       -DKESTRANEL_TSAN=ON -DKESTRANEL_BENCH=OFF >/dev/null
-mapfile -t threaded < <(ctest --test-dir build/tsan -N -L threads | sed -n 's/^ *Test *#[0-9]*: //p')
-cmake --build build/tsan -j "$jobs" --target "${threaded[@]}"
+cmake --build build/tsan -j "$jobs" --target threaded_tests
 
 status=0
 if [ -n "$fuzz" ]; then

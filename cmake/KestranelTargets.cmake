@@ -68,6 +68,45 @@ function(kestranel_write_layers file)
     file(CONFIGURE OUTPUT ${file} CONTENT "${content}")
 endfunction()
 
+# kestranel_quiet_unity(TARGET)
+# In a batch every source but the batch file counts as a header to gcc, which then warns of each
+# class that holds a type of its file's anonymous namespace; within one file that is sound.
+function(kestranel_quiet_unity target)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+endfunction()
+
+# kestranel_unity_groups(TARGET SOURCES)
+# Compiles TARGET's sources in batches of KESTRANEL_UNITY_BATCH, each batch one compiler run over
+# files of one folder: a folder's files share their headers and the names they bring in, so a
+# batch parses them once and a using-directive of one folder never meets another folder's names.
+function(kestranel_unity_groups target sources)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    kestranel_quiet_unity(${target})
+    foreach(src IN LISTS sources)
+        if(NOT src MATCHES "\\.cpp$")
+            continue()
+        endif()
+        # Xlib's headers define None, KeyPress, Bool and the like as macros, which would break
+        # every Qt header a later file of the batch includes: such a file compiles on its own.
+        file(STRINGS ${src} x11 REGEX "^#include <X11/")
+        if(x11)
+            set_source_files_properties(${src} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+            continue()
+        endif()
+        get_filename_component(dir ${src} DIRECTORY)
+        file(RELATIVE_PATH dir ${PROJECT_SOURCE_DIR} ${dir})
+        string(MAKE_C_IDENTIFIER "${dir}" key)
+        if(NOT DEFINED count_${key})
+            set(count_${key} 0)
+        endif()
+        math(EXPR batch "${count_${key}} / ${KESTRANEL_UNITY_BATCH}")
+        math(EXPR count_${key} "${count_${key}} + 1")
+        set_source_files_properties(${src} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${key}_${batch}")
+    endforeach()
+endfunction()
+
 # kestranel_library(NAME [DEPS lib...])
 # One static library from every .cpp/.h below the calling folder (or FOLDERS given).
 function(kestranel_library name)
@@ -92,6 +131,9 @@ function(kestranel_library name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     kestranel_use_pch(${name})
+    if(KESTRANEL_UNITY)
+        kestranel_unity_groups(${name} "${sources}")
+    endif()
     kestranel_declare_layer(${name} ${CMAKE_CURRENT_SOURCE_DIR} ${ARG_DEPS})
 endfunction()
 
@@ -117,31 +159,64 @@ function(kestranel_qml_resources target)
     target_link_libraries(${target} PRIVATE kestranel_qml)
 endfunction()
 
-# kestranel_test(NAME SOURCES src... LIBS lib... LABELS label... [QML] [XVFB] [TIMEOUT s]
-#                [SCREENS WxHxD...] [WRAP command...])
-# SCREENS runs the test once per Xvfb screen size (tests NAME_WxHxD); WRAP puts a command (a
-# harness such as a private sound server) in front of the test.
-function(kestranel_test name)
-    cmake_parse_arguments(ARG "QML;XVFB" "TIMEOUT" "SOURCES;LIBS;LABELS;SCREENS;WRAP" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt5::Test)
-    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests/support)
-    # The tree's folders come from a generated header (KestranelTestPaths.h) that only the tests
-    # needing them include: a folder on the command line would make every test object differ
-    # between two checkouts, and the compiler cache could never share them.
-    target_include_directories(${name} PRIVATE ${PROJECT_BINARY_DIR}/generated)
-    # A test's own code is thin; optimising it costs more build time than it saves at run time.
-    # (The test precompiled header is made with the same option, or gcc would refuse it.)
-    target_compile_options(${name} PRIVATE ${KESTRANEL_TEST_OPT})
-    kestranel_use_pch(${name} TEST)
-    # A test includes its own moc output, so its moc compilation unit is empty: loading the
-    # precompiled header would be all the work of compiling it.
-    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
-        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-    if(ARG_QML)
-        kestranel_qml_resources(${name})
+# kestranel_test_bundle(OUT)
+# The executable that holds the tests of the calling folder (see tests/support/TestBundle.h), made
+# on first use. Its test files are compiled in batches, as the libraries are: each batch renames
+# the mains of its files, and names that two files of one batch share fail the build.
+function(kestranel_test_bundle out)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    string(MAKE_C_IDENTIFIER "${rel}" bundle)
+    if(NOT TARGET ${bundle})
+        add_executable(${bundle} ${PROJECT_SOURCE_DIR}/tests/support/TestBundleMain.cpp)
+        target_link_libraries(${bundle} PRIVATE Qt5::Test)
+        target_include_directories(${bundle} PRIVATE ${PROJECT_SOURCE_DIR}/src
+            ${PROJECT_SOURCE_DIR}/tests/support ${PROJECT_BINARY_DIR}/generated)
+        # A test's own code is thin; optimising it costs more build time than it saves at run
+        # time. (The test precompiled header is made with the same option, or gcc would refuse it.)
+        target_compile_options(${bundle} PRIVATE ${KESTRANEL_TEST_OPT})
+        kestranel_use_pch(${bundle} TEST)
+        # The tests include their own moc output, so the moc compilation unit is nearly empty:
+        # loading the precompiled header would be all the work of compiling it.
+        set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${bundle}_autogen/mocs_compilation.cpp
+            PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/support/TestBundleMain.cpp
+            TARGET_DIRECTORY ${bundle} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        set_target_properties(${bundle} PROPERTIES
+            UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${KESTRANEL_UNITY_BATCH}
+            UNITY_BUILD_CODE_BEFORE_INCLUDE "#include \"TestBundle.h\"\n#define main KESTRANEL_TEST_ENTRY(__COUNTER__)"
+            UNITY_BUILD_CODE_AFTER_INCLUDE "#undef main")
+        kestranel_quiet_unity(${bundle})
     endif()
-    set(cmd ${ARG_WRAP} $<TARGET_FILE:${name}>)
+    set(${out} ${bundle} PARENT_SCOPE)
+endfunction()
+
+# kestranel_test(NAME SOURCES src... LIBS lib... LABELS label... [QML] [XVFB] [TIMEOUT s]
+#                [SCREENS WxHxD...] [WRAP command...] [INCLUDES dir...] [DEFINES def...]
+#                [DEPENDS target...])
+# Adds the test NAME (its source tst_NAME.cpp) to its folder's bundle and to ctest. SCREENS runs
+# the test once per Xvfb screen size (tests NAME_WxHxD); WRAP puts a command (a harness such as a
+# private sound server) in front of the test. INCLUDES, DEFINES and DEPENDS go to the bundle.
+function(kestranel_test name)
+    cmake_parse_arguments(ARG "QML;XVFB" "TIMEOUT" "SOURCES;LIBS;LABELS;SCREENS;WRAP;INCLUDES;DEFINES;DEPENDS" ${ARGN})
+    kestranel_test_bundle(bundle)
+    target_sources(${bundle} PRIVATE ${ARG_SOURCES})
+    target_link_libraries(${bundle} PRIVATE ${ARG_LIBS})
+    if(ARG_INCLUDES)
+        target_include_directories(${bundle} PRIVATE ${ARG_INCLUDES})
+    endif()
+    if(ARG_DEFINES)
+        target_compile_definitions(${bundle} PRIVATE ${ARG_DEFINES})
+    endif()
+    if(ARG_DEPENDS)
+        add_dependencies(${bundle} ${ARG_DEPENDS})
+    endif()
+    if(ARG_QML)
+        get_target_property(linked ${bundle} LINK_LIBRARIES)
+        if(NOT "kestranel_qml" IN_LIST linked)
+            kestranel_qml_resources(${bundle})
+        endif()
+    endif()
+    set(cmd ${ARG_WRAP} $<TARGET_FILE:${bundle}> ${name})
     if(ARG_SCREENS)
         set(ARG_XVFB ON)
         set(tests)
@@ -186,26 +261,28 @@ function(kestranel_test name)
         list(APPEND env
             "TSAN_OPTIONS=halt_on_error=1:exitcode=66:second_deadlock_stack=1:ignore_interceptors_accesses=1:suppressions=${PROJECT_SOURCE_DIR}/tests/net/tsan.supp")
     endif()
-    # Tests whose threads share state also run under ThreadSanitizer (ctest -L threads).
+    # Tests whose threads share state also run under ThreadSanitizer (ctest -L threads); the
+    # target threaded_tests builds their bundles.
     if(name IN_LIST KESTRANEL_THREADED_TESTS)
         list(APPEND ARG_LABELS threads)
+        set_property(GLOBAL APPEND PROPERTY KESTRANEL_THREADED_BUNDLES ${bundle})
     endif()
     set_tests_properties(${tests} PROPERTIES ENVIRONMENT "${env}" LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
     file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/runtime)
     file(CHMOD ${PROJECT_BINARY_DIR}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 endfunction()
 
-# kestranel_tests_in_folder(LIBS lib... LABELS label...)
-# Every tst_*.cpp of the calling folder becomes one test executable.
+# kestranel_tests_in_folder(LIBS lib... LABELS label... [EXCLUDE name...] [INCLUDES dir...])
+# Every tst_*.cpp of the calling folder becomes one test.
 function(kestranel_tests_in_folder)
-    cmake_parse_arguments(ARG "" "" "LIBS;LABELS;EXCLUDE" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LIBS;LABELS;EXCLUDE;INCLUDES" ${ARGN})
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
     foreach(t IN LISTS tests)
         get_filename_component(n ${t} NAME_WE)
         if(n IN_LIST ARG_EXCLUDE)
             continue()
         endif()
-        kestranel_test(${n} SOURCES ${t} LIBS ${ARG_LIBS} LABELS ${ARG_LABELS})
+        kestranel_test(${n} SOURCES ${t} LIBS ${ARG_LIBS} LABELS ${ARG_LABELS} INCLUDES ${ARG_INCLUDES})
     endforeach()
 endfunction()
 

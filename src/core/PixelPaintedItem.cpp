@@ -8,16 +8,6 @@
 #include <QImageReader>
 #include <QPainter>
 
-namespace {
-
-QImage decoded(QIODevice *device, const QString &ext)
-{
-    QImageReader reader(device, ext.toUtf8());
-    return reader.read();
-}
-
-} // namespace
-
 PixelPaintedItem::PixelPaintedItem(QQuickItem *parent) : QQuickPaintedItem(parent)
 {
     setRenderTarget(QQuickPaintedItem::FramebufferObject);
@@ -47,7 +37,7 @@ void PixelPaintedItem::loadImage(const QString &imagePath, const QString &ext, i
 {
     qDebug() << "Pixel loadImage";
     QFile file(FileUrl::toLocalPath(imagePath));
-    m_image = file.open(QIODevice::ReadOnly) ? decoded(&file, ext) : QImage();
+    m_image = file.open(QIODevice::ReadOnly) ? QImageReader(&file, ext.toUtf8()).read() : QImage();
     setWindowSize(imageWidth, imageHeight);
 }
 
@@ -57,7 +47,7 @@ void PixelPaintedItem::loadImageData(const QByteArray &imageData, const QString 
     qDebug() << "Pixel loadImageData";
     QByteArray bytes = imageData;
     QBuffer buffer(&bytes);
-    m_image = buffer.open(QIODevice::ReadOnly) ? decoded(&buffer, ext) : QImage();
+    m_image = buffer.open(QIODevice::ReadOnly) ? QImageReader(&buffer, ext.toUtf8()).read() : QImage();
     setWindowSize(imageWidth, imageHeight);
 }
 

@@ -4,14 +4,14 @@
 
 namespace {
 
-struct KeyPair
+struct QtKeyPair
 {
     int qtKey;
     int virtualKey;
 };
 
 // The named keys and the punctuation of a US keyboard, shifted and unshifted alike.
-constexpr KeyPair Table[] = {
+constexpr QtKeyPair Table[] = {
     {Qt::Key_Escape, 0x1B},      {Qt::Key_Tab, 0x09},         {Qt::Key_CapsLock, 0x14},
     {Qt::Key_Backspace, 0x08},   {Qt::Key_Return, 0x0D},      {Qt::Key_Enter, 0x0D},
     {Qt::Key_Delete, 0x2E},      {Qt::Key_Home, 0x24},        {Qt::Key_End, 0x23},
@@ -42,7 +42,7 @@ int qtKeyToVirtualKey(int qtKey)
         return 0x70 + (qtKey - Qt::Key_F1);
     if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z))
         return qtKey;
-    for (const KeyPair &pair : Table) {
+    for (const QtKeyPair &pair : Table) {
         if (pair.qtKey == qtKey)
             return pair.virtualKey;
     }

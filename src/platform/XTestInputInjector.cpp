@@ -14,13 +14,13 @@
 
 namespace {
 
-struct KeyPair
+struct InjectedKey
 {
     quint32 virtualKey;
     unsigned long keySym;
 };
 
-constexpr KeyPair NamedKeys[] = {
+constexpr InjectedKey InjectedNamedKeys[] = {
     {0x08, XK_BackSpace}, {0x09, XK_Tab},       {0x0D, XK_Return},    {0x10, XK_Shift_L},
     {0x11, XK_Control_L}, {0x12, XK_Alt_L},     {0x14, XK_Caps_Lock}, {0x1B, XK_Escape},
     {0x20, XK_space},     {0x21, XK_Prior},     {0x22, XK_Next},      {0x23, XK_End},
@@ -65,7 +65,7 @@ unsigned long XTestInputInjector::keySymOf(quint32 virtualKey)
         return XK_a + (virtualKey - 0x41);
     if (virtualKey >= 0x70 && virtualKey <= 0x7B)
         return XK_F1 + (virtualKey - 0x70);
-    for (const KeyPair &pair : NamedKeys) {
+    for (const InjectedKey &pair : InjectedNamedKeys) {
         if (pair.virtualKey == virtualKey)
             return pair.keySym;
     }

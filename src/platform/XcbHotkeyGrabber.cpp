@@ -23,7 +23,7 @@ struct KeysymPair
 };
 
 // The named keys and the punctuation of a US keyboard; letters, digits and F-keys are computed.
-constexpr KeysymPair NamedKeys[] = {
+constexpr KeysymPair HotkeyNamedKeys[] = {
     {0x08, XK_BackSpace}, {0x09, XK_Tab},      {0x0D, XK_Return},      {0x13, XK_Pause},
     {0x14, XK_Caps_Lock}, {0x1B, XK_Escape},   {0x20, XK_space},       {0x21, XK_Prior},
     {0x22, XK_Next},      {0x23, XK_End},      {0x24, XK_Home},        {0x25, XK_Left},
@@ -77,7 +77,7 @@ quint32 XcbHotkeyGrabber::keysymOfVirtualKey(quint32 virtualKey)
         return XK_F1 + (virtualKey - 0x70);
     if (virtualKey >= 0x60 && virtualKey <= 0x69)
         return XK_KP_0 + (virtualKey - 0x60);
-    for (const KeysymPair &pair : NamedKeys) {
+    for (const KeysymPair &pair : HotkeyNamedKeys) {
         if (pair.virtualKey == virtualKey)
             return pair.keysym;
     }

@@ -1,4 +1,5 @@
 #include "InkFixture.h"
+#include "WireBytes.h"
 
 #include "board/ink/OperationBasicEdit.h"
 #include "board/ink/OperationDelete.h"
@@ -89,11 +90,6 @@ const QStringList &recordNames()
                                       "edit pen", "edit fill", "edit eraser", "edit position", "edit rotation",
                                       "edit dot", "edit diag", "delete", "level"};
     return names;
-}
-
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(text);
 }
 
 // The layer's lists without graphic identities: two layers built alike compare equal.

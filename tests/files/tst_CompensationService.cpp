@@ -25,7 +25,7 @@
 namespace {
 
 constexpr quint32 FileId = 0x0A0B0C0D;
-constexpr int WaitMs = 10000;
+constexpr int ServiceWaitMs = 10000;
 
 QByteArray contentOf(int size)
 {
@@ -42,7 +42,7 @@ public:
     bool connectTo(quint16 port)
     {
         socket.connectToHost(QHostAddress::LocalHost, port);
-        return socket.waitForConnected(WaitMs);
+        return socket.waitForConnected(ServiceWaitMs);
     }
 
     bool send(CompensationCommand &command)
@@ -56,7 +56,7 @@ public:
     {
         if (socket.write(bytes) != bytes.size())
             return false;
-        return socket.waitForBytesWritten(WaitMs) || socket.bytesToWrite() == 0;
+        return socket.waitForBytesWritten(ServiceWaitMs) || socket.bytesToWrite() == 0;
     }
 
     // The id of the connected answer; -1 when none came.
@@ -73,7 +73,7 @@ public:
     }
 
     // The next whole frame, keep-alives included; empty when none came in time.
-    QByteArray nextFrame(int timeoutMs = WaitMs)
+    QByteArray nextFrame(int timeoutMs = ServiceWaitMs)
     {
         QElapsedTimer clock;
         clock.start();
@@ -125,7 +125,7 @@ public:
         return parts.join(QLatin1Char(' '));
     }
 
-    bool waitForClose(int timeoutMs = WaitMs)
+    bool waitForClose(int timeoutMs = ServiceWaitMs)
     {
         if (socket.state() == QAbstractSocket::UnconnectedState)
             return true;
@@ -254,7 +254,7 @@ void tst_CompensationService::startHost()
     if (m_channelLimit > 0)
         m_worker->setChannelLimits(m_channelLimit, m_channelLimit);
     m_worker->startHost(3);
-    QTRY_VERIFY_WITH_TIMEOUT(m_worker->port() != 0, WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_worker->port() != 0, ServiceWaitMs);
 }
 
 void tst_CompensationService::clampedRanges_data()
@@ -634,7 +634,7 @@ void tst_CompensationService::twoWorkersReportTheirRun()
     connect(&a, &FileCompensationHostWorker::launched, this,
             [&launched](int run, ushort port) { launched.append({run, port}); });
     a.startHost(5);
-    QTRY_COMPARE_WITH_TIMEOUT(launched.size(), 1, WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(launched.size(), 1, ServiceWaitMs);
     QCOMPARE(launched.at(0).first, 5);
     QCOMPARE(launched.at(0).second, ushort(a.port()));
     a.startHost(6); // running: nothing

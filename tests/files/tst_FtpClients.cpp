@@ -1,4 +1,5 @@
 // The upload and download clients against the real file host on loopback.
+#include "FileBytes.h"
 #include "LoopbackFileHost.h"
 #include "Md5Twins.h"
 
@@ -37,12 +38,6 @@ QByteArray randomBytes(int n, quint32 seed)
 QByteArray digest(const QByteArray &bytes, QCryptographicHash::Algorithm algorithm)
 {
     return QCryptographicHash::hash(bytes, algorithm);
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)

@@ -1,3 +1,4 @@
+#include "FileBytes.h"
 #include "TestDatabase.h"
 
 #include "history/AnnouncementHelper.h"
@@ -19,12 +20,6 @@ QString digestOf(const QString &tool, const QString &path)
     if (!process.waitForFinished(10000))
         return QString();
     return QString::fromLatin1(process.readAllStandardOutput()).section(QLatin1Char(' '), 0, 0);
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 struct Store

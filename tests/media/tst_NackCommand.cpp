@@ -1,3 +1,4 @@
+#include "WireBytes.h"
 #include "media/nack/NackCommand.h"
 #include "media/rtp/H264_Rtp_Data.h"
 #include "media/rtp/RtpConst.h"
@@ -7,11 +8,6 @@
 #include <QtTest>
 
 namespace {
-
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
 
 const uint8_t *bytes(const QByteArray &b)
 {

@@ -17,7 +17,7 @@
 namespace {
 
 // Counts the lists it is told and keeps the names and modes of the last one.
-class ListWatcher : public ICameraDeviceWatcher
+class NativeCameraPresenterListWatcher : public ICameraDeviceWatcher
 {
 public:
     void onCameraListChanged(const QList<CameraDevice_Model *> &cameras) override
@@ -116,7 +116,7 @@ private slots:
     void listsTheTestSourcesThatOpen()
     {
         QCOMPARE(CameraDevice_Provider::parseTestSources(QStringLiteral("A=x=1| bad |=y|B = z ")).size(), 2);
-        ListWatcher watcher;
+        NativeCameraPresenterListWatcher watcher;
         m_provider->bindWatcher(&watcher);
         m_provider->bindWatcher(&watcher); // the camera list tells a watcher on every bind
         QCOMPARE(watcher.calls, 2);
@@ -130,7 +130,7 @@ private slots:
 
     void endRefreshDropsTheRunningList()
     {
-        ListWatcher watcher;
+        NativeCameraPresenterListWatcher watcher;
         m_provider->bindWatcher(&watcher);
         QSignalSpy running(m_provider.get(), &DeviceListProvider::runningChanged);
         m_provider->endRefresh(); // nothing runs: nothing happens

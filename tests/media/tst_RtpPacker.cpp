@@ -42,7 +42,7 @@ namespace {
 
 constexpr quint32 StreamId = 0x5EED;
 
-struct Clock
+struct RtpPackerClock
 {
     std::atomic<qint64> ms{1000};
     RtpStockClock fn() { return [this] { return ms.load(); }; }
@@ -60,9 +60,9 @@ struct Reports : IStatisticsObserver
 };
 
 // One receiving stream end on a stepped clock, stepped by the test's own calls.
-struct Receiver
+struct RtpPackerReceiver
 {
-    explicit Receiver(Clock &clock, quint32 id = StreamId)
+    explicit RtpPackerReceiver(RtpPackerClock &clock, quint32 id = StreamId)
         : video(false, clock.fn())
         , frames(200)
         , counter(clock.fn())
@@ -74,7 +74,7 @@ struct Receiver
         counter.start();
         packer.setStocks(&video, &frames, nullptr, nullptr);
     }
-    ~Receiver() { video.release(); }
+    ~RtpPackerReceiver() { video.release(); }
 
     // Steps until the driver has nothing to do.
     void settle(qint64 now)
@@ -122,9 +122,9 @@ const EncodedStream &longStream()
 
 void tst_RtpPacker::packetOfferedInIdOrder()
 {
-    Clock clock;
-    Receiver five(clock, 5);
-    Receiver nine(clock, 9);
+    RtpPackerClock clock;
+    RtpPackerReceiver five(clock, 5);
+    RtpPackerReceiver nine(clock, 9);
     const H264_Rtp_Data &first = *EncodedStream::get().video.front();
 
     // Driver 5 steps without taking a packet of stream 9; driver 9 takes it.
@@ -172,8 +172,8 @@ void tst_RtpPacker::framesHandedOutWithParityRepair_data()
 void tst_RtpPacker::framesHandedOutWithParityRepair()
 {
     QFETCH(int, lose);
-    Clock clock;
-    Receiver r(clock);
+    RtpPackerClock clock;
+    RtpPackerReceiver r(clock);
     const auto frames = framesOf(longStream());
     QVERIFY(frames.size() == 30);
 
@@ -214,8 +214,8 @@ void tst_RtpPacker::soundStepsLeaveThePictureStepAlone()
     // A stream with sound: the hub steps the picture and then the sound of the driver every pass,
     // a millisecond apart. The key frame lacks one packet that parity rebuilds; the picture store's
     // cursors must reach it between packets, although the sound step finds nothing to do.
-    Clock clock;
-    Receiver r(clock);
+    RtpPackerClock clock;
+    RtpPackerReceiver r(clock);
     Rtp_AudioStock audio(false, clock.fn());
     audio.start(RtpConst::StockPermits, 1, RtpConst::StockTimeout1, RtpConst::StockTimeout2, RtpConst::ReceiverDepth);
     RingQueue<Speex_Rtp_Data> sound(8);
@@ -242,8 +242,8 @@ void tst_RtpPacker::soundStepsLeaveThePictureStepAlone()
 
 void tst_RtpPacker::storeGrowsForAFarFrame()
 {
-    Clock clock;
-    Receiver r(clock);
+    RtpPackerClock clock;
+    RtpPackerReceiver r(clock);
     const int before = r.video.tableSize();
     const H264_Rtp_Data &first = *EncodedStream::get().video.front();
     std::unique_ptr<H264_Rtp_Data> packet(copyOf(first));

@@ -51,12 +51,12 @@ H264_Rtp_Data *received(const H264_Rtp_Data &sent)
     return p;
 }
 
-struct Receiver
+struct RtpVideoStockReceiver
 {
     std::atomic<qint64> clock{0};
     Rtp_VideoStock stock{false, [this] { return clock.load(); }};
 
-    explicit Receiver(int role = 1)
+    explicit RtpVideoStockReceiver(int role = 1)
     {
         stock.start(N, RtpConst::StockPermits, role, RtpConst::StockTimeout1, RtpConst::StockTimeout2,
                     role == 1 ? RtpConst::ReceiverDepth : 0);
@@ -134,7 +134,7 @@ private slots:
 void tst_Rtp_VideoStock::handsOutFramesInOrder()
 {
     Source source;
-    Receiver r;
+    RtpVideoStockReceiver r;
     r.put(source.frame(1, 3));
     r.put(source.frame(3, 1));
     r.put(source.frame(3, 2));
@@ -150,7 +150,7 @@ void tst_Rtp_VideoStock::rebuildWaitsForRepairDelay()
 {
     Source source;
     Source reference;
-    Receiver r;
+    RtpVideoStockReceiver r;
     const auto packets = source.frame(1, 3);
     r.put(packets, {2});
     r.clock = 29;
@@ -161,7 +161,7 @@ void tst_Rtp_VideoStock::rebuildWaitsForRepairDelay()
     QCOMPARE(r.drain(&frames), QList<int>{0});
     QCOMPARE(r.stock.rebuiltCount(), 1);
 
-    Receiver whole;
+    RtpVideoStockReceiver whole;
     whole.put(reference.frame(1, 3));
     QList<QByteArray> expected;
     whole.drain(&expected);
@@ -171,7 +171,7 @@ void tst_Rtp_VideoStock::rebuildWaitsForRepairDelay()
 void tst_Rtp_VideoStock::packetsWithinDelayAreNeverRebuilt()
 {
     Source source;
-    Receiver r;
+    RtpVideoStockReceiver r;
     const auto packets = source.frame(1, 5);
     r.put(packets);
     r.clock = 100;
@@ -182,7 +182,7 @@ void tst_Rtp_VideoStock::packetsWithinDelayAreNeverRebuilt()
 void tst_Rtp_VideoStock::lateParityRebuildsAtOnce()
 {
     Source source;
-    Receiver r;
+    RtpVideoStockReceiver r;
     const auto packets = source.frame(1, 4);
     r.put(packets, {1, 5});
     r.clock = 40;
@@ -194,7 +194,7 @@ void tst_Rtp_VideoStock::lateParityRebuildsAtOnce()
 void tst_Rtp_VideoStock::counterJumpCreatesEmptyGroups()
 {
     Source source;
-    Receiver r;
+    RtpVideoStockReceiver r;
     r.put(source.frame(1, 1));
     for (int i = 0; i < 19; ++i)
         source.frame(3, 1);
@@ -216,7 +216,7 @@ void tst_Rtp_VideoStock::counterJumpCreatesEmptyGroups()
 void tst_Rtp_VideoStock::farAheadCountsAsOld()
 {
     Source source;
-    Receiver r;
+    RtpVideoStockReceiver r;
     r.put(source.frame(1, 1));
     auto far = source.frame(3, 1);
 
@@ -241,7 +241,7 @@ void tst_Rtp_VideoStock::farAheadCountsAsOld()
 void tst_Rtp_VideoStock::receiverStartsMidStream()
 {
     Source source;
-    Receiver r;
+    RtpVideoStockReceiver r;
     source.frame(1, 2);
     r.put(source.frame(3, 1));
     r.clock += 40;
@@ -257,7 +257,7 @@ void tst_Rtp_VideoStock::receiverStartsMidStream()
 void tst_Rtp_VideoStock::lostKeyFrameTakesStoredNextKey()
 {
     Source source;
-    Receiver r;
+    RtpVideoStockReceiver r;
     r.put(source.frame(1, 2));
     r.put(source.frame(3, 1));
     QCOMPARE(r.drain(), (QList<int>{0, 1}));
@@ -275,7 +275,7 @@ void tst_Rtp_VideoStock::lostKeyFrameTakesStoredNextKey()
 void tst_Rtp_VideoStock::incompleteFrameInIntervalHandedOutAfterWait()
 {
     Source source;
-    Receiver r;
+    RtpVideoStockReceiver r;
     r.put(source.frame(1, 1));
     r.put(source.frame(3, 4), {2, 3});
     r.put(source.frame(3, 1));
@@ -303,7 +303,7 @@ void tst_Rtp_VideoStock::invalidPacketsDropped()
 {
     QFETCH(QString, fault);
     Source source;
-    Receiver r;
+    RtpVideoStockReceiver r;
     const auto packets = source.frame(1, 3);
     QCOMPARE(r.stock.write(received(*packets[0])), 0);
 
@@ -336,7 +336,7 @@ void tst_Rtp_VideoStock::invalidPacketsDropped()
 void tst_Rtp_VideoStock::forgedParityMarksFrameBroken()
 {
     Source source;
-    Receiver r;
+    RtpVideoStockReceiver r;
     r.put(source.frame(1, 1));
     QCOMPARE(r.drain(), QList<int>{0});
 
@@ -364,7 +364,7 @@ void tst_Rtp_VideoStock::forgedParityMarksFrameBroken()
 void tst_Rtp_VideoStock::nackRequestsMissing()
 {
     Source source;
-    Receiver r;
+    RtpVideoStockReceiver r;
     r.put(source.frame(1, 1));
     r.drain();
     r.put(source.frame(3, 3), {1, 2});
@@ -396,7 +396,7 @@ void tst_Rtp_VideoStock::nackRequestsMissing()
 void tst_Rtp_VideoStock::duplicateRefused()
 {
     Source source;
-    Receiver r;
+    RtpVideoStockReceiver r;
     const auto packets = source.frame(1, 2);
     QCOMPARE(r.put(packets), (QList<int>{0, 0, 0}));
     QCOMPARE(r.put(packets), (QList<int>{-1, -1, -1}));
@@ -406,7 +406,7 @@ void tst_Rtp_VideoStock::duplicateRefused()
 void tst_Rtp_VideoStock::growsWhenWrapped()
 {
     Source source;
-    Receiver sender(0);
+    RtpVideoStockReceiver sender(0);
     auto step = [&] {
         while (sender.stock.decodeStep(true) || sender.stock.expireStep() || sender.stock.freeExpired()) {
         }
@@ -445,7 +445,7 @@ void tst_Rtp_VideoStock::growsWhenWrapped()
 void tst_Rtp_VideoStock::leases()
 {
     Source source;
-    Receiver sender(0);
+    RtpVideoStockReceiver sender(0);
     sender.put(source.frame(1, 2));
     std::vector<StockReader *> readers;
     for (int i = 0; i < RtpConst::StockPermits; ++i) {
@@ -485,7 +485,7 @@ void tst_Rtp_VideoStock::leases()
 void tst_Rtp_VideoStock::keyFrameLearnedAfterParityArrivedFirst()
 {
     Source source;
-    Receiver r;
+    RtpVideoStockReceiver r;
     source.frame(1, 2);
     r.put(source.frame(3, 1));
     const auto key = source.frame(1, 2);
@@ -499,7 +499,7 @@ void tst_Rtp_VideoStock::keyFrameLearnedAfterParityArrivedFirst()
 void tst_Rtp_VideoStock::growWhileReadersServe()
 {
     Source source;
-    Receiver sender(0);
+    RtpVideoStockReceiver sender(0);
     std::atomic<bool> running{true};
     std::atomic<int> served{0};
     std::atomic<int> lastFrame{0};

@@ -23,20 +23,20 @@
 // lives until the next one was shown.
 namespace {
 
-constexpr int Width = 320;
-constexpr int Height = 240;
+constexpr int ScreenSharePresenterWidth = 320;
+constexpr int ScreenSharePresenterHeight = 240;
 constexpr int Frames = 20;
 
 RawVideoFrame *picture(int index)
 {
-    auto *frame = new RawVideoFrame(RawVideoFrame::i420Size(Width, Height));
-    frame->width = Width;
-    frame->height = Height;
+    auto *frame = new RawVideoFrame(RawVideoFrame::i420Size(ScreenSharePresenterWidth, ScreenSharePresenterHeight));
+    frame->width = ScreenSharePresenterWidth;
+    frame->height = ScreenSharePresenterHeight;
     frame->pts = index * 40;
-    for (int y = 0; y < Height; ++y)
-        for (int x = 0; x < Width; ++x)
-            frame->data[y * Width + x] = uchar(((x + index * 4) / 16 + (y / 16)) % 2 ? 200 : 40);
-    std::memset(frame->data + Width * Height, 128, size_t(Width * Height / 2));
+    for (int y = 0; y < ScreenSharePresenterHeight; ++y)
+        for (int x = 0; x < ScreenSharePresenterWidth; ++x)
+            frame->data[y * ScreenSharePresenterWidth + x] = uchar(((x + index * 4) / 16 + (y / 16)) % 2 ? 200 : 40);
+    std::memset(frame->data + ScreenSharePresenterWidth * ScreenSharePresenterHeight, 128, size_t(ScreenSharePresenterWidth * ScreenSharePresenterHeight / 2));
     return frame;
 }
 
@@ -50,7 +50,7 @@ std::vector<std::unique_ptr<MediaFrame>> receivedUnits()
     Rtp_VideoEncoder encoder([&clock] { return clock; });
     encoder.setQueues(&input, &lists);
     std::vector<std::unique_ptr<MediaFrame>> units;
-    if (!encoder.start(600, 1000, Width, Height, 0, RtpConst::PayloadSize))
+    if (!encoder.start(600, 1000, ScreenSharePresenterWidth, ScreenSharePresenterHeight, 0, RtpConst::PayloadSize))
         return units;
     encoder.launch(0x5EED, false);
     Rtp_VideoStock stock(false, [&clock] { return clock; });
@@ -104,7 +104,7 @@ public:
         QVideoFrame f(frame);
         if (!f.map(QAbstractVideoBuffer::ReadOnly))
             return false;
-        lumas.append(QByteArray(reinterpret_cast<const char *>(f.bits()), Width * Height));
+        lumas.append(QByteArray(reinterpret_cast<const char *>(f.bits()), ScreenSharePresenterWidth * ScreenSharePresenterHeight));
         f.unmap();
         return true;
     }
@@ -116,9 +116,9 @@ public:
 double lumaError(const QByteArray &a, const unsigned char *b)
 {
     double sum = 0;
-    for (int i = 0; i < Width * Height; ++i)
+    for (int i = 0; i < ScreenSharePresenterWidth * ScreenSharePresenterHeight; ++i)
         sum += std::abs(int(uchar(a[i])) - int(b[i]));
-    return sum / (Width * Height);
+    return sum / (ScreenSharePresenterWidth * ScreenSharePresenterHeight);
 }
 
 } // namespace
@@ -237,7 +237,7 @@ private slots:
         QVERIFY2(wall.elapsed() >= 700, qPrintable(QString::number(wall.elapsed())));
         for (int i = 0; i < Frames; ++i)
             QCOMPARE(times[i], double(i * 40));
-        QCOMPARE(shown->width, Width);
+        QCOMPARE(shown->width, ScreenSharePresenterWidth);
         player.stop();
         QVERIFY(!player.started());
     }

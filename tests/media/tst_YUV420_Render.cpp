@@ -7,7 +7,7 @@
 namespace {
 
 // A video surface that keeps the formats it was started with and the frames presented to it.
-class RecordingSurface : public QAbstractVideoSurface
+class YUV420RenderRecordingSurface : public QAbstractVideoSurface
 {
 public:
     QList<QVideoFrame::PixelFormat> supportedPixelFormats(QAbstractVideoBuffer::HandleType type) const override
@@ -54,7 +54,7 @@ private slots:
     // picture of the same size; the bytes arrive as they were given.
     void reconfiguresOnNewSize()
     {
-        RecordingSurface surface;
+        YUV420RenderRecordingSurface surface;
         YUV420_Render render;
         render.setVideoSurface(&surface);
         QSignalSpy rendered(&render, &YUV420_Render::isRenderedChanged);
@@ -98,7 +98,7 @@ private slots:
         QFETCH(int, width);
         QFETCH(int, height);
         QFETCH(int, bytes);
-        RecordingSurface surface;
+        YUV420RenderRecordingSurface surface;
         YUV420_Render render;
         render.setVideoSurface(&surface);
         render.render(width, height, QByteArray(bytes, 'x'));
@@ -114,7 +114,7 @@ private slots:
     {
         YUV420_Render render;
         render.render(8, 4, picture(8, 4, 'z'));
-        RecordingSurface surface;
+        YUV420RenderRecordingSurface surface;
         render.setVideoSurface(&surface);
         render.render(8, 4, picture(8, 4, 'z'));
         QCOMPARE(surface.sizes, QList<QSize>({QSize(8, 4)}));

@@ -1,5 +1,6 @@
 #include "ShareCentralRig.h"
 #include "ShellFixture.h"
+#include "SolidPicture.h"
 
 #include "QuickItems.h"
 
@@ -35,15 +36,6 @@
 namespace {
 
 constexpr quint16 CentralPort = 27497;
-
-// A packed I420 picture of one colour (Y, U, V).
-QByteArray solidPicture(int width, int height, quint8 y, quint8 u, quint8 v)
-{
-    QByteArray data(width * height * 3 / 2, char(y));
-    std::fill(data.begin() + width * height, data.begin() + width * height * 5 / 4, char(u));
-    std::fill(data.begin() + width * height * 5 / 4, data.end(), char(v));
-    return data;
-}
 
 // The commands in a seat's direct box, as "code number [x y w h]".
 QStringList directOf(CentralSeat_VModel *seat)

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr quint16 CentralPort = 27493;
+constexpr quint16 CameraSlaveModuleCentralPort = 27493;
 constexpr quint16 GroupPort = 27494;
 constexpr quint32 Group = (231u << 24) | (9u << 16) | (9u << 8) | 9u;
 const QString GroupText = QStringLiteral("231.9.9.9");
@@ -175,7 +175,7 @@ private slots:
     // other camera comes under a new run number, and a 177 of the old run changes nothing.
     void streamsTheChosenCamera()
     {
-        StreamWatcher central(CentralPort);
+        StreamWatcher central(CameraSlaveModuleCentralPort);
         StreamWatcher group(GroupPort);
         QTRY_VERIFY(central.udper.unicastPort() != 0);
         QVERIFY(central.start(StreamId, GroupText));

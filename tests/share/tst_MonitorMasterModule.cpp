@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr quint16 CentralPort = 27471;
+constexpr quint16 MonitorMasterModuleCentralPort = 27471;
 
 // The newest command 21 a seat's standing-state box holds (state -2: none).
 struct State
@@ -90,7 +90,7 @@ class tst_MonitorMasterModule : public QObject
         }
         udper = std::make_unique<TransUdper>(true);
         udper->setWatchAdapters(false);
-        udper->start(QStringLiteral("236.18.17.16"), QStringLiteral("0.0.0.0"), CentralPort, 0, true);
+        udper->start(QStringLiteral("236.18.17.16"), QStringLiteral("0.0.0.0"), MonitorMasterModuleCentralPort, 0, true);
         QTRY_VERIFY(udper->unicastPort() != 0);
         module = std::make_unique<MonitorMasterModule>(QString(), &rig->seatHost, &rig->files, udper.get(),
                                                        &rig->roster);

@@ -1,5 +1,6 @@
 #include "ShareCentralRig.h"
 #include "ShellFixture.h"
+#include "SolidPicture.h"
 
 #include "QuickItems.h"
 
@@ -25,15 +26,6 @@
 #include <dlfcn.h>
 
 namespace {
-
-// A packed I420 picture of one colour (Y, U, V).
-QByteArray solidPicture(int width, int height, quint8 y, quint8 u, quint8 v)
-{
-    QByteArray data(width * height * 3 / 2, char(y));
-    std::fill(data.begin() + width * height, data.begin() + width * height * 5 / 4, char(u));
-    std::fill(data.begin() + width * height * 5 / 4, data.end(), char(v));
-    return data;
-}
 
 // What the seat's direct box holds now: the remote input commands the window sent.
 struct Input

@@ -20,11 +20,11 @@
 namespace {
 
 // The central's port and the shared streams' port of this test.
-constexpr quint16 CentralPort = 27461;
-constexpr quint16 GroupPort = 27462;
-constexpr quint32 Group = (230u << 24) | (9u << 16) | (9u << 8) | 9u;
-const QString GroupText = QStringLiteral("230.9.9.9");
-constexpr quint32 StreamId = 0x4D0A;
+constexpr quint16 MonitorSlaveModuleCentralPort = 27461;
+constexpr quint16 MonitorSlaveModuleGroupPort = 27462;
+constexpr quint32 MonitorSlaveModuleGroup = (230u << 24) | (9u << 16) | (9u << 8) | 9u;
+const QString MonitorSlaveModuleGroupText = QStringLiteral("230.9.9.9");
+constexpr quint32 MonitorSlaveModuleStreamId = 0x4D0A;
 
 } // namespace
 
@@ -53,8 +53,8 @@ class tst_MonitorSlaveModule : public QObject
         command->bitrateFactor = factor;
         return command;
     }
-    static std::unique_ptr<MonitorResponseCommand> response(quint32 run, quint16 port, quint32 group = Group,
-                                                            quint32 id = StreamId)
+    static std::unique_ptr<MonitorResponseCommand> response(quint32 run, quint16 port, quint32 group = MonitorSlaveModuleGroup,
+                                                            quint32 id = MonitorSlaveModuleStreamId)
     {
         auto command = std::make_unique<MonitorResponseCommand>();
         command->head.type = WireConst::MonitorResponse;
@@ -101,7 +101,7 @@ private slots:
         module->setCapturerFactory([this] {
             return std::make_unique<DesktopCapturer>([this] { return std::make_unique<FakeScreenGrabber>(320, 240, &screen); });
         });
-        module->setGroupPort(GroupPort);
+        module->setGroupPort(MonitorSlaveModuleGroupPort);
         module->reset(QStringLiteral("127.0.0.1"));
     }
     void cleanup()
@@ -117,11 +117,11 @@ private slots:
     // that joins in the middle start.
     void streamsToTheCentralAndTheGroup()
     {
-        StreamWatcher central(CentralPort);
-        StreamWatcher group(GroupPort);
+        StreamWatcher central(MonitorSlaveModuleCentralPort);
+        StreamWatcher group(MonitorSlaveModuleGroupPort);
         QTRY_VERIFY(central.udper.unicastPort() != 0);
-        QVERIFY(central.start(StreamId, GroupText));
-        QVERIFY(group.start(StreamId, GroupText));
+        QVERIFY(central.start(MonitorSlaveModuleStreamId, MonitorSlaveModuleGroupText));
+        QVERIFY(group.start(MonitorSlaveModuleStreamId, MonitorSlaveModuleGroupText));
 
         QSignalSpy started(module.get(), &MonitorSlaveModule::startedChanged);
         module->start(state(7, 0).get());
@@ -135,12 +135,12 @@ private slots:
 
         module->launch(response(7, central.udper.unicastPort()).get(), QStringLiteral("127.0.0.1"));
         QVERIFY(module->isLaunched());
-        QCOMPARE(module->groupText(), GroupText);
+        QCOMPARE(module->groupText(), MonitorSlaveModuleGroupText);
         QTRY_VERIFY_WITH_TIMEOUT(central.pictures() >= 10, 15000);
         QCOMPARE(central.size, QSize(320, 240));
         QCOMPARE(group.pictures(), 0);
 
-        module->start(state(7, 0, Group).get());
+        module->start(state(7, 0, MonitorSlaveModuleGroup).get());
         QVERIFY(module->multicast());
         module->refreshKeyFrame(0);
         QTRY_VERIFY_WITH_TIMEOUT(group.pictures() >= 10, 15000);
@@ -172,7 +172,7 @@ private slots:
         module->launch(response(6, 4000).get(), QStringLiteral("127.0.0.1"));
         QVERIFY(!module->isLaunched());
         QVERIFY(!module->stream().isSending());
-        module->launch(response(7, 4000, Group, 0).get(), QStringLiteral("127.0.0.1"));
+        module->launch(response(7, 4000, MonitorSlaveModuleGroup, 0).get(), QStringLiteral("127.0.0.1"));
         QVERIFY(!module->isLaunched());
         module->launch(response(7, 4000).get(), QStringLiteral("127.0.0.1"));
         QVERIFY(module->isLaunched());

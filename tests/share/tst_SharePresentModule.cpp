@@ -19,7 +19,7 @@
 namespace {
 
 constexpr quint16 StreamPort = 27431;
-constexpr quint32 Group = (230u << 24) | (5u << 16) | (6u << 8) | 7u;
+constexpr quint32 SharePresentModuleGroup = (230u << 24) | (5u << 16) | (6u << 8) | 7u;
 
 quint64 sum(const QByteArray &data)
 {
@@ -58,12 +58,12 @@ private slots:
         QTest::addColumn<int>("payloadSize");
         QTest::addColumn<quint32>("group");
         QTest::addColumn<bool>("presents");
-        QTest::newRow("230.5.6.7") << 77u << 1022 << Group << true;
-        QTest::newRow("payload 1401") << 77u << 1401 << Group << false;
-        QTest::newRow("payload 63") << 77u << 63 << Group << false;
+        QTest::newRow("230.5.6.7") << 77u << 1022 << SharePresentModuleGroup << true;
+        QTest::newRow("payload 1401") << 77u << 1401 << SharePresentModuleGroup << false;
+        QTest::newRow("payload 63") << 77u << 63 << SharePresentModuleGroup << false;
         QTest::newRow("unicast group") << 77u << 1022 << 0x0A000001u << false;
         QTest::newRow("group 0") << 77u << 1022 << 0u << false;
-        QTest::newRow("stream id 0") << 0u << 1022 << Group << false;
+        QTest::newRow("stream id 0") << 0u << 1022 << SharePresentModuleGroup << false;
     }
 
     // Only an offer with a payload size in 64..1400 and a multicast group is presented; the group
@@ -101,10 +101,10 @@ private slots:
         peer.address.setText(QStringLiteral("127.0.0.1"));
         module.assignPeer(peer);
         QVERIFY(!module.started());
-        module.start(5, 77, 1022, Group, 3);
+        module.start(5, 77, 1022, SharePresentModuleGroup, 3);
         QVERIFY(module.started());
         const int run = module.stream().runNumber();
-        module.start(6, 78, 1022, Group + 1, 3);
+        module.start(6, 78, 1022, SharePresentModuleGroup + 1, 3);
         QCOMPARE(module.stream().runNumber(), run);
         QCOMPARE(module.stream().config().ssrc, 77u);
     }
@@ -132,7 +132,7 @@ private slots:
                          });
         // The seat listens before the stream's first key frame: here no central passes its wish
         // for another one on.
-        module.start(9, 0x51A2E, 1022, Group, 1);
+        module.start(9, 0x51A2E, 1022, SharePresentModuleGroup, 1);
         QTRY_VERIFY(m_udper->joinedGroups().contains(QStringLiteral("230.5.6.7")));
         ShareSender sender;
         QVERIFY(sender.start(0x51A2E, QStringLiteral("230.5.6.7"), StreamPort));
@@ -151,7 +151,7 @@ private slots:
         held = QByteArray();
         QVERIFY(!module.stream().heldPicture());
         const int shownBefore = shown;
-        module.start(10, 0x51A2F, 1022, Group, 1);
+        module.start(10, 0x51A2F, 1022, SharePresentModuleGroup, 1);
         const int sent = sender.stream.framesSent();
         QTRY_VERIFY(sender.stream.framesSent() >= sent + 3);
         QVERIFY(module.stream().receiver().videoStore()->expectsKeyFrame());

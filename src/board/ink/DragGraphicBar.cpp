@@ -1,23 +1,11 @@
 #include "board/ink/DragGraphicBar.h"
 
 #include "board/graphics/GraphicGeometry.h"
+#include "board/ink/AssignChanged.h"
 #include "board/ink/IShapeObserver.h"
 #include "board/ink/InkPalette.h"
 
 #include <algorithm>
-
-namespace {
-
-template<typename T>
-bool assignChanged(T &field, const T &value)
-{
-    if (field == value)
-        return false;
-    field = value;
-    return true;
-}
-
-} // namespace
 
 DragGraphicBar::DragGraphicBar(QObject *parent)
     : QObject(parent)

@@ -1,20 +1,12 @@
 #include "board/ink/DragLine.h"
 
 #include "board/graphics/GraphicGeometry.h"
+#include "board/ink/AssignChanged.h"
 #include "board/ink/DragRectangle.h"
 
 #include <cmath>
 
 namespace {
-
-template<typename T>
-bool assignChanged(T &field, T value)
-{
-    if (field == value)
-        return false;
-    field = value;
-    return true;
-}
 
 // Degrees as the frame counts them: 360 less the line's angle, 0 for a line pointing right.
 double frameAngle(const QLineF &line)

@@ -1,6 +1,7 @@
 #include "board/ink/DragRectangle.h"
 
 #include "board/graphics/GraphicGeometry.h"
+#include "board/ink/AssignChanged.h"
 
 #include <QLineF>
 #include <QPolygonF>
@@ -14,15 +15,6 @@ constexpr double kMinSide = 10;
 
 double radians(double degrees) { return degrees * M_PI / 180.0; }
 double degrees(double radians) { return radians * 180.0 / M_PI; }
-
-template<typename T>
-bool assignChanged(T &field, T value)
-{
-    if (field == value)
-        return false;
-    field = value;
-    return true;
-}
 
 } // namespace
 

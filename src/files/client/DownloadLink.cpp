@@ -5,6 +5,7 @@
 #include "files/client/FileTransferState.h"
 #include "files/link/DownloadResumeRecord.h"
 #include "files/link/FileCommands.h"
+#include "files/link/FrameText.h"
 #include "net/wire/TransVerify.h"
 #include "net/wire/TypeHeadData.h"
 
@@ -20,20 +21,6 @@
 #include <thread>
 
 using namespace FileLink;
-
-namespace {
-
-QString hexOf(const uint8_t *bytes, int n)
-{
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bytes), n).toHex());
-}
-
-quint8 typeOf(const FrameRecord &frame)
-{
-    return TypeHeadData::typeOf(frame.data[0]);
-}
-
-} // namespace
 
 bool DownloadLink::buildRequest(FileRequestCommand &request, quint32 requestId, const Target &target,
                                 const DownloadResumeRecord &record, bool flag)
@@ -70,7 +57,7 @@ void DownloadLink::protocol()
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
         }
-        switch (typeOf(*frame)) {
+        switch (frameType(*frame)) {
         case Response:
             going = onResponse(*frame);
             break;
@@ -102,7 +89,7 @@ void DownloadLink::protocol()
             going = onChunk(*frame, true);
             break;
         default:
-            qDebug() << "dd other" << typeOf(*frame) << frame->data[0];
+            qDebug() << "dd other" << frameType(*frame) << frame->data[0];
             going = false;
             break;
         }

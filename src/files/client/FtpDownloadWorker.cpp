@@ -3,19 +3,13 @@
 #include "files/client/DownloadLink.h"
 #include "files/link/DownloadResumeRecord.h"
 #include "files/link/FileCommands.h"
+#include "files/link/FrameText.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QRandomGenerator>
 
 using namespace FileLink;
-
-namespace {
-QString hexOf(const uint8_t *bytes, int n)
-{
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bytes), n).toHex());
-}
-} // namespace
 
 FtpDownloadWorker::FtpDownloadWorker(bool delayedStart, QObject *parent)
     : FileClientWorker(parent), m_delayedStart(delayedStart)

@@ -5,6 +5,7 @@
 #include "files/client/UploadLink.h"
 #include "files/link/DownloadResumeRecord.h"
 #include "files/link/FileCommands.h"
+#include "files/link/FrameText.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -12,13 +13,6 @@
 #include <cstring>
 
 using namespace FileLink;
-
-namespace {
-QString hexOf(const unsigned char *bytes, int n)
-{
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bytes), n).toHex());
-}
-} // namespace
 
 FtpUploadWorker::FtpUploadWorker(QObject *parent) : FileClientWorker(parent)
 {

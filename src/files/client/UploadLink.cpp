@@ -4,6 +4,7 @@
 #include "files/client/FileTransferState.h"
 #include "files/link/DownloadResumeRecord.h"
 #include "files/link/FileCommands.h"
+#include "files/link/FrameText.h"
 #include "net/wire/TransVerify.h"
 #include "net/wire/TypeHeadData.h"
 
@@ -18,20 +19,6 @@
 #include <thread>
 
 using namespace FileLink;
-
-namespace {
-
-QString hexOf(const uint8_t *bytes, int n)
-{
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bytes), n).toHex());
-}
-
-quint8 typeOf(const FrameRecord &frame)
-{
-    return TypeHeadData::typeOf(frame.data[0]);
-}
-
-} // namespace
 
 bool UploadLink::buildRequest(FileRequestCommand &request, quint32 requestId, const Target &target,
                               const DownloadResumeRecord &record, bool flag, quint64 size)
@@ -75,7 +62,7 @@ void UploadLink::protocol()
         std::unique_ptr<FrameRecord> frame(takeInbound());
         if (frame) {
             worked = true;
-            switch (typeOf(*frame)) {
+            switch (frameType(*frame)) {
             case Response:
                 going = onResponse(*frame);
                 break;

@@ -5,6 +5,7 @@
 #include "files/link/FileCommands.h"
 #include "files/link/FileLinkConst.h"
 #include "files/link/FileLinkPath.h"
+#include "files/link/FrameText.h"
 #include "files/link/HostDownloadContext.h"
 #include "files/link/HostUploadContext.h"
 #include "files/link/IFtpCallBack.h"
@@ -57,16 +58,6 @@ FrameRecord *frameOf(FileBasicCommand &command)
     if (!command.write())
         return nullptr;
     return FrameRecord::takeFrom(command);
-}
-
-quint8 typeOf(const FrameRecord &frame)
-{
-    return TypeHeadData::typeOf(frame.data[0]);
-}
-
-QString hexOf(const uint8_t *bytes, int n)
-{
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bytes), n).toHex());
 }
 
 // The stored name's numbered variant: report.docx -> report<i>.docx.
@@ -365,7 +356,7 @@ FrameRecord *HostChannel::front()
         if (m_front && m_readPaused.exchange(false))
             emit inboundFreed();
         if (m_front && m_setup.pool && m_front->length > 3) {
-            const quint8 type = typeOf(*m_front);
+            const quint8 type = frameType(*m_front);
             if (type == DownloadRequest || type == UploadRequest)
                 m_setup.pool->touch(m_channelId);
         }
@@ -428,7 +419,7 @@ void HostChannel::transferLoop()
             worked = uploadStep();
         FrameRecord *frame = front();
         if (frame && frame->length > 3) {
-            const quint8 type = typeOf(*frame);
+            const quint8 type = frameType(*frame);
             if (type == DownloadRequest || type == UploadRequest)
                 frame = nullptr;
         }
@@ -467,7 +458,7 @@ quint8 HostChannel::seatRefusal(const FileRequestCommand &request, const QString
 bool HostChannel::downloadStep()
 {
     FrameRecord *frame = front();
-    if (!frame || frame->length <= 3 || typeOf(*frame) != DownloadRequest || !m_outbound.hasRoom())
+    if (!frame || frame->length <= 3 || frameType(*frame) != DownloadRequest || !m_outbound.hasRoom())
         return false;
     FileRequestCommand request;
     if (!readRequest(*frame, request)) {
@@ -574,7 +565,7 @@ void HostChannel::streamDownload(quint32 requestId, QFile &file, quint64 start, 
     FileChunkReader reader(file, start, total);
     while (m_running && !reader.done()) {
         if (FrameRecord *waiting = front()) {
-            const quint8 type = waiting->length > 3 ? typeOf(*waiting) : KeepAlive;
+            const quint8 type = waiting->length > 3 ? frameType(*waiting) : KeepAlive;
             if (type != DownloadRequest && type != UploadRequest)
                 dropFront();
             return;
@@ -600,7 +591,7 @@ void HostChannel::streamDownload(quint32 requestId, QFile &file, quint64 start, 
 bool HostChannel::uploadStep()
 {
     FrameRecord *frame = front();
-    if (!frame || frame->length <= 3 || typeOf(*frame) != UploadRequest || !m_outbound.hasRoom())
+    if (!frame || frame->length <= 3 || frameType(*frame) != UploadRequest || !m_outbound.hasRoom())
         return false;
     FileRequestCommand request;
     if (!readRequest(*frame, request)) {
@@ -857,7 +848,7 @@ void HostChannel::transferUpload(Upload &upload)
                 m_wake.wait(IdleWait);
             continue;
         }
-        const quint8 type = typeOf(*frame);
+        const quint8 type = frameType(*frame);
         if ((type == Chunk || type == LastChunk) && frame->length >= ChunkHeaderSize) {
             if (type == LastChunk && !waitForRoom())
                 return;

@@ -9,7 +9,7 @@
 
 namespace {
 // Stopping waits this long; the channel's loops give up as soon as the running flag clears.
-constexpr unsigned long StopWaitMs = 10000;
+constexpr unsigned long ChannelStopWaitMs = 10000;
 } // namespace
 
 HostChannelWorker::HostChannelWorker(qintptr socketDescriptor, int channelId, HostChannelSetup setup, QObject *parent)
@@ -37,7 +37,7 @@ void HostChannelWorker::requestStop()
 void HostChannelWorker::stop()
 {
     requestStop();
-    if (isRunning() && !wait(StopWaitMs)) {
+    if (isRunning() && !wait(ChannelStopWaitMs)) {
         qWarning() << "HostChannelWorker stop timeout" << m_channelId;
         return;
     }

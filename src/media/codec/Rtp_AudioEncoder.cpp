@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::chrono::microseconds IdleWait{2000};
+constexpr std::chrono::microseconds AudioIdleWait{2000};
 constexpr double FrameMs = 20.0;
 
 } // namespace
@@ -78,9 +78,9 @@ void Rtp_AudioEncoder::encodeLoop()
         if (encodeStep())
             continue;
         if (m_signal)
-            m_signal->waitFor(seen, IdleWait);
+            m_signal->waitFor(seen, AudioIdleWait);
         else
-            std::this_thread::sleep_for(IdleWait);
+            std::this_thread::sleep_for(AudioIdleWait);
     }
 }
 

@@ -14,7 +14,7 @@ extern "C" {
 namespace {
 
 // How long an idle encode thread waits before it looks at its rings again when nobody notifies it.
-constexpr std::chrono::microseconds IdleWait{2000};
+constexpr std::chrono::microseconds VideoIdleWait{2000};
 constexpr qint64 KeyFrameSpacingMs = 1000;
 
 bool isKeyPicture(int type)
@@ -127,9 +127,9 @@ void Rtp_VideoEncoder::encodeLoop()
         if (encodeStep())
             continue;
         if (m_signal)
-            m_signal->waitFor(seen, IdleWait);
+            m_signal->waitFor(seen, VideoIdleWait);
         else
-            std::this_thread::sleep_for(IdleWait);
+            std::this_thread::sleep_for(VideoIdleWait);
     }
 }
 
@@ -246,9 +246,9 @@ bool Rtp_VideoEncoder::queue(H264Packer::Packets data, int frameKind)
         if (m_output->push(list.get()))
             break;
         if (m_signal)
-            m_signal->waitFor(seen, IdleWait);
+            m_signal->waitFor(seen, VideoIdleWait);
         else
-            std::this_thread::sleep_for(IdleWait);
+            std::this_thread::sleep_for(VideoIdleWait);
     }
     list.release();
     if (m_signal)

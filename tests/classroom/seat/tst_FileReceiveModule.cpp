@@ -1,6 +1,7 @@
 // The seat's received-files list over a real database file and real folders: rows of the rounds,
 // saved names, names the central sent that must not name files elsewhere, failed copies, the
 // background delete and a reload after a restart. The table is read back with the sqlite3 tool.
+#include "FileBytes.h"
 #include "ReceiveFixture.h"
 
 #include "classroom/seat/ReceivedFileName.h"
@@ -20,12 +21,6 @@ QByteArray content(const QString &tag, int size = 3000)
     while (bytes.size() < size)
         bytes += bytes;
     return bytes.left(size);
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QStringList namesOf(const QList<FileReceive_VModel *> &rows)

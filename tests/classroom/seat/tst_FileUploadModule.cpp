@@ -1,5 +1,6 @@
 // The seat's upload list against the real file host on loopback.
 #include "FakeSeatAddressBook.h"
+#include "FileBytes.h"
 
 #include "classroom/seat/FileUploadModule.h"
 #include "classroom/seat/FileUpload_VModel.h"
@@ -33,12 +34,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A seat logged in at 1,1 to a central whose file host runs a session that takes its uploads.

@@ -1,3 +1,4 @@
+#include "WireBytes.h"
 #include "net/framing/ParseBuffer.h"
 #include "net/framing/ParseRawData.h"
 #include "net/wire/TypeHeadData.h"
@@ -6,11 +7,6 @@
 #include <QtTest>
 
 namespace {
-const uint8_t *u8(const QByteArray &a)
-{
-    return reinterpret_cast<const uint8_t *>(a.constData());
-}
-
 QByteArray rawFrame(int type, int bodyLength)
 {
     QByteArray f(2, '\0');

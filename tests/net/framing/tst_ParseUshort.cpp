@@ -1,3 +1,4 @@
+#include "WireBytes.h"
 #include "net/framing/ParseBuffer.h"
 #include "net/framing/ParseUshort.h"
 #include "net/wire/WireConst.h"
@@ -7,11 +8,6 @@
 #include <set>
 
 namespace {
-const uint8_t *u8(const QByteArray &a)
-{
-    return reinterpret_cast<const uint8_t *>(a.constData());
-}
-
 QByteArray frame(const QByteArray &payload)
 {
     QByteArray f;
@@ -29,7 +25,7 @@ QByteArray payload(quint32 code, int bodyBytes)
 }
 
 // Feeds the stream in the given read sizes; collects every frame handed out.
-struct Receiver
+struct UshortReceiver
 {
     ParseUshort framer;
     ParseBuffer cursor{WireConst::ControlFrameLimit, WireConst::ParseCarryInitial};
@@ -62,7 +58,7 @@ private slots:
     {
         const QByteArray a = payload(31, 0);
         const QByteArray b = payload(94, 300);
-        Receiver r;
+        UshortReceiver r;
         r.readInPieces(frame(a) + frame(b), 1);
         QVERIFY(!r.broken);
         QCOMPARE(r.frames, (QList<QByteArray>{a, b}));
@@ -78,7 +74,7 @@ private slots:
         const QByteArray a = payload(31, 4);
         const QByteArray b = payload(33, 20);
         const QByteArray c = payload(41, 1);
-        Receiver r;
+        UshortReceiver r;
         r.read(frame(a) + frame(b) + frame(c).left(1));
         QCOMPARE(r.frames, (QList<QByteArray>{a, b}));
         QCOMPARE(r.cursor.carryLength, 1);
@@ -93,7 +89,7 @@ private slots:
         const QByteArray b = payload(94, 3);
         const QByteArray stream = frame(a) + frame(b);
         for (int cut = 0; cut <= stream.size(); ++cut) {
-            Receiver r;
+            UshortReceiver r;
             r.read(stream.left(cut));
             r.read(stream.mid(cut));
             QCOMPARE(r.frames, (QList<QByteArray>{a, b}));
@@ -133,7 +129,7 @@ private slots:
         stream += body;
         // Whole in one read, and with the prefix split after its first byte (carry 1).
         for (int cut : {int(stream.size()), 1}) {
-            Receiver r;
+            UshortReceiver r;
             r.read(stream.left(cut));
             r.read(stream.mid(cut));
             QCOMPARE(!r.broken, accepted);
@@ -157,7 +153,7 @@ private slots:
     void carryGrowsOnlyAsNeeded()
     {
         const QByteArray big = payload(41, 5000);
-        Receiver r;
+        UshortReceiver r;
         QCOMPARE(r.cursor.carryCapacity, 2048);
         r.read(frame(big).left(3000));
         QCOMPARE(r.cursor.carryLength, 3000);

@@ -1,9 +1,10 @@
+#include "WireBytes.h"
+#include "net/link/FrameRecord.h"
 #include "net/wire/ActivityCommands.h"
 #include "net/wire/BasicCommand.h"
 #include "net/wire/CameraCommands.h"
 #include "net/wire/CommandFactory.h"
 #include "net/wire/DistributeCommands.h"
-#include "net/link/FrameRecord.h"
 #include "net/wire/LoginCommand.h"
 #include "net/wire/MonitorCommands.h"
 #include "net/wire/StreamCommands.h"
@@ -21,16 +22,6 @@ QByteArray frameOf(const BasicCommand &c)
     if (!c.data || c.length <= 0)
         return QByteArray();
     return QByteArray(reinterpret_cast<const char *>(c.data), c.length);
-}
-
-const uint8_t *u8(const QByteArray &a)
-{
-    return reinterpret_cast<const uint8_t *>(a.constData());
-}
-
-QByteArray hex(const char *spaced)
-{
-    return QByteArray::fromHex(QByteArray(spaced).replace(' ', ""));
 }
 
 template <typename T>

@@ -1,3 +1,4 @@
+#include "WireBytes.h"
 #include "net/wire/ActivityCommands.h"
 #include "net/wire/CommandFactory.h"
 #include "net/wire/LoginCommand.h"
@@ -6,17 +7,6 @@
 #include <QtTest>
 
 #include <memory>
-
-namespace {
-const uint8_t *u8(const QByteArray &a)
-{
-    return reinterpret_cast<const uint8_t *>(a.constData());
-}
-QByteArray hex(const char *spaced)
-{
-    return QByteArray::fromHex(QByteArray(spaced).replace(' ', ""));
-}
-} // namespace
 
 class tst_CommandFactory : public QObject
 {

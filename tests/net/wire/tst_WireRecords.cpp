@@ -1,3 +1,4 @@
+#include "WireBytes.h"
 #include "net/wire/ByteBuffer.h"
 #include "net/wire/HeadData.h"
 #include "net/wire/SeatPosition.h"
@@ -12,10 +13,6 @@ namespace {
 QByteArray bytes(const uint8_t *p, int n)
 {
     return QByteArray(reinterpret_cast<const char *>(p), n);
-}
-const uint8_t *u8(const QByteArray &a)
-{
-    return reinterpret_cast<const uint8_t *>(a.constData());
 }
 } // namespace
 
