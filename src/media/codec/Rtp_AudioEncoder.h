@@ -36,7 +36,7 @@ public:
     bool encodeStep();
 
     bool isStarted() const { return m_started.load(); }
-    int packetsMade() const { return m_packets; }
+    int packetsMade() const { return m_packets.load(); }
 
 private:
     void encodeLoop();
@@ -53,6 +53,7 @@ private:
     std::unique_ptr<RtpAudioWriter> m_writer;
     double m_nextTime = 0;
     bool m_timeline = false;
-    int m_packets = 0;
+    // Counted on the encode thread, read by the owner while it runs.
+    std::atomic<int> m_packets{0};
     std::thread m_thread;
 };
