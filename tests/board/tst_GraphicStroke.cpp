@@ -1,3 +1,4 @@
+#include "EraserSweep.h"
 #include "board/graphics/GraphicGeometry.h"
 #include "board/graphics/GraphicMosaicStroke.h"
 #include "board/graphics/GraphicStroke.h"
@@ -18,19 +19,6 @@ std::unique_ptr<GraphicStroke> horizontalStroke(int points, int width = 10, doub
         g->addPoint(QPointF(10 + i * 5, y), 1.0);
     g->finish();
     return g;
-}
-
-// One eraser sweep made of the given segments, as the drawing gesture runs it.
-void sweep(GraphicBasic &g, const QList<QLineF> &segments, int eraserWidth)
-{
-    for (const QLineF &s : segments) {
-        const QPolygonF polygon = capsulePolygon(s, eraserWidth);
-        QPainterPath path;
-        path.addPolygon(polygon);
-        if (g.intersects(polygon, path))
-            g.erase(polygon, path, s);
-    }
-    g.endErase(eraserWidth);
 }
 
 int separatePieces(const QPainterPath &path)
