@@ -165,7 +165,8 @@ int main(int argc, char **argv)
     qint64 due = 0;
     bool ok = true;
     while (fed < frames && ok) {
-        while (buffer.size() < frameSize && (source.bytesAvailable() > 0 || source.waitForReadyRead(2000)))
+        // ffmpeg may stall for seconds on a loaded machine; only a long silence ends the stream early.
+        while (buffer.size() < frameSize && (source.bytesAvailable() > 0 || source.waitForReadyRead(10000)))
             buffer += source.read(frameSize - buffer.size());
         if (buffer.size() < frameSize)
             break;
