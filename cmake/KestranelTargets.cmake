@@ -198,6 +198,10 @@ endfunction()
 # private sound server) in front of the test. INCLUDES, DEFINES and DEPENDS go to the bundle.
 function(kestranel_test name)
     cmake_parse_arguments(ARG "QML;XVFB" "TIMEOUT" "SOURCES;LIBS;LABELS;SCREENS;WRAP;INCLUDES;DEFINES;DEPENDS" ${ARGN})
+    # The ThreadSanitizer tree runs only the threaded tests: the others are not compiled there.
+    if(KESTRANEL_TSAN AND NOT name IN_LIST KESTRANEL_THREADED_TESTS)
+        return()
+    endif()
     kestranel_test_bundle(bundle)
     target_sources(${bundle} PRIVATE ${ARG_SOURCES})
     target_link_libraries(${bundle} PRIVATE ${ARG_LIBS})
