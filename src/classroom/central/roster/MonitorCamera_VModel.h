@@ -3,6 +3,7 @@
 #include "classroom/central/roster/StreamTile_VModel.h"
 
 #include <QList>
+#include <QRect>
 #include <QVariantList>
 
 class CameraDevice_VModel;
