@@ -190,14 +190,15 @@ function(kestranel_test_bundle out)
     set(${out} ${bundle} PARENT_SCOPE)
 endfunction()
 
-# kestranel_test(NAME SOURCES src... LIBS lib... LABELS label... [QML] [XVFB] [TIMEOUT s]
-#                [SCREENS WxHxD...] [WRAP command...] [INCLUDES dir...] [DEFINES def...]
-#                [DEPENDS target...])
+# kestranel_test(NAME SOURCES src... LIBS lib... LABELS label... [QML] [XVFB] [NO_LEAK_CHECK]
+#                [TIMEOUT s] [SCREENS WxHxD...] [WRAP command...] [INCLUDES dir...]
+#                [DEFINES def...] [DEPENDS target...])
 # Adds the test NAME (its source tst_NAME.cpp) to its folder's bundle and to ctest. SCREENS runs
 # the test once per Xvfb screen size (tests NAME_WxHxD); WRAP puts a command (a harness such as a
 # private sound server) in front of the test. INCLUDES, DEFINES and DEPENDS go to the bundle.
+# NO_LEAK_CHECK turns AddressSanitizer's leak check off for a test whose leaks are Qt's own.
 function(kestranel_test name)
-    cmake_parse_arguments(ARG "QML;XVFB" "TIMEOUT" "SOURCES;LIBS;LABELS;SCREENS;WRAP;INCLUDES;DEFINES;DEPENDS" ${ARGN})
+    cmake_parse_arguments(ARG "QML;XVFB;NO_LEAK_CHECK" "TIMEOUT" "SOURCES;LIBS;LABELS;SCREENS;WRAP;INCLUDES;DEFINES;DEPENDS" ${ARGN})
     # The ThreadSanitizer tree runs only the threaded tests: the others are not compiled there.
     if(KESTRANEL_TSAN AND NOT name IN_LIST KESTRANEL_THREADED_TESTS)
         return()
@@ -236,11 +237,15 @@ function(kestranel_test name)
         add_test(NAME ${name} COMMAND ${cmd})
         set(tests ${name})
     endif()
+    set(leaks 1)
+    if(ARG_NO_LEAK_CHECK)
+        set(leaks 0)
+    endif()
     set(env
         "QT_QUICK_BACKEND=software"
         "KESTRANEL_POWER_RECORD_ONLY=1"
         "XDG_RUNTIME_DIR=${PROJECT_BINARY_DIR}/runtime"
-        "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=0"
+        "ASAN_OPTIONS=detect_leaks=${leaks}:abort_on_error=0:strict_string_checks=0"
         "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
         "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
     if(NOT ARG_XVFB)
