@@ -594,7 +594,7 @@ void tst_FileReceiveHelper::seatJoiningARunningRoundStartsWithTheLastFile()
         QCOMPARE(asked, (std::vector<quint32>{1, 2}));
     }
     m_helper->ChangeStage(0, 0, 0);
-    QVERIFY(!m_helper->recorder());
+    QTRY_VERIFY(!m_helper->recorder());
     QVERIFY(!m_helper->requireWorker());
     QVERIFY(!m_udper->acceptPieces.load());
     QVERIFY(m_helper->receivingStock().identities().isEmpty());
@@ -615,6 +615,9 @@ void tst_FileReceiveHelper::leavingTheMulticastStageWritesAndSavesWhatArrived()
     const QByteArray content = contentOf(size);
     QVERIFY(multicastTwelvePieces(content));
     m_helper->ChangeStage(next, 7, 1);
+    // The recorder drains on its own thread; the stage's work follows.
+    QTRY_VERIFY(!m_helper->recorder());
+    QCOMPARE(m_helper->requireWorker() != nullptr, next == 3);
 
     QFile file(dataPath(QStringLiteral("Default"), content));
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -1,6 +1,5 @@
 #include "files/compensation/FileRequireWorker.h"
 
-#include "core/FileDigests.h"
 #include "files/compensation/IRequireObserver.h"
 #include "files/compensation/RequireLink.h"
 #include "files/stock/FileStock.h"
@@ -273,15 +272,13 @@ void FileRequireWorker::run()
 
 int FileRequireWorker::checkComplete(FileStock &stock)
 {
-    FileDigests digests;
-    if (!digests.addFile(stock.filePath(), 0, qint64(stock.size()), &m_going)) {
+    // What came in order is digested already; only the rest is read.
+    QByteArray m;
+    QByteArray s;
+    if (!stock.digest().finish(stock, m, s, &m_going)) {
         qDebug() << "FileRequireWorker file not read whole" << stock.identity() << stock.size();
         return Incomplete;
     }
-    QByteArray m;
-    QByteArray s;
-    if (!digests.result(m, s))
-        return Incomplete;
     if (std::memcmp(m.constData(), stock.md5.data(), stock.md5.size()) == 0
         && std::memcmp(s.constData(), stock.sha256.data(), stock.sha256.size()) == 0)
         return Verified;
