@@ -70,14 +70,16 @@ int FileRequireWorker::begin()
     return m_state;
 }
 
-void FileRequireWorker::assignPeer(uint identity, const QString &address, quint16 port, bool tryNow)
+void FileRequireWorker::assignPeer(uint identity, const QString &address, quint16 port, bool tryNow, bool endsPlan)
 {
     QList<Peer> &listed = m_peers[identity];
+    if (std::any_of(listed.cbegin(), listed.cend(), [](const Peer &p) { return p.endsPlan; }))
+        listed.clear();
     const bool known = std::any_of(listed.cbegin(), listed.cend(), [&](const Peer &p) {
         return p.address == address && p.port == port;
     });
     if (!known)
-        listed.append(Peer{identity, address, port, false});
+        listed.append(Peer{identity, address, port, false, endsPlan});
     if (tryNow)
         tryRun();
 }
@@ -177,16 +179,21 @@ void FileRequireWorker::onFinished()
         } else {
             if (stock && m_outcome == HashMismatch && m_observer)
                 m_observer->requireProgress(identity, 0, 0);
-            // That peer gave what it could: the next one listed takes over the rest.
-            auto listed = m_peers.find(identity);
-            if (listed != m_peers.end()) {
-                listed->erase(std::remove_if(listed->begin(), listed->end(), [this](const Peer &p) {
-                    return p.tried && p.address == m_fetchAddress && p.port == m_fetchPort;
+            // That peer gave what it could: the next one listed takes over the rest. A peer that
+            // could not be reached or dropped the link is gone for the other files as well.
+            const bool lost = m_peerLost.load();
+            for (auto listed = m_peers.begin(); listed != m_peers.end();) {
+                if (listed.key() != identity && !lost) {
+                    ++listed;
+                    continue;
+                }
+                listed->erase(std::remove_if(listed->begin(), listed->end(), [this, lost](const Peer &p) {
+                    return (p.tried || lost) && p.address == m_fetchAddress && p.port == m_fetchPort;
                 }), listed->end());
                 if (listed->isEmpty())
-                    m_peers.erase(listed);
+                    listed = m_peers.erase(listed);
                 else
-                    qDebug() << "next peer" << listed->first().port;
+                    ++listed;
             }
             m_index = at + 1;
         }
@@ -207,6 +214,7 @@ void FileRequireWorker::run()
 {
     m_outcome = Incomplete;
     m_quitRequested = false;
+    m_peerLost = false;
     FileStock *stock = m_stocks ? m_stocks->find(m_fetchIdentity) : nullptr;
     if (!stock) {
         qDebug() << "FileRequireWorker no stock" << m_fetchIdentity;
@@ -261,8 +269,10 @@ void FileRequireWorker::run()
             }
             while (verified && m_going && link.keepAlive() && !link.isFinished())
                 waitSlice();
+            m_peerLost = m_going && m_quitRequested && !link.isFinished() && !link.isRefused();
         } else {
             qDebug() << "FileRequireWorker not connected" << m_fetchPort;
+            m_peerLost = m_going.load();
         }
         link.stop();
     }

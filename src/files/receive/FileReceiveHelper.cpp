@@ -545,7 +545,11 @@ void FileReceiveHelper::AssignPeer(quint32 identity, const QString &address, qui
         }
         return;
     }
-    m_requireWorker->assignPeer(identity, address, port, true);
+    // The central names itself last in every plan. On one machine every peer has its address, so
+    // there the plans are not told apart, and only a dropped link takes a peer off the list.
+    const QHostAddress central(m_linkWorker ? m_linkWorker->remoteIp() : QString());
+    const bool endsPlan = !central.isLoopback() && central.isEqual(QHostAddress(address), QHostAddress::TolerantConversion);
+    m_requireWorker->assignPeer(identity, address, port, true, endsPlan);
 }
 
 void FileReceiveHelper::onRequireFinished()
