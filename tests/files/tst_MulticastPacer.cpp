@@ -88,36 +88,42 @@ void tst_MulticastPacer::decisions()
 
 void tst_MulticastPacer::delays()
 {
-    // 25 000 000 bytes/s: a byte takes 0.04 us; a burst of 64 KiB goes out without a wait.
+    // 25 000 000 bytes/s: a byte takes 0.04 us; a burst of 64 KiB goes out without a wait, and
+    // waits are gathered until they come to 1 ms at least.
     qint64 clock = 1'000'000;
     MulticastPacer pacer(MulticastPacer::Settings(), [&clock] { return clock; });
-    for (int i = 0; i < 50; ++i)
+    for (int i = 0; i < 70; ++i)
         QCOMPARE(pacer.delayFor(Datagram), qint64(0));
-    // The 51st is 203 bytes past the burst: 8.12 us.
-    QCOMPARE(pacer.delayFor(Datagram), qint64(8));
+    // The 71st is 25 983 bytes past the burst: 1039.32 us.
+    QCOMPARE(pacer.delayFor(Datagram), qint64(1039));
 
     // Time left unused is not saved up beyond one burst.
     clock += 10'000'000;
-    for (int i = 0; i < 50; ++i)
+    for (int i = 0; i < 70; ++i)
         QCOMPARE(pacer.delayFor(Datagram), qint64(0));
-    QCOMPARE(pacer.delayFor(Datagram), qint64(8));
+    QCOMPARE(pacer.delayFor(Datagram), qint64(1039));
 
-    // Waiting as told for a second's worth of sending delivers the rate (and one burst).
+    // Waiting as told for a second's worth of sending delivers the rate (and one burst, and at
+    // most one gathered wait), every wait a millisecond or more.
     clock += 10'000'000;
     const qint64 from = clock;
     qint64 sent = 0;
     while (clock < from + 1'000'000) {
-        clock += pacer.delayFor(Datagram);
+        const qint64 wait = pacer.delayFor(Datagram);
+        QVERIFY2(wait == 0 || wait >= 1000, qPrintable(QString::number(wait)));
+        clock += wait;
         sent += Datagram;
     }
-    QVERIFY2(qAbs(sent - (25'000'000 + 64 * 1024)) <= 2 * Datagram, qPrintable(QString::number(sent)));
+    const qint64 beyond = sent - (25'000'000 + 64 * 1024);
+    QVERIFY2(beyond >= -2 * Datagram && beyond <= 25'000 + 2 * Datagram, qPrintable(QString::number(sent)));
 
-    // A raised rate halves the wait for the same bytes.
+    // A doubled rate: the same gathered millisecond takes twice the bytes, the first wait comes at
+    // the 90th (50 474 bytes past the burst: 1009.48 us).
     pacer.passReported(3, 0.01);
     clock += 10'000'000;
-    for (int i = 0; i < 50; ++i)
-        pacer.delayFor(Datagram);
-    QCOMPARE(pacer.delayFor(Datagram), qint64(4));
+    for (int i = 0; i < 89; ++i)
+        QCOMPARE(pacer.delayFor(Datagram), qint64(0));
+    QCOMPARE(pacer.delayFor(Datagram), qint64(1009));
 }
 
 QTEST_GUILESS_MAIN(tst_MulticastPacer)

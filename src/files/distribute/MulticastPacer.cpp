@@ -32,7 +32,7 @@ qint64 MulticastPacer::delayFor(qint64 bytes)
     m_due += double(bytes) * perByte;
     const double allowance = double(m_settings.burstBytes) * perByte;
     const double wait = m_due - now - allowance;
-    return wait > 0 ? qint64(wait) : 0;
+    return wait >= double(m_settings.minWaitUs) ? qint64(wait) : 0;
 }
 
 void MulticastPacer::beginRound()

@@ -31,6 +31,9 @@ public:
         double cut = 0.7;
         double tolerance = 0.005;                   // loss beyond the link's that counts (0.5 %)
         qint64 burstBytes = 64 * 1024;              // sent back to back before any wait
+        // The shortest wait: a sleep overshoots by tens of microseconds (more on a busy machine),
+        // so waits shorter than this are gathered up until they make one worth sleeping.
+        qint64 minWaitUs = 1000;
         qint64 probePassMs = 250;                   // pass length until the first cut
     };
     // Microseconds of a monotonic clock.
@@ -42,7 +45,7 @@ public:
     MulticastPacer(const Settings &settings, Clock clock);
 
     // Charges `bytes` sent now; returns how many microseconds to wait before sending them (0: at
-    // once).
+    // once; else at least minWaitUs).
     qint64 delayFor(qint64 bytes);
     // A pass was answered: `seats` seats heard it, and the one that lost most lost `worstLoss` (0 to
     // 1) of its pieces. No seat: nothing is learnt.
