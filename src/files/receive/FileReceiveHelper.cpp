@@ -201,10 +201,15 @@ void FileReceiveHelper::ChangeStage(quint16 stage, quint32 activityNumber, quint
         m_readyCount = readyCount;
         m_activityNumber = activityNumber;
         const quint16 from = m_stage;
-        if (from == 1) {
+        if (from == 0 && stage == 1) {
+            // The group is joined as the round is announced: the first pass follows the stage
+            // change at once, and is heard from its first piece.
+            startRecorder();
+        } else if (from == 1) {
             if (stage == 2) {
                 startRecorder();
             } else if (stage == 3) {
+                stopRecorder(false);
                 saveAllProgress();
                 executeCompensation();
             } else {
@@ -333,8 +338,9 @@ void FileReceiveHelper::AnswerAsk(const DistributeAskCommand *ask)
     }
     if (m_pendingAsk.isEmpty())
         return;
-    // The answer waits for the recorder, which first takes what the socket still holds.
-    if (m_recorder && m_recorder->isStarted())
+    // In the multicast stage the answer waits for the recorder, which first takes what the
+    // socket still holds.
+    if (m_stage == 2 && m_recorder && m_recorder->isStarted())
         m_recorder->tryFlush(FileRecorder::FlushBacklogMs + 300);
     else
         onFlushCompleted();
