@@ -265,7 +265,7 @@ void FileRecorder::run()
         const bool flushAsked = asked != m_flushServed.load();
         const bool draining = !m_started.load() && m_drain.load();
         if (sinceLast.elapsed() <= IdleWriteMs && !flushAsked && !draining) {
-            QThread::msleep(1);
+            QThread::msleep(IdleSleepMs);
             continue;
         }
         const bool hadHeld = !current.held.empty();
@@ -290,7 +290,7 @@ void FileRecorder::run()
         if (draining)
             break;
         if (!hadHeld && !reported)
-            QThread::msleep(1);
+            QThread::msleep(IdleSleepMs);
     }
     current.forget();
     if (m_drain.exchange(false))

@@ -27,6 +27,9 @@ public:
     static constexpr int HeldPieces = 10;
     // Idle time after the last datagram before held pieces are written anyway.
     static constexpr int IdleWriteMs = 10;
+    // The recorder's nap on an empty queue: a few milliseconds of a full link fill a small part
+    // of the queue, and a seat does not wake a thousand times a second for nothing.
+    static constexpr int IdleSleepMs = 4;
     // Pieces written out of order that one write reads back for the file's digests: a few, so
     // that the recorder keeps pace with the pass.
     static constexpr quint32 DigestReadBackPieces = 8;
