@@ -130,8 +130,10 @@ run_lan() {
     cat "$work/src/file.bin" > /dev/null
     sleep 1
     local c0 b0 t0 c1 b1 t1
-    c0=$(running); b0=$(tx); t0=$(now_ms)
+    # The per-host counters first: reading them takes a moment in every namespace, which is no
+    # part of the round (the other methods' clocks start right before their first command too).
     all_tx > "$work/tx0.txt"
+    c0=$(running); b0=$(tx); t0=$(now_ms)
     echo "round $work/src/file.bin" >> "$work/commands"
     wait_for "$work/central.out" "^round end " 600
     t1=$(now_ms); c1=$(running); b1=$(tx)
