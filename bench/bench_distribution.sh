@@ -23,10 +23,13 @@ loss=${5:-1}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 
-# The comparison tools are needed by this benchmark only.
+# BENCH_METHODS picks some of: program tcp udpcast uftp (all by default).
+methods=${BENCH_METHODS:-program tcp udpcast uftp}
+# The comparison tools are needed by this benchmark only, and only for the methods it runs.
 missing=()
 while read -r p; do
     [ -n "$p" ] || continue
+    [[ " $methods " == *" $p "* ]] || continue
     [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)" = "install ok installed" ] || missing+=("$p")
 done < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' "$here/packages.txt" | grep -v '^$')
 if [ ${#missing[@]} -gt 0 ]; then
@@ -43,8 +46,6 @@ if [ "$avail" -lt "$need" ]; then
     exit 1
 fi
 trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
-# BENCH_METHODS picks some of: program tcp udpcast uftp (all by default).
-methods=${BENCH_METHODS:-program tcp udpcast uftp}
 export central seat mb seats loss root work methods
 
 run_lan() {
@@ -129,8 +130,10 @@ run_lan() {
     cat "$work/src/file.bin" > /dev/null
     sleep 1
     local c0 b0 t0 c1 b1 t1
-    c0=$(running); b0=$(tx); t0=$(now_ms)
+    # The per-host counters first: reading them takes a moment in every namespace, which is no
+    # part of the round (the other methods' clocks start right before their first command too).
     all_tx > "$work/tx0.txt"
+    c0=$(running); b0=$(tx); t0=$(now_ms)
     echo "round $work/src/file.bin" >> "$work/commands"
     wait_for "$work/central.out" "^round end " 600
     t1=$(now_ms); c1=$(running); b1=$(tx)
@@ -148,6 +151,12 @@ run_lan() {
             /multicast drops queue/ { for (i = 1; i < NF; ++i) { if ($i == "queue") q = $(i + 1); if ($i == "kernel") k = $(i + 1) } }
             END { print "h" h " multicast pieces " n + 0 " queue drops " q + 0 " kernel drops " (k == "" ? "?" : k) }' \
             "$work/seat$h.err"
+    done >> "$work/program.txt"
+    # The digest of every seat's copy, beside the file's own.
+    echo "file sha256 $sha" >> "$work/program.txt"
+    for h in $(seq 2 "$last"); do
+        f=${files[$((h - 2))]}
+        echo "h$h sha256 $([ -f "$f" ] && sha256sum "$f" | cut -d' ' -f1 || echo missing)"
     done >> "$work/program.txt"
     # Bytes each host sent during the round, per file byte.
     paste -d' ' "$work/tx0.txt" "$work/tx1.txt" | awk -v f="$((mb * 1024 * 1024))" \

@@ -71,6 +71,8 @@ private slots:
     void earlierContentIsReusedOnlyWhenItsDigestsMatch_data();
     void earlierContentIsReusedOnlyWhenItsDigestsMatch();
     void askIsAnsweredAfterTheRecorderWrote();
+    void multicastIsHeardFromTheAnnouncement_data();
+    void multicastIsHeardFromTheAnnouncement();
     void askForAFileThatCannotBeStoredIsAnsweredAtOnce();
     void seatJoiningARunningRoundStartsWithTheLastFile_data();
     void seatJoiningARunningRoundStartsWithTheLastFile();
@@ -436,6 +438,42 @@ void tst_FileReceiveHelper::askIsAnsweredAfterTheRecorderWrote()
     QCOMPARE(stock->receivedBytes(), 3ull * 1280);
 }
 
+void tst_FileReceiveHelper::multicastIsHeardFromTheAnnouncement_data()
+{
+    QTest::addColumn<quint16>("next");
+    QTest::newRow("1 -> 2: the same recorder goes on") << quint16(2);
+    QTest::newRow("1 -> 3: nothing multicast, the recorder stops") << quint16(3);
+}
+
+void tst_FileReceiveHelper::multicastIsHeardFromTheAnnouncement()
+{
+    // The central starts its first pass as it changes the stage; a seat that joined the group
+    // only then would lose the pass's first pieces.
+    QFETCH(quint16, next);
+    const QByteArray content = contentOf(6 * 1280);
+    m_helper->setMulticastAddress(QStringLiteral("239.1.2.3"));
+    m_helper->ChangeStage(1, 7, 0);
+    FileRecorder *recorder = m_helper->recorder();
+    QVERIFY(recorder);
+    QVERIFY(recorder->isStarted());
+    QVERIFY(m_udper->acceptPieces.load());
+    announce(8, content);
+    FileStock *stock = m_helper->receivingStock().find(8);
+    QVERIFY(stock);
+    for (quint32 n = 1; n <= 3; ++n)
+        QVERIFY(m_udper->pieceQueue().push(pieceItem(8, n, content.mid(int((n - 1) * 1280), 1280), Central)));
+    QTRY_COMPARE(stock->presentCount(), 3u);
+    m_helper->ChangeStage(next, 7, 1);
+    if (next == 2) {
+        QCOMPARE(m_helper->recorder(), recorder);
+        QVERIFY(recorder->isStarted());
+    } else {
+        QVERIFY(!m_helper->recorder());
+        QVERIFY(!m_udper->acceptPieces.load());
+        QVERIFY(m_helper->requireWorker());
+    }
+}
+
 void tst_FileReceiveHelper::askForAFileThatCannotBeStoredIsAnsweredAtOnce()
 {
     const QByteArray content = contentOf(2500ull * 1280);
@@ -594,7 +632,7 @@ void tst_FileReceiveHelper::seatJoiningARunningRoundStartsWithTheLastFile()
         QCOMPARE(asked, (std::vector<quint32>{1, 2}));
     }
     m_helper->ChangeStage(0, 0, 0);
-    QVERIFY(!m_helper->recorder());
+    QTRY_VERIFY(!m_helper->recorder());
     QVERIFY(!m_helper->requireWorker());
     QVERIFY(!m_udper->acceptPieces.load());
     QVERIFY(m_helper->receivingStock().identities().isEmpty());
@@ -615,6 +653,9 @@ void tst_FileReceiveHelper::leavingTheMulticastStageWritesAndSavesWhatArrived()
     const QByteArray content = contentOf(size);
     QVERIFY(multicastTwelvePieces(content));
     m_helper->ChangeStage(next, 7, 1);
+    // The recorder drains on its own thread; the stage's work follows.
+    QTRY_VERIFY(!m_helper->recorder());
+    QCOMPARE(m_helper->requireWorker() != nullptr, next == 3);
 
     QFile file(dataPath(QStringLiteral("Default"), content));
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -4,11 +4,13 @@
 #include "PieceDatagram.h"
 
 #include "files/distribute/PieceHeader.h"
+#include "files/receive/FileContentCheck.h"
 #include "files/receive/FileRecorder.h"
 #include "files/stock/FileStock.h"
 #include "files/stock/FileStockManager.h"
 #include "net/udp/TransUdper.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -16,6 +18,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <random>
 
@@ -82,6 +85,10 @@ private slots:
     void flushReportsAfterWriting();
     void stopWithDrainWritesWhatIsQueued();
     void startDropsWhatAnEarlierRoundLeft();
+    void socketBacklogIsTakenOnTheRecorderThread_data();
+    void socketBacklogIsTakenOnTheRecorderThread();
+    void recordedFileIsCheckedReadingOnlyWhatCameOutOfOrder_data();
+    void recordedFileIsCheckedReadingOnlyWhatCameOutOfOrder();
 
 private:
     void sendFrom(const QString &sender, const QByteArray &bytes);
@@ -236,11 +243,15 @@ void tst_FileRecorder::stopWithDrainWritesWhatIsQueued()
     StoredFile target(*m_store, m_dir->path(), 4, size);
     const auto ownedRecorder = std::make_unique<FileRecorder>(m_udper.get());
     FileRecorder &recorder = *ownedRecorder;
+    QSignalSpy drained(&recorder, &FileRecorder::drained);
     recorder.start(m_store.get(), Group, Central);
     for (quint32 n = 1; n <= 40; ++n) {
         QVERIFY(m_udper->pieceQueue().push(pieceItem(4, n, pieceData(size, n), Central)));
     }
     recorder.stop(true);
+    QTRY_COMPARE(drained.count(), 1);
+    recorder.stop(false);
+    QVERIFY(!recorder.isDraining());
     QCOMPARE(target.stock->receivedBytes(), size);
     QCOMPARE(target.bytes(), contentOf(size));
     QCOMPARE(m_udper->pieceQueue().count(), 0);
@@ -252,10 +263,115 @@ void tst_FileRecorder::startDropsWhatAnEarlierRoundLeft()
     QVERIFY(m_udper->pieceQueue().push(pieceItem(6, 1, QByteArray(1280, 'o'), Central)));
     const auto ownedRecorder = std::make_unique<FileRecorder>(m_udper.get());
     FileRecorder &recorder = *ownedRecorder;
+    QSignalSpy drained(&recorder, &FileRecorder::drained);
     recorder.start(m_store.get(), Group, Central);
     recorder.stop(true);
+    QTRY_COMPARE(drained.count(), 1);
+    recorder.stop(false);
     QVERIFY(!target.stock->testBit(1));
     QCOMPARE(target.stock->receivedBytes(), quint64(0));
+}
+
+void tst_FileRecorder::socketBacklogIsTakenOnTheRecorderThread_data()
+{
+    QTest::addColumn<bool>("drain");
+    QTest::newRow("a flush (the answer to an ask) waits for it") << false;
+    QTest::newRow("a stop with drain returns at once and drains after") << true;
+}
+
+void tst_FileRecorder::socketBacklogIsTakenOnTheRecorderThread()
+{
+    // The kernel holds bytes for the socket until the test says the UDP thread has read them;
+    // the piece they carry reaches the queue only then.
+    QFETCH(bool, drain);
+
+    const quint64 size = 3 * 1280;
+    StoredFile target(*m_store, m_dir->path(), 8, size);
+    std::atomic<qint64> backlog{64 * 1024};
+    const auto ownedRecorder = std::make_unique<FileRecorder>(m_udper.get());
+    FileRecorder &recorder = *ownedRecorder;
+    recorder.setBacklogProbe([&backlog] { return backlog.load(); });
+    QSignalSpy completed(&recorder, &FileRecorder::flushCompleted);
+    QSignalSpy drained(&recorder, &FileRecorder::drained);
+    // Whether the late piece was written when the recorder said it was done.
+    bool lateWritten = false;
+    const auto done = [&] { lateWritten = target.stock->testBit(3); };
+    connect(&recorder, &FileRecorder::flushCompleted, this, done);
+    connect(&recorder, &FileRecorder::drained, this, done, Qt::QueuedConnection);
+    recorder.start(m_store.get(), Group, Central);
+    for (quint32 n = 1; n <= 2; ++n)
+        QVERIFY(m_udper->pieceQueue().push(pieceItem(8, n, pieceData(size, n), Central)));
+
+    if (drain) {
+        recorder.stop(true);
+        // Back at once, the recorder still at work on the backlog.
+        QVERIFY(recorder.isDraining());
+        QCOMPARE(drained.count(), 0);
+    } else {
+        recorder.tryFlush(60000);
+    }
+    QTRY_COMPARE(target.stock->presentCount(), 2u);
+    QTest::qWait(100);
+    QCOMPARE(completed.count() + drained.count(), 0);
+    QVERIFY(m_udper->pieceQueue().push(pieceItem(8, 3, pieceData(size, 3), Central)));
+    backlog.store(0);
+    QTRY_COMPARE(completed.count() + drained.count(), 1);
+    QVERIFY(lateWritten);
+    recorder.stop(false);
+    QVERIFY(!recorder.isDraining());
+    QCOMPARE(target.bytes(), contentOf(size));
+}
+
+void tst_FileRecorder::recordedFileIsCheckedReadingOnlyWhatCameOutOfOrder_data()
+{
+    // 300 pieces, the last of 5 bytes, through the recorder's queue.
+    QTest::addColumn<bool>("shuffled");
+    QTest::addColumn<bool>("readBack");
+    QTest::newRow("in order: digested as written, nothing read back") << false << false;
+    QTest::newRow("shuffled: what came out of order is read back") << true << true;
+}
+
+void tst_FileRecorder::recordedFileIsCheckedReadingOnlyWhatCameOutOfOrder()
+{
+    QFETCH(bool, shuffled);
+    QFETCH(bool, readBack);
+
+    const quint64 size = 299 * 1280 + 5;
+    const QByteArray content = contentOf(size);
+    StoredFile target(*m_store, m_dir->path(), 7, size);
+    QVector<quint32> order;
+    for (quint32 n = 1; n <= 300; ++n)
+        order << n;
+    if (shuffled) {
+        std::mt19937 random(3);
+        std::shuffle(order.begin(), order.end(), random);
+    }
+    const auto ownedRecorder = std::make_unique<FileRecorder>(m_udper.get());
+    FileRecorder &recorder = *ownedRecorder;
+    QSignalSpy completed(&recorder, &FileRecorder::flushCompleted);
+    recorder.start(m_store.get(), Group, Central);
+    for (quint32 n : order) {
+        const QByteArray data = content.mid(int(PieceHeader::pieceOffset(n)), PieceHeader::pieceLength(size, n));
+        QVERIFY(m_udper->pieceQueue().push(pieceItem(7, n, data, Central)));
+    }
+    recorder.tryFlush(60000);
+    QTRY_COMPARE(completed.count(), 1);
+    recorder.stop(false);
+    QCOMPARE(target.stock->receivedBytes(), size);
+    QCOMPARE(target.bytes(), content);
+    if (!readBack) {
+        QCOMPARE(target.stock->digest().digestedPieces(), 300u);
+        // Not read again: with the disk overwritten, the check still finds the content.
+        QFile spoil(target.file.fileName());
+        QVERIFY(spoil.open(QIODevice::ReadWrite));
+        QCOMPARE(spoil.write(QByteArray(int(size), '#')), qint64(size));
+    }
+    FileContentCheck check(target.stock, QCryptographicHash::hash(content, QCryptographicHash::Md5),
+                           QCryptographicHash::hash(content, QCryptographicHash::Sha256));
+    check.start();
+    check.join();
+    QVERIFY(check.matches());
+    QCOMPARE(target.stock->digest().readBackBytes() > 0, readBack);
 }
 
 QTEST_GUILESS_MAIN(tst_FileRecorder)

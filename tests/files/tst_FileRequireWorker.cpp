@@ -336,6 +336,9 @@ private slots:
     void tasksFromTheStore();
     void listedPeersInTurn_data();
     void listedPeersInTurn();
+    void aNewPlanReplacesTheList();
+    void aPeerThatDroppedTheLinkLeavesEveryList_data();
+    void aPeerThatDroppedTheLinkLeavesEveryList();
 };
 
 void tst_FileRequireWorker::fetchPlan_data()
@@ -903,6 +906,66 @@ void tst_FileRequireWorker::listedPeersInTurn()
     // left.
     QCOMPARE(piecesOf(central.requests()), left);
     QCOMPARE(central.connections(), left.isEmpty() ? 0 : 1);
+}
+
+void tst_FileRequireWorker::aNewPlanReplacesTheList()
+{
+    // The central lists two seats and itself; one of them leaves, and the central names a new
+    // plan without it: the seat that left is no longer tried.
+    SeatFile seat(10 * Piece, QStringLiteral("none"));
+    Fetch fetch(seat);
+    FileRequireWorker &worker = fetch.worker;
+    const QString a = QStringLiteral("10.0.0.2");
+    const QString b = QStringLiteral("10.0.0.3");
+    const QString central = QStringLiteral("10.0.0.1");
+    worker.assignPeer(Identity, a, 7001, false);
+    worker.assignPeer(Identity, b, 7002, false);
+    worker.assignPeer(Identity, central, 7000, false, true);
+    QCOMPARE(worker.peersOf(Identity).size(), 3);
+    worker.assignPeer(Identity, b, 7002, false);
+    worker.assignPeer(Identity, central, 7000, false, true);
+    const QList<QPair<QString, quint16>> expected{{b, 7002}, {central, 7000}};
+    QCOMPARE(worker.peersOf(Identity), expected);
+    // Names of one plan, before the central's, add up as before.
+    worker.assignPeer(Identity, a, 7001, false);
+    QCOMPARE(worker.peersOf(Identity).size(), 1);
+}
+
+void tst_FileRequireWorker::aPeerThatDroppedTheLinkLeavesEveryList_data()
+{
+    QTest::addColumn<int>("dropAfter");  // -1: the peer serves what it has and ends normally
+    QTest::addColumn<int>("connections");
+    QTest::newRow("dropped the link after 2 pieces -> not tried for the other file") << 2 << 1;
+    QTest::newRow("served its part -> still tried for the other file") << -1 << 2;
+}
+
+void tst_FileRequireWorker::aPeerThatDroppedTheLinkLeavesEveryList()
+{
+    // Two files of the seat, the same peer listed for both.
+    QFETCH(int, dropAfter);
+    QFETCH(int, connections);
+    SeatFile seat(20 * Piece, QStringLiteral("none"));
+    QFile second(seat.dir.filePath(QStringLiteral("second.bin")));
+    QVERIFY(second.open(QIODevice::ReadWrite));
+    QVERIFY(second.resize(5 * Piece));
+    FileStock *other = seat.stocks.create(Identity + 1, 5 * Piece, &second);
+    QVERIFY(other);
+    other->folder = seat.dir.path();
+    other->progressFolderName = QStringLiteral("FileMeta");
+
+    FakeCompensationPeer::Options o = peerFor(seat, QStringLiteral("head:5"));
+    o.dropAfterData = dropAfter;
+    FakeCompensationPeer peer(o);
+    Fetch fetch(seat);
+    FileRequireWorker &worker = fetch.worker;
+    QCOMPARE(worker.pendingIdentities(), (QList<uint>{Identity, Identity + 1}));
+    worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), peer.port(), false);
+    worker.assignPeer(Identity + 1, QStringLiteral("127.0.0.1"), peer.port(), false);
+    worker.begin();
+    QVERIFY(QTest::qWaitFor([&] { return worker.state() == FileRequireWorker::WaitingForPeer; }, 30000));
+    QVERIFY(worker.peersOf(Identity).isEmpty());
+    QVERIFY(worker.peersOf(Identity + 1).isEmpty());
+    QCOMPARE(peer.connections(), connections);
 }
 
 QTEST_GUILESS_MAIN(tst_FileRequireWorker)

@@ -21,9 +21,9 @@ private slots:
 void tst_MulticastPacer::decisions_data()
 {
     // From 25 000 000 bytes/s (the default start), one pass report per word: the worst seat's loss
-    // in per mille ("-" when no seat heard the pass). Expected per pass: the decision (R raised,
-    // H held, L lowered), the rate in kB/s, and the length of the next pass (ms; 0: the issuer's
-    // own rule).
+    // in per mille ("-" when no seat heard the pass), or "|" where a new round begins. Expected per
+    // word: the decision (R raised, H held, L lowered, B a round begun), the rate in kB/s, and the
+    // length of the next pass (ms; 0: the issuer's own rule).
     QTest::addColumn<QString>("losses");
     QTest::addColumn<QString>("decisions");
     QTest::addColumn<QString>("rates");
@@ -31,19 +31,29 @@ void tst_MulticastPacer::decisions_data()
 
     QTest::newRow("only the link's loss: doubles each pass up to the cap")
         << "10 10 10 10 10 10 10" << "R R R R R R H"
-        << "50000 100000 200000 400000 800000 1250000 1250000" << "1000 1000 1000 1000 1000 0 0";
+        << "50000 100000 200000 400000 800000 1250000 1250000" << "250 250 250 250 250 0 0";
     QTest::newRow("loss beyond the link's: cut, then small steps")
         << "10 12 40 10 14 16" << "R R L R R L"
-        << "50000 100000 70000 87500 109375 76562" << "1000 1000 0 0 0 0";
+        << "50000 100000 70000 87500 109375 76562" << "250 250 0 0 0 0";
     QTest::newRow("a lower loss later is the link's: the earlier level is now too much")
-        << "20 5 20" << "R R L" << "50000 100000 70000" << "1000 1000 0";
+        << "20 5 20" << "R R L" << "50000 100000 70000" << "250 250 0";
     QTest::newRow("no seat heard the pass: nothing learnt")
-        << "- - 10" << "H H R" << "25000 25000 50000" << "1000 1000 1000";
+        << "- - 10" << "H H R" << "25000 25000 50000" << "250 250 250";
     QTest::newRow("heavy loss from the start: down to the floor, never below")
         << "0 500 500 500 500 500 500 500 500 500 500"
         << "R L L L L L L L L L H"
         << "50000 35000 24500 17150 12005 8403 5882 4117 2882 2500 2500"
-        << "1000 0 0 0 0 0 0 0 0 0 0";
+        << "250 0 0 0 0 0 0 0 0 0 0";
+    QTest::newRow("the first round of the process probes from the start rate")
+        << "| 10 10" << "B R R" << "25000 50000 100000" << "250 250 250";
+    QTest::newRow("a later round goes on from the rate the last ended with, first pass short")
+        << "10 12 40 | 10 10" << "R R L B R R" << "50000 100000 70000 70000 87500 109375" << "250 250 0 250 0 0";
+    QTest::newRow("a later round whose rate no longer holds: cut at its first pass")
+        << "10 40 | 40 10" << "R L B L R" << "50000 35000 35000 24500 30625" << "250 0 250 0 0";
+    QTest::newRow("a later round that nobody heard stays short until a seat answers")
+        << "10 40 | - 10" << "R L B H R" << "50000 35000 35000 35000 43750" << "250 0 250 250 0";
+    QTest::newRow("a round that found nothing: the next one probes again")
+        << "- | 10" << "H B R" << "25000 25000 50000" << "250 250 250";
 }
 
 void tst_MulticastPacer::decisions()
@@ -58,6 +68,13 @@ void tst_MulticastPacer::decisions()
     QVERIFY(pacer.probing());
     QStringList gotDecisions, gotRates, gotPasses;
     for (const QString &word : losses.split(QLatin1Char(' '))) {
+        if (word == QLatin1String("|")) {
+            pacer.beginRound();
+            gotDecisions << QStringLiteral("B");
+            gotRates << QString::number(pacer.bytesPerSecond() / 1000);
+            gotPasses << QString::number(pacer.passMs());
+            continue;
+        }
         const bool none = word == QLatin1String("-");
         const auto d = pacer.passReported(none ? 0 : 7, none ? -1 : word.toDouble() / 1000);
         gotDecisions << QString(QLatin1Char("HRL"[d]));
@@ -71,36 +88,42 @@ void tst_MulticastPacer::decisions()
 
 void tst_MulticastPacer::delays()
 {
-    // 25 000 000 bytes/s: a byte takes 0.04 us; a burst of 64 KiB goes out without a wait.
+    // 25 000 000 bytes/s: a byte takes 0.04 us; a burst of 64 KiB goes out without a wait, and
+    // waits are gathered until they come to 1 ms at least.
     qint64 clock = 1'000'000;
     MulticastPacer pacer(MulticastPacer::Settings(), [&clock] { return clock; });
-    for (int i = 0; i < 50; ++i)
+    for (int i = 0; i < 70; ++i)
         QCOMPARE(pacer.delayFor(Datagram), qint64(0));
-    // The 51st is 203 bytes past the burst: 8.12 us.
-    QCOMPARE(pacer.delayFor(Datagram), qint64(8));
+    // The 71st is 25 983 bytes past the burst: 1039.32 us.
+    QCOMPARE(pacer.delayFor(Datagram), qint64(1039));
 
     // Time left unused is not saved up beyond one burst.
     clock += 10'000'000;
-    for (int i = 0; i < 50; ++i)
+    for (int i = 0; i < 70; ++i)
         QCOMPARE(pacer.delayFor(Datagram), qint64(0));
-    QCOMPARE(pacer.delayFor(Datagram), qint64(8));
+    QCOMPARE(pacer.delayFor(Datagram), qint64(1039));
 
-    // Waiting as told for a second's worth of sending delivers the rate (and one burst).
+    // Waiting as told for a second's worth of sending delivers the rate (and one burst, and at
+    // most one gathered wait), every wait a millisecond or more.
     clock += 10'000'000;
     const qint64 from = clock;
     qint64 sent = 0;
     while (clock < from + 1'000'000) {
-        clock += pacer.delayFor(Datagram);
+        const qint64 wait = pacer.delayFor(Datagram);
+        QVERIFY2(wait == 0 || wait >= 1000, qPrintable(QString::number(wait)));
+        clock += wait;
         sent += Datagram;
     }
-    QVERIFY2(qAbs(sent - (25'000'000 + 64 * 1024)) <= 2 * Datagram, qPrintable(QString::number(sent)));
+    const qint64 beyond = sent - (25'000'000 + 64 * 1024);
+    QVERIFY2(beyond >= -2 * Datagram && beyond <= 25'000 + 2 * Datagram, qPrintable(QString::number(sent)));
 
-    // A raised rate halves the wait for the same bytes.
+    // A doubled rate: the same gathered millisecond takes twice the bytes, the first wait comes at
+    // the 90th (50 474 bytes past the burst: 1009.48 us).
     pacer.passReported(3, 0.01);
     clock += 10'000'000;
-    for (int i = 0; i < 50; ++i)
-        pacer.delayFor(Datagram);
-    QCOMPARE(pacer.delayFor(Datagram), qint64(4));
+    for (int i = 0; i < 89; ++i)
+        QCOMPARE(pacer.delayFor(Datagram), qint64(0));
+    QCOMPARE(pacer.delayFor(Datagram), qint64(1009));
 }
 
 QTEST_GUILESS_MAIN(tst_MulticastPacer)

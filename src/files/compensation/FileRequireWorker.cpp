@@ -1,6 +1,5 @@
 #include "files/compensation/FileRequireWorker.h"
 
-#include "core/FileDigests.h"
 #include "files/compensation/IRequireObserver.h"
 #include "files/compensation/RequireLink.h"
 #include "files/stock/FileStock.h"
@@ -71,14 +70,16 @@ int FileRequireWorker::begin()
     return m_state;
 }
 
-void FileRequireWorker::assignPeer(uint identity, const QString &address, quint16 port, bool tryNow)
+void FileRequireWorker::assignPeer(uint identity, const QString &address, quint16 port, bool tryNow, bool endsPlan)
 {
     QList<Peer> &listed = m_peers[identity];
+    if (std::any_of(listed.cbegin(), listed.cend(), [](const Peer &p) { return p.endsPlan; }))
+        listed.clear();
     const bool known = std::any_of(listed.cbegin(), listed.cend(), [&](const Peer &p) {
         return p.address == address && p.port == port;
     });
     if (!known)
-        listed.append(Peer{identity, address, port, false});
+        listed.append(Peer{identity, address, port, false, endsPlan});
     if (tryNow)
         tryRun();
 }
@@ -178,16 +179,21 @@ void FileRequireWorker::onFinished()
         } else {
             if (stock && m_outcome == HashMismatch && m_observer)
                 m_observer->requireProgress(identity, 0, 0);
-            // That peer gave what it could: the next one listed takes over the rest.
-            auto listed = m_peers.find(identity);
-            if (listed != m_peers.end()) {
-                listed->erase(std::remove_if(listed->begin(), listed->end(), [this](const Peer &p) {
-                    return p.tried && p.address == m_fetchAddress && p.port == m_fetchPort;
+            // That peer gave what it could: the next one listed takes over the rest. A peer that
+            // could not be reached or dropped the link is gone for the other files as well.
+            const bool lost = m_peerLost.load();
+            for (auto listed = m_peers.begin(); listed != m_peers.end();) {
+                if (listed.key() != identity && !lost) {
+                    ++listed;
+                    continue;
+                }
+                listed->erase(std::remove_if(listed->begin(), listed->end(), [this, lost](const Peer &p) {
+                    return (p.tried || lost) && p.address == m_fetchAddress && p.port == m_fetchPort;
                 }), listed->end());
                 if (listed->isEmpty())
-                    m_peers.erase(listed);
+                    listed = m_peers.erase(listed);
                 else
-                    qDebug() << "next peer" << listed->first().port;
+                    ++listed;
             }
             m_index = at + 1;
         }
@@ -208,6 +214,7 @@ void FileRequireWorker::run()
 {
     m_outcome = Incomplete;
     m_quitRequested = false;
+    m_peerLost = false;
     FileStock *stock = m_stocks ? m_stocks->find(m_fetchIdentity) : nullptr;
     if (!stock) {
         qDebug() << "FileRequireWorker no stock" << m_fetchIdentity;
@@ -262,8 +269,10 @@ void FileRequireWorker::run()
             }
             while (verified && m_going && link.keepAlive() && !link.isFinished())
                 waitSlice();
+            m_peerLost = m_going && m_quitRequested && !link.isFinished() && !link.isRefused();
         } else {
             qDebug() << "FileRequireWorker not connected" << m_fetchPort;
+            m_peerLost = m_going.load();
         }
         link.stop();
     }
@@ -273,15 +282,13 @@ void FileRequireWorker::run()
 
 int FileRequireWorker::checkComplete(FileStock &stock)
 {
-    FileDigests digests;
-    if (!digests.addFile(stock.filePath(), 0, qint64(stock.size()), &m_going)) {
+    // What came in order is digested already; only the rest is read.
+    QByteArray m;
+    QByteArray s;
+    if (!stock.digest().finish(stock, m, s, &m_going)) {
         qDebug() << "FileRequireWorker file not read whole" << stock.identity() << stock.size();
         return Incomplete;
     }
-    QByteArray m;
-    QByteArray s;
-    if (!digests.result(m, s))
-        return Incomplete;
     if (std::memcmp(m.constData(), stock.md5.data(), stock.md5.size()) == 0
         && std::memcmp(s.constData(), stock.sha256.data(), stock.sha256.size()) == 0)
         return Verified;

@@ -43,9 +43,11 @@ public:
     int begin();
     // One more peer for one file: the central names them in the order to try, and a fetch that
     // ends with the file still incomplete goes on with the next one for the rest (without asking
-    // the central again). A peer listed already is not listed twice. With tryNow the worker
+    // the central again). A peer listed already is not listed twice. The central names itself
+    // last (endsPlan): a name after that begins a new plan, which replaces the list, so that a
+    // peer the central left out of it (a seat that left) is not tried. With tryNow the worker
     // starts a fetch when none runs.
-    void assignPeer(uint identity, const QString &address, quint16 port, bool tryNow);
+    void assignPeer(uint identity, const QString &address, quint16 port, bool tryNow, bool endsPlan = false);
     // The peers still listed for a file, in order (the one being fetched from first).
     QList<QPair<QString, quint16>> peersOf(uint identity) const;
     // The files still to complete (the receiver asks the central for peers for them).
@@ -77,6 +79,7 @@ private:
         QString address;
         quint16 port = 0;
         bool tried = false;
+        bool endsPlan = false;
     };
 
     // How the last fetch left its file (written by run, read by onFinished).
@@ -110,4 +113,7 @@ private:
     std::atomic<bool> m_going{false}; // run() keeps fetching while set
     std::atomic<bool> m_quitRequested{false};
     std::atomic<int> m_outcome{Incomplete};
+    // The last fetch could not reach its peer, or the peer dropped the link before the end: the
+    // peer is gone, for every file (written by run, read by onFinished).
+    std::atomic<bool> m_peerLost{false};
 };

@@ -580,8 +580,10 @@ bool RequireLink::store(const CompensationDataCommand &data)
         noteUnstored(x);
         return false;
     }
-    if (stock->setBit(quint32(x)))
+    if (stock->setBit(quint32(x))) {
         stock->addReceivedBytes(quint64(expectedLength));
+        stock->digest().pieceWritten(*stock, quint32(x), bytes, expectedLength, DigestReadBackPieces);
+    }
     ++k.storedPieces;
     if (++k.sinceProgress >= ProgressEvery) {
         k.sinceProgress = 0;

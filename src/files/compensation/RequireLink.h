@@ -35,6 +35,10 @@ class RequireLink : public QThread
 {
     Q_OBJECT
 public:
+    // Pieces that came before a gap this link filled and that one write reads back for the
+    // file's digests (1.25 MiB): the check at the end then reads little.
+    static constexpr quint32 DigestReadBackPieces = 1024;
+
     // The parser is shared with the worker and outlives the link.
     RequireLink(const ParseRawData &parser, const RequireLimits &limits, LinkClock clock, QObject *parent = nullptr);
     ~RequireLink() override;

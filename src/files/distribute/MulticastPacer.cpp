@@ -32,13 +32,22 @@ qint64 MulticastPacer::delayFor(qint64 bytes)
     m_due += double(bytes) * perByte;
     const double allowance = double(m_settings.burstBytes) * perByte;
     const double wait = m_due - now - allowance;
-    return wait > 0 ? qint64(wait) : 0;
+    return wait >= double(m_settings.minWaitUs) ? qint64(wait) : 0;
+}
+
+void MulticastPacer::beginRound()
+{
+    // Nothing learnt yet: the round probes from the start rate.
+    m_checkPass = m_reported;
+    m_due = 0;
 }
 
 MulticastPacer::Decision MulticastPacer::passReported(int seats, double worstLoss)
 {
     if (seats <= 0 || worstLoss < 0)
         return Held;
+    m_reported = true;
+    m_checkPass = false;
     worstLoss = std::min(worstLoss, 1.0);
     if (m_linkLoss < 0 || worstLoss < m_linkLoss)
         m_linkLoss = worstLoss;

@@ -1,10 +1,10 @@
 #include "files/receive/FileContentCheck.h"
 
-#include "core/FileDigests.h"
+#include "files/stock/FileStock.h"
 
-FileContentCheck::FileContentCheck(quint32 identity, const QString &path, const QByteArray &md5,
-                                   const QByteArray &sha256, QObject *parent)
-    : QThread(parent), m_identity(identity), m_path(path), m_md5(md5), m_sha256(sha256)
+FileContentCheck::FileContentCheck(FileStock *stock, const QByteArray &md5, const QByteArray &sha256,
+                                   QObject *parent)
+    : QThread(parent), m_stock(stock), m_identity(stock ? stock->identity() : 0), m_md5(md5), m_sha256(sha256)
 {
 }
 
@@ -30,7 +30,7 @@ void FileContentCheck::run()
     const ThreadEndMark::Scope endScope(m_endMark);
     QByteArray md5;
     QByteArray sha256;
-    if (!FileDigests::ofFile(m_path, md5, sha256, &m_running) || !m_running.load())
+    if (!m_stock || !m_stock->digest().finish(*m_stock, md5, sha256, &m_running) || !m_running.load())
         return;
     m_matches.store(md5 == m_md5 && sha256 == m_sha256);
 }

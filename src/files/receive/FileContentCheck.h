@@ -8,15 +8,17 @@
 
 #include <atomic>
 
-// Hashes one received file on a thread of its own, through a read handle of its own (both digests
-// in one pass), and says whether its MD5 and SHA-256 are the ones the central announced. A file
-// counts as received only when they are.
+class FileStock;
+
+// Checks one received file on a thread of its own: completes the stock's digests (both in one
+// pass, reading only what its writers did not digest in order) and says whether its MD5 and
+// SHA-256 are the ones the central announced. A file counts as received only when they are.
 class FileContentCheck : public QThread
 {
     Q_OBJECT
 public:
-    FileContentCheck(quint32 identity, const QString &path, const QByteArray &md5, const QByteArray &sha256,
-                     QObject *parent = nullptr);
+    // The stock must outlive the check (cancel it first).
+    FileContentCheck(FileStock *stock, const QByteArray &md5, const QByteArray &sha256, QObject *parent = nullptr);
     ~FileContentCheck() override;
 
     quint32 identity() const { return m_identity; }
@@ -31,8 +33,8 @@ protected:
     void run() override;
 
 private:
+    FileStock *const m_stock;
     const quint32 m_identity;
-    const QString m_path;
     const QByteArray m_md5;
     const QByteArray m_sha256;
     std::atomic<bool> m_running{true};

@@ -193,26 +193,34 @@ void FileReceiveHelper::ChangeStage(quint16 stage, quint32 activityNumber, quint
 {
     qDebug() << "FileReceiveHelper ChangeStage header " << stage;
     if (stage != m_stage) {
+        // A drain still under way ends here, with what it wrote; its stage's work comes first.
+        if (m_recorder && m_recorder->isDraining()) {
+            stopRecorder(false);
+            leaveMulticast();
+        }
         m_readyCount = readyCount;
         m_activityNumber = activityNumber;
         const quint16 from = m_stage;
-        if (from == 1) {
+        if (from == 0 && stage == 1) {
+            // The group is joined as the round is announced: the first pass follows the stage
+            // change at once, and is heard from its first piece.
+            startRecorder();
+        } else if (from == 1) {
             if (stage == 2) {
                 startRecorder();
             } else if (stage == 3) {
+                stopRecorder(false);
                 saveAllProgress();
                 executeCompensation();
             } else {
                 toEnd();
             }
         } else if (from == 2) {
-            // What arrived is written before anything else happens.
-            stopRecorder(true);
-            saveAllProgress();
-            if (stage == 3)
-                executeCompensation();
-            else
-                toEnd();
+            // What arrived is written before anything else happens: the recorder drains on its
+            // own thread, and the new stage's work follows once it is done (leaveMulticast).
+            m_stage = stage;
+            if (!m_recorder || !stopRecorder(true))
+                leaveMulticast();
         } else if (from == 3) {
             toEnd();
         }
@@ -308,7 +316,7 @@ void FileReceiveHelper::AppendFile(quint32 identity, quint64 size, const QByteAr
     if (m_openFiles.size() == size_t(m_readyCount)) {
         if (m_stage == 2 && !m_recorder)
             startRecorder();
-        else if (m_stage == 3 && !m_requireWorker)
+        else if (m_stage == 3 && !m_requireWorker && !m_recorder)
             executeCompensation();
     }
 }
@@ -330,8 +338,10 @@ void FileReceiveHelper::AnswerAsk(const DistributeAskCommand *ask)
     }
     if (m_pendingAsk.isEmpty())
         return;
-    if (m_recorder)
-        m_recorder->tryFlush(100);
+    // In the multicast stage the answer waits for the recorder, which first takes what the
+    // socket still holds.
+    if (m_stage == 2 && m_recorder && m_recorder->isStarted())
+        m_recorder->tryFlush(FileRecorder::FlushBacklogMs + 300);
     else
         onFlushCompleted();
 }
@@ -445,12 +455,19 @@ void FileReceiveHelper::startRecorder()
     m_recorder->start(&m_receiving, m_group, m_linkWorker ? m_linkWorker->remoteIp() : QString());
 }
 
-void FileReceiveHelper::stopRecorder(bool drain)
+bool FileReceiveHelper::stopRecorder(bool drain)
 {
     if (!m_recorder)
-        return;
+        return false;
+    if (drain && m_recorder->isStarted()) {
+        disconnect(m_recorder.get(), nullptr, this, nullptr);
+        connect(m_recorder.get(), &FileRecorder::drained, this, &FileReceiveHelper::onRecorderDrained,
+                Qt::QueuedConnection);
+        m_recorder->stop(true);
+        return true;
+    }
     disconnect(m_recorder.get(), nullptr, this, nullptr);
-    m_recorder->stop(drain);
+    m_recorder->stop(false);
     m_recorder.reset();
     if (m_udper) {
         // What the multicast pass lost on this seat beyond the network: datagrams the kernel
@@ -461,6 +478,24 @@ void FileReceiveHelper::stopRecorder(bool drain)
                           << (kernel >= 0 && m_kernelDropsAtStart >= 0 ? kernel - m_kernelDropsAtStart : -1)
                           << "buffer" << m_udper->receiveBufferBytes();
     }
+    return false;
+}
+
+void FileReceiveHelper::onRecorderDrained()
+{
+    if (!m_recorder || !m_recorder->isDraining())
+        return;
+    stopRecorder(false);
+    leaveMulticast();
+}
+
+void FileReceiveHelper::leaveMulticast()
+{
+    saveAllProgress();
+    if (m_stage == 3)
+        executeCompensation();
+    else if (m_stage == 0)
+        toEnd();
 }
 
 void FileReceiveHelper::executeCompensation()
@@ -516,7 +551,11 @@ void FileReceiveHelper::AssignPeer(quint32 identity, const QString &address, qui
         }
         return;
     }
-    m_requireWorker->assignPeer(identity, address, port, true);
+    // The central names itself last in every plan. On one machine every peer has its address, so
+    // there the plans are not told apart, and only a dropped link takes a peer off the list.
+    const QHostAddress central(m_linkWorker ? m_linkWorker->remoteIp() : QString());
+    const bool endsPlan = !central.isLoopback() && central.isEqual(QHostAddress(address), QHostAddress::TolerantConversion);
+    m_requireWorker->assignPeer(identity, address, port, true, endsPlan);
 }
 
 void FileReceiveHelper::onRequireFinished()
@@ -566,7 +605,7 @@ void FileReceiveHelper::confirmComplete(quint32 identity)
     }
     if (m_checks.count(identity))
         return;
-    auto check = std::make_unique<FileContentCheck>(identity, stock->filePath(), bytesOf(stock->md5.data(), 16),
+    auto check = std::make_unique<FileContentCheck>(stock, bytesOf(stock->md5.data(), 16),
                                                     bytesOf(stock->sha256.data(), 32));
     connect(check.get(), &QThread::finished, this, &FileReceiveHelper::onContentChecked);
     check->start(QThread::LowPriority);
@@ -597,8 +636,9 @@ void FileReceiveHelper::onContentChecked()
     clearStock(*stock);
     emit fileProgress(stock->identity(), 0, 0);
     sendProgress(stock->identity(), 0, StatusNormal);
-    // Fetched again: the multicast stage records it anew, compensation asks for peers anew.
-    if (m_stage == 3) {
+    // Fetched again: the multicast stage records it anew, compensation asks for peers anew (once
+    // the recorder has drained, when it still does).
+    if (m_stage == 3 && !m_recorder) {
         if (m_requireWorker && m_requireWorker->isFetching()) {
             m_restartCompensation = true;
         } else {

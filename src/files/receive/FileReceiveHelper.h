@@ -115,6 +115,7 @@ public slots:
 
 private slots:
     void onContentChecked();
+    void onRecorderDrained();
 
 private:
     struct PendingAsk
@@ -125,7 +126,11 @@ private:
     };
 
     void startRecorder();
-    void stopRecorder(bool drain);
+    // Without drain the recorder stops at once and is gone. With drain a running recorder
+    // drains on its own thread (true): onRecorderDrained follows.
+    bool stopRecorder(bool drain);
+    // After the multicast stage, once what arrived is written: the stage entered begins.
+    void leaveMulticast();
     void executeCompensation();
     void endCompensation();
     void requirePeer();

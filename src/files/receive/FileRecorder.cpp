@@ -64,6 +64,7 @@ void writePiece(CurrentFile &file, quint32 piece, const PieceItem &item, const c
         return;
     stock.setBit(piece);
     stock.addReceivedBytes(quint64(expected));
+    stock.digest().pieceWritten(stock, piece, data, int(expected), FileRecorder::DigestReadBackPieces);
 }
 
 void writeAllHeld(CurrentFile &file)
@@ -110,9 +111,15 @@ FileRecorder::~FileRecorder()
     stop(false);
 }
 
+void FileRecorder::setBacklogProbe(BacklogProbe probe)
+{
+    if (!m_started.load() && !m_stopping)
+        m_backlog = std::move(probe);
+}
+
 void FileRecorder::start(FileStockManager *store, const QString &group, const QString &centralAddress)
 {
-    if (m_started.load() || isRunning())
+    if (m_started.load() || m_stopping || isRunning())
         return;
     m_drain.store(false);
     m_flushServed.store(m_flushAsked.load());
@@ -120,6 +127,10 @@ void FileRecorder::start(FileStockManager *store, const QString &group, const QS
     m_store = store;
     m_group = group;
     m_central = QHostAddress(centralAddress);
+    if (!m_backlog && m_udper) {
+        TransUdper *udper = m_udper;
+        m_backlog = [udper] { return udper->kernelQueuedBytes(); };
+    }
     // What an earlier round left in the queue belongs to no file of this one.
     discardQueued();
     m_started.store(true);
@@ -132,33 +143,46 @@ void FileRecorder::start(FileStockManager *store, const QString &group, const QS
 
 void FileRecorder::stop(bool drain)
 {
-    if (!m_started.load())
-        return;
-    m_drain.store(drain);
-    m_flushTimer.stop();
-    if (m_udper && !m_group.isEmpty()) {
-        m_udper->leaveGroup(m_group);
-        if (drain) {
-            // A seat that fell behind the pass still has its end in the socket's buffer (several
-            // MiB): that was received as well. Nothing new arrives once the group is left; the
-            // recorder goes on taking what the socket thread hands over until the kernel holds
-            // nothing more for the socket.
-            QElapsedTimer waited;
-            waited.start();
-            qint64 queued = 0;
-            while ((queued = m_udper->kernelQueuedBytes()) > 0 && waited.elapsed() < BacklogWaitMs)
-                QThread::msleep(2);
-            if (queued > 0)
-                qWarning() << "FileRecorder stopped with" << queued << "bytes still in the socket";
-        }
-        m_udper->acceptPieces.store(false);
+    if (m_started.load()) {
+        m_flushTimer.stop();
+        m_flushPending = false;
+        // Nothing new arrives once the group is left; what the socket holds was received as well.
+        if (m_udper && !m_group.isEmpty())
+            m_udper->leaveGroup(m_group);
+        m_drain.store(drain);
+        m_started.store(false);
+        m_stopping = true;
+        if (drain)
+            return;
     }
-    m_started.store(false);
-    quit();
+    if (!m_stopping)
+        return;
+    // Also ends a drain under way: what it wrote stays written.
+    m_drain.store(false);
     wait();
     m_endMark.joined();
+    if (m_udper && !m_group.isEmpty())
+        m_udper->acceptPieces.store(false);
     discardQueued();
-    m_flushPending = false;
+    m_stopping = false;
+}
+
+bool FileRecorder::backlogLeft(bool &waiting, QElapsedTimer &since, int boundMs, const char *what)
+{
+    const qint64 queued = m_backlog ? m_backlog() : 0;
+    if (queued <= 0) {
+        waiting = false;
+        return false;
+    }
+    if (!waiting) {
+        waiting = true;
+        since.start();
+    }
+    if (since.elapsed() < boundMs)
+        return true;
+    qWarning() << "FileRecorder" << what << "with" << queued << "bytes still in the socket";
+    waiting = false;
+    return false;
 }
 
 void FileRecorder::discardQueued()
@@ -197,6 +221,8 @@ void FileRecorder::run()
     quint32 lowest = 0;
     QElapsedTimer sinceLast;
     sinceLast.start();
+    bool backlogWaiting = false;
+    QElapsedTimer backlogSince;
     while (m_started.load() || m_drain.load()) {
         std::unique_ptr<PieceItem> item(queue ? queue->pop() : nullptr);
         if (item) {
@@ -239,7 +265,7 @@ void FileRecorder::run()
         const bool flushAsked = asked != m_flushServed.load();
         const bool draining = !m_started.load() && m_drain.load();
         if (sinceLast.elapsed() <= IdleWriteMs && !flushAsked && !draining) {
-            QThread::msleep(1);
+            QThread::msleep(IdleSleepMs);
             continue;
         }
         const bool hadHeld = !current.held.empty();
@@ -247,9 +273,16 @@ void FileRecorder::run()
             writeAllHeld(current);
             current.forget();
         }
+        // A seat that fell behind the pass still has its end in the socket's buffer (several MiB):
+        // it is taken as the UDP thread hands it over before the flush is served or the drain ends.
+        if (draining ? backlogLeft(backlogWaiting, backlogSince, BacklogWaitMs, "stopped")
+                     : flushAsked && backlogLeft(backlogWaiting, backlogSince, FlushBacklogMs, "answers")) {
+            if (!hadHeld)
+                QThread::msleep(1);
+            continue;
+        }
         bool reported = false;
         if (flushAsked) {
-            qDebug() << "try reportFlush";
             m_flushServed.store(asked);
             emit flushed();
             reported = true;
@@ -257,8 +290,9 @@ void FileRecorder::run()
         if (draining)
             break;
         if (!hadHeld && !reported)
-            QThread::msleep(1);
+            QThread::msleep(IdleSleepMs);
     }
     current.forget();
-    m_drain.store(false);
+    if (m_drain.exchange(false))
+        emit drained();
 }

@@ -65,6 +65,7 @@ void FileStock::clearBits()
     for (int i = 0; i < std::max(m_bitmapSize, 1); ++i)
         m_bitmap[i].store(0, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_release);
+    m_digest.reset();
 }
 
 void FileStock::markComplete()
@@ -193,5 +194,6 @@ bool FileStock::loadProgress()
         m_bitmap[i].store(b, std::memory_order_relaxed);
     }
     std::atomic_thread_fence(std::memory_order_release);
+    m_digest.reset();
     return true;
 }

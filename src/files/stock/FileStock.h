@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files/stock/StockDigest.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -18,7 +20,7 @@ class FileStockManager;
 //
 // Threads: the seat's recorder and the compensation client write the bits, the byte count and
 // the markers while the compensation service reads them, all without a lock, so each of them is
-// atomic. The text fields, the hashes and the file handle are set once by the owner (before the
+// atomic; the digests of what was written have a lock of their own. The text fields, the hashes and the file handle are set once by the owner (before the
 // stock is shared) and only read afterwards. `users` belongs to the manager's mutex.
 class FileStock
 {
@@ -54,6 +56,7 @@ public:
     bool testBit(quint32 piece) const;
     // Sets the bit; true when it was clear before (this caller is the one that added the piece).
     bool setBit(quint32 piece);
+    // Clears every bit; the digests then cover nothing.
     void clearBits();
     // Marks every piece present and the file whole (the central's stocks of its own files).
     void markComplete();
@@ -77,6 +80,11 @@ public:
     quint64 endMarker() const { return m_endMarker.load(std::memory_order_acquire); }
     void setEndMarker(quint64 piece) { m_endMarker.store(piece, std::memory_order_release); }
 
+    // The digests of the file as far as its pieces were written in order; a writer feeds each
+    // piece it wrote (after setting its bit).
+    StockDigest &digest() { return m_digest; }
+    const StockDigest &digest() const { return m_digest; }
+
     // Set when the round ends: serving stops using the stock, and the manager frees it once
     // its last user releases it.
     bool isClosing() const { return m_closing.load(std::memory_order_acquire); }
@@ -91,6 +99,7 @@ public:
     // read in full stays, the later fields keep their values. Values no file of this stock can
     // hold (more bytes than the size, markers beyond N + 1) are brought into range. False when
     // the file cannot be opened.
+    // The digests start again: they cover nothing of what was loaded.
     bool loadProgress();
 
     std::array<uint8_t, 16> md5{};
@@ -115,6 +124,7 @@ private:
     const quint32 m_pieceCount;
     const int m_bitmapSize;
     std::unique_ptr<std::atomic<uint8_t>[]> m_bitmap;
+    StockDigest m_digest;
     int m_users = 0; // guarded by the owning manager's mutex
     // One writer of the progress file at a time (the seat's periodic save, a fetch that ends).
     mutable std::mutex m_saveMutex;

@@ -177,7 +177,11 @@ void SeatLink::runSender()
                 moved = true;
             }
         }
-        if (!moved)
+        // An empty box is waited on (a post wakes the sender); a full frame ring empties as the
+        // socket takes the frames.
+        if (!moved && m_frames.hasRoom())
+            m_outbox->waitPosted(SenderIdleMs);
+        else if (!moved)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }

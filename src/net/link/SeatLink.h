@@ -24,6 +24,9 @@ class SeatLink : public QObject
 {
     Q_OBJECT
 public:
+    // The sender waits this long at most on an empty outbox before it looks at the login again.
+    static constexpr int SenderIdleMs = 20;
+
     SeatLink(ISeatLinkWorker *worker, SeatOutbox *outbox, LinkClock clock);
     ~SeatLink() override;
 

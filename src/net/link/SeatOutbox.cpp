@@ -12,14 +12,32 @@ SeatOutbox::~SeatOutbox() = default;
 
 bool SeatOutbox::post(BasicCommand *command)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_opened && m_commands.push(command);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_opened || !m_commands.push(command))
+            return false;
+    }
+    m_posted.notify_one();
+    return true;
 }
 
 bool SeatOutbox::postReport(RtpReportCommand *report)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    return m_opened && m_reports.push(report);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_opened || !m_reports.push(report))
+            return false;
+    }
+    m_posted.notify_one();
+    return true;
+}
+
+bool SeatOutbox::waitPosted(int ms)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_posted.wait_for(lock, std::chrono::milliseconds(ms), [this] {
+        return !m_opened || !m_commands.isEmpty() || !m_reports.isEmpty();
+    }) && m_opened;
 }
 
 BasicCommand *SeatOutbox::take()
@@ -46,6 +64,7 @@ void SeatOutbox::close()
     m_opened = false;
     m_commands.clear();
     m_reports.clear();
+    m_posted.notify_all();
 }
 
 bool SeatOutbox::isOpen() const

@@ -4,6 +4,7 @@
 #include "net/base/RingQueue.h"
 #include "net/wire/StreamCommands.h"
 
+#include <condition_variable>
 #include <mutex>
 
 // The seat's send box: any seat module may post (the mutex makes the posters one producer);
@@ -21,6 +22,9 @@ public:
     // Sender thread only.
     BasicCommand *take();
     RtpReportCommand *takeReport();
+    // Sender thread: waits until something is posted or the box closes, `ms` at most; true when
+    // something is queued.
+    bool waitPosted(int ms);
 
     void open();
     // Closes the box and deletes everything still queued. Only while the sender thread is stopped.
@@ -28,7 +32,9 @@ public:
     bool isOpen() const;
 
 private:
+    // Guards m_opened and the posting ends of both rings; m_posted wakes the sender.
     mutable std::mutex m_mutex;
+    std::condition_variable m_posted;
     RingQueue<BasicCommand> m_commands;
     RingQueue<RtpReportCommand> m_reports;
     bool m_opened = false;

@@ -9,6 +9,7 @@
 #include <QUdpSocket>
 
 #include <cstdlib>
+#include <cstring>
 
 #ifdef Q_OS_LINUX
 #include <netinet/in.h>
@@ -134,25 +135,31 @@ void Udper::onReceive()
     QUdpSocket *socket = m_socket.get();
     if (!socket || !m_observer)
         return;
+    // Read straight into a buffer that holds any datagram, rather than asking each one's size
+    // first: a system call less per datagram, which counts at tens of thousands a second.
+    if (m_scratch.empty())
+        m_scratch.resize(ScratchBytes);
     while (socket->hasPendingDatagrams()) {
-        const qint64 size = socket->pendingDatagramSize();
-        if (size <= 0) {
-            // An empty datagram still has to be taken off the socket, or it blocks the rest.
-            char scrap = 0;
-            QHostAddress sender;
-            if (socket->readDatagram(&scrap, 1, &sender) < 0)
-                break;
-            m_log->write("udp errorSize", sender.toString(), QString::number(size));
-            continue;
-        }
-        auto *block = static_cast<uint8_t *>(std::malloc(static_cast<size_t>(size)));
-        if (!block)
-            return;
         QHostAddress sender;
         quint16 senderPort = 0;
-        const qint64 got = socket->readDatagram(reinterpret_cast<char *>(block), size, &sender, &senderPort);
-        if (got > 0)
-            m_observer->onDatagram(this, block, static_cast<int>(got), sender.toString(), senderPort);
+        const qint64 got = socket->readDatagram(reinterpret_cast<char *>(m_scratch.data()), qint64(m_scratch.size()),
+                                                &sender, &senderPort);
+        if (got < 0)
+            break;
+        if (got == 0) {
+            m_log->write("udp errorSize", sender.toString(), QStringLiteral("0"));
+            continue;
+        }
+        auto *block = static_cast<uint8_t *>(std::malloc(static_cast<size_t>(got)));
+        if (!block)
+            return;
+        std::memcpy(block, m_scratch.data(), static_cast<size_t>(got));
+        // Most datagrams come from the sender of the one before: its text is made once.
+        if (sender != m_lastSender || m_lastSenderText.isEmpty()) {
+            m_lastSender = sender;
+            m_lastSenderText = sender.toString();
+        }
+        m_observer->onDatagram(this, block, static_cast<int>(got), m_lastSenderText, senderPort);
         std::free(block);
     }
 }

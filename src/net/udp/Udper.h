@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class IUdpObserver;
 class QUdpSocket;
@@ -65,6 +66,12 @@ private:
     bool m_isOpen = false;
     bool m_hasError = false;
     std::unique_ptr<QUdpSocket> m_socket;
+    // Socket thread: what a datagram is read into (made at the first), and the last sender seen
+    // with its text.
+    static constexpr int ScratchBytes = 65536;
+    std::vector<uint8_t> m_scratch;
+    QHostAddress m_lastSender;
+    QString m_lastSenderText;
     BoundedLog m_ownLog;
     BoundedLog *m_log = &m_ownLog;
 };

@@ -79,6 +79,44 @@ private slots:
 
     // Several modules post from their own threads; the mutex makes them one producer for the
     // sender thread, which takes without the lock.
+    void senderWaitsForAPost_data()
+    {
+        QTest::addColumn<QString>("then");  // what another thread does while the sender waits
+        QTest::addColumn<bool>("queued");
+        QTest::newRow("a command is posted -> woken, something queued") << "post" << true;
+        QTest::newRow("a report is posted -> woken, something queued") << "report" << true;
+        QTest::newRow("the box closes -> woken, nothing queued") << "close" << false;
+    }
+    // The sender sleeps on an empty box instead of looking every millisecond; a post or a close
+    // wakes it long before its bound.
+    void senderWaitsForAPost()
+    {
+        QFETCH(QString, then);
+        QFETCH(bool, queued);
+        SeatOutbox box;
+        box.open();
+        QVERIFY(!box.waitPosted(1));
+        CountedCommand c;
+        CountedReport r;
+        std::thread other([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (then == QLatin1String("post"))
+                box.post(&c);
+            else if (then == QLatin1String("report"))
+                box.postReport(&r);
+            else
+                box.close();
+        });
+        const auto from = std::chrono::steady_clock::now();
+        const bool woken = box.waitPosted(60000);
+        const auto waited = std::chrono::steady_clock::now() - from;
+        other.join();
+        QCOMPARE(woken, queued);
+        QVERIFY(waited < std::chrono::seconds(30));
+        box.take();
+        box.takeReport();
+    }
+
     void manyPostersOneSender()
     {
         CountedCommand::alive = 0;

@@ -24,6 +24,7 @@ bool ExDistributerIssuer::setup(const QString &localAddress, const QString &grou
 
 void ExDistributerIssuer::begin()
 {
+    m_pacer.beginRound();
     m_issuer->begin();
 }
 
