@@ -2,6 +2,7 @@
 #include "media/audio/VolumeControl.h"
 #include "media/codec/RawVideoFrame.h"
 #include "media/device/AudioOutputDevice_Provider.h"
+#include "media/player/IMediaObserver.h"
 #include "media/player/MediaPlayer.h"
 #include "media/render/YUV420_Render.h"
 
@@ -21,6 +22,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <memory>
 #include <utility>
 #include "KestranelTestPaths.h"
@@ -285,6 +287,66 @@ private slots:
         QCOMPARE(finished.count(), 1);
         player.close();
         QVERIFY(!player.inited());
+    }
+
+    void paceWhileTheOutputStands_data()
+    {
+        QTest::addColumn<bool>("steady");
+        QTest::newRow("paced by the output") << false;
+        QTest::newRow("paced by the clock") << true;
+    }
+
+    // The sound server stops taking sound (its sinks suspended, as an output that ran dry waits to
+    // be started again) for two and a half seconds of play. A player paced by its output stands
+    // with it; one paced by the clock hands its sound and pictures on as they fall due all the
+    // same (what the output has no room for is only not heard here), so whoever it hands them to
+    // does not wait for this machine's sound.
+    void paceWhileTheOutputStands()
+    {
+        QFETCH(bool, steady);
+        struct Watcher : IMediaObserver
+        {
+            std::atomic<qint64> sound{-1};
+            std::atomic<qint64> picture{-1};
+            std::atomic<int> sounds{0};
+            void videoFrame(const unsigned char *, int, qint64 pts) override { picture = pts; }
+            void audioFrame(const unsigned char *, int, qint64 pts) override
+            {
+                sound = pts;
+                ++sounds;
+            }
+            void videoShown(qint64) override {}
+            void audioEnd() override {}
+            int videoLimit() override { return 0; }
+            int audioLimit() override { return 0; }
+        } watcher;
+        const auto suspend = [](bool on) {
+            for (const char *sink : {"sinkOne", "sinkTwo"})
+                QProcess::execute("pactl", {"suspend-sink", sink, on ? "1" : "0"});
+        };
+        suspend(true);
+        MediaPlayer player;
+        player.setMediaObserver(&watcher);
+        player.setSteadyPace(steady);
+        QCOMPARE(player.steadyPace(), steady);
+        openAndPlay(player);
+        QTRY_VERIFY_WITH_TIMEOUT(watcher.sounds.load() > 0, 10000);
+        QTest::qWait(2500);
+        const qint64 sound = watcher.sound.load();
+        const qint64 picture = watcher.picture.load();
+        suspend(false);
+        player.close();
+        qInfo() << "sound until" << sound << "pictures until" << picture << "not played here"
+                << player.soundDroppedHere();
+        if (steady) {
+            QVERIFY2(sound > 1500, qPrintable(QString::number(sound)));
+            QVERIFY2(picture > 1500, qPrintable(QString::number(picture)));
+            QVERIFY(player.soundDroppedHere() > 0);
+        } else {
+            // The output's buffer is all that goes.
+            QVERIFY2(sound < 500, qPrintable(QString::number(sound)));
+            QCOMPARE(player.soundDroppedHere(), 0);
+        }
     }
 
     void openFailureEndsAPendingPlay()

@@ -111,6 +111,8 @@ private slots:
     void slowPermitsDropTheRate();
     void stopWhileWaitingForPermits_data();
     void stopWhileWaitingForPermits();
+    void soundGoesOnWhileAFrameWaits_data();
+    void soundGoesOnWhileAFrameWaits();
     void bindFailureIsReported();
 };
 
@@ -221,6 +223,48 @@ void tst_RtpDistributer::stopWhileWaitingForPermits()
     s.a.drain();
     QCOMPARE(s.a.got.size(), 0);
     s.semaphore.release(3);
+}
+
+void tst_RtpDistributer::soundGoesOnWhileAFrameWaits_data()
+{
+    QTest::addColumn<int>("minimumFps");
+    QTest::addColumn<int>("waitMs");
+
+    QTest::newRow("while still trying") << 3 << 0;          // longest try 334 ms
+    QTest::newRow("while waiting outright") << 100 << 40;   // longest try 10 ms
+}
+
+// Retransmission replies that hold permits for long (a loaded server, a lossy seat) hold the
+// picture back, never the sound: every seat fetches two thirds of it through those replies, and
+// they can fetch only what the sender stored.
+void tst_RtpDistributer::soundGoesOnWhileAFrameWaits()
+{
+    QFETCH(int, minimumFps);
+    QFETCH(int, waitMs);
+
+    Stream s;
+    s.rate.reset(minimumFps, std::max(25, minimumFps), 20);
+    QVERIFY(s.semaphore.tryAcquire(3));
+    s.sender.start("127.0.0.1");
+    s.pushFrame(200);
+    QTRY_VERIFY(s.packets.isEmpty());
+    QTest::qWait(waitMs);
+    s.pushAudio(7);
+    QVERIFY(s.a.waitFor(3));
+    QTRY_COMPARE(s.sender.audioPacketsTaken(), 7);
+    QCOMPARE(s.sender.framesSent(), 0);
+    for (const Datagram &d : s.a.got)
+        QCOMPARE(d.payloadType(), 98);
+    // The sound went into the store for the replies as it came.
+    StockReader *reader = s.audioStore.openReader();
+    QVERIFY(reader);
+    const Speex_Rtp_Data *packet = nullptr;
+    QCOMPARE(s.audioStore.readPacket(105, reader, packet), 1);
+    s.audioStore.closeReader(reader);
+
+    s.semaphore.release(3);
+    QTRY_COMPARE(s.sender.framesSent(), 1);
+    QVERIFY(s.sender.longestPermitWaitMs() >= waitMs);
 }
 
 void tst_RtpDistributer::bindFailureIsReported()

@@ -24,6 +24,12 @@ void sleepUs(qint64 us)
     std::this_thread::sleep_for(std::chrono::microseconds(us));
 }
 
+// In steady pace sound goes out this long before its time, so that the output holds some.
+constexpr double SteadyLeadMs = 50.0;
+// The most sound blocks one pass of the play loop writes (a block is a tenth of the output's
+// buffer at most), so that pictures and pause are still looked at after a long stall.
+constexpr int MaxBlocksPerPass = 20;
+
 } // namespace
 
 struct MediaPlayer::RunState
@@ -45,6 +51,7 @@ struct MediaPlayer::RunState
     int chunkSamples = 4800;
     int videoLimit = 0;
     int audioLimit = 0;
+    bool steady = false;
 };
 
 MediaPlayer::MediaPlayer(QObject *parent)
@@ -124,6 +131,8 @@ void MediaPlayer::open(const QString &uri, int streamBufferBytes, bool audio, in
     m_parameters.pixelFormat = pixelFormat;
     setFlag(m_paused, false, &MediaPlayer::pausedChanged);
     setCurrentTime(0);
+    m_soundDroppedHere = 0;
+    m_picturesDroppedHere = 0;
     if (m_totalTime.exchange(0) != 0)
         emit totalTimeChanged();
     m_seekBase = 0;
@@ -411,6 +420,7 @@ void MediaPlayer::playRun()
         m_readerMoved = false;
     }
     RunState s;
+    s.steady = m_steadyPace.load();
     s.chunkSamples = std::max(1, m_parameters.sampleRate / 10);
     // The speaker starts before the read thread, which drops sound while no speaker plays.
     const bool audioOn = m_parameters.audio && m_reader.hasAudio();
@@ -464,6 +474,23 @@ void MediaPlayer::keepAlive(RunState &s, qint64 x)
     }
 }
 
+void MediaPlayer::takeAudio(RunState &s)
+{
+    if (s.audio || s.audioEnd || !m_decodedAudio.isAllocated())
+        return;
+    PcmChunk *chunk = nullptr;
+    if (!m_decodedAudio.pop(chunk))
+        return;
+    if (!chunk) {
+        s.audioEnd = true;
+        return;
+    }
+    s.audio = chunk;
+    if (s.firstAudio)
+        qDebug() << "isFirstAudio" << chunk->pts;
+    s.firstAudio = false;
+}
+
 bool MediaPlayer::playPass(MediaClocker &clock, RunState &s)
 {
     bool wrote = false;
@@ -501,21 +528,10 @@ bool MediaPlayer::playPass(MediaClocker &clock, RunState &s)
             }
         }
     }
-    if (!s.audio && !s.audioEnd && m_decodedAudio.isAllocated()) {
-        PcmChunk *chunk = nullptr;
-        if (m_decodedAudio.pop(chunk)) {
-            if (!chunk) {
-                s.audioEnd = true;
-            } else {
-                s.audio = chunk;
-                if (s.firstAudio)
-                    qDebug() << "isFirstAudio" << chunk->pts;
-                s.firstAudio = false;
-            }
-        }
-    }
+    takeAudio(s);
 
     const double now = clock.position(m_audioSpeaker->processedUSecs() - m_audioSpeaker->bufferedUSecs());
+
     const auto update = [&] {
         if (now - double(m_currentTime.load()) > 3)
             setCurrentTime(qint64(now));
@@ -542,7 +558,10 @@ bool MediaPlayer::playPass(MediaClocker &clock, RunState &s)
         update();
     }
 
-    if (s.audio) {
+    // Every block that is due goes in this pass, before any picture: at one block a pass the sound
+    // would go no faster than the passes come, and on a loaded machine a pass that also hands a
+    // picture over takes longer than a block lasts.
+    for (int blocks = 0; s.audio && blocks < MaxBlocksPerPass; ++blocks) {
         const int bytesPerSample = m_parameters.sampleFormat == 3 ? 4 : 2;
         const int channels = std::max(1, m_parameters.channels);
         if (!s.blockBuilt) {
@@ -557,14 +576,23 @@ bool MediaPlayer::playPass(MediaClocker &clock, RunState &s)
             }
             s.blockBuilt = true;
         }
-        if (m_audioSpeaker->bytesFree() > s.block.bytes && clock.audioDue(s.block) > 0) {
+        // Steady pace: the block is due by its time alone, and the output gets it only when it has
+        // room (never calling the clock's sound anchor, so the clock stays the monotonic one).
+        const bool due = s.steady ? s.block.pts <= now + SteadyLeadMs
+                                  : m_audioSpeaker->bytesFree() > s.block.bytes && clock.audioDue(s.block) > 0;
+        if (!due)
+            break;
+        {
             const AudioBlock block = s.block;
             if (block.pts < 0)
                 s.negShift = std::min(s.negShift, block.pts);
             wrote = true;
             unsigned char *bytes = s.audio->data + s.offset;
             m_volumeControl->process(bytes, block.bytes);
-            m_audioSpeaker->write(bytes, block.bytes);
+            if (!s.steady || m_audioSpeaker->bytesFree() > block.bytes)
+                m_audioSpeaker->write(bytes, block.bytes);
+            else
+                ++m_soundDroppedHere;
             if (m_observer) {
                 m_seekBase = std::min(m_seekBase.load(), qint64(block.pts));
                 m_observer->audioFrame(bytes, block.bytes,
@@ -580,11 +608,16 @@ bool MediaPlayer::playPass(MediaClocker &clock, RunState &s)
                 s.offset = 0;
                 delete s.audio;
                 s.audio = nullptr;
+                takeAudio(s);
             }
         }
     }
 
-    if (s.video && m_presentQueue.hasRoom() && clock.videoDue(s.video->pts) > 0) {
+    // Steady pace: a picture is due by its time alone; when whoever shows them here has not taken
+    // the ones before (a busy GUI thread), it is not shown here, but it still goes to the observer
+    // and the play goes on: a held picture would fill the decoded pictures, stop the reading and
+    // so starve the sound.
+    if (s.video && (s.steady ? now >= s.video->pts : m_presentQueue.hasRoom() && clock.videoDue(s.video->pts) > 0)) {
         if (m_observer) {
             m_seekBase = std::min(m_seekBase.load(), qint64(s.video->pts));
             const qint64 t =
@@ -594,9 +627,14 @@ bool MediaPlayer::playPass(MediaClocker &clock, RunState &s)
             m_observer->videoFrame(s.video->data, s.video->size, t);
             s.lastVideo = qint64(double(m_timelineOffset.load() - m_seekBase.load() + m_currentTime.load()) - s.negShift);
         }
-        m_presentQueue.push(s.video);
-        s.video = nullptr;
-        emit presented();
+        if (m_presentQueue.hasRoom() && m_presentQueue.push(s.video)) {
+            s.video = nullptr;
+            emit presented();
+        } else {
+            delete s.video;
+            s.video = nullptr;
+            ++m_picturesDroppedHere;
+        }
         return true;
     }
 
@@ -613,9 +651,11 @@ void MediaPlayer::idleWait(MediaClocker &clock, RunState &s, double now)
 {
     Q_UNUSED(clock)
     double waitMs = 10.0;
-    if (s.video && m_presentQueue.hasRoom())
+    if (s.video && (s.steady || m_presentQueue.hasRoom()))
         waitMs = std::min(waitMs, s.video->pts - now);
-    if (s.audio && s.blockBuilt) {
+    if (s.audio && s.blockBuilt && s.steady) {
+        waitMs = std::min(waitMs, s.block.pts - SteadyLeadMs - now);
+    } else if (s.audio && s.blockBuilt) {
         const int freeBytes = m_audioSpeaker->bytesFree();
         const int frameBytes = std::max(1, m_parameters.channels) * (m_parameters.sampleFormat == 3 ? 4 : 2);
         if (freeBytes <= s.block.bytes) {

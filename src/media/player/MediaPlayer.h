@@ -69,6 +69,19 @@ public:
     void setMediaObserver(IMediaObserver *observer);
     // A clock source for the play runs' media clocks (microseconds, monotonic); tests step it.
     void setClockSource(MediaClocker::Clock clock) { m_clockSource = std::move(clock); }
+    // Paces the play by the monotonic clock instead of the sound output, from the next play run
+    // on. The output and the presentation queue are then monitors: sound and pictures are due by
+    // their time and go to the observer whether this machine takes them or not; sound the output
+    // has no room for is not heard here, a picture due while two still wait is not shown here.
+    // For an observer that sends what it gets on, whose receivers must not wait while this
+    // machine's own output stalls (an underrun under load waits for the sound server to start it
+    // again) or its GUI thread is busy.
+    void setSteadyPace(bool on) { m_steadyPace = on; }
+    bool steadyPace() const { return m_steadyPace.load(); }
+    // In steady pace, since the last open: sound blocks the output had no room for, and pictures
+    // that were due while the two before them still waited to be taken (`takeFrame`).
+    int soundDroppedHere() const { return m_soundDroppedHere.load(); }
+    int picturesDroppedHere() const { return m_picturesDroppedHere.load(); }
 
     Q_INVOKABLE void open(const QString &uri, int streamBufferBytes, bool audio, int channels, int sampleRate,
                           int sampleFormat, bool video, bool hardwareDecode, int maxWidth, int maxHeight,
@@ -112,6 +125,8 @@ private:
     void readLoop();
     // One pass of the play loop; false ends the run.
     bool playPass(MediaClocker &clock, RunState &s);
+    // The next decoded sound chunk into s when it holds none and one waits.
+    void takeAudio(RunState &s);
     void idleWait(MediaClocker &clock, RunState &s, double now);
     void keepAlive(RunState &s, qint64 x);
     void startPlay();
@@ -141,6 +156,9 @@ private:
     std::atomic<bool> m_paused{false};
     std::atomic<bool> m_prepared{false};
     std::atomic<bool> m_readError{false};
+    std::atomic<bool> m_steadyPace{false};
+    std::atomic<int> m_soundDroppedHere{0};
+    std::atomic<int> m_picturesDroppedHere{0};
     std::atomic<qint64> m_totalTime{0};
     std::atomic<qint64> m_currentTime{0};
     uint m_videoWidth = 0;

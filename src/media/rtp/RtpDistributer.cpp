@@ -13,6 +13,7 @@
 #include <QMutexLocker>
 #include <QSemaphore>
 
+#include <climits>
 #include <functional>
 #include <thread>
 
@@ -20,8 +21,16 @@ namespace {
 
 constexpr std::chrono::milliseconds IdleWait{1};
 constexpr std::chrono::milliseconds FreeWait{5};
-// While waiting outright for its permits the sender still looks at its running flag this often.
+// Past its longest try the sender waits for its permits in slices this long, looking at the
+// sound and its running flag between them.
 constexpr int BlockingSliceMs = 10;
+
+void distributerRaiseTo(std::atomic<int> &value, qint64 to)
+{
+    int seen = value.load();
+    while (to > seen && !value.compare_exchange_weak(seen, int(std::min<qint64>(to, INT_MAX)))) {
+    }
+}
 
 // Sent audio packets: only every third one goes out at once; the others wait in the store for a
 // retransmission request or are rebuilt from the next packet's redundant copy.
@@ -190,6 +199,8 @@ void RtpDistributer::sendLoop(Udper &socket)
         audioFree->run();
     }
     bool useA = m_useA;
+    m_turnClock.start();
+    m_lastAudioTurn = -1;
     qDebug() << "RtpDistributer send begin";
     m_audioCount = 0;
     m_waiting = false;
@@ -217,15 +228,14 @@ void RtpDistributer::sendLoop(Udper &socket)
         const int longest = m_rate ? m_rate->longestWait() : 334;
         bool taken = !m_semaphore;
         if (m_semaphore) {
-            if (clock.elapsed() - m_waitStart < longest) {
-                // A short wait on the semaphore itself, then audio gets its turn again.
-                taken = m_semaphore->tryAcquire(m_permitsPerFrame, 1);
-                if (!taken)
-                    continue;
-            } else {
-                while (m_started && !taken)
-                    taken = m_semaphore->tryAcquire(m_permitsPerFrame, BlockingSliceMs);
-            }
+            // The sound never waits behind a picture: the permits are waited for in slices, and
+            // the sound gets its turn after each. Past the longest try the slices grow longer
+            // (the frame rate is at its lowest by then), but no slice is longer than half a sound
+            // packet's 20 ms.
+            const int slice = clock.elapsed() - m_waitStart < longest ? 1 : BlockingSliceMs;
+            taken = m_semaphore->tryAcquire(m_permitsPerFrame, slice);
+            if (!taken)
+                continue;
         }
         if (!m_started) {
             if (taken && m_semaphore)
@@ -234,6 +244,7 @@ void RtpDistributer::sendLoop(Udper &socket)
         }
         const qint64 waited = clock.elapsed() - m_waitStart;
         m_waiting = false;
+        distributerRaiseTo(m_longestPermitWaitMs, waited);
         if (m_rate)
             m_rate->update(int(waited));
         {
@@ -248,6 +259,9 @@ void RtpDistributer::sendLoop(Udper &socket)
                 if (m_videoPacketsSent++ == 0)
                     qDebug() << "rtp video first cache " << packet->extension.frameCounter;
                 storeVideo(std::move(packet), videoFree);
+                // A key frame is many packets: the sound goes out between them.
+                while (sendAudio(socket, audioFree.get())) {
+                }
             }
         }
         if (m_semaphore)
@@ -267,6 +281,10 @@ bool RtpDistributer::sendAudio(Udper &socket, FreeLoop *audioFree)
 {
     if (!m_audioRing)
         return false;
+    const qint64 now = m_turnClock.elapsed();
+    if (m_lastAudioTurn >= 0)
+        distributerRaiseTo(m_longestAudioTurnMs, now - m_lastAudioTurn);
+    m_lastAudioTurn = now;
     std::unique_ptr<Speex_Rtp_Data> packet(m_audioRing->pop());
     if (!packet)
         return false;

@@ -3,6 +3,7 @@
 #include "media/rtp/RtpPacketList.h"
 #include "net/base/ThreadEndMark.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QString>
 #include <QThread>
@@ -53,6 +54,10 @@ public:
     int videoPacketsSent() const { return m_videoPacketsSent.load(); }
     int audioPacketsSent() const { return m_audioPacketsSent.load(); }
     int audioPacketsTaken() const { return m_audioPacketsTaken.load(); }
+    // The longest a frame waited for its permits, and the longest the send loop went without
+    // looking for sound (what the sender itself added to a sound packet's way), in ms.
+    int longestPermitWaitMs() const { return m_longestPermitWaitMs.load(); }
+    int longestAudioTurnMs() const { return m_longestAudioTurnMs.load(); }
 
 signals:
     void startedChanged();
@@ -94,9 +99,13 @@ private:
     bool m_waiting = false;
     qint64 m_waitStart = 0;
     int m_audioCount = 0;
+    QElapsedTimer m_turnClock;
+    qint64 m_lastAudioTurn = -1;
 
     std::atomic<int> m_framesSent{0};
     std::atomic<int> m_videoPacketsSent{0};
     std::atomic<int> m_audioPacketsSent{0};
     std::atomic<int> m_audioPacketsTaken{0};
+    std::atomic<int> m_longestPermitWaitMs{0};
+    std::atomic<int> m_longestAudioTurnMs{0};
 };

@@ -40,6 +40,9 @@ constexpr qint64 SoundWaitMs = 60;
 constexpr qint64 SoundLeadMs = RtpConst::ReceiverDepth;
 // The speaker's own buffer.
 constexpr int SpeakerMs = 100;
+// The most sound blocks one turn of the play loop writes (a block is a tenth of the speaker's
+// buffer at most).
+constexpr int MaxBlocksPerTurn = 20;
 // A speaker that ran dry at least this long before the next sound came is counted as an underrun:
 // a hole the listener hears.
 constexpr qint64 UnderrunMs = 20;
@@ -332,7 +335,10 @@ void RtpPlayer::run()
         }
         if (clock->isStarted()) {
             const double now = clock->position(processed - buffered);
-            if (audio) {
+            // Every block the speaker has room for goes in this turn, before any picture: at one
+            // block a turn the speaker would be fed no faster than the turns come, and on a loaded
+            // machine a turn that also hands a picture over takes longer than a block lasts.
+            for (int blocks = 0; audio && blocks < MaxBlocksPerTurn; ++blocks) {
                 if (!blockBuilt) {
                     block.bytes = std::min(chunkSamples * channels * bytesPerSample, audio->size - offset);
                     block.samples = block.bytes / channels / bytesPerSample;
@@ -345,19 +351,23 @@ void RtpPlayer::run()
                     }
                     blockBuilt = true;
                 }
-                if (m_audioSpeaker->bytesFree() > block.bytes && clock->audioDue(block) > 0) {
-                    m_volumeControl->process(audio->data + offset, block.bytes);
-                    m_audioSpeaker->write(audio->data + offset, block.bytes);
+                if (m_audioSpeaker->bytesFree() <= block.bytes || clock->audioDue(block) <= 0)
+                    break;
+                m_volumeControl->process(audio->data + offset, block.bytes);
+                m_audioSpeaker->write(audio->data + offset, block.bytes);
+                // The first block of a turn follows what the speaker held at its start.
+                if (!wrote)
                     noteSoundWritten(local.nsecsElapsed() / 1000, buffered, block, soundEndUs);
-                    offset += block.bytes;
-                    runningPts += double(block.durationUs) / 1000.0;
-                    blockBuilt = false;
-                    wrote = true;
-                    if (offset >= audio->size) {
-                        delete audio;
-                        audio = nullptr;
-                        offset = 0;
-                    }
+                else
+                    soundEndUs += block.durationUs;
+                offset += block.bytes;
+                runningPts += double(block.durationUs) / 1000.0;
+                blockBuilt = false;
+                wrote = true;
+                if (offset >= audio->size) {
+                    delete audio;
+                    audio = m_decodedAudio->pop();
+                    offset = 0;
                 }
             }
             if (video && m_presentRing->hasRoom() && clock->videoDue(video->pts) > 0) {

@@ -94,7 +94,27 @@ void SeatLinkWorker::end()
 
 BasicCommand *SeatLinkWorker::takeEvent()
 {
-    return m_agentQueue.pop();
+    BasicCommand *event = m_agentQueue.pop();
+    if (ordersStream(event))
+        --m_streamOrdersQueued;
+    return event;
+}
+
+bool SeatLinkWorker::ordersStream(const BasicCommand *event)
+{
+    if (!event)
+        return false;
+    switch (event->head.type) {
+    case MonitorState:
+    case VorelindFinish:
+    case ScreenShare:
+    case VideoLive:
+    case VideoLiveSession:
+    case CameraState:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void SeatLinkWorker::updateHostPort(quint16 port)
@@ -188,9 +208,14 @@ void SeatLinkWorker::denyRemoteInput()
 
 bool SeatLinkWorker::pushEvent(BasicCommand *event)
 {
+    const bool order = ordersStream(event);
+    if (order)
+        ++m_streamOrdersQueued;
     // The tick may be gone for good (logout); then the wait ends with the worker.
     while (!m_agentQueue.push(event)) {
         if (!m_running.load()) {
+            if (order)
+                --m_streamOrdersQueued;
             delete event;
             return false;
         }
@@ -395,16 +420,39 @@ void SeatLinkWorker::onCommand(const uint8_t *frame, int length)
     pushEvent(command);
 }
 
-void SeatLinkWorker::setPeerHandler(PeerHandler handler)
+void SeatLinkWorker::addPeerHandler(const void *key, PeerHandler handler)
 {
     std::lock_guard<std::mutex> lock(m_peerHandlerMutex);
-    m_peerHandler = std::move(handler);
+    for (auto &entry : m_peerHandlers) {
+        if (entry.first == key) {
+            entry.second = std::move(handler);
+            return;
+        }
+    }
+    m_peerHandlers.emplace_back(key, std::move(handler));
+}
+
+void SeatLinkWorker::removePeerHandler(const void *key)
+{
+    std::lock_guard<std::mutex> lock(m_peerHandlerMutex);
+    for (auto it = m_peerHandlers.begin(); it != m_peerHandlers.end(); ++it) {
+        if (it->first == key) {
+            m_peerHandlers.erase(it);
+            return;
+        }
+    }
 }
 
 bool SeatLinkWorker::offerPeer(const RtpPeerCommand &peer)
 {
+    if (m_streamOrdersQueued.load() > 0)
+        return false;
     std::lock_guard<std::mutex> lock(m_peerHandlerMutex);
-    return m_peerHandler && m_peerHandler(peer);
+    for (const auto &entry : m_peerHandlers) {
+        if (entry.second && entry.second(peer))
+            return true;
+    }
+    return false;
 }
 
 int SeatLinkWorker::statusOfResult(qint64 result)

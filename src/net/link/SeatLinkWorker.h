@@ -17,6 +17,8 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 class BasicCommand;
 class IInputInjector;
@@ -61,6 +63,8 @@ public:
     Q_INVOKABLE void end();
     // Seat tick only; the caller owns the item.
     BasicCommand *takeEvent();
+    // Events waiting for the tick.
+    int queuedEvents() const { return m_agentQueue.count(); }
     void updateHostPort(quint16 port);
 
     QString remoteIp() const;
@@ -82,11 +86,15 @@ public:
     void denyRemoteInput();
 
     // A stream's repair link must not wait for the seat tick, whose thread may be busy for
-    // seconds opening the stream's window while the stream loses a third of its sound: the
-    // handler gets command 103 on the link's thread and says whether it took it; what it leaves
-    // goes to the tick. Clearing it waits for a call in progress.
+    // seconds opening the stream's window while the stream loses a third of its sound. Every
+    // module that plays a stream adds a handler under its own key: command 103 is offered to
+    // them in turn on the link's thread until one says it took it (the one whose stream plays);
+    // what none takes goes to the tick. While an order that starts or ends a stream still waits
+    // for the tick, 103 goes to the tick behind it, so a peer never reaches the stream that order
+    // ends. Adding under a key replaces that key's handler; removing waits for a call in progress.
     using PeerHandler = std::function<bool(const RtpPeerCommand &)>;
-    void setPeerHandler(PeerHandler handler);
+    void addPeerHandler(const void *key, PeerHandler handler);
+    void removePeerHandler(const void *key);
 
     SeatOutbox &outbox() { return m_box; }
     int agentTimerInterval() const { return m_agentTimerNominal; }
@@ -105,6 +113,7 @@ protected:
 
 private:
     bool pushEvent(BasicCommand *event);
+    static bool ordersStream(const BasicCommand *event);
     bool offerPeer(const RtpPeerCommand &peer);
     void pushStatus(int newStatus);
     void slice();
@@ -147,7 +156,9 @@ private:
     class QEventLoop *m_sliceLoop = nullptr;
     qint64 m_loginSentAt = 0;
     BoundedLog m_peerLog;
-    std::mutex m_peerHandlerMutex;  // guards m_peerHandler
-    PeerHandler m_peerHandler;
+    std::mutex m_peerHandlerMutex;  // guards m_peerHandlers
+    std::vector<std::pair<const void *, PeerHandler>> m_peerHandlers;
+    // Orders that start or end a stream, pushed for the tick and not yet taken by it.
+    std::atomic<int> m_streamOrdersQueued{0};
     ThreadEndMark m_endMark;
 };

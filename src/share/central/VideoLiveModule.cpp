@@ -15,6 +15,7 @@
 #include "media/rtp/RtpDistributer.h"
 #include "media/rtp/Rtp_AudioStock.h"
 #include "media/rtp/Rtp_VideoStock.h"
+#include "media/rtp/Speex_Rtp_Data.h"
 #include "net/link/ISeatAddressBook.h"
 #include "net/link/SeatHostWorker.h"
 #include "net/udp/MulticastAddress.h"
@@ -59,6 +60,10 @@ VideoLiveModule::VideoLiveModule(SeatHostWorker *seatHost, MemberPart *roster, Q
       m_player(std::make_unique<MediaPlayer>())
 {
     m_player->setMediaObserver(this);
+    // The seats play what this player hands over: its pace must not follow this machine's own
+    // sound output, whose every underrun under load would hold the sound and pictures of every
+    // seat back at once, for as long as the sound server takes to start it again.
+    m_player->setSteadyPace(true);
     connect(m_player.get(), &MediaPlayer::presented, this, &VideoLiveModule::onPresented, Qt::QueuedConnection);
     connect(m_player.get(), &MediaPlayer::openFinished, this, &VideoLiveModule::onOpenFinished);
     connect(m_player.get(), &MediaPlayer::playFinished, this, &VideoLiveModule::onPlayFinished);
@@ -189,6 +194,8 @@ void VideoLiveModule::launchSession()
         return;
     setPlaying(true);
     m_lastVideoTime = 0;
+    m_lastSoundTime = -1;
+    m_longestSoundGapMs = 0;
     m_sessionTimer.restart();
     m_streamId = m_streamId == 0 ? StreamIdentity::fresh() : StreamIdentity::next(m_streamId);
     m_keyFrames = connect(m_seatHost, &SeatHostWorker::keyFrameRefreshed, this, &VideoLiveModule::onKeyFrameRefreshed,
@@ -323,6 +330,10 @@ void VideoLiveModule::audioFrame(const unsigned char *data, int length, qint64 p
     if (!m_feeding.load() || !m_feedSound.load() || !data || length <= 0)
         return;
     ++m_soundOffered;
+    const qint64 at = sessionMs();
+    const qint64 last = m_lastSoundTime.exchange(at);
+    if (last >= 0 && at - last > m_longestSoundGapMs.load())
+        m_longestSoundGapMs = int(at - last);
     if (!m_pcmRing.hasRoom()) {
         ++m_soundDropped;
         return;

@@ -126,6 +126,8 @@ public:
     // Sound from the player: chunks handed over and chunks the encoder's ring had no room for.
     int soundChunksOffered() const { return m_soundOffered.load(); }
     int soundChunksDropped() const { return m_soundDropped.load(); }
+    // The longest the player went without handing over sound while the session ran, in ms.
+    int longestSoundGapMs() const { return m_longestSoundGapMs.load(); }
     // The port the stream goes to (the program's multicast port); tests give each stream its own.
     void setGroupPort(quint16 port) { m_groupPort = port; }
     // Steps the end-of-file refresh in tests instead of the timer (as if a second had passed).
@@ -202,6 +204,8 @@ private:
     std::atomic<int> m_stillPictures{0};
     std::atomic<int> m_soundOffered{0};
     std::atomic<int> m_soundDropped{0};
+    std::atomic<int> m_longestSoundGapMs{0};
+    std::atomic<qint64> m_lastSoundTime{-1};
     // Set while a session's rings and encoders exist; the observer queues nothing otherwise, and
     // pictures or sound only while their encoder runs.
     std::atomic<bool> m_feeding{false};

@@ -20,10 +20,14 @@ SharePresentModule::SharePresentModule(SeatLinkWorker *link, TransUdper *udper, 
 {
     m_hub.setUdper(udper);
     connect(&m_stream, &VideoReceiveStream::receiveFrame, this, &SharePresentModule::receiveFrame);
+    if (m_link)
+        m_link->addPeerHandler(this, [this](const RtpPeerCommand &peer) { return takePeer(peer); });
 }
 
 SharePresentModule::~SharePresentModule()
 {
+    if (m_link)
+        m_link->removePeerHandler(this);
     stop();
     m_hub.stop();
 }
@@ -59,21 +63,38 @@ void SharePresentModule::start(quint32 activityNumber, quint32 ssrc, quint16 pay
         return;
     }
     qDebug() << "sp start 4" << m_groupText;
+    {
+        std::lock_guard<std::mutex> lock(m_peerMutex);
+        m_peerOpen = true;
+    }
     m_started = true;
     emit startedChanged();
 }
 
 void SharePresentModule::assignPeer(const RtpPeerCommand &peer)
 {
-    if (!m_started)
-        return;
+    takePeer(peer);
+}
+
+bool SharePresentModule::takePeer(const RtpPeerCommand &peer)
+{
+    std::lock_guard<std::mutex> lock(m_peerMutex);
+    if (!m_peerOpen)
+        return false;
+    qDebug() << "share peer" << peer.address.toString() << peer.port;
     m_stream.connectTo(peer.address.toString(), peer.port);
+    return true;
 }
 
 void SharePresentModule::stop()
 {
     if (!m_started)
         return;
+    {
+        // A peer handed over now waits for this; none reaches the stream after it.
+        std::lock_guard<std::mutex> lock(m_peerMutex);
+        m_peerOpen = false;
+    }
     m_started = false;
     emit startedChanged();
     m_stream.stop();

@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QObject>
 
+#include <mutex>
+
 class SeatLinkWorker;
 class TransUdper;
 
@@ -15,7 +17,9 @@ class TransUdper;
 // or a watched seat's stream passed on with commands 21 and 172), repairs it, shows it full
 // screen through its QML view, reports what it receives to the central, and leaves the stream on
 // command 70 with kind 6, on a state that ends it, or when the login ends. Offers whose payload
-// size or group do not fit a stream are logged and ignored. GUI thread.
+// size or group do not fit a stream are logged and ignored. GUI thread, but for the reports, which
+// the receive hub's pump thread sends, and the repair peer (command 103), which the seat link's
+// thread hands over at once while a stream plays.
 class SharePresentModule : public QObject, public ISharePresent
 {
     Q_OBJECT
@@ -53,12 +57,18 @@ signals:
     void receiveFrame(int width, int height, const QByteArray &data);
 
 private:
+    // Any thread; false when no stream plays.
+    bool takePeer(const RtpPeerCommand &peer);
+
     SeatLinkWorker *m_link;
     TransUdper *m_udper;
     RtpPackManager m_hub;
     VideoReceiveStream m_stream;
     StreamOfferGate m_offers{QStringLiteral("share")};
     bool m_started = false;
+    // Guards m_peerOpen: while it is set, the stream's repair link exists and takes peers.
+    std::mutex m_peerMutex;
+    bool m_peerOpen = false;
     QString m_groupText;
     QMetaObject::Connection m_render;
 };

@@ -24,13 +24,13 @@ VideoLivePresentModule::VideoLivePresentModule(SeatLinkWorker *link, TransUdper 
 {
     connect(&m_player, &RtpPlayer::presented, this, &VideoLivePresentModule::onPresented, Qt::QueuedConnection);
     if (m_link)
-        m_link->setPeerHandler([this](const RtpPeerCommand &peer) { return takePeer(peer); });
+        m_link->addPeerHandler(this, [this](const RtpPeerCommand &peer) { return takePeer(peer); });
 }
 
 VideoLivePresentModule::~VideoLivePresentModule()
 {
     if (m_link)
-        m_link->setPeerHandler({});
+        m_link->removePeerHandler(this);
     stop();
     m_hub.stop();
 }

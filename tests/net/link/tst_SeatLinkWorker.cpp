@@ -468,12 +468,21 @@ private slots:
 
     // The repair peer of a playing stream is taken on the link's thread while the seat tick is
     // busy (nothing drains the ring here); a peer the handler leaves goes to the tick.
+    // Two modules that play streams (the share presenter and the live video) each add a handler:
+    // 103 goes on the link's thread to the one whose stream plays, and to the tick when none does.
     void peerTakenWithoutTheTick()
     {
         std::atomic<int> taken{0};
+        std::atomic<int> declined{0};
         std::atomic<bool> offThread{false};
         QThread *const mainThread = QThread::currentThread();
-        worker->setPeerHandler([&](const RtpPeerCommand &peer) {
+        int idle = 0;
+        int playing = 0;
+        worker->addPeerHandler(&idle, [&](const RtpPeerCommand &) {
+            declined.fetch_add(1);
+            return false;
+        });
+        worker->addPeerHandler(&playing, [&](const RtpPeerCommand &peer) {
             if (peer.port != 4000)
                 return false;
             offThread = QThread::currentThread() != mainThread;
@@ -492,6 +501,7 @@ private slots:
             QThread::msleep(1);
         QCOMPARE(taken.load(), 1);
         QVERIFY(offThread.load());
+        QCOMPARE(declined.load(), 1);
 
         peer.port = 0;
         peer.address.setText(QString());
@@ -502,7 +512,74 @@ private slots:
         QTRY_VERIFY((drain(), codes.contains(WireConst::AllowExit)));
         QCOMPARE(codes.count(WireConst::RtpPeer), 1);
         QCOMPARE(taken.load(), 1);
-        worker->setPeerHandler({});
+        QCOMPARE(declined.load(), 2);
+
+        // A removed handler is asked no more; the other one still is.
+        worker->removePeerHandler(&playing);
+        peer.port = 4000;
+        central->send(peer);
+        central->send(marker);
+        QTRY_COMPARE((drain(), codes.count(WireConst::AllowExit)), 2);
+        QCOMPARE(codes.count(WireConst::RtpPeer), 2);
+        QCOMPARE(taken.load(), 1);
+        QCOMPARE(declined.load(), 3);
+        worker->removePeerHandler(&idle);
+    }
+
+    void peerWaitsBehindAStreamOrder_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::newRow("live session") << int(WireConst::VideoLiveSession);
+        QTest::newRow("share start") << int(WireConst::ScreenShare);
+        QTest::newRow("activity end") << int(WireConst::VorelindFinish);
+    }
+
+    // An order that ends the playing stream (or starts another) and the next stream's peer behind
+    // it: the peer must not reach the stream the order ends, so it goes to the tick in its turn.
+    // Once the tick took the order, a peer goes to the handler again.
+    void peerWaitsBehindAStreamOrder()
+    {
+        QFETCH(int, order);
+        std::atomic<int> taken{0};
+        worker->addPeerHandler(this, [&](const RtpPeerCommand &) {
+            taken.fetch_add(1);
+            return true;
+        });
+        begin(central->port());
+        loginAndGrant();
+        codes.clear();
+        if (order == WireConst::VideoLiveSession) {
+            VideoLiveSessionCommand session;
+            session.head.type = WireConst::VideoLiveSession;
+            central->send(session);
+        } else if (order == WireConst::ScreenShare) {
+            ScreenShareCommand share;
+            share.head.type = WireConst::ScreenShare;
+            central->send(share);
+        } else {
+            BasicIntCommand finish;
+            finish.head.type = quint32(order);
+            central->send(finish);
+        }
+        RtpPeerCommand peer;
+        peer.head.type = WireConst::RtpPeer;
+        peer.port = 4000;
+        peer.address.setText(QStringLiteral("10.9.0.1"));
+        central->send(peer);
+        BasicIntCommand marker;
+        marker.head.type = WireConst::AllowExit;
+        central->send(marker);
+        // Nothing is taken from the tick's queue until all three are there.
+        QTRY_VERIFY(worker->queuedEvents() >= 3);
+        QCOMPARE(taken.load(), 0);
+        QTRY_VERIFY((drain(), codes.contains(WireConst::AllowExit)));
+        QCOMPARE(codes.count(WireConst::RtpPeer), 1);
+        QVERIFY(codes.indexOf(quint32(order)) >= 0);
+        QVERIFY(codes.indexOf(quint32(order)) < codes.indexOf(WireConst::RtpPeer));
+
+        central->send(peer);
+        QTRY_COMPARE(taken.load(), 1);
+        worker->removePeerHandler(this);
     }
 
     void endDuringFullQueueReturns()
