@@ -24,7 +24,7 @@
 
 namespace {
 
-const QString Central = QStringLiteral("127.0.0.1");
+const QString RecorderCentral = QStringLiteral("127.0.0.1");
 const QString Stranger = QStringLiteral("127.0.0.2");
 const QString Group = QStringLiteral("239.7.7.7");
 
@@ -34,7 +34,7 @@ char contentByte(quint64 i)
     return char((i * 7 + 3) % 251);
 }
 
-QByteArray contentOf(quint64 size)
+QByteArray recorderContentOf(quint64 size)
 {
     QByteArray bytes(int(size), '\0');
     for (quint64 i = 0; i < size; ++i)
@@ -47,7 +47,7 @@ QByteArray pieceData(quint64 size, quint32 piece)
 {
     const quint64 offset = PieceHeader::pieceOffset(piece);
     const int length = PieceHeader::pieceLength(size, piece);
-    return contentOf(size).mid(int(offset), length);
+    return recorderContentOf(size).mid(int(offset), length);
 }
 
 // One file of the receiving store: a zero-filled file of its size and its stock.
@@ -118,7 +118,7 @@ void tst_FileRecorder::sendFrom(const QString &sender, const QByteArray &bytes)
 {
     QUdpSocket socket;
     QVERIFY(socket.bind(QHostAddress(sender), 0));
-    QCOMPARE(socket.writeDatagram(bytes, QHostAddress(Central), m_udper->boundPort()), qint64(bytes.size()));
+    QCOMPARE(socket.writeDatagram(bytes, QHostAddress(RecorderCentral), m_udper->boundPort()), qint64(bytes.size()));
 }
 
 void tst_FileRecorder::acceptsOnlyExactPiecesOfTheCentral_data()
@@ -130,15 +130,15 @@ void tst_FileRecorder::acceptsOnlyExactPiecesOfTheCentral_data()
     QTest::addColumn<int>("length");
     QTest::addColumn<bool>("written");
 
-    QTest::newRow("piece 1 from the central") << Central << 1u << 1u << 1280 << true;
-    QTest::newRow("last piece of its 440 bytes") << Central << 1u << 3u << 440 << true;
+    QTest::newRow("piece 1 from the central") << RecorderCentral << 1u << 1u << 1280 << true;
+    QTest::newRow("last piece of its 440 bytes") << RecorderCentral << 1u << 3u << 440 << true;
     QTest::newRow("piece 1 from another address") << Stranger << 1u << 1u << 1280 << false;
-    QTest::newRow("piece 0") << Central << 1u << 0u << 1280 << false;
-    QTest::newRow("piece N + 1") << Central << 1u << 4u << 1280 << false;
-    QTest::newRow("piece 1 a byte short") << Central << 1u << 1u << 1279 << false;
-    QTest::newRow("last piece a byte long") << Central << 1u << 3u << 441 << false;
-    QTest::newRow("last piece a byte short") << Central << 1u << 3u << 439 << false;
-    QTest::newRow("a file the seat does not hold") << Central << 9u << 1u << 1280 << false;
+    QTest::newRow("piece 0") << RecorderCentral << 1u << 0u << 1280 << false;
+    QTest::newRow("piece N + 1") << RecorderCentral << 1u << 4u << 1280 << false;
+    QTest::newRow("piece 1 a byte short") << RecorderCentral << 1u << 1u << 1279 << false;
+    QTest::newRow("last piece a byte long") << RecorderCentral << 1u << 3u << 441 << false;
+    QTest::newRow("last piece a byte short") << RecorderCentral << 1u << 3u << 439 << false;
+    QTest::newRow("a file the seat does not hold") << RecorderCentral << 9u << 1u << 1280 << false;
 }
 
 void tst_FileRecorder::acceptsOnlyExactPiecesOfTheCentral()
@@ -157,14 +157,14 @@ void tst_FileRecorder::acceptsOnlyExactPiecesOfTheCentral()
     QTRY_VERIFY(m_udper->boundPort() != 0);
     const auto ownedRecorder = std::make_unique<FileRecorder>(m_udper.get());
     FileRecorder &recorder = *ownedRecorder;
-    recorder.start(m_store.get(), Group, Central);
+    recorder.start(m_store.get(), Group, RecorderCentral);
     QTRY_VERIFY(m_udper->joinedGroups().contains(Group));
 
     QByteArray data(length, 'z');
     if (piece >= 1 && piece <= 3)
         data = pieceData(size, piece).leftJustified(length, 'z', true);
     sendFrom(sender, pieceDatagram(identity, piece, data));
-    sendFrom(Central, pieceDatagram(2, 1, QByteArray(100, 'm')));
+    sendFrom(RecorderCentral, pieceDatagram(2, 1, QByteArray(100, 'm')));
     QTRY_VERIFY(marker.stock->testBit(1));
 
     const quint32 valid = (piece >= 1 && piece <= 3) ? piece : 1;
@@ -207,14 +207,14 @@ void tst_FileRecorder::piecesInAnyOrderAndRepeatedAreWrittenOnce()
     QTRY_VERIFY(m_udper->boundPort() != 0);
     const auto ownedRecorder = std::make_unique<FileRecorder>(m_udper.get());
     FileRecorder &recorder = *ownedRecorder;
-    recorder.start(m_store.get(), Group, Central);
+    recorder.start(m_store.get(), Group, RecorderCentral);
     for (quint32 n : order) {
         const QByteArray data = n == 7 ? QByteArray(1280, 'x') : pieceData(size, n);
-        sendFrom(Central, pieceDatagram(5, n, data));
+        sendFrom(RecorderCentral, pieceDatagram(5, n, data));
     }
     QTRY_COMPARE(target.stock->receivedBytes(), size);
     QCOMPARE(target.stock->presentCount(), 25u);
-    QCOMPARE(target.bytes(), contentOf(size));
+    QCOMPARE(target.bytes(), recorderContentOf(size));
     recorder.stop(false);
 }
 
@@ -225,15 +225,15 @@ void tst_FileRecorder::flushReportsAfterWriting()
     const auto ownedRecorder = std::make_unique<FileRecorder>(m_udper.get());
     FileRecorder &recorder = *ownedRecorder;
     QSignalSpy completed(&recorder, &FileRecorder::flushCompleted);
-    recorder.start(m_store.get(), Group, Central);
+    recorder.start(m_store.get(), Group, RecorderCentral);
     for (quint32 n = 1; n <= 5; ++n) {
-        QVERIFY(m_udper->pieceQueue().push(pieceItem(3, n, pieceData(size, n), Central)));
+        QVERIFY(m_udper->pieceQueue().push(pieceItem(3, n, pieceData(size, n), RecorderCentral)));
     }
     // A long time limit: the report comes from the recorder, after its writes.
     recorder.tryFlush(60000);
     QTRY_COMPARE(completed.count(), 1);
     QCOMPARE(target.stock->receivedBytes(), size);
-    QCOMPARE(target.bytes(), contentOf(size));
+    QCOMPARE(target.bytes(), recorderContentOf(size));
     recorder.stop(false);
 }
 
@@ -244,27 +244,27 @@ void tst_FileRecorder::stopWithDrainWritesWhatIsQueued()
     const auto ownedRecorder = std::make_unique<FileRecorder>(m_udper.get());
     FileRecorder &recorder = *ownedRecorder;
     QSignalSpy drained(&recorder, &FileRecorder::drained);
-    recorder.start(m_store.get(), Group, Central);
+    recorder.start(m_store.get(), Group, RecorderCentral);
     for (quint32 n = 1; n <= 40; ++n) {
-        QVERIFY(m_udper->pieceQueue().push(pieceItem(4, n, pieceData(size, n), Central)));
+        QVERIFY(m_udper->pieceQueue().push(pieceItem(4, n, pieceData(size, n), RecorderCentral)));
     }
     recorder.stop(true);
     QTRY_COMPARE(drained.count(), 1);
     recorder.stop(false);
     QVERIFY(!recorder.isDraining());
     QCOMPARE(target.stock->receivedBytes(), size);
-    QCOMPARE(target.bytes(), contentOf(size));
+    QCOMPARE(target.bytes(), recorderContentOf(size));
     QCOMPARE(m_udper->pieceQueue().count(), 0);
 }
 
 void tst_FileRecorder::startDropsWhatAnEarlierRoundLeft()
 {
     StoredFile target(*m_store, m_dir->path(), 6, 1280);
-    QVERIFY(m_udper->pieceQueue().push(pieceItem(6, 1, QByteArray(1280, 'o'), Central)));
+    QVERIFY(m_udper->pieceQueue().push(pieceItem(6, 1, QByteArray(1280, 'o'), RecorderCentral)));
     const auto ownedRecorder = std::make_unique<FileRecorder>(m_udper.get());
     FileRecorder &recorder = *ownedRecorder;
     QSignalSpy drained(&recorder, &FileRecorder::drained);
-    recorder.start(m_store.get(), Group, Central);
+    recorder.start(m_store.get(), Group, RecorderCentral);
     recorder.stop(true);
     QTRY_COMPARE(drained.count(), 1);
     recorder.stop(false);
@@ -298,9 +298,9 @@ void tst_FileRecorder::socketBacklogIsTakenOnTheRecorderThread()
     const auto done = [&] { lateWritten = target.stock->testBit(3); };
     connect(&recorder, &FileRecorder::flushCompleted, this, done);
     connect(&recorder, &FileRecorder::drained, this, done, Qt::QueuedConnection);
-    recorder.start(m_store.get(), Group, Central);
+    recorder.start(m_store.get(), Group, RecorderCentral);
     for (quint32 n = 1; n <= 2; ++n)
-        QVERIFY(m_udper->pieceQueue().push(pieceItem(8, n, pieceData(size, n), Central)));
+        QVERIFY(m_udper->pieceQueue().push(pieceItem(8, n, pieceData(size, n), RecorderCentral)));
 
     if (drain) {
         recorder.stop(true);
@@ -313,13 +313,13 @@ void tst_FileRecorder::socketBacklogIsTakenOnTheRecorderThread()
     QTRY_COMPARE(target.stock->presentCount(), 2u);
     QTest::qWait(100);
     QCOMPARE(completed.count() + drained.count(), 0);
-    QVERIFY(m_udper->pieceQueue().push(pieceItem(8, 3, pieceData(size, 3), Central)));
+    QVERIFY(m_udper->pieceQueue().push(pieceItem(8, 3, pieceData(size, 3), RecorderCentral)));
     backlog.store(0);
     QTRY_COMPARE(completed.count() + drained.count(), 1);
     QVERIFY(lateWritten);
     recorder.stop(false);
     QVERIFY(!recorder.isDraining());
-    QCOMPARE(target.bytes(), contentOf(size));
+    QCOMPARE(target.bytes(), recorderContentOf(size));
 }
 
 void tst_FileRecorder::recordedFileIsCheckedReadingOnlyWhatCameOutOfOrder_data()
@@ -337,7 +337,7 @@ void tst_FileRecorder::recordedFileIsCheckedReadingOnlyWhatCameOutOfOrder()
     QFETCH(bool, readBack);
 
     const quint64 size = 299 * 1280 + 5;
-    const QByteArray content = contentOf(size);
+    const QByteArray content = recorderContentOf(size);
     StoredFile target(*m_store, m_dir->path(), 7, size);
     QVector<quint32> order;
     for (quint32 n = 1; n <= 300; ++n)
@@ -349,10 +349,10 @@ void tst_FileRecorder::recordedFileIsCheckedReadingOnlyWhatCameOutOfOrder()
     const auto ownedRecorder = std::make_unique<FileRecorder>(m_udper.get());
     FileRecorder &recorder = *ownedRecorder;
     QSignalSpy completed(&recorder, &FileRecorder::flushCompleted);
-    recorder.start(m_store.get(), Group, Central);
+    recorder.start(m_store.get(), Group, RecorderCentral);
     for (quint32 n : order) {
         const QByteArray data = content.mid(int(PieceHeader::pieceOffset(n)), PieceHeader::pieceLength(size, n));
-        QVERIFY(m_udper->pieceQueue().push(pieceItem(7, n, data, Central)));
+        QVERIFY(m_udper->pieceQueue().push(pieceItem(7, n, data, RecorderCentral)));
     }
     recorder.tryFlush(60000);
     QTRY_COMPARE(completed.count(), 1);
