@@ -11,7 +11,13 @@
 //   live session 1 ssrc <id> group <group> bitrate <kbit/s> sound <0|1> <ms>   (0 <ms> at its end)
 //   live launched <port> <ms>             the session's retransmission server listens
 //   live open failed <path>
-//   live stats frames <sent> audio <packets> stills <n>    every second while a session runs
+//   live stats frames <sent> audio <packets> stills <n> sound gap <ms> permit wait <ms> sound turn <ms>
+//       not played here <n> not shown here <n>
+//                                         every second while a session runs: the longest the
+//                                         player went without handing over sound, the longest a
+//                                         frame waited for its permits, the longest the sender
+//                                         went without looking for sound; the sound blocks and
+//                                         pictures the central itself left out (they were sent)
 
 #include "app/AppComposition.h"
 #include "classroom/central/roster/CentralSeat_VModel.h"
@@ -113,10 +119,16 @@ private:
             m_say(QStringLiteral("live launched %1 %2").arg(m_live->serverPort()).arg(now()));
         }
         if (++m_ticks % 100 == 0 && m_live->sender())
-            m_say(QStringLiteral("live stats frames %1 audio %2 stills %3")
+            m_say(QStringLiteral("live stats frames %1 audio %2 stills %3 sound gap %4 permit wait %5 sound turn %6 "
+                                 "not played here %7 not shown here %8")
                       .arg(m_live->sender()->framesSent())
                       .arg(m_live->sender()->audioPacketsSent())
-                      .arg(m_live->stillPictures()));
+                      .arg(m_live->stillPictures())
+                      .arg(m_live->longestSoundGapMs())
+                      .arg(m_live->sender()->longestPermitWaitMs())
+                      .arg(m_live->sender()->longestAudioTurnMs())
+                      .arg(m_live->player()->soundDroppedHere())
+                      .arg(m_live->player()->picturesDroppedHere()));
     }
 
     VideoLiveModule *m_live;

@@ -93,15 +93,19 @@ NFT
         wait_for "$work/seat$i.out" "^live displayed 1 " 20 || return 1
         wait_for "$work/seat$i.out" "^live window 1$" 20 || return 1
     done
-    # h4's screen while it plays the film's first seconds, before the flash.
+    # The white flash and the tone's onset, 3 s into the film; h4 plays most of a second of it (its
+    # screen is taken meanwhile: the moving picture after the flash, drawn by a window that may
+    # take long to show its first picture on a loaded machine), then the teacher unticks its seat:
+    # the video stops there while the others go on. The seat says what it shows and hears from its
+    # main thread, which a loaded machine may hold up for seconds: the untick follows the flash,
+    # not the tone's line, which comes later again.
     wait_for "$work/seat4.out" "^live picture " 60 || return 1
-    shoot 4 "seat4-a"
-    # The white flash and the tone's onset, 3 s into the film; h4 plays a second of the tone, then
-    # the teacher unticks its seat: the video stops there while the others go on.
     wait_for "$work/seat4.out" "^live flash " 60 || return 1
-    wait_for "$work/seat4.out" "^live tone " 60 || return 1
-    sleep 1
+    shoot 4 "seat4-a" &
+    local shot=$!
+    sleep 0.8
     echo "live tick 1,1 1,2" >> "$work/commands"
+    wait $shot
     # The moving test picture follows the flash on h2 and h3 for the rest of the film.
     for i in 2 3; do
         wait_for "$work/seat$i.out" "^live flash " 60 || return 1

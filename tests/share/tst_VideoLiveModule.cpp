@@ -95,9 +95,11 @@ private slots:
         QVERIFY(m_dir.isValid());
         m_file = m_dir.filePath("clip.mp4");
         QProcess ffmpeg;
+        // The tone wavers by 50 Hz five times a second: Speex's variable rate steps a perfectly
+        // steady tone down to its lowest rate, near silence, within about a second.
         ffmpeg.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-f", "lavfi",
-                                "-i", "sine=frequency=1000:sample_rate=48000", "-t", "2", "-c:v", "libx264", "-g", "25",
-                                "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", m_file});
+                                "-i", "aevalsrc='0.3*sin(2*PI*(1000*t+1.6*sin(2*PI*5*t)))':s=48000:d=2", "-t", "2",
+                                "-c:v", "libx264", "-g", "25", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", m_file});
         QVERIFY(ffmpeg.waitForFinished(60000));
         QCOMPARE(ffmpeg.exitCode(), 0);
         QFile bad(m_dir.filePath("broken.mp4"));
