@@ -199,10 +199,6 @@ endfunction()
 # NO_LEAK_CHECK turns AddressSanitizer's leak check off for a test whose leaks are Qt's own.
 function(kestranel_test name)
     cmake_parse_arguments(ARG "QML;XVFB;NO_LEAK_CHECK" "TIMEOUT" "SOURCES;LIBS;LABELS;SCREENS;WRAP;INCLUDES;DEFINES;DEPENDS" ${ARGN})
-    # The ThreadSanitizer tree runs only the threaded tests: the others are not compiled there.
-    if(KESTRANEL_TSAN AND NOT name IN_LIST KESTRANEL_THREADED_TESTS)
-        return()
-    endif()
     kestranel_test_bundle(bundle)
     target_sources(${bundle} PRIVATE ${ARG_SOURCES})
     target_link_libraries(${bundle} PRIVATE ${ARG_LIBS})
