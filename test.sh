@@ -23,7 +23,7 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O
 cmake --build build/test -j "$jobs"
 
 # ThreadSanitizer: only the folders of the tests labelled "threads" (tests/CMakeLists.txt) are built,
-# any report fails them (tests/net/tsan.supp holds the few reports inside
+# only those tests run, and any report fails them (tests/net/tsan.supp holds the few reports inside
 # Qt itself).
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" "${clang[@]}" \
       -DKESTRANEL_TSAN=ON -DKESTRANEL_BENCH=OFF >/dev/null

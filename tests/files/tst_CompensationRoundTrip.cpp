@@ -18,11 +18,11 @@
 
 namespace {
 
-constexpr quint32 Identity = 4242;
-constexpr int Piece = 1280;
-constexpr int WaitMs = 60000;
+constexpr quint32 RoundTripIdentity = 4242;
+constexpr int RoundTripPiece = 1280;
+constexpr int RoundTripWaitMs = 60000;
 
-QByteArray contentOf(qint64 size)
+QByteArray roundTripContentOf(qint64 size)
 {
     QByteArray bytes(int(size), '\0');
     quint32 x = 0x12345678;
@@ -34,7 +34,7 @@ QByteArray contentOf(qint64 size)
 }
 
 // "all", "none", "odd", "1-30" style pattern of held pieces.
-std::function<bool(quint32)> holdsOf(const QString &pattern)
+std::function<bool(quint32)> roundTripHoldsOf(const QString &pattern)
 {
     if (pattern == QLatin1String("all"))
         return [](quint32) { return true; };
@@ -56,19 +56,19 @@ struct Side
         file.setFileName(folder + QStringLiteral("/file.bin"));
         file.open(QIODevice::ReadWrite | QIODevice::Truncate);
         file.resize(content.size());
-        stock = stocks.create(Identity, quint64(content.size()), &file);
+        stock = stocks.create(RoundTripIdentity, quint64(content.size()), &file);
         const QByteArray md5 = QCryptographicHash::hash(content, QCryptographicHash::Md5);
         const QByteArray sha = QCryptographicHash::hash(content, QCryptographicHash::Sha256);
         std::memcpy(stock->md5.data(), md5.constData(), 16);
         std::memcpy(stock->sha256.data(), sha.constData(), 32);
         stock->folder = folder;
         stock->progressFolderName = QStringLiteral("FileMeta");
-        const auto held = holdsOf(holds);
+        const auto held = roundTripHoldsOf(holds);
         for (quint32 n = 1; n <= stock->pieceCount(); ++n) {
             if (!held(n))
                 continue;
-            file.seek(qint64(n - 1) * Piece);
-            file.write(content.mid(int(qint64(n - 1) * Piece), Piece));
+            file.seek(qint64(n - 1) * RoundTripPiece);
+            file.write(content.mid(int(qint64(n - 1) * RoundTripPiece), RoundTripPiece));
             stock->setBit(n);
             stock->addReceivedBytes(quint64(FileStock::pieceLength(stock->size(), n)));
         }
@@ -87,7 +87,7 @@ struct Side
     FileStock *stock = nullptr;
 };
 
-class RecordingObserver : public IRequireObserver
+class RoundTripObserver : public IRequireObserver
 {
 public:
     void requireProgress(uint identity, uint packetCount, qlonglong currentSize) override
@@ -140,7 +140,7 @@ void tst_CompensationRoundTrip::seatFetchesFromService()
 
     QTemporaryDir peerDir;
     QTemporaryDir seatDir;
-    const QByteArray content = contentOf(qint64(pieces - 1) * Piece + lastLength);
+    const QByteArray content = roundTripContentOf(qint64(pieces - 1) * RoundTripPiece + lastLength);
     Side peer(peerDir.path(), content, peerHolds);
     Side seat(seatDir.path(), content, seatHolds);
     if (peerHolds == QLatin1String("all"))
@@ -152,18 +152,18 @@ void tst_CompensationRoundTrip::seatFetchesFromService()
         = std::make_unique<FileCompensationHostWorker>(QStringLiteral("127.0.0.1"), 0, &peer.stocks);
     FileCompensationHostWorker &service = *ownedService;
     service.startHost(1);
-    QTRY_VERIFY_WITH_TIMEOUT(service.port() != 0, WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(service.port() != 0, RoundTripWaitMs);
 
-    RecordingObserver observer;
+    RoundTripObserver observer;
     const auto ownedWorker = std::make_unique<FileRequireWorker>(&observer);
     FileRequireWorker &worker = *ownedWorker;
     worker.loadTasks(&seat.stocks);
     QCOMPARE(worker.begin(), int(FileRequireWorker::WaitingForPeer));
-    worker.assignPeer(Identity, QStringLiteral("127.0.0.1"), service.port(), true);
+    worker.assignPeer(RoundTripIdentity, QStringLiteral("127.0.0.1"), service.port(), true);
     QCOMPARE(worker.state(), int(FileRequireWorker::Fetching));
-    QTRY_VERIFY_WITH_TIMEOUT(!worker.isFetching(), WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!worker.isFetching(), RoundTripWaitMs);
 
-    const auto held = holdsOf(heldAfter);
+    const auto held = roundTripHoldsOf(heldAfter);
     quint64 bytes = 0;
     for (quint32 n = 1; n <= quint32(pieces); ++n) {
         QVERIFY2(seat.stock->testBit(n) == held(n), qPrintable(QStringLiteral("piece %1").arg(n)));
@@ -174,14 +174,14 @@ void tst_CompensationRoundTrip::seatFetchesFromService()
     const QByteArray onDisk = seat.onDisk();
     for (quint32 n = 1; n <= quint32(pieces); ++n) {
         if (held(n))
-            QCOMPARE(onDisk.mid(int(qint64(n - 1) * Piece), Piece), content.mid(int(qint64(n - 1) * Piece), Piece));
+            QCOMPARE(onDisk.mid(int(qint64(n - 1) * RoundTripPiece), RoundTripPiece), content.mid(int(qint64(n - 1) * RoundTripPiece), RoundTripPiece));
     }
     const bool complete = bytes == quint64(content.size());
     QCOMPARE(worker.state(), int(complete ? FileRequireWorker::NoTask : FileRequireWorker::WaitingForPeer));
     if (complete) {
-        QCOMPARE(observer.last.identity, Identity);
+        QCOMPARE(observer.last.identity, RoundTripIdentity);
         QCOMPARE(observer.last.currentSize, qlonglong(content.size()));
-        QCOMPARE(worker.takeCompleted(), QList<uint>{Identity});
+        QCOMPARE(worker.takeCompleted(), QList<uint>{RoundTripIdentity});
     }
     worker.stop();
     // The service let go of every permit it took.
