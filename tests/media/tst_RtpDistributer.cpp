@@ -227,11 +227,8 @@ void tst_RtpDistributer::stopWhileWaitingForPermits()
 
 void tst_RtpDistributer::soundGoesOnWhileAFrameWaits_data()
 {
-    QTest::addColumn<int>("minimumFps");
-    QTest::addColumn<int>("waitMs");
-
-    QTest::newRow("while still trying") << 3 << 0;          // longest try 334 ms
-    QTest::newRow("while waiting outright") << 100 << 40;   // longest try 10 ms
+    // The same two ways of waiting for permits.
+    stopWhileWaitingForPermits_data();
 }
 
 // Retransmission replies that hold permits for long (a loaded server, a lossy seat) hold the
