@@ -97,6 +97,17 @@ struct Stream
             QVERIFY(audio.push(sounds.writeFrame(i * 20, "frame", "copy").release()));
         signal.notify();
     }
+    // Holds three permits elsewhere, starts the sender with one frame and lets it wait for the
+    // frame's permits `waitMs` past the queue being taken.
+    void frameWaitingForPermits(int minimumFps, int waitMs)
+    {
+        rate.reset(minimumFps, std::max(25, minimumFps), 20);
+        QVERIFY(semaphore.tryAcquire(3));
+        sender.start("127.0.0.1");
+        pushFrame(200);
+        QTRY_VERIFY(packets.isEmpty());
+        QTest::qWait(waitMs);
+    }
 };
 
 } // namespace
@@ -208,12 +219,9 @@ void tst_RtpDistributer::stopWhileWaitingForPermits()
     QFETCH(int, waitMs);
 
     Stream s(false);
-    s.rate.reset(minimumFps, std::max(25, minimumFps), 20);
-    QVERIFY(s.semaphore.tryAcquire(3));
-    s.sender.start("127.0.0.1");
-    s.pushFrame(200);
-    QTRY_VERIFY(s.packets.isEmpty());
-    QTest::qWait(waitMs);
+    s.frameWaitingForPermits(minimumFps, waitMs);
+    if (QTest::currentTestFailed())
+        return;
     QElapsedTimer stopping;
     stopping.start();
     s.sender.stop();
@@ -240,12 +248,9 @@ void tst_RtpDistributer::soundGoesOnWhileAFrameWaits()
     QFETCH(int, waitMs);
 
     Stream s;
-    s.rate.reset(minimumFps, std::max(25, minimumFps), 20);
-    QVERIFY(s.semaphore.tryAcquire(3));
-    s.sender.start("127.0.0.1");
-    s.pushFrame(200);
-    QTRY_VERIFY(s.packets.isEmpty());
-    QTest::qWait(waitMs);
+    s.frameWaitingForPermits(minimumFps, waitMs);
+    if (QTest::currentTestFailed())
+        return;
     s.pushAudio(7);
     QVERIFY(s.a.waitFor(3));
     QTRY_COMPARE(s.sender.audioPacketsTaken(), 7);
