@@ -243,16 +243,17 @@ PY
 
     fi
     if wanted uftp; then
-    # uftp: a daemon per seat, one open-group session at the rate of the link.
-    pids=()
+    # uftp: a daemon per seat, one closed-group session (the seats named by their ids, as a teacher
+    # would set it up for a class) at the rate of the link.
+    pids=(); group=()
     for h in $(seq 2 "$last"); do
         mkdir -p "$work/uftp$h"
-        in_host "$h" uftpd -d -I eth0 -D "$work/uftp$h" > "$work/uftpd$h.log" 2>&1 &
-        pids+=($!)
+        in_host "$h" uftpd -d -I eth0 -U "$(printf '0x%08x' "$h")" -D "$work/uftp$h" > "$work/uftpd$h.log" 2>&1 &
+        pids+=($!); group+=("$(printf '0x%08x' "$h")")
     done
     sleep 1
     waited c0; b0=$(tx); t0=$(now_ms)
-    in_host 1 uftp -I eth0 -R 1000000 "$work/src/file.bin" > "$work/uftp.log" 2>&1 || true
+    in_host 1 uftp -I eth0 -R 1000000 -H "$(IFS=,; echo "${group[*]}")" "$work/src/file.bin" > "$work/uftp.log" 2>&1 || true
     t1=$(now_ms); b1=$(tx)
     for h in $(seq 2 "$last"); do
         kill $(ip netns pids "h$h") 2>/dev/null || true
