@@ -22,7 +22,7 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O
       -DKESTRANEL_SANITIZE=ON >/dev/null
 cmake --build build/test -j "$jobs"
 
-# ThreadSanitizer: only the folders of the tests labelled "threads" (tests/CMakeLists.txt) are built,
+# ThreadSanitizer: only the tests labelled "threads" (tests/CMakeLists.txt) are built,
 # only those tests run, and any report fails them (tests/net/tsan.supp holds the few reports inside
 # Qt itself).
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" "${clang[@]}" \

@@ -159,13 +159,44 @@ function(kestranel_qml_resources target)
     target_link_libraries(${target} PRIVATE kestranel_qml)
 endfunction()
 
+# kestranel_test_bundle_name(OUT)
+# The name of the calling folder's test executable (tests/files: tests_files).
+function(kestranel_test_bundle_name out)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    string(MAKE_C_IDENTIFIER "${rel}" bundle)
+    set(${out} ${bundle} PARENT_SCOPE)
+endfunction()
+
+# kestranel_test_batches(BUNDLE SOURCES [SKIP])
+# Puts each test source in the batch of KESTRANEL_UNITY_BATCH files its place in the folder gives
+# it. Every test of the folder counts, also one a tree leaves out (SKIP): a tree that builds only
+# some tests (the ThreadSanitizer tree) then compiles subsets of the batches of the full tree and
+# meets no pair of file-local names that the full tree does not.
+function(kestranel_test_batches bundle sources)
+    cmake_parse_arguments(ARG "SKIP" "" "" ${ARGN})
+    get_property(count GLOBAL PROPERTY KESTRANEL_TEST_COUNT_${bundle})
+    if(NOT count)
+        set(count 0)
+    endif()
+    foreach(src IN LISTS sources)
+        if(NOT src MATCHES "\\.cpp$")
+            continue()
+        endif()
+        math(EXPR batch "${count} / ${KESTRANEL_UNITY_BATCH}")
+        math(EXPR count "${count} + 1")
+        if(NOT ARG_SKIP)
+            set_source_files_properties(${src} TARGET_DIRECTORY ${bundle} PROPERTIES UNITY_GROUP "${batch}")
+        endif()
+    endforeach()
+    set_property(GLOBAL PROPERTY KESTRANEL_TEST_COUNT_${bundle} ${count})
+endfunction()
+
 # kestranel_test_bundle(OUT)
 # The executable that holds the tests of the calling folder (see tests/support/TestBundle.h), made
 # on first use. Its test files are compiled in batches, as the libraries are: each batch renames
 # the mains of its files, and names that two files of one batch share fail the build.
 function(kestranel_test_bundle out)
-    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-    string(MAKE_C_IDENTIFIER "${rel}" bundle)
+    kestranel_test_bundle_name(bundle)
     if(NOT TARGET ${bundle})
         add_executable(${bundle} ${PROJECT_SOURCE_DIR}/tests/support/TestBundleMain.cpp)
         target_link_libraries(${bundle} PRIVATE Qt5::Test)
@@ -182,7 +213,7 @@ function(kestranel_test_bundle out)
         set_source_files_properties(${PROJECT_SOURCE_DIR}/tests/support/TestBundleMain.cpp
             TARGET_DIRECTORY ${bundle} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
         set_target_properties(${bundle} PROPERTIES
-            UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${KESTRANEL_UNITY_BATCH}
+            UNITY_BUILD ON UNITY_BUILD_MODE GROUP
             UNITY_BUILD_CODE_BEFORE_INCLUDE "#include \"TestBundle.h\"\n#define main KESTRANEL_TEST_ENTRY(__COUNTER__)"
             UNITY_BUILD_CODE_AFTER_INCLUDE "#undef main")
         kestranel_quiet_unity(${bundle})
@@ -199,8 +230,15 @@ endfunction()
 # NO_LEAK_CHECK turns AddressSanitizer's leak check off for a test whose leaks are Qt's own.
 function(kestranel_test name)
     cmake_parse_arguments(ARG "QML;XVFB;NO_LEAK_CHECK" "TIMEOUT" "SOURCES;LIBS;LABELS;SCREENS;WRAP;INCLUDES;DEFINES;DEPENDS" ${ARGN})
+    # The ThreadSanitizer tree runs only the threaded tests: the others are not compiled there.
+    if(KESTRANEL_TSAN AND NOT name IN_LIST KESTRANEL_THREADED_TESTS)
+        kestranel_test_bundle_name(bundle)
+        kestranel_test_batches(${bundle} "${ARG_SOURCES}" SKIP)
+        return()
+    endif()
     kestranel_test_bundle(bundle)
     target_sources(${bundle} PRIVATE ${ARG_SOURCES})
+    kestranel_test_batches(${bundle} "${ARG_SOURCES}")
     target_link_libraries(${bundle} PRIVATE ${ARG_LIBS})
     if(ARG_INCLUDES)
         target_include_directories(${bundle} PRIVATE ${ARG_INCLUDES})
