@@ -407,11 +407,16 @@ void tst_NackLoopback::idleConnectionsGiveWay()
     QVERIFY(l.open());
     QCOMPARE(Loopback::describe(l.login()), QString("reply ok"));
 
-    // A failed challenge, a request of 20 bytes and requests before any login: refused and closed.
+    // A failed challenge, a request of 20 bytes and requests before any login, from the linked
+    // receiver's address: refused and closed. The next one comes as soon as the refusal is read,
+    // while the refused connection may still be closing: the refused one has given up its place
+    // by then, so the newcomer pushes nothing out, least of all the linked receiver.
     NackRequestCommand bad;
     bad.makeChallenge(TransVerify(QByteArray("not the link key")));
+    std::vector<std::unique_ptr<QTcpSocket>> refused;
     for (const QByteArray &first : {wire(bad, Request), QByteArray::fromHex("0812") + QByteArray(18, 'x')}) {
-        QTcpSocket peer;
+        refused.push_back(std::make_unique<QTcpSocket>());
+        QTcpSocket &peer = *refused.back();
         peer.connectToHost("127.0.0.1", l.server.port());
         QVERIFY(peer.waitForConnected(3000));
         peer.write(videoAsk(1, {1}, 1));
@@ -419,9 +424,16 @@ void tst_NackLoopback::idleConnectionsGiveWay()
         peer.flush();
         QVERIFY(QTest::qWaitFor([&] {
             peer.waitForReadyRead(10);
-            return peer.bytesAvailable() >= 10 && peer.state() == QAbstractSocket::UnconnectedState;
+            return peer.bytesAvailable() >= 10;
         }, 3000));
-        QCOMPARE(peer.readAll().toHex(' '), QByteArray("10 08 00 00 00 00 00 00 00 00"));
+        QCOMPARE(peer.read(10).toHex(' '), QByteArray("10 08 00 00 00 00 00 00 00 00"));
+    }
+    for (const std::unique_ptr<QTcpSocket> &peer : refused) {
+        QVERIFY(QTest::qWaitFor([&] {
+            peer->waitForReadyRead(10);
+            return peer->state() == QAbstractSocket::UnconnectedState;
+        }, 3000));
+        QCOMPARE(peer->readAll(), QByteArray());
     }
     QVERIFY(QTest::qWaitFor([&] { return l.server.channelCount() == 1; }, 3000));
 

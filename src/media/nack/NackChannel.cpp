@@ -80,6 +80,12 @@ void NackChannel::touch()
         m_sources->pool->touch(m_id);
 }
 
+void NackChannel::leavePool()
+{
+    if (m_sources->pool)
+        m_sources->pool->leave(m_id);
+}
+
 bool NackChannel::alive() const
 {
     return running() && m_socket && m_socket->state() == QAbstractSocket::ConnectedState && m_parseState == 0
@@ -136,8 +142,10 @@ bool NackChannel::readRequests()
     const bool ok = m_sources->framer.feed(m_cursor, reinterpret_cast<const uint8_t *>(bytes.constData()),
                                            bytes.size(),
                                            [this](const uint8_t *frame, int length) { handleFrame(frame, length); });
-    if (!ok)
+    if (!ok) {
         m_parseState = -1;
+        leavePool();
+    }
     return ok;
 }
 
@@ -202,6 +210,7 @@ void NackChannel::answerLogin(const uint8_t *frame, int length)
         qCDebug(lcNackHost) << "nack recv Request" << receivedAt << sentAt;
     } else {
         qDebug() << "nack recv invalid";
+        leavePool();
     }
     uint8_t out[16];
     sendFrame(out, NackFrames::replyTimes(out, receivedAt, sentAt));

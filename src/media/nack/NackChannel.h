@@ -79,6 +79,9 @@ private:
     bool anyQueued() const;
     // A request or a proof came: the connection is no longer the idlest of the pool.
     void touch();
+    // A refused or garbled peer gives up its place in the pool at once, not when its thread has
+    // closed it: until then a newcomer of its address could push out the linked receiver instead.
+    void leavePool();
     void waitForPeer(int ms);
     static void mergeVideo(VideoList &target, VideoList &incoming);
     static void mergeAudio(AudioList &target, AudioList &incoming);
