@@ -47,7 +47,8 @@ bool FileDigests::addFile(const QString &path, qint64 from, qint64 length, const
     QFile file(path);
     if (from < 0 || !file.open(QIODevice::ReadOnly) || !file.seek(from))
         return false;
-    QByteArray chunk(ReadChunk, Qt::Uninitialized);
+    // A short stretch (a piece read back as it joins the digested run) needs no chunk of a megabyte.
+    QByteArray chunk(int(length < 0 ? ReadChunk : qMin<qint64>(length, ReadChunk)), Qt::Uninitialized);
     qint64 left = length;
     while (length < 0 || left > 0) {
         if (running && !running->load())
