@@ -64,8 +64,11 @@ struct RecordsFixture
             columns << QStringLiteral("[") + it.key() + QStringLiteral("]");
             marks << QStringLiteral(":") + it.key();
         }
+        // Inside seed() the database is open already, in one transaction.
         QSqlDatabase db = StorageGlobal::instance().database();
-        db.open();
+        const bool openHere = !db.isOpen();
+        if (openHere)
+            db.open();
         bool ok = false;
         {
             QSqlQuery query(db);
@@ -75,7 +78,8 @@ struct RecordsFixture
                 query.bindValue(QStringLiteral(":") + it.key(), it.value());
             ok = query.exec();
         }
-        db.close();
+        if (openHere)
+            db.close();
         return ok;
     }
 
@@ -156,9 +160,15 @@ struct RecordsFixture
 
     void seed()
     {
+        // Some 300 rows: one open and one transaction for all, not one of each per row.
+        QSqlDatabase db = StorageGlobal::instance().database();
+        db.open();
+        db.transaction();
         session(Identity1, 1, false, QStringLiteral("一班"), at("2024-03-04 08:00:00.000"), key('a'));
         session(Identity2, 2, true, QStringLiteral("二班"), at("2024-03-05 08:00:00.000"), QString());
         session(Identity3, 3, false, QStringLiteral("一班"), at("2024-03-06 00:00:00.000"), key('b'));
+        db.commit();
+        db.close();
         QDir().mkpath(pictures());
         for (const char *name : {"shared.png", "solo.png"})
             writeFile(pictures() + "/" + name);
