@@ -24,6 +24,7 @@ class tst_Record_PageVModel : public QObject
     std::unique_ptr<TestStore> m_store;
     std::unique_ptr<RecordsFixture> m_fixture;
     MenuArgPart m_menuArg{nullptr};
+    QByteArray m_seededFor; // the test function the history was last seeded for
 
     static QStringList db(const QString &sql) { return sqliteRows(TestStore::databaseFile(), sql); }
     static int count(const QString &table) { return db("select count(*) from " + table).value(0).toInt(); }
@@ -79,13 +80,18 @@ private slots:
     }
     void init()
     {
+        m_menuArg.setLogining(false);
+        m_menuArg.setLogBatch(0);
+        // The rows of the filter table only read the history: one seeding serves them all.
+        const QByteArray function = QTest::currentTestFunction();
+        if (function == "filters" && m_seededFor == function)
+            return;
+        m_seededFor = function;
         m_store->empty();
         QDir(RecordsFixture::pictures()).removeRecursively();
         QDir(RecordsFixture::receive()).removeRecursively();
         QDir(RecordsFixture::announcements()).removeRecursively();
         m_fixture->seed();
-        m_menuArg.setLogining(false);
-        m_menuArg.setLogBatch(0);
     }
 
     void pagesOfTwentyNewestFirst()
