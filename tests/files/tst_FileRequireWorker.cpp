@@ -31,16 +31,13 @@ qint64 pieceLength(qint64 size, quint32 n)
     return std::min<qint64>(Piece, size - qint64(n - 1) * Piece);
 }
 
+// Filled a buffer at a time: files of up to 90 MB are made, word by word they took seconds.
 QByteArray patternOf(qint64 size, quint32 seed)
 {
-    QByteArray bytes(int(size), 0);
-    QRandomGenerator random(seed);
-    for (qint64 i = 0; i + 4 <= size; i += 4) {
-        const quint32 v = random.generate();
-        std::memcpy(bytes.data() + i, &v, 4);
-    }
-    for (qint64 i = size & ~qint64(3); i < size; ++i)
-        bytes[int(i)] = char(random.generate());
+    const qint64 words = (size + 3) / 4;
+    QByteArray bytes(int(words * 4), Qt::Uninitialized);
+    QRandomGenerator(seed).fillRange(reinterpret_cast<quint32 *>(bytes.data()), qsizetype(words));
+    bytes.truncate(int(size));
     return bytes;
 }
 
@@ -223,9 +220,12 @@ struct Fetch
     FileRequireWorker &worker = *owned;
 };
 
+// The peer answers what came within 20 ms at once: only the fetch plan's checks of how many
+// requests a fetch keeps in flight need it to wait longer for them to gather.
 FakeCompensationPeer::Options peerFor(const SeatFile &seat, const QString &holds)
 {
     FakeCompensationPeer::Options o;
+    o.batchQuietMs = 20;
     o.identity = Identity;
     o.content = seat.content;
     const auto peerHolds = holdsOf(holds);
@@ -384,7 +384,10 @@ void tst_FileRequireWorker::fetchPlan()
 
     SeatFile seat(qint64(pieces - 1) * Piece + lastLength, seatHolds);
     const QVector<quint32> missingBefore = seat.missing();
-    FakeCompensationPeer peer(peerFor(seat, peerHolds));
+    FakeCompensationPeer::Options o = peerFor(seat, peerHolds);
+    // Requests gather until none came for 300 ms (or 5 wait), so the number in flight shows.
+    o.batchQuietMs = 300;
+    FakeCompensationPeer peer(o);
     Fetch fetch(seat);
     FileRequireWorker &worker = fetch.worker;
     QCOMPARE(worker.pendingIdentities(), QList<uint>{Identity});
@@ -628,9 +631,14 @@ void tst_FileRequireWorker::stalledPeerIsGivenUp()
     SeatFile seat(8 * Piece, QStringLiteral("none"));
     FakeCompensationPeer::Options o = peerFor(seat, QStringLiteral("all"));
     o.stall = FakeCompensationPeer::Stall(stall);
+    // The supervision looks every 20 ms rather than every 100, and keep-alives come as often, so
+    // each step of the clock below passes in a fifth of the time, with as many keep-alives in it.
+    o.keepAliveEveryMs = 20;
     FakeCompensationPeer peer(o);
     ManualClock clock;
-    Fetch fetch(seat, clock.link());
+    RequireLimits quick;
+    quick.sliceMs = 20;
+    Fetch fetch(seat, clock.link(), quick);
     FileRequireWorker &worker = fetch.worker;
     fetch.start(peer.port());
     QVERIFY(QTest::qWaitFor([&] { return peer.requests().size() == 1; }, 10000));

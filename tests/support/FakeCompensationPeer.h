@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -262,21 +263,31 @@ private:
             pieces.prepend({pieceCount(m_options.content.size()) + 3, false});
             pieces.prepend({0, false});
         }
+        // One buffer for every data frame of the answer: files of 90 MB go through here.
+        QByteArray data;
         for (const Piece &p : pieces) {
             const quint32 x = p.number;
-            QByteArray data = x >= 1 ? m_options.content.mid(qint64(x - 1) * 1280, 1280) : QByteArray();
-            if (data.isEmpty())
+            const qint64 at = x >= 1 ? qint64(x - 1) * 1280 : m_options.content.size();
+            if (at < m_options.content.size())
+                data.setRawData(m_options.content.constData() + at, int(std::min<qint64>(1280, m_options.content.size() - at)));
+            else
                 data = QByteArray(1280, 'x');
             if (m_options.shortPieces.contains(x))
                 data.chop(1);
             if (m_options.wrongPieces.contains(x)) {
+                data.detach();
                 for (char &c : data)
                     c = char(~c);
             }
-            QByteArray body(5, 0);
-            body[0] = char(r.id);
-            putU32(reinterpret_cast<uint8_t *>(body.data()) + 1, x);
-            write(socket, frame(p.last ? 7 : 6, body + data), sinceWrite);
+            QByteArray &f = m_frame;
+            f.resize(2 + 5 + data.size());
+            auto *h = reinterpret_cast<uint8_t *>(f.data());
+            h[0] = uint8_t(((p.last ? 7 : 6) << 3) | (((5 + data.size()) >> 8) & 7));
+            h[1] = uint8_t((5 + data.size()) & 0xFF);
+            h[2] = r.id;
+            putU32(h + 3, x);
+            std::memcpy(h + 7, data.constData(), size_t(data.size()));
+            write(socket, f, sinceWrite);
             const int sent = ++m_dataFrames;
             if (m_options.dropAfterData >= 0 && sent >= m_options.dropAfterData) {
                 socket.disconnectFromHost();
@@ -291,6 +302,7 @@ private:
     }
 
     const Options m_options;
+    QByteArray m_frame; // the serving thread's
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_failed{false};
