@@ -9,6 +9,7 @@
 
 #include <QtTest>
 
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -66,14 +67,16 @@ struct Page
 
     // A full render of the page: by a surface that paints it whole for the first time, or by
     // the render function the screen tools use.
-    QImage fullRender(bool bySurface)
+    // (Painted into one picture kept for the page: every step of a gesture makes two.)
+    const QImage &fullRender(bool bySurface)
     {
-        QImage full(shown.size(), QImage::Format_ARGB32_Premultiplied);
-        full.fill(Qt::transparent);
-        QPainter painter(&full);
+        if (rendered.size() != shown.size())
+            rendered = QImage(shown.size(), QImage::Format_ARGB32_Premultiplied);
+        rendered.fill(Qt::transparent);
+        QPainter painter(&rendered);
         if (!bySurface) {
             render(&painter, ink.currentItemIndex(), ink.layers(), surface.inkScale());
-            return full;
+            return rendered;
         }
         {
             InkPaintedItem fresh;
@@ -83,7 +86,7 @@ struct Page
             fresh.paint(&painter);
         }
         ink.setPainter(&repaints);
-        return full;
+        return rendered;
     }
 
     // A full render of the page as it loads again: every layer rebuilt from the stored form of
@@ -118,10 +121,16 @@ struct Page
         if (*largest)
             return QStringLiteral("no picture of the page to compare");
         QPoint at;
+        const size_t lineBytes = size_t(full.width()) * sizeof(QRgb);
         for (int y = 0; y < full.height(); ++y) {
             const auto *a = reinterpret_cast<const QRgb *>(shown.constScanLine(y));
             const auto *b = reinterpret_cast<const QRgb *>(full.constScanLine(y));
+            // Most lines are equal to the byte: nothing in them can be the largest difference.
+            if (std::memcmp(a, b, lineBytes) == 0)
+                continue;
             for (int x = 0; x < full.width(); ++x) {
+                if (a[x] == b[x])
+                    continue;
                 const int d = std::max({std::abs(qAlpha(a[x]) - qAlpha(b[x])), std::abs(qRed(a[x]) - qRed(b[x])),
                                         std::abs(qGreen(a[x]) - qGreen(b[x])), std::abs(qBlue(a[x]) - qBlue(b[x]))});
                 if (d > *largest) {
@@ -137,6 +146,7 @@ struct Page
     InkPaintedItem surface;
     SurfaceRepaints repaints;
     QImage shown;
+    QImage rendered; // what fullRender painted last
 };
 
 using Step = std::function<void()>;
