@@ -26,12 +26,13 @@ namespace {
 const QString Local = QStringLiteral("127.0.0.1");
 constexpr qint64 Batch = 20240510101010000;
 
+// Filled a buffer at a time: byte by byte, the 48 MB upload's file took seconds to make.
 QByteArray randomBytes(int n, quint32 seed)
 {
-    QByteArray bytes(n, Qt::Uninitialized);
-    QRandomGenerator generator(seed);
-    for (int i = 0; i < n; ++i)
-        bytes[i] = char(generator.generate() & 0xFF);
+    const int words = (n + 3) / 4;
+    QByteArray bytes(words * 4, Qt::Uninitialized);
+    QRandomGenerator(seed).fillRange(reinterpret_cast<quint32 *>(bytes.data()), words);
+    bytes.truncate(n);
     return bytes;
 }
 
