@@ -30,8 +30,9 @@ constexpr int ServiceWaitMs = 10000;
 QByteArray contentOf(int size)
 {
     QByteArray bytes(size, '\0');
+    char *at = bytes.data(); // once: QByteArray's operator[] checks for sharing at every byte
     for (int i = 0; i < size; ++i)
-        bytes[i] = char((i * 31 + i / 1280) & 0xFF);
+        at[i] = char((i * 31 + i / 1280) & 0xFF);
     return bytes;
 }
 
@@ -77,19 +78,29 @@ public:
     {
         QElapsedTimer clock;
         clock.start();
-        while (pending.size() < 2 || pending.size() < 2 + ((uchar(pending[0]) & 7) << 8 | uchar(pending[1]))) {
+        while (unread() < 2 || unread() < frameSize()) {
             const int left = int(timeoutMs - clock.elapsed());
             if (left <= 0 || socket.state() != QAbstractSocket::ConnectedState && socket.bytesAvailable() == 0)
                 return QByteArray();
             if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(std::min(left, 200)))
                 continue;
+            pending.remove(0, taken);
+            taken = 0;
             pending += socket.readAll();
         }
-        const int size = 2 + ((uchar(pending[0]) & 7) << 8 | uchar(pending[1]));
-        const QByteArray frame = pending.left(size);
-        pending.remove(0, size);
+        const int size = frameSize();
+        const QByteArray frame = pending.mid(taken, size);
+        // Taken frames are cut off only with the next read: a whole file's answer comes in
+        // megabytes at a time, and cutting after every frame moved them all again.
+        taken += size;
+        if (taken == pending.size()) {
+            pending.clear();
+            taken = 0;
+        }
         return frame;
     }
+    // Bytes received and not yet taken as frames.
+    int unread() const { return pending.size() - taken; }
 
     // The answer of one request, frame by frame ("6:1 6:2 7:3" or "... 5:id"), checking every
     // data frame's bytes against the file; stops after 7 or 5.
@@ -140,8 +151,11 @@ public:
         return false;
     }
 
+    int frameSize() const { return 2 + ((uchar(pending[taken]) & 7) << 8 | uchar(pending[taken + 1])); }
+
     QTcpSocket socket;
     QByteArray pending;
+    int taken = 0; // bytes at the front of pending already returned as frames
 };
 
 // A served file: its bytes on disk, the owner's handle and its stock.
