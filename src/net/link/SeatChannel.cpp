@@ -146,7 +146,7 @@ int SeatChannel::msUntilCheck() const
     qint64 due = std::min(m_lastReceive + LinkSilentMs, m_lastSend + KeepAliveAfterMs) + 1;
     if (!m_started.load())
         due = std::min(due, m_createdAt + AdmitWithinMs + 1);
-    return int(std::max<qint64>(1, std::min<qint64>(due - t, MaxCheckWaitMs)));
+    return int(std::max<qint64>(1, std::min<qint64>(due - t, m_maxCheckWaitMs)));
 }
 
 void SeatChannel::setJudging(bool judging)

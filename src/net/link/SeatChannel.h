@@ -10,6 +10,7 @@
 #include <QAbstractSocket>
 #include <QObject>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -45,6 +46,9 @@ public:
     // there is something to do.
     int msUntilCheck() const;
     static constexpr int MaxCheckWaitMs = 1000;
+    // A shorter bound than MaxCheckWaitMs, before start: tests that move the link clock by hand
+    // have the link look at it sooner after each move.
+    void setMaxCheckWait(int ms) { m_maxCheckWaitMs = std::max(1, ms); }
 
     // The receive path of one socket read.
     void receiveBytes(const uint8_t *bytes, int count);
@@ -115,6 +119,7 @@ private:
     // The sender sleeps on it until a box, the frame ring, the flush gate or stop rings it.
     SenderWake m_wake;
     std::chrono::milliseconds m_idleWait{5000};
+    int m_maxCheckWaitMs = MaxCheckWaitMs;
     QTcpSocket *m_socket = nullptr;
     const ParseBase *m_framer = nullptr;
     ParseBuffer m_parse;

@@ -63,6 +63,8 @@ void SeatChannelWorker::run()
     QObject::connect(socket.get(), &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
     auto channel = std::make_unique<SeatChannel>(socket.get(), m_framer, m_id, m_worker, m_clock, m_pending, &m_running);
     channel->setConnectionLog(m_connectionLog);
+    if (m_maxCheckWaitMs > 0)
+        channel->setMaxCheckWait(m_maxCheckWaitMs);
 
     QObject::connect(channel.get(), &SeatChannel::checkNeeded, &loop, &QEventLoop::quit);
 

@@ -23,6 +23,8 @@ public:
                       AdmissionPool *pending = nullptr, BoundedLog *connectionLog = nullptr);
     ~SeatChannelWorker() override;
 
+    // The channel's bound on the wait between its checks (SeatChannel::setMaxCheckWait); before begin.
+    void setMaxCheckWait(int ms) { m_maxCheckWaitMs = ms; }
     // Sets the running flag and starts the thread.
     void begin();
     // Clears the running flag and ends the loop without waiting, so that many connections end
@@ -48,6 +50,7 @@ private:
     LinkClock m_clock;
     AdmissionPool *m_pending = nullptr;
     BoundedLog *m_connectionLog = nullptr;
+    int m_maxCheckWaitMs = 0; // 0: the channel's own
     QString m_peer;
     std::atomic<bool> m_admitted{false};
     ThreadEndMark m_endMark;

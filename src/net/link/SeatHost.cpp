@@ -115,5 +115,6 @@ void SeatHost::incomingConnection(qintptr socketDescriptor)
     m_connectionLog->write(SeatChannel::UnadmittedLogKind, channel->peerAddress(), QStringLiteral("opened %1").arg(id));
     m_channels[id] = channel;
     connect(channel, &QThread::finished, this, &SeatHost::onFinished);
+    channel->setMaxCheckWait(m_maxCheckWaitMs);
     channel->begin();
 }

@@ -47,6 +47,9 @@ public:
     // Where connections write their lines until their seat is admitted, bounded per address
     // (the link worker's log; the server's own one otherwise). Before listen.
     void setConnectionLog(BoundedLog *log) { m_connectionLog = log ? log : &m_ownLog; }
+    // Every channel's bound on the wait between its checks (SeatChannel::setMaxCheckWait); 0
+    // leaves the channels' own. Before listen.
+    void setMaxCheckWait(int ms) { m_maxCheckWaitMs = ms; }
 
     // The next channel id after `id`, skipping ids in use (test hook for the wrap at INT_MAX).
     void setNextId(int id) { m_nextId = id; }
@@ -70,5 +73,6 @@ private:
     int m_pendingTotal = 0;
     BoundedLog m_ownLog;
     BoundedLog *m_connectionLog = &m_ownLog;
+    int m_maxCheckWaitMs = 0;
     std::unique_ptr<AcceptTurns> m_acceptTurns;
 };

@@ -97,6 +97,12 @@ void SeatHostWorker::setStopWait(unsigned long ms)
         m_stopWaitMs = ms;
 }
 
+void SeatHostWorker::setChannelCheckWait(int ms)
+{
+    if (idle())
+        m_channelCheckWaitMs = ms;
+}
+
 void SeatHostWorker::addSeat(SeatPosition position, ISeatLimit *limit, ContextChannel *context,
                              CallbackDirect *direct, CallbackVorelind *vorelind, CallbackState *state,
                              CallbackCoopName *coopName, CallbackSignIn *signInBox)
@@ -177,6 +183,7 @@ void SeatHostWorker::run()
     server->setPendingLimits(2 * std::max(1, m_admission.seatCount()), UnadmittedPerAddress);
     // Lines of connections not yet admitted go through the link's bounded log, flushed below.
     server->setConnectionLog(&m_peerLog);
+    server->setMaxCheckWait(m_channelCheckWaitMs);
     m_host = server.get();
     QObject::connect(this, &SeatHostWorker::toDisconnect, server.get(), &SeatHost::Off, Qt::QueuedConnection);
     server->listen(m_listenAddress, 0);

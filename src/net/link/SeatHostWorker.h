@@ -67,6 +67,9 @@ public:
     void setLinkClock(LinkClock clock);
     // How long stop() waits for the session's thread. Only while stopped.
     void setStopWait(unsigned long ms);
+    // The channels' bound on the wait between their checks (SeatChannel::setMaxCheckWait; 0
+    // leaves theirs). Tests that move the link clock by hand shorten it. Only while stopped.
+    void setChannelCheckWait(int ms);
 
     // Activity state, GUI thread.
     int vorelindKind() const { return m_round.kind(); }
@@ -152,6 +155,7 @@ private:
     std::unique_ptr<FlushGate> m_flushLimit;
     LinkClock m_linkClock;
     unsigned long m_stopWaitMs = 15000;
+    int m_channelCheckWaitMs = 0;
     ThreadEndMark m_endMark;
     std::atomic<int> m_parseErrors{0};
     BoundedLog m_peerLog;

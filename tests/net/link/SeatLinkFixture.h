@@ -112,6 +112,9 @@ struct LinkSession
         columnCount = quint8(columns);
         worker.setDispatch(&dispatch);
         worker.setLinkClock([this] { return linkNow.load(); });
+        // The tests move linkNow by hand: the channels look at it every 50 ms, not only after up
+        // to a second, so that each move is seen soon.
+        worker.setChannelCheckWait(50);
     }
     ~LinkSession()
     {
