@@ -170,6 +170,8 @@ struct RecordingObserver : IRequireObserver
     {
         calls.append(Call{identity, packetCount, currentSize});
     }
+    // The last report; all zero when none came (a failed check rather than a crash).
+    Call last() const { return calls.value(calls.size() - 1, Call{0, 0, 0}); }
     QVector<Call> calls;
 };
 
@@ -438,7 +440,7 @@ void tst_FileRequireWorker::fetchPlan()
         QCOMPARE(worker.completed(), QList<uint>{Identity});
         QCOMPARE(worker.state(), int(FileRequireWorker::NoTask));
         QVERIFY(!fetch.observer.calls.isEmpty());
-        QCOMPARE(fetch.observer.calls.last(), (Call{Identity, seat.pieceCount(), qlonglong(seat.content.size())}));
+        QCOMPARE(fetch.observer.last(), (Call{Identity, seat.pieceCount(), qlonglong(seat.content.size())}));
         QCOMPARE(seat.saved()->receivedBytes(), quint64(seat.content.size()));
     } else {
         QCOMPARE(peer.dataFrames(), 0);
@@ -499,7 +501,7 @@ void tst_FileRequireWorker::secondBeginAndPeerAssignedDuringFetch()
         rest.append(n);
     QCOMPARE(piecesOf(second.requests()), rest);
     QCOMPARE(seat.onDisk(), seat.content);
-    QCOMPARE(fetch.observer.calls.last(), (Call{Identity, 20, qlonglong(20 * Piece)}));
+    QCOMPARE(fetch.observer.last(), (Call{Identity, 20, qlonglong(20 * Piece)}));
 }
 
 void tst_FileRequireWorker::wrongLengthPieceIsNotStored()
@@ -551,7 +553,7 @@ void tst_FileRequireWorker::hashMismatchClearsAndFetchesAgain()
     QCOMPARE(saved->receivedBytes(), quint64(0));
     QCOMPARE(saved->presentCount(), quint32(0));
     QVERIFY(worker.completed().isEmpty());
-    QCOMPARE(fetch.observer.calls.last(), (Call{Identity, 0, 0}));
+    QCOMPARE(fetch.observer.last(), (Call{Identity, 0, 0}));
     QCOMPARE(worker.state(), int(FileRequireWorker::WaitingForPeer));
 
     FakeCompensationPeer good(peerFor(seat, QStringLiteral("all")));
@@ -561,7 +563,7 @@ void tst_FileRequireWorker::hashMismatchClearsAndFetchesAgain()
     QCOMPARE(good.requests().first().type, quint8(3));
     QCOMPARE(seat.onDisk(), seat.content);
     QCOMPARE(worker.completed(), QList<uint>{Identity});
-    QCOMPARE(fetch.observer.calls.last(), (Call{Identity, 10, qlonglong(seat.content.size())}));
+    QCOMPARE(fetch.observer.last(), (Call{Identity, 10, qlonglong(seat.content.size())}));
 }
 
 void tst_FileRequireWorker::failedFetchKeepsTask_data()
@@ -805,7 +807,7 @@ void tst_FileRequireWorker::againstTheService()
         QCOMPARE(seat.onDisk(), seat.content);
         QCOMPARE(worker.completed(), QList<uint>{Identity});
         QCOMPARE(worker.state(), int(FileRequireWorker::NoTask));
-        QCOMPARE(fetch.observer.calls.last(), (Call{Identity, seat.pieceCount(), qlonglong(seat.content.size())}));
+        QCOMPARE(fetch.observer.last(), (Call{Identity, seat.pieceCount(), qlonglong(seat.content.size())}));
         return;
     }
     QVERIFY(seat.stock->receivedBytes() < quint64(seat.content.size()));
@@ -818,7 +820,7 @@ void tst_FileRequireWorker::againstTheService()
     QCOMPARE(seat.foreignMarked(), QVector<quint32>());
     // A copy that failed the hash check was reported emptied.
     if (peerCopy != QLatin1String("same"))
-        QCOMPARE(fetch.observer.calls.last(), (Call{Identity, 0, 0}));
+        QCOMPARE(fetch.observer.last(), (Call{Identity, 0, 0}));
     peer.reset();
 
     // The central's copy completes the file.
