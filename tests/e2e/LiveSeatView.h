@@ -13,7 +13,9 @@
 //   live flash <ms>                    each white picture shown after one that was not
 //   live tone <ms>                     each loud sound after at least 200 ms of quiet, when it
 //                                      reaches the output (written + what the output still held)
-//   live summary presented <n> seconds <s> fps <f> longest gap <ms>     at the end of each stream
+//   live summary presented <n> seconds <s> fps <f> longest gap <ms> late <n>
+//                                      at the end of each stream (late: pictures the player left
+//                                      out, as the one after them was due already)
 //   live stall <ms> ms until <ms>      the main thread did not come round for that long
 //   live sound counts underruns <n> longest dry <ms> waits <n> longest wait <ms> jumps <n>
 //                                      the player's sound of that stream (RtpPlayer::SoundCounts)
@@ -87,11 +89,12 @@ public:
         if (m_presented == 0)
             return;
         const double seconds = double(m_lastShown - m_firstShown) / 1000.0;
-        m_say(QStringLiteral("live summary presented %1 seconds %2 fps %3 longest gap %4")
+        m_say(QStringLiteral("live summary presented %1 seconds %2 fps %3 longest gap %4 late %5")
                   .arg(m_presented)
                   .arg(seconds, 0, 'f', 2)
                   .arg(seconds > 0 ? double(m_presented - 1) / seconds : 0.0, 0, 'f', 1)
-                  .arg(m_longestGap));
+                  .arg(m_longestGap)
+                  .arg(m_module->rtpPlayer()->latePictures()));
         const RtpPlayer::SoundCounts sound = m_module->rtpPlayer()->soundCounts();
         m_say(QStringLiteral("live sound counts underruns %1 longest dry %2 waits %3 longest wait %4 jumps %5")
                   .arg(sound.underruns)

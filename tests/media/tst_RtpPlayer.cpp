@@ -12,6 +12,7 @@
 #include "EncodedStream.h"
 #include "SinkRecorder.h"
 
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -90,6 +91,40 @@ std::unique_ptr<MediaFrame> keyPicture(qint64 atMs)
     if (unit)
         unit->time = atMs;
     return unit;
+}
+
+// The pictures of a stream of count frames as the receive path hands them on, one every 40 ms from
+// firstMs.
+std::vector<std::unique_ptr<MediaFrame>> rtpPlayerPictureUnits(int count, qint64 firstMs)
+{
+    const EncodedStream stream = EncodedStream::make(count);
+    qint64 now = 0;
+    Rtp_VideoStock stock(false, [&now] { return now; });
+    std::vector<std::unique_ptr<MediaFrame>> units;
+    if (!stock.start(RtpConst::PayloadSize, RtpConst::StockPermits, 1, RtpConst::StockTimeout1,
+                     RtpConst::StockTimeout2, RtpConst::ReceiverDepth))
+        return units;
+    for (const auto &packet : stream.video) {
+        H264_Rtp_Data *copy = copyOf(*packet);
+        int result = stock.write(copy);
+        if (result > 0)
+            result = stock.expand(result) ? stock.write(copy) : -1;
+        if (result != 0)
+            delete copy;
+    }
+    for (int turn = 0; turn < 20 * count && int(units.size()) < count; ++turn, now += 20) {
+        while (stock.decodeStep(false)) {
+        }
+        std::unique_ptr<MediaFrame> unit;
+        FrameReadInfo info;
+        while (stock.readFrame(unit, info)) {
+            if (!unit)
+                continue;
+            unit->time = firstMs + 40 * qint64(units.size());
+            units.push_back(std::move(unit));
+        }
+    }
+    return units;
 }
 
 // When the store hands packet k out, ms after the first: as the sender sends, only every third packet
@@ -265,6 +300,51 @@ private slots:
         QVERIFY2(qAbs(summary["hertz"].toDouble() - 1000.0) < 15, qPrintable(QString::number(summary["hertz"].toDouble())));
         // No dropout inside it.
         QVERIFY2(summary["gapMs"].toDouble() < 5, qPrintable(QString::number(summary["gapMs"].toDouble())));
+    }
+
+    // The view takes no picture for a second (its GUI thread was held up), then one every 40 ms,
+    // as fast as they come: the pictures it gets then are the ones due now, not the ones due a
+    // second ago.
+    void picturesStayWithTheClock()
+    {
+        constexpr int Count = 60;
+        constexpr qint64 HeldMs = 1000;
+        auto units = rtpPlayerPictureUnits(Count, 5000);
+        QCOMPARE(int(units.size()), Count);
+        RingQueue<MediaFrame> ring(Count + 1);
+        for (auto &unit : units)
+            QVERIFY(ring.push(unit.release()));
+
+        RtpPlayer player;
+        player.setSources(&ring, nullptr, nullptr, nullptr, 1, 48000, 1);
+        player.start(true);
+        std::unique_ptr<RawVideoFrame> first;
+        for (int turn = 0; turn < 1000 && !first; ++turn) {
+            QTest::qWait(5);
+            first.reset(player.takeFrame());
+        }
+        QVERIFY(first);
+        QElapsedTimer shown;
+        shown.start();
+        QTest::qWait(int(HeldMs));
+        qint64 worstLag = 0;
+        int taken = 0;
+        while (shown.elapsed() < HeldMs + 800) {
+            QTest::qWait(40);
+            std::unique_ptr<RawVideoFrame> picture(player.takeFrame());
+            if (!picture)
+                continue;
+            ++taken;
+            // The first picture or two after the pause were queued during it.
+            if (shown.elapsed() < HeldMs + 200)
+                continue;
+            worstLag = std::max(worstLag, qint64(first->pts) + shown.elapsed() - qint64(picture->pts));
+        }
+        player.stop();
+        qInfo() << "taken" << taken << "left out" << player.latePictures() << "worst lag" << worstLag;
+        QVERIFY(taken > 0);
+        QVERIFY2(worstLag < 300, qPrintable(QString::number(worstLag)));
+        QVERIFY(player.latePictures() > 0);
     }
 };
 

@@ -113,6 +113,7 @@ void RtpPlayer::start(bool videoOnly)
     m_soundWaits = 0;
     m_longestSoundWaitMs = 0;
     m_soundJumps = 0;
+    m_latePictures = 0;
     m_started = true;
     emit startedChanged();
     m_h264 = std::make_unique<H264Decoder>();
@@ -281,6 +282,8 @@ void RtpPlayer::run()
         m_audioThread = std::thread([this] { audioLoop(); });
 
     RawVideoFrame *video = nullptr;
+    // The decoded picture after `video`, taken early to see whether `video` is late already.
+    RawVideoFrame *following = nullptr;
     PcmChunk *audio = nullptr;
     int offset = 0;
     AudioBlock block;
@@ -300,7 +303,8 @@ void RtpPlayer::run()
     while (m_started.load()) {
         bool wrote = false;
         if (!video) {
-            video = m_decodedVideo->pop();
+            video = following ? following : m_decodedVideo->pop();
+            following = nullptr;
             if (video && videoArrived < 0)
                 videoArrived = local.elapsed();
         }
@@ -370,6 +374,19 @@ void RtpPlayer::run()
                     offset = 0;
                 }
             }
+            // A picture whose successor is due as well is late: it is dropped rather than shown
+            // after its time. So the pictures stay with the sound when the view or the decoder was
+            // held up, instead of running that far behind it for the rest of the stream.
+            while (video && video->pts <= now) {
+                if (!following)
+                    following = m_decodedVideo->pop();
+                if (!following || following->pts > now)
+                    break;
+                delete video;
+                video = following;
+                following = nullptr;
+                ++m_latePictures;
+            }
             if (video && m_presentRing->hasRoom() && clock->videoDue(video->pts) > 0) {
                 m_presentRing->push(video);
                 video = nullptr;
@@ -408,5 +425,6 @@ void RtpPlayer::run()
     m_audioSpeaker->closeOutput();
     m_audioSpeaker->setStarted(false);
     delete video;
+    delete following;
     delete audio;
 }

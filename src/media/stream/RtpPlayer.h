@@ -58,6 +58,8 @@ public:
         int jumps = 0;         // the sound timeline jumped (a packet was given up)
     };
     SoundCounts soundCounts() const;
+    // Pictures of the last run left out because the one after them was due already; any thread.
+    int latePictures() const { return m_latePictures.load(); }
 
 signals:
     void startedChanged();
@@ -100,4 +102,5 @@ private:
     std::atomic<int> m_soundWaits{0};
     std::atomic<int> m_longestSoundWaitMs{0};
     std::atomic<int> m_soundJumps{0};
+    std::atomic<int> m_latePictures{0};
 };
