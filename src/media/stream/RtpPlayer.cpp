@@ -43,6 +43,8 @@ constexpr int SpeakerMs = 100;
 // The most sound blocks one turn of the play loop writes (a block is a tenth of the speaker's
 // buffer at most).
 constexpr int MaxBlocksPerTurn = 20;
+// A picture this far behind the clock is dropped when the one after it is due as well.
+constexpr double LatePictureMs = 120.0;
 // A speaker that ran dry at least this long before the next sound came is counted as an underrun:
 // a hole the listener hears.
 constexpr qint64 UnderrunMs = 20;
@@ -374,10 +376,11 @@ void RtpPlayer::run()
                     offset = 0;
                 }
             }
-            // A picture whose successor is due as well is late: it is dropped rather than shown
-            // after its time. So the pictures stay with the sound when the view or the decoder was
-            // held up, instead of running that far behind it for the rest of the stream.
-            while (video && video->pts <= now) {
+            // A picture that is behind by more than a few frames and whose successor is due as
+            // well is dropped rather than shown after its time. So the pictures catch up with the
+            // sound when the view or the decoder was held up, instead of running that far behind
+            // it for the rest of the stream; a short burst is still shown whole.
+            while (video && video->pts < now - LatePictureMs) {
                 if (!following)
                     following = m_decodedVideo->pop();
                 if (!following || following->pts > now)

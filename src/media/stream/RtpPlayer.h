@@ -58,7 +58,8 @@ public:
         int jumps = 0;         // the sound timeline jumped (a packet was given up)
     };
     SoundCounts soundCounts() const;
-    // Pictures of the last run left out because the one after them was due already; any thread.
+    // Pictures of the last run left out because they were late and the one after them was due
+    // already; any thread.
     int latePictures() const { return m_latePictures.load(); }
 
 signals:
