@@ -23,14 +23,17 @@ shots=$(readlink -f "$shots")
 
 source "$(dirname "$0")/e2e_common.sh"
 
-# The test file: 10 s of testsrc2 at 640 x 360, 25 fps; silence until 3 s, then a 1 kHz tone to
+# The test file: 10 s of testsrc2 at 320 x 180, 25 fps; silence until 3 s, then a 1 kHz tone to
 # the end; the pictures from 3.00 s to 3.12 s are white (the flash that goes with the tone's onset).
 # The tone wavers by 50 Hz five times a second: Speex's variable rate steps a perfectly steady tone
 # down to its lowest rate, near silence, within about a second (tst_RtpPlayer's tone does the same).
+# The picture is small: the central and three seats under the sanitizers share two cores in CI,
+# and every picture is decoded, copied and drawn several times over; its size is not what this
+# test looks at.
 file_seconds=10
 tone_from=3
 ffmpeg -v error -f lavfi \
-    -i "testsrc2=size=640x360:rate=25:duration=$file_seconds,drawbox=x=0:y=0:w=iw:h=ih:color=white:t=fill:enable='between(t,$tone_from,$tone_from+0.119)'" \
+    -i "testsrc2=size=320x180:rate=25:duration=$file_seconds,drawbox=x=0:y=0:w=iw:h=ih:color=white:t=fill:enable='between(t,$tone_from,$tone_from+0.119)'" \
     -f lavfi -i "aevalsrc='0.3*sin(2*PI*(1000*t+1.6*sin(2*PI*5*t)))*gte(t,$tone_from)':s=48000:d=$file_seconds" \
     -c:v libx264 -g 25 -pix_fmt yuv420p -c:a aac -shortest "$work/film.mp4"
 head -c 8192 /dev/urandom > "$work/broken.mp4"
@@ -93,19 +96,18 @@ NFT
         wait_for "$work/seat$i.out" "^live displayed 1 " 20 || return 1
         wait_for "$work/seat$i.out" "^live window 1$" 20 || return 1
     done
-    # The white flash and the tone's onset, 3 s into the film; h4 plays most of a second of it (its
-    # screen is taken meanwhile: the moving picture after the flash, drawn by a window that may
-    # take long to show its first picture on a loaded machine), then the teacher unticks its seat:
+    # The white flash and the tone's onset, 3 s into the film; h4 plays a moment of it (its screen
+    # is taken meanwhile: the moving picture after the flash), then the teacher unticks its seat:
     # the video stops there while the others go on. The seat says what it shows and hears from its
     # main thread, which a loaded machine may hold up for seconds: the untick follows the flash,
     # not the tone's line, which comes later again.
     wait_for "$work/seat4.out" "^live picture " 60 || return 1
     wait_for "$work/seat4.out" "^live flash " 60 || return 1
-    shoot 4 "seat4-a" &
-    local shot=$!
-    sleep 0.8
+    # The flash lasts 0.12 s: the picture is taken once it has given way to the moving one, and
+    # the untick waits for it (taking it may take most of a second on a loaded machine).
+    sleep 0.3
+    shoot 4 "seat4-a"
     echo "live tick 1,1 1,2" >> "$work/commands"
-    wait $shot
     # The moving test picture follows the flash on h2 and h3 for the rest of the film.
     for i in 2 3; do
         wait_for "$work/seat$i.out" "^live flash " 60 || return 1
