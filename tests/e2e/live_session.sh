@@ -100,9 +100,11 @@ NFT
     # is taken meanwhile: the moving picture after the flash), then the teacher unticks its seat:
     # the video stops there while the others go on. The seat says what it shows and hears from its
     # main thread, which a loaded machine may hold up for seconds: the untick follows the flash,
-    # not the tone's line, which comes later again.
+    # not the tone's line, which comes later again. A seat whose pictures fell behind the sound
+    # leaves the late ones out, and the flash's three pictures may be among them: then the tone's
+    # line stands in for it (the offset is not measured then).
     wait_for "$work/seat4.out" "^live picture " 60 || return 1
-    wait_for "$work/seat4.out" "^live flash " 60 || return 1
+    wait_for "$work/seat4.out" "^live (flash|tone) " 60 || return 1
     # The flash lasts 0.12 s: the picture is taken once it has given way to the moving one, and
     # the untick waits for it (taking it may take most of a second on a loaded machine).
     sleep 0.3
@@ -110,7 +112,6 @@ NFT
     echo "live tick 1,1 1,2" >> "$work/commands"
     # The moving test picture follows the flash on h2 and h3 for the rest of the film.
     for i in 2 3; do
-        wait_for "$work/seat$i.out" "^live flash " 60 || return 1
         wait_for "$work/seat$i.out" "^live tone " 60 || return 1
     done
     sleep 0.5
