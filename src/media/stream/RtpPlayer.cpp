@@ -44,7 +44,7 @@ constexpr int SpeakerMs = 100;
 // buffer at most).
 constexpr int MaxBlocksPerTurn = 20;
 // A picture this far behind the clock is dropped when the one after it is due as well.
-constexpr double LatePictureMs = 120.0;
+constexpr double LatePictureMs = 250.0;
 // A speaker that ran dry at least this long before the next sound came is counted as an underrun:
 // a hole the listener hears.
 constexpr qint64 UnderrunMs = 20;
@@ -376,7 +376,7 @@ void RtpPlayer::run()
                     offset = 0;
                 }
             }
-            // A picture that is behind by more than a few frames and whose successor is due as
+            // A picture that is a quarter of a second behind and whose successor is due as
             // well is dropped rather than shown after its time. So the pictures catch up with the
             // sound when the view or the decoder was held up, instead of running that far behind
             // it for the rest of the stream; a short burst is still shown whole.
