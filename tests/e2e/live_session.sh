@@ -136,7 +136,21 @@ NFT
     wait "$central_pid" 2>/dev/null || true
     in_host 3 nft list table inet loss > "$work/nft.txt" 2>&1 || true
     # A seat whose central went away keeps trying to log in again until its own run time is up, so
-    # the seats are ended here; their recorders write out the sinks' files as they stop.
+    # the seats are ended here. The recorders stop first and write out the sinks' files while
+    # their sound servers still run (a recorder whose server went first left a file without its
+    # header).
+    local pid recording
+    for pid in $(ip netns pids h2) $(ip netns pids h3) $(ip netns pids h4); do
+        [ "$(cat /proc/$pid/comm 2>/dev/null)" = parecord ] && kill -INT "$pid" 2>/dev/null
+    done
+    for _ in $(seq 50); do
+        recording=0
+        for pid in $(ip netns pids h2) $(ip netns pids h3) $(ip netns pids h4); do
+            [ "$(cat /proc/$pid/comm 2>/dev/null)" = parecord ] && recording=1
+        done
+        [ $recording = 0 ] && break
+        sleep 0.1
+    done
     kill $(ip netns pids h2) $(ip netns pids h3) $(ip netns pids h4) 2>/dev/null || true
     wait 2>/dev/null || true
     [ $ok = 1 ]
