@@ -474,6 +474,12 @@ void FileDistributeHelper::handleReport(IDistributeSeat *tile, BasicCommand *com
 
 void FileDistributeHelper::seatOffline(IDistributeSeat *tile, BasicCommand *command)
 {
+    // While seats repair: a seat that goes away may be the last one the round waits for, when
+    // seats that go away count as done; the next check looks again.
+    if (m_stage == 3) {
+        m_recheck = true;
+        return;
+    }
     if (m_stage != 2 || !tile || !command)
         return;
     const quint16 seat = tile->seatPosition().seatValue();
