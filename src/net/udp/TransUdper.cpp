@@ -272,7 +272,11 @@ void TransUdper::takeRtp(const uint8_t *data, int length)
 
 void TransUdper::serveRequests(Udper &socket)
 {
+    // A group shows as joined only once the socket is in it, and no longer from before it leaves:
+    // whoever reads the joined groups may count on datagrams to them being taken.
     while (GroupRequest *request = m_requests->pop()) {
+        if (request->join)
+            socket.joinGroup(request->group, true);
         {
             std::lock_guard<std::mutex> lock(m_groupsMutex);
             if (request->join)
@@ -280,9 +284,7 @@ void TransUdper::serveRequests(Udper &socket)
             else
                 m_joinedGroups.remove(request->group);
         }
-        if (request->join)
-            socket.joinGroup(request->group, true);
-        else
+        if (!request->join)
             socket.leaveGroup(request->group, true);
         delete request;
     }
