@@ -320,7 +320,10 @@ private:
             for (DistributeFile_VModel *file : module->fileList())
                 say(QStringLiteral("file %1 %2 %3").arg(file->identity()).arg(file->totalSize()).arg(file->fileFullPath()));
         } else if (verb == QLatin1String("offline-done")) {
-            // The page's switch: seats that go away count as done.
+            // The page's switch: seats that go away count as done. Opening the page turns it on,
+            // so the page is opened first, as the teacher does before flipping it.
+            if (!module->displayed())
+                module->enter(true);
             module->changeOffLineToFinish(words.value(1) != QLatin1String("off"));
             say(QStringLiteral("offline done %1").arg(words.value(1) != QLatin1String("off") ? 1 : 0));
         } else if (verb == QLatin1String("end")) {

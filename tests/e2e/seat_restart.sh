@@ -41,6 +41,10 @@ run_lan() {
     wait_for "$work/central.out" "^login 1 1 from $HOST_SUBNET.2$" 60 || return 1
     wait_for "$work/seat.out" "^compensation port [0-9]+$" 30 || return 1
 
+    # The seat is killed and started again mid-round: the teacher has the round wait for seats
+    # that go away (the page counts them as done unless its offline switch is off).
+    echo "offline-done off" >> "$work/commands"
+    wait_for "$work/central.out" "^offline done 0$" 10 || return 1
     echo "round $work/src/file.bin" >> "$work/commands"
     local line n of=0 i
     for i in $(seq 1200); do
