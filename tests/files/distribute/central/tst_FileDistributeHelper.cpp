@@ -676,6 +676,10 @@ private slots:
         QTest::newRow("on: one seat short -> open") << true << true << "short" << false;
         QTest::newRow("on, offline counts: seat went away -> ends") << true << true << "offline" << true;
         QTest::newRow("on, offline waits: seat went away -> open") << true << false << "offline" << false;
+        QTest::newRow("on, offline counts: the last seat waited for goes away -> ends")
+            << true << true << "leavesLast" << true;
+        QTest::newRow("on, offline waits: the last seat waited for goes away -> open")
+            << true << false << "leavesLast" << false;
         QTest::newRow("on: seat cannot store -> ends") << true << false << "error" << true;
         QTest::newRow("on: file failed on the central -> ends") << true << false << "fileError" << true;
     }
@@ -704,6 +708,18 @@ private slots:
             r.progress(two, file->identity(), 3);
         else if (second == QLatin1String("offline"))
             r.drop(two);
+        else if (second == QLatin1String("leavesLast")) {
+            // The others have completed before: the seat's going away is the only news, and the
+            // round looks again for it rather than when its silence is judged minutes later.
+            r.progress(two, file->identity(), 2);
+            r.tick();
+            QCOMPARE(r.driver->stage(), 3);
+            BasicCommand closed;
+            closed.head.type = WireConst::LoggedOut;
+            closed.linkNumber = two->askLinkNumber;
+            r.drop(two);
+            r.driver->seatOffline(two, &closed);
+        }
         else if (second == QLatin1String("error"))
             r.progress(two, file->identity(), 0, 2);
         else if (second == QLatin1String("fileError")) {
@@ -942,49 +958,6 @@ private slots:
         // Every linked seat without the file shows as failed.
         if (failed > 0)
             QVERIFY(two->distributeItem(file->identity())->receiveError());
-    }
-
-    void lastSeatLeaving_data()
-    {
-        QTest::addColumn<bool>("offLineToFinish");
-        QTest::newRow("offline seats count: the round ends at the next check") << true;
-        QTest::newRow("offline seats awaited: the round goes on") << false;
-    }
-    // Every other seat has completed when the last one still repairing goes away: with offline
-    // seats counted as done, the round ends at the next check, not when the seat's silence is
-    // judged minutes later.
-    void lastSeatLeaving()
-    {
-        QFETCH(bool, offLineToFinish);
-        Round r;
-        r.driver->setCheckToFinish(true);
-        r.driver->setOffLineToFinish(offLineToFinish);
-        CentralSeat_VModel *one = r.addSeat(1, 1);
-        CentralSeat_VModel *two = r.addSeat(1, 2);
-        DistributeFile_VModel *file = r.addFile(4);
-        r.begin();
-        r.progress(one, file->identity(), 0);
-        r.progress(two, file->identity(), 0);
-        r.tick();
-        if (r.driver->stage() == 1)
-            fire(r.driver->prepareTimer());
-        QCOMPARE(r.driver->stage(), 3);
-        r.progress(one, file->identity(), 4);
-        r.progress(two, file->identity(), 2);
-        r.tick();
-        QCOMPARE(r.driver->stage(), 3);
-
-        BasicCommand closed;
-        closed.head.type = WireConst::LoggedOut;
-        closed.linkNumber = two->askLinkNumber;
-        r.drop(two);
-        r.driver->seatOffline(two, &closed);
-        r.tick();
-        QCOMPARE(r.driver->stage(), offLineToFinish ? 0 : 3);
-        if (offLineToFinish) {
-            QCOMPARE(file->completedCount(), 1);
-            QCOMPARE(file->offlineCount(), 1);
-        }
     }
 
     // End while multicasting: 51 stage 0 to every seat, issue, peers and stocks stopped; the
