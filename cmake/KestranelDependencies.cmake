@@ -2,6 +2,16 @@
 find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets Qml Quick QuickControls2 Multimedia Sql Network Svg Test QuickTest DBus)
 find_package(OpenSSL 3 REQUIRED)
 
+# AUTOMOC runs moc through a wrapper that leaves out the compiler's own include folders: moc reads
+# every header it finds, and the standard library's took half its time, for nothing it uses.
+get_target_property(kestranel_real_moc Qt5::moc IMPORTED_LOCATION)
+if(kestranel_real_moc AND NOT kestranel_real_moc MATCHES "/moc-own-includes$")
+    string(JOIN " " kestranel_moc_unread ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES})
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/moc-own-includes.in ${PROJECT_BINARY_DIR}/generated/moc-own-includes
+        @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    set_target_properties(Qt5::moc PROPERTIES IMPORTED_LOCATION ${PROJECT_BINARY_DIR}/generated/moc-own-includes)
+endif()
+
 # QtTest hands every test the build folder for QFINDTESTDATA, which no test uses; as an absolute
 # path on every test's command line it would keep the compiler cache from sharing test objects
 # between checkouts.
