@@ -37,6 +37,8 @@ scripts/netns.sh ctest --test-dir build/test -j "$((jobs + 1))" --output-on-fail
 # ThreadSanitizer tree builds meanwhile at the lowest priority, on the time they leave idle.
 nice -n 19 cmake --build build/tsan -j "$jobs" --target threaded_tests > build/tsan-build.log 2>&1 &
 tsan_build=$!
+# An interrupted run leaves no build behind.
+trap 'kill "$tsan_build" 2>/dev/null || true' EXIT
 scripts/netns.sh ctest --test-dir build/test -j "$jobs" --output-on-failure -L e2e "$@" || status=1
 if ! wait "$tsan_build"; then
     cat build/tsan-build.log
