@@ -44,5 +44,6 @@ if ! wait "$tsan_build"; then
     cat build/tsan-build.log
     exit 1
 fi
+trap - EXIT
 scripts/netns.sh ctest --test-dir build/tsan -j "$jobs" --output-on-failure -L threads "$@" || status=1
 exit $status
