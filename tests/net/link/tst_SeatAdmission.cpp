@@ -57,6 +57,7 @@ private slots:
         QTest::newRow("version differs") << "version" << 2 << "" << qlonglong(RefusedVersion);
         QTest::newRow("no such seat") << "" << 9 << "" << qlonglong(RefusedNoSuchSeat);
         QTest::newRow("seat linked") << "linked" << 2 << "" << qlonglong(RefusedSeatLinked);
+        QTest::newRow("seat linked on the first channel") << "linked first" << 2 << "" << qlonglong(RefusedSeatLinked);
         QTest::newRow("password differs") << "password" << 2 << "wrong" << qlonglong(RefusedPassword);
         QTest::newRow("password right") << "password" << 2 << "secret" << 0LL;
         QTest::newRow("password differs, seat linked") << "password linked" << 2 << "wrong" << qlonglong(RefusedPassword);
@@ -79,7 +80,7 @@ private slots:
         if (setup.contains("version"))
             event->version = Version + 1;
         if (setup.contains("linked"))
-            target.context.open(5);
+            target.context.open(setup.contains("first") ? 1 : 5);
         if (setup.contains("password"))
             team.admission.setPassword(QStringLiteral("secret"));
         if (setup.contains("ip")) {

@@ -90,6 +90,8 @@ private slots:
         QCOMPARE(got, values);
     }
 
+    // A sign-in whose reply could not be made is undone; a refusal whose reply could not be made
+    // undoes nothing: the seat stays signed in and the count goes on.
     void unsettledSignInIsUndone()
     {
         SessionRound round;
@@ -98,6 +100,29 @@ private slots:
         QCOMPARE(signIn(round, number, 1, false), 1);
         QCOMPARE(signIn(round, number, 2), 1);
         QCOMPARE(signIn(round, number, 1), 2);
+        QCOMPARE(signIn(round, number, 2, false), -1);
+        QCOMPARE(signIn(round, number, 2), -1);
+        QCOMPARE(signIn(round, number, 3), 3);
+    }
+
+    // A second begin while a round is open keeps that round; after its end the next round has the
+    // next number, and every seat signs in to it afresh.
+    void signInRoundsFollowEachOther()
+    {
+        SessionRound round;
+        round.beginSignIn();
+        QCOMPARE(signIn(round, 1, 1), 1);
+        round.beginSignIn();
+        QCOMPARE(round.signInNumber(), 1);
+        QCOMPARE(signIn(round, 1, 1), -1);
+        QCOMPARE(signIn(round, 1, 2), 2);
+        QVERIFY(round.endSignIn());
+        QVERIFY(!round.isSignInOpen());
+        round.beginSignIn();
+        QCOMPARE(round.signInNumber(), 2);
+        QCOMPARE(signIn(round, 1, 1), 0);
+        QCOMPARE(signIn(round, 2, 2), 1);
+        QCOMPARE(signIn(round, 2, 1), 2);
     }
 
     void resetStartsANewSession()
