@@ -70,6 +70,26 @@ public:
         moveTo(target);
     }
 
+    // The thread was held up: the time moves on by ms at once, and every timer that fell due
+    // meanwhile fires once, late (a repeating one next an interval after now), as the timers of
+    // a busy event loop do.
+    void advanceLate(qint64 ms)
+    {
+        moveTo(now + ms);
+        QList<ManualActivityTimer *> due;
+        for (const QPointer<ManualActivityTimer> &t : qAsConst(m_timers)) {
+            if (t && t->active && t->due <= now)
+                due << t.data();
+        }
+        for (ManualActivityTimer *t : due) {
+            if (t->isSingleShot())
+                t->active = false;
+            else
+                t->due = now + t->interval();
+            emit t->timeout();
+        }
+    }
+
     qint64 now = 0;
 
 private:
