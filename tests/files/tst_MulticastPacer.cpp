@@ -23,7 +23,8 @@ void tst_MulticastPacer::decisions_data()
     // From 25 000 000 bytes/s (the default start), one pass report per word: the worst seat's loss
     // in per mille ("-" when no seat heard the pass), or "|" where a new round begins. Expected per
     // word: the decision (R raised, H held, L lowered, B a round begun), the rate in kB/s, and the
-    // length of the next pass (ms; 0: the issuer's own rule).
+    // length of the next pass (ms; 0: the issuer's own rule). "LOSS/SEATS" names the seats that
+    // heard the pass (else 7).
     QTest::addColumn<QString>("losses");
     QTest::addColumn<QString>("decisions");
     QTest::addColumn<QString>("rates");
@@ -39,6 +40,12 @@ void tst_MulticastPacer::decisions_data()
         << "20 5 20" << "R R L" << "50000 100000 70000" << "250 250 0";
     QTest::newRow("no seat heard the pass: nothing learnt")
         << "- - 10" << "H H R" << "25000 25000 50000" << "250 250 250";
+    QTest::newRow("a report of no seat, whatever its loss: nothing learnt")
+        << "0/0 10" << "H R" << "25000 50000" << "250 250";
+    QTest::newRow("a loss just at the tolerance above the link's: raised")
+        << "0 5" << "R R" << "50000 100000" << "250 250";
+    QTest::newRow("a loss above the whole counts as the whole")
+        << "1500 2000" << "R R" << "50000 100000" << "250 250";
     QTest::newRow("heavy loss from the start: down to the floor, never below")
         << "0 500 500 500 500 500 500 500 500 500 500"
         << "R L L L L L L L L L H"
@@ -76,7 +83,9 @@ void tst_MulticastPacer::decisions()
             continue;
         }
         const bool none = word == QLatin1String("-");
-        const auto d = pacer.passReported(none ? 0 : 7, none ? -1 : word.toDouble() / 1000);
+        const int seats = none ? 0 : word.contains(QLatin1Char('/')) ? word.section(QLatin1Char('/'), 1).toInt() : 7;
+        const double loss = none ? -1 : word.section(QLatin1Char('/'), 0, 0).toDouble() / 1000;
+        const auto d = pacer.passReported(seats, loss);
         gotDecisions << QString(QLatin1Char("HRL"[d]));
         gotRates << QString::number(pacer.bytesPerSecond() / 1000);
         gotPasses << QString::number(pacer.passMs());
@@ -124,6 +133,15 @@ void tst_MulticastPacer::delays()
     for (int i = 0; i < 89; ++i)
         QCOMPARE(pacer.delayFor(Datagram), qint64(0));
     QCOMPARE(pacer.delayFor(Datagram), qint64(1009));
+
+    // A round that ended with a second's backlog: the next round starts with a whole burst.
+    clock += 10'000'000;
+    for (int i = 0; i < 40'000; ++i)
+        pacer.delayFor(Datagram);
+    QVERIFY(pacer.delayFor(Datagram) > 900'000);
+    pacer.beginRound();
+    for (int i = 0; i < 89; ++i)
+        QCOMPARE(pacer.delayFor(Datagram), qint64(0));
 }
 
 QTEST_GUILESS_MAIN(tst_MulticastPacer)

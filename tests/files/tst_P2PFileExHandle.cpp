@@ -294,6 +294,33 @@ void tst_P2PFileExHandle::plans_data()
     QTest::newRow("the central alone for ten seats; the eleventh waits for a seat to complete")
         << "2.1-11" << "ask 2.1-11; plan; forget; has 2.1; plan"
         << "2.11>2.1 central" << "";
+    QTest::newRow("the central alone for ten seats; one completes: the eleventh gets the central")
+        << "2.1@B 2.2-11" << "ask 2.1-11; plan; forget; has 2.1; plan"
+        << "2.11>central" << "";
+    QTest::newRow("more seats wait than a peer serves: those holding most get it")
+        << "1.1 2.1-11"
+        << "has 1.1; holds 2.1 except:1-20; holds 2.2 except:1-10; holds 2.3 except:1-10; holds 2.4 except:1-10;"
+           "holds 2.5 except:1-10; holds 2.6 except:1-10; holds 2.7 except:1-10; holds 2.8 except:1-10;"
+           "holds 2.9 except:1-10; holds 2.10 except:1-10; holds 2.11 except:1-10; ask 2.1-11; plan"
+        << "2.1>2.2 central | 2.2>1.1 central | 2.3>1.1 central | 2.4>1.1 central | 2.5>1.1 central | "
+           "2.6>1.1 central | 2.7>1.1 central | 2.8>1.1 central | 2.9>1.1 central | 2.10>1.1 central | "
+           "2.11>1.1 central"
+        << "";
+    QTest::newRow("three seat peers at most before the central")
+        << "2.1 2.2 2.3 2.4 2.5"
+        << "holds 2.1 except:1-40; holds 2.2 except:11-40; holds 2.3 except:1-10,21-40; holds 2.4 except:1-20,31-40;"
+           "holds 2.5 except:1-30; ask 2.1; plan"
+        << "2.1>2.2 2.3 2.4 central" << "";
+    // 1.1 is in 2.2's plan already; 2.1 lacks everything.
+    QTest::newRow("of two seats whose gains differ by 1 %, the less busy first")
+        << "1.1 1.2 2.1 2.2" << "has 1.1; holds 1.2 except:100; holds 2.2 except:1-50; ask 2.1 2.2; plan"
+        << "2.1>1.2 2.2 central | 2.2>1.1 central" << "";
+    QTest::newRow("of two seats whose gains differ by 2 %, the less busy first")
+        << "1.1 1.2 2.1 2.2" << "has 1.1; holds 1.2 except:99-100; holds 2.2 except:1-50; ask 2.1 2.2; plan"
+        << "2.1>1.2 2.2 central | 2.2>1.1 central" << "";
+    QTest::newRow("of two seats whose gains differ by 3 %, the one giving most")
+        << "1.1 1.2 2.1 2.2" << "has 1.1; holds 1.2 except:98-100; holds 2.2 except:1-50; ask 2.1 2.2; plan"
+        << "2.1>1.1 central | 2.2>1.1 central" << "";
     QTest::newRow("a peer leaves: the seats that listed it are planned again without it")
         << "1.1 1.2 2.1 2.2" << "has 1.1 1.2; ask 2.1 2.2; plan; forget; leave 1.1; plan"
         << "2.1>1.2 central" << "";

@@ -81,8 +81,11 @@ private slots:
     void piecesInOrderAreNeverReadBack();
     void piecesOutOfOrder_data();
     void piecesOutOfOrder();
+    void pieceOfAnotherLength_data();
+    void pieceOfAnotherLength();
     void emptiedStockStartsAgain();
     void unreadableFileFailsAndStartsAgain();
+    void readBackOfAnUnreadableFileStartsAgain();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -178,6 +181,31 @@ void tst_StockDigest::piecesOutOfOrder()
     QCOMPARE(f.stock->digest().digestedPieces(), 20u);
 }
 
+void tst_StockDigest::pieceOfAnotherLength_data()
+{
+    QTest::addColumn<int>("delta");
+    QTest::newRow("one byte short") << -1;
+    QTest::newRow("one byte over") << 1;
+}
+
+void tst_StockDigest::pieceOfAnotherLength()
+{
+    // A writer hands over piece 1 with a length that is not the piece's: those bytes are not
+    // digested, and the check reads the piece from the file instead.
+    QFETCH(int, delta);
+    StockDigestFixture f(m_dir->filePath(QStringLiteral("f")), 10 * 1280);
+    const QByteArray first = f.content.left(1280);
+    f.file.write(first);
+    f.file.flush();
+    f.stock->setBit(1);
+    const QByteArray handed = f.content.left(1280 + delta);
+    f.stock->digest().pieceWritten(*f.stock, 1, handed.constData(), handed.size(), 1024);
+    QCOMPARE(f.stock->digest().digestedPieces(), 0u);
+    for (quint32 n = 2; n <= 10; ++n)
+        f.write(n, 0);
+    QVERIFY(f.finishMatches());
+}
+
 void tst_StockDigest::emptiedStockStartsAgain()
 {
     // A file found wrong is emptied and fetched again: nothing of the first bytes counts.
@@ -208,6 +236,23 @@ void tst_StockDigest::unreadableFileFailsAndStartsAgain()
     QByteArray sha256;
     QVERIFY(!f.stock->digest().finish(*f.stock, md5, sha256));
     QCOMPARE(f.stock->digest().digestedPieces(), 0u);
+}
+
+void tst_StockDigest::readBackOfAnUnreadableFileStartsAgain()
+{
+    // The gap at 6 is filled while the file cannot be read (moved away for a moment): the pieces
+    // after it are not read back, and nothing of the run so far counts. Once the file is back the
+    // check reads it all and gives its digests.
+    StockDigestFixture f(m_dir->filePath(QStringLiteral("f")), 10 * 1280);
+    for (quint32 n : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 10u})
+        f.write(n, 0);
+    QCOMPARE(f.stock->digest().digestedPieces(), 5u);
+    const QString path = f.file.fileName();
+    QVERIFY(QFile::rename(path, path + QStringLiteral(".away")));
+    f.write(6, 1024);
+    QCOMPARE(f.stock->digest().digestedPieces(), 0u);
+    QVERIFY(QFile::rename(path + QStringLiteral(".away"), path));
+    QVERIFY(f.finishMatches());
 }
 
 QTEST_GUILESS_MAIN(tst_StockDigest)
