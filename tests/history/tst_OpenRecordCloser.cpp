@@ -6,8 +6,8 @@
 
 // A central that dies during a round leaves the round's activity row open (end time 0) under an
 // entry with edit time 0. At the next start such rows are closed at the last moment they know of
-// and their entries marked by an edit time; finished rounds and rows written without an end time
-// stay as they are, and only central activity entries count as interrupted.
+// and their entries marked by an edit time; finished rounds, deleted rows and rows written without
+// an end time stay as they are, and only central activity entries count as interrupted.
 class tst_OpenRecordCloser : public QObject
 {
     Q_OBJECT
@@ -24,27 +24,30 @@ private slots:
         QTest::addColumn<qint64>("activateTime"); // -1: the table has none
         QTest::addColumn<qint64>("beginTime");
         QTest::addColumn<qint64>("endTime");      // -1: written without one
+        QTest::addColumn<bool>("deleted");
         QTest::addColumn<qint64>("closedEnd");
         QTest::addColumn<bool>("interrupted");
 
         QTest::newRow("vote begun -> ends at its start") << 7 << "LogVoteActivity" << 1500LL << 1000LL << 2000LL
-                                                         << 0LL << 2000LL << true;
+                                                         << 0LL << false << 2000LL << true;
         QTest::newRow("vote never begun -> ends at its entry") << 7 << "LogVoteActivity" << 1200LL << 1000LL
-                                                               << 0LL << 0LL << 1200LL << true;
+                                                               << 0LL << 0LL << false << 1200LL << true;
         QTest::newRow("sign-in -> ends at its start") << 3 << "LogSignInActivity" << 2900LL << -1LL << 3000LL
-                                                      << 0LL << 3000LL << true;
+                                                      << 0LL << false << 3000LL << true;
         QTest::newRow("responder activated -> ends at activation") << 5 << "LogResponderActivity" << 4000LL
-                                                                   << 4100LL << 0LL << 0LL << 4100LL << true;
+                                                                   << 4100LL << 0LL << 0LL << false << 4100LL << true;
         QTest::newRow("true/false -> ends at its start") << 9 << "LogTrueOrFalseActivity" << 5000LL << 5100LL
-                                                         << 5200LL << 0LL << 5200LL << true;
-        QTest::newRow("no time known -> ends now") << 7 << "LogVoteActivity" << 0LL << 0LL << 0LL << 0LL << Now
-                                                   << true;
+                                                         << 5200LL << 0LL << false << 5200LL << true;
+        QTest::newRow("no time known -> ends now") << 7 << "LogVoteActivity" << 0LL << 0LL << 0LL << 0LL << false
+                                                   << Now << true;
         QTest::newRow("finished vote -> kept") << 7 << "LogVoteActivity" << 1500LL << 1000LL << 2000LL << 2600LL
-                                               << 2600LL << false;
+                                               << false << 2600LL << false;
         QTest::newRow("finished sign-in -> kept") << 3 << "LogSignInActivity" << 2900LL << -1LL << 3000LL
-                                                  << 3100LL << 3100LL << false;
+                                                  << 3100LL << false << 3100LL << false;
         QTest::newRow("written without an end time -> kept") << 7 << "LogVoteActivity" << 1500LL << 1000LL
-                                                             << 2000LL << -1LL << -1LL << false;
+                                                             << 2000LL << -1LL << false << -1LL << false;
+        QTest::newRow("deleted open vote -> kept") << 7 << "LogVoteActivity" << 1500LL << 1000LL << 2000LL << 0LL
+                                                   << true << 0LL << false;
     }
     void closesOpenRounds()
     {
@@ -54,22 +57,28 @@ private slots:
         QFETCH(qint64, activateTime);
         QFETCH(qint64, beginTime);
         QFETCH(qint64, endTime);
+        QFETCH(bool, deleted);
         QFETCH(qint64, closedEnd);
         QFETCH(bool, interrupted);
 
         TestDatabase db;
-        // The round's entry, a finished round of another batch and a Begin entry with its
-        // announcement's edit time, which nothing touches.
+        // The round's entry, a finished round of another batch, a Begin entry with its
+        // announcement's edit time and a seat's entry (cooperation) that happens to carry the
+        // round's identity, batch and number, which nothing touches.
         QVERIFY(db.exec(QStringLiteral("insert into LogItem (isDeleted, identity, batch, number, cooperation, logType, "
                                        "logTime, editTime) values (0, 11, 2, 3, 0, %1, %2, 0)")
+                            .arg(logType).arg(logTime)));
+        QVERIFY(db.exec(QStringLiteral("insert into LogItem (isDeleted, identity, batch, number, cooperation, logType, "
+                                       "logTime, editTime) values (0, 11, 2, 3, 1, %1, %2, 0)")
                             .arg(logType).arg(logTime)));
         QVERIFY(db.exec(QStringLiteral("insert into LogItem (isDeleted, identity, batch, number, cooperation, logType, "
                                        "logTime, editTime) values (0, 11, 2, 1, 0, 1, 900, 950)")));
         QVERIFY(db.exec(QStringLiteral("insert into LogItem (isDeleted, identity, batch, number, cooperation, logType, "
                                        "logTime, editTime) values (0, 10, 1, 3, 0, %1, 100, 0)").arg(logType)));
-        const auto insertRow = [&](qint64 identity, qint64 batch, qint64 end) {
+        const auto insertRow = [&](qint64 identity, qint64 batch, qint64 end, bool isDeleted) {
             QStringList columns{"isDeleted", "identity", "batch", "number", "beginTime"};
-            QStringList values{"0", QString::number(identity), QString::number(batch), "3", QString::number(beginTime)};
+            QStringList values{isDeleted ? "1" : "0", QString::number(identity), QString::number(batch), "3",
+                               QString::number(beginTime)};
             if (activateTime >= 0) {
                 columns << "activateTime";
                 values << QString::number(activateTime);
@@ -80,8 +89,8 @@ private slots:
             }
             return db.exec(QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns.join(','), values.join(',')));
         };
-        QVERIFY(insertRow(11, 2, endTime));
-        QVERIFY(insertRow(10, 1, 150));
+        QVERIFY(insertRow(11, 2, endTime, deleted));
+        QVERIFY(insertRow(10, 1, 150, false));
 
         OpenRecordCloser closer(db.db);
         QCOMPARE(closer.closeAll(Now), interrupted ? 1 : 0);
@@ -90,7 +99,9 @@ private slots:
             QVERIFY(end.isNull());
         else
             QCOMPARE(end.toLongLong(), closedEnd);
-        QCOMPARE(db.column("LogItem", "editTime", "batch = 2 and number = 3").value(0).toLongLong(), interrupted ? Now : 0);
+        QCOMPARE(db.column("LogItem", "editTime", "batch = 2 and number = 3 and cooperation = 0").value(0).toLongLong(),
+                 interrupted ? Now : 0);
+        QCOMPARE(db.column("LogItem", "editTime", "batch = 2 and number = 3 and cooperation = 1").value(0).toLongLong(), 0);
         QCOMPARE(OpenRecordCloser::isInterrupted(logType, false, interrupted ? Now : 0), interrupted);
         // The other batch's round and the Begin entry stay as they were; a second start finds nothing.
         QCOMPARE(db.column("LogItem", "editTime", "number = 1").value(0).toLongLong(), 950);
