@@ -67,6 +67,7 @@ private slots:
         QTest::newRow("empty, writer killed before writing -> taken over") << "killed" << true;
         QTest::newRow("empty, unlocked -> taken over") << "empty" << true;
         QTest::newRow("no process id -> taken over") << "text:junk\n" << true;
+        QTest::newRow("process id 0 -> taken over") << QString::fromLatin1("text:0\nkestranel\n" + host + "\n") << true;
         QTest::newRow("process of this host gone -> taken over") << "ended" << true;
         QTest::newRow("live process named, unlocked -> kept") << QString::fromLatin1("text:" + self + "\nx\n" + host + "\n")
                                                              << false;
