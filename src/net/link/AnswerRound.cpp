@@ -23,6 +23,31 @@ bool validOptions(const std::vector<quint8> &options, int optionCount)
     return true;
 }
 
+// The answer codes the round ranks, each with the activity kind it answers, the code of its reply
+// and the reply to an answer that no round of that kind takes.
+struct AnswerCode
+{
+    quint32 code;
+    int kind;
+    quint32 reply;
+    qint32 refused;
+};
+
+constexpr AnswerCode AnswerCodes[] = {
+    {ResponderAnswer, KindResponder, ResponderReply, 0},
+    {VoteAnswer, KindVote, VoteReply, -2},
+    {TrueOrFalseAnswer, KindTrueOrFalse, TrueOrFalseReply, -2},
+};
+
+const AnswerCode *findAnswerCode(quint32 code)
+{
+    for (const AnswerCode &known : AnswerCodes) {
+        if (known.code == code)
+            return &known;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void AnswerRound::reset()
@@ -59,28 +84,31 @@ void AnswerRound::setVoteOptionCount(int count)
 
 quint32 AnswerRound::replyCodeOf(quint32 answerCode)
 {
-    return answerCode == ResponderAnswer ? ResponderReply
-         : answerCode == VoteAnswer      ? VoteReply
-                                         : TrueOrFalseReply;
+    const AnswerCode *known = findAnswerCode(answerCode);
+    return known ? known->reply : 0;
 }
 
 int AnswerRound::kindOf(quint32 answerCode)
 {
-    return answerCode == ResponderAnswer ? KindResponder
-         : answerCode == VoteAnswer      ? KindVote
-                                         : KindTrueOrFalse;
+    const AnswerCode *known = findAnswerCode(answerCode);
+    return known ? known->kind : NoKind;
 }
 
 AnswerRound::Verdict AnswerRound::judge(quint32 code, quint32 number, quint16 seat, qint32 value,
                                         const std::vector<quint8> &options) const
 {
     Verdict v;
-    bool matches = m_runningKind.load() == kindOf(code) && m_runningNumber.load() == static_cast<int>(number)
+    const AnswerCode *known = findAnswerCode(code);
+    if (!known) {
+        v.reply = UnknownCodeReply;
+        return v;
+    }
+    bool matches = m_runningKind.load() == known->kind && m_runningNumber.load() == static_cast<int>(number)
                 && m_answering;
     if (matches && code == VoteAnswer)
         matches = validOptions(options, m_voteOptionCount);
     if (!matches) {
-        v.reply = code == ResponderAnswer ? 0 : -2;
+        v.reply = known->refused;
         return v;
     }
     if (m_answeredSeats.count(seat)) {

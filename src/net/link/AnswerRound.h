@@ -36,15 +36,19 @@ public:
     int number() const { return m_runningNumber.load(); }
 
     // Judges one answer of the given code (84, 94 or 114) without recording it. value: the
-    // true/false answer (negative: no opinion); options: the chosen vote options.
+    // true/false answer (negative: no opinion); options: the chosen vote options. Any other code
+    // is no answer: refused with UnknownCodeReply, whatever runs.
     Verdict judge(quint32 code, quint32 number, quint16 seat, qint32 value,
                   const std::vector<quint8> &options) const;
     // Records an accepted verdict: the seat has answered and, when ranked, its rank is used.
     void commit(quint16 seat, const Verdict &verdict);
 
-    // The reply code to an answer code, and the activity kind it answers.
+    // The reply code to an answer code (0 for a code that is no answer), and the activity kind it
+    // answers (NoKind for a code that is no answer, which never matches the running kind).
     static quint32 replyCodeOf(quint32 answerCode);
     static int kindOf(quint32 answerCode);
+    static constexpr int NoKind = -1;
+    static constexpr qint32 UnknownCodeReply = -2;
 
 private:
     std::atomic<int> m_runningKind{0};

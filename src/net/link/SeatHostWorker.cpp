@@ -435,6 +435,8 @@ void SeatHostWorker::answer(ISeatChannel *channel, std::unique_ptr<BasicCommand>
 {
     const quint32 code = a->head.type;
     const quint32 replyCode = AnswerRound::replyCodeOf(code);
+    if (replyCode == 0)
+        return;
     // The answer is replayed at the seat's next login from its own encoded block.
     const bool answerEncoded = a->write();
 
