@@ -59,6 +59,8 @@ struct NoDispatch : ISeatDispatch
 {
     void dispatch() override {}
     void instruct() override {}
+    const RoutedCodes &tickRoutes() const override { return routes; }
+    CommandRoutes<> routes;
 };
 struct NoFile : ISeatFile
 {

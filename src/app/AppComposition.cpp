@@ -137,6 +137,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QQmlApplicationEngine>
+#include <QStringList>
 #include <QTimer>
 #include <QUuid>
 
@@ -329,6 +330,7 @@ void AppComposition::start()
     buildSeat();
     watch.enter("discovery");
     startDiscovery();
+    checkRoutes();
     const qint64 servicesMs = stage.restart();
     if (m_options.withQml) {
         watch.enter("qml types");
@@ -341,6 +343,21 @@ void AppComposition::start()
                               .arg(servicesMs)
                               .arg(stage.elapsed());
     awaitServing();
+}
+
+void AppComposition::checkRoutes()
+{
+    // A command registered where no frame reaches it would be dropped in silence at every class:
+    // such a program does not start.
+    std::vector<quint32> unreachable = m_s->seatHost->unreachableRoutes();
+    const std::vector<quint32> seat = m_s->seatAgent->unreachableRoutes();
+    unreachable.insert(unreachable.end(), seat.begin(), seat.end());
+    if (unreachable.empty())
+        return;
+    QStringList codes;
+    for (const quint32 code : unreachable)
+        codes << QString::number(code);
+    qFatal("startup: command routes that no frame reaches: %s", qPrintable(codes.join(QLatin1Char(' '))));
 }
 
 void AppComposition::awaitServing()

@@ -135,6 +135,7 @@ private:
     void buildCentral();
     void buildSeat();
     void startDiscovery();
+    void checkRoutes();
     void buildScreenTools();
     void registerQmlTypes();
     void awaitServing();

@@ -60,11 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 __builtin_trap();
         }
     }
-    // The raw input as a received payload on either end.
-    for (LinkEnd end : {LinkEnd::Central, LinkEnd::Seat}) {
-        std::unique_ptr<BasicCommand> c(CommandFactory::fromFrame(end, data + 1, int(size - 1)));
-        if (c)
-            c->write();
-    }
+    // The raw input as a received payload.
+    std::unique_ptr<BasicCommand> c(CommandFactory::fromFrame(data + 1, int(size - 1)));
+    if (c)
+        c->write();
     return 0;
 }

@@ -63,11 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (whole.frames != pieces.frames || whole.broken != pieces.broken)
         __builtin_trap();
     for (const auto &frame : whole.frames) {
-        for (LinkEnd end : {LinkEnd::Central, LinkEnd::Seat}) {
-            std::unique_ptr<BasicCommand> c(CommandFactory::fromFrame(end, frame.data(), int(frame.size())));
-            if (c)
-                c->write();
-        }
+        std::unique_ptr<BasicCommand> c(CommandFactory::fromFrame(frame.data(), int(frame.size())));
+        if (c)
+            c->write();
     }
     return 0;
 }

@@ -38,10 +38,18 @@ struct Clock : ISeatClocker
     qint64 now = 1700000000000LL;
 };
 
+// A tick that routes every code: the link passes on whatever it does not handle itself.
 struct Dispatch : ISeatDispatch
 {
+    Dispatch()
+    {
+        for (quint32 code = 1; code <= MaxCommandCode; ++code)
+            routes.on<BasicCommand>(code, [](BasicCommand *) {});
+    }
     void dispatch() override {}
     void instruct() override {}
+    const RoutedCodes &tickRoutes() const override { return routes; }
+    CommandRoutes<> routes;
 };
 
 // A connection without a socket: what the receive step writes back is only checked for a frame.

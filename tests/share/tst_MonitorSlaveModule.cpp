@@ -71,7 +71,7 @@ class tst_MonitorSlaveModule : public QObject
         while (BasicCommand *command = link->outbox().take()) {
             std::unique_ptr<BasicCommand> sent(command);
             std::unique_ptr<BasicCommand> received(
-                CommandFactory::fromFrame(LinkEnd::Central, command->data, int(command->length)));
+                CommandFactory::fromFrame(command->data, int(command->length)));
             if (auto *request = dynamic_cast<MonitorRequestCommand *>(received.get()))
                 found << qMakePair(request->head.number, request->port);
         }

@@ -10,4 +10,8 @@ public:
     int refreshSeatKey() override { return 0; }
     quint16 fileReceivePort() override { return 0; }
     bool ready() override { return false; }
+    const RoutedCodes &tickRoutes() const override { return m_routes; }
+
+private:
+    CommandRoutes<> m_routes;
 };

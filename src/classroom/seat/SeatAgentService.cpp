@@ -172,6 +172,16 @@ int SeatAgentService::refreshSeatKey()
     return port;
 }
 
+std::vector<quint32> SeatAgentService::unreachableRoutes() const
+{
+    std::vector<quint32> unreachable;
+    for (const quint32 code : m_routes.codes()) {
+        if (SeatLinkWorker::servesItself(code))
+            unreachable.push_back(code);
+    }
+    return unreachable;
+}
+
 quint16 SeatAgentService::fileReceivePort()
 {
     return m_fileReceiver ? m_fileReceiver->compensationPort() : 0;

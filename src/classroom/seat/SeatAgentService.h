@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class ApplyModule;
 class BasicCommand;
@@ -101,6 +102,10 @@ public:
     int refreshSeatKey() override;
     quint16 fileReceivePort() override;
     bool ready() override;
+    const RoutedCodes &tickRoutes() const override { return m_routes; }
+    // The codes the table routes that the link never hands to the tick (it serves them itself):
+    // a registration that is never reached. Empty in a sound program; checked at start-up.
+    std::vector<quint32> unreachableRoutes() const;
 
     Q_INVOKABLE void configClientWindow(QVariant var);
     Q_INVOKABLE void begin(int row, int column, bool anySeat);

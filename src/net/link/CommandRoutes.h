@@ -23,6 +23,12 @@
 //   SeatHostWorker::routes()       OwnedCommandRoutes<ISeatChannel*>  central, the seat's channel
 //                                  thread, before the tick: the handler owns the command and
 //                                  must not block; fill this table before the session starts.
+// Which codes an end reads off the wire follows from its tables: the seat's link passes on what
+// its tick routes; the central's link handles what its own table routes and passes on the rest of
+// what the tick routes (never a code above WireConst::MaxCommandCode, nor a notice the link makes
+// itself). A command that only the tick handles is therefore one line on the tick's table; a
+// registration that no frame can reach is reported (SeatHostWorker::unreachableRoutes,
+// SeatAgentService::unreachableRoutes) and the program does not start with one.
 // Cross-module cases (the login confirmed, an activity finished) stay named methods of the
 // services; SeatAgentService::onActivityFinished registers what a module does when the central
 // finishes an activity of its kind.
@@ -46,8 +52,20 @@ enum class Hand { Lent, Given };
 template<Hand hand, typename T>
 using Passed = std::conditional_t<hand == Hand::Lent, T *, std::unique_ptr<T>>;
 
+// The codes a table routes, as the other side of a hand-over sees them: the link thread passes a
+// received command on to its tick only when the tick's table routes its code.
+class Codes
+{
+public:
+    virtual bool routes(quint32 code) const = 0;
+    virtual std::vector<quint32> codes() const = 0;
+
+protected:
+    ~Codes() = default;
+};
+
 template<Hand hand, typename... Context>
-class Table
+class Table final : public Codes
 {
 public:
     using Command = Passed<hand, BasicCommand>;
@@ -89,7 +107,7 @@ public:
         return true;
     }
 
-    bool routes(quint32 code) const { return m_routes.count(code) != 0; }
+    bool routes(quint32 code) const override { return m_routes.count(code) != 0; }
     // The class a code's handler takes; null for an unrouted code.
     const std::type_info *typeOf(quint32 code) const
     {
@@ -102,7 +120,7 @@ public:
         const auto found = m_routes.find(code);
         return found != m_routes.end() && found->second.accepts(command);
     }
-    std::vector<quint32> codes() const
+    std::vector<quint32> codes() const override
     {
         std::vector<quint32> all;
         for (const auto &entry : m_routes)
@@ -122,6 +140,7 @@ private:
 
 } // namespace CommandRouting
 
+using RoutedCodes = CommandRouting::Codes;
 // The command stays the caller's; handlers read it during the call.
 template<typename... Context>
 using CommandRoutes = CommandRouting::Table<CommandRouting::Hand::Lent, Context...>;

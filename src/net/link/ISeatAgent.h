@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/link/CommandRoutes.h"
+
 #include <QtGlobal>
 
 // What the seat link asks of the seat session service.
@@ -15,4 +17,7 @@ public:
     virtual quint16 fileReceivePort() = 0;
     // Link thread: false while the received-files list is still being loaded.
     virtual bool ready() = 0;
+    // Link thread: the codes the seat tick routes. The link passes the central's command on to
+    // the tick when this table routes its code, so the table is filled before the login begins.
+    virtual const RoutedCodes &tickRoutes() const = 0;
 };

@@ -27,7 +27,9 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <thread>
 
 using namespace WireConst;
@@ -45,6 +47,10 @@ QString lowerHex(const uint8_t *bytes, int count)
     }
     return out;
 }
+
+// What the link queues for the tick on its own: the offline notice of a closed link and the ranks
+// of accepted answers and sign-ins (the answers' copies are of codes the link routes itself).
+constexpr quint32 LinkNotices[] = {LoggedOut, ResponderReply, VoteReply, TrueOrFalseReply, SignInReply};
 
 template <typename T>
 T *noticeOf(quint32 code, quint32 number, qint32 value, qint64 time, int linkNumber)
@@ -305,7 +311,7 @@ void SeatHostWorker::onCommand(ISeatChannel *channel, const uint8_t *frame, int 
         return;
     }
     const quint32 code = CommandFactory::frameCode(frame, length);
-    if (code < 1 || code > MaxCommandCode || !centralAccepts(code))
+    if (!takesFromSeat(code))
         return;
     if (code == Login) {
         admit(channel, frame, length);
@@ -316,14 +322,45 @@ void SeatHostWorker::onCommand(ISeatChannel *channel, const uint8_t *frame, int 
     if (!channel->isStarted() || !channel->seat().isComplete())
         return;
     CommandFactory::Status status = CommandFactory::Parsed;
-    BasicCommand *command = CommandFactory::fromFrame(LinkEnd::Central, frame, length, &status,
-                                                      channel->linkNumber());
+    BasicCommand *command = CommandFactory::fromFrame(frame, length, &status, channel->linkNumber());
     if (!command) {
         if (status == CommandFactory::Malformed)
             malformed(channel, QStringLiteral("%1 %2").arg(code).arg(length));
         return;
     }
-    m_routes.route(channel, std::unique_ptr<BasicCommand>(command));
+    if (m_routes.routes(code))
+        m_routes.route(channel, std::unique_ptr<BasicCommand>(command));
+    else
+        queueForTick(channel->seat(), command, channel);
+}
+
+bool SeatHostWorker::isLinkNotice(quint32 code)
+{
+    return std::find(std::begin(LinkNotices), std::end(LinkNotices), code) != std::end(LinkNotices);
+}
+
+bool SeatHostWorker::takesFromSeat(quint32 code) const
+{
+    if (code < 1 || code > MaxCommandCode)
+        return false;
+    return code == Login || m_routes.routes(code)
+        || (m_dispatch && m_dispatch->tickRoutes().routes(code) && !isLinkNotice(code));
+}
+
+std::vector<quint32> SeatHostWorker::unreachableRoutes() const
+{
+    std::vector<quint32> unreachable;
+    for (const quint32 code : m_routes.codes()) {
+        if (code == Login || !takesFromSeat(code))
+            unreachable.push_back(code);
+    }
+    if (m_dispatch) {
+        for (const quint32 code : m_dispatch->tickRoutes().codes()) {
+            if (code != Login && !isLinkNotice(code) && !takesFromSeat(code))
+                unreachable.push_back(code);
+        }
+    }
+    return unreachable;
 }
 
 void SeatHostWorker::malformed(ISeatChannel *channel, const QString &detail)
@@ -335,18 +372,10 @@ void SeatHostWorker::malformed(ISeatChannel *channel, const QString &detail)
 
 void SeatHostWorker::registerRoutes()
 {
+    // What needs the link thread: the answers ranked and replied to at once, what the seat's link
+    // context records, the stream reports and the camera turns. Requests and reports the tick
+    // handles as they are need no line here: the tick's own registration lets them through.
     OwnedCommandRoutes<ISeatChannel *> &r = m_routes;
-    // Requests and reports the tick handles as they are.
-    const auto toTick = [this](ISeatChannel *channel, auto command) {
-        queueForTick(channel->seat(), command.release(), channel);
-    };
-    r.on<BasicCommand>(HandsUp, toTick);
-    r.on<BasicCommand>(HandsDown, toTick);
-    r.on<BasicCommand>(NameEditCancel, toTick);
-    r.on<BasicStringCommand>(NameEditRequest, toTick);
-    r.on<PowerReportCommand>(PowerReport, toTick);
-    r.on<MonitorRequestCommand>(MonitorRequest, toTick);
-    r.on<CameraRequestCommand>(CameraRequest, toTick);
     r.on<BasicStringCommand>(ScreenReport, [this](ISeatChannel *channel, std::unique_ptr<BasicStringCommand> report) {
         if (report->text.length > 0)
             queueForTick(channel->seat(), report.release(), channel);

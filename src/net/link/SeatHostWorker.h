@@ -106,7 +106,18 @@ public:
 
     // The routes of what the seats send, called in the seat's channel thread; each handler owns
     // its command. Filled before a session starts (the channel threads read it without a lock).
+    // A code this table does not route goes on to the tick as it is when the tick routes it
+    // (ISeatDispatch::tickRoutes), so a command the tick alone handles is registered there only.
     OwnedCommandRoutes<ISeatChannel *> &routes() { return m_routes; }
+    // Whether a seat's frame of this code is read at all: the login, a code of this table or of
+    // the tick's (but a notice the link makes for the tick itself), never above MaxCommandCode.
+    bool takesFromSeat(quint32 code) const;
+    // The notices the link queues for the tick itself (a seat's offline notice, the ranks it
+    // gives): the tick routes them, but a seat's frame of one of these codes is never passed on.
+    static bool isLinkNotice(quint32 code);
+    // The codes one of the two tables routes that no seat's frame or notice of the link reaches:
+    // a registration the link would drop. Empty in a sound program; checked at start-up.
+    std::vector<quint32> unreachableRoutes() const;
 
     void onCommand(ISeatChannel *channel, const uint8_t *frame, int length) override;
     void onChannelClosed(ISeatChannel *channel) override;

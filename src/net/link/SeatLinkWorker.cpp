@@ -364,7 +364,7 @@ QByteArray SeatLinkWorker::macOfLocalAddress(const QString &localAddress)
 void SeatLinkWorker::onCommand(const uint8_t *frame, int length)
 {
     const quint32 code = CommandFactory::frameCode(frame, length);
-    if (!seatAccepts(code) || !m_link)
+    if (!m_link || !takesFromCentral(code))
         return;
     // Logged out by the central: whatever else this link carries is ignored, so nothing can turn
     // the logout back into a login; only the student's next login begins anew.
@@ -405,7 +405,7 @@ void SeatLinkWorker::onCommand(const uint8_t *frame, int length)
         return;
     }
     CommandFactory::Status parsed = CommandFactory::Parsed;
-    BasicCommand *command = CommandFactory::fromFrame(LinkEnd::Seat, frame, length, &parsed);
+    BasicCommand *command = CommandFactory::fromFrame(frame, length, &parsed);
     if (!command) {
         if (parsed == CommandFactory::Malformed)
             m_peerLog.write("parse error", m_remote, QStringLiteral("%1 %2").arg(code).arg(length));
@@ -418,6 +418,17 @@ void SeatLinkWorker::onCommand(const uint8_t *frame, int length)
         return;
     }
     pushEvent(command);
+}
+
+bool SeatLinkWorker::servesItself(quint32 code)
+{
+    return code == WireConst::LoginResult || code == WireConst::LoggedOut || code == MonitorMouseMove
+        || code == MonitorMouseClick || code == MonitorKeyboard;
+}
+
+bool SeatLinkWorker::takesFromCentral(quint32 code) const
+{
+    return servesItself(code) || (m_agent && m_agent->tickRoutes().routes(code));
 }
 
 void SeatLinkWorker::addPeerHandler(const void *key, PeerHandler handler)
@@ -466,7 +477,7 @@ int SeatLinkWorker::statusOfResult(qint64 result)
 
 void SeatLinkWorker::runRemoteInput(quint32 code, const uint8_t *frame, int length)
 {
-    std::unique_ptr<BasicCommand> command(CommandFactory::fromFrame(LinkEnd::Seat, frame, length));
+    std::unique_ptr<BasicCommand> command(CommandFactory::fromFrame(frame, length));
     if (!command)
         return;
     const qint64 run = m_remoteInputRun.load();

@@ -100,6 +100,13 @@ public:
     int agentTimerInterval() const { return m_agentTimerNominal; }
 
     void onCommand(const uint8_t *frame, int length) override;
+    // Whether a frame of this code from the central is read: a code the link serves itself or
+    // one the seat tick routes (ISeatAgent::tickRoutes); any other is ignored.
+    bool takesFromCentral(quint32 code) const;
+    // The login result and the logout, which the link turns into events of its own, and the
+    // remote mouse and keyboard it runs in its thread: a route of the tick for one of these codes
+    // is never reached.
+    static bool servesItself(quint32 code);
 
 signals:
     void linkFinished();

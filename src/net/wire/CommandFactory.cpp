@@ -102,12 +102,6 @@ BasicCommand *CommandFactory::createForCode(quint32 code)
     }
 }
 
-BasicCommand *CommandFactory::create(quint32 code, LinkEnd end)
-{
-    const bool accepted = end == LinkEnd::Central ? centralAccepts(code) : seatAccepts(code);
-    return accepted ? createForCode(code) : nullptr;
-}
-
 quint32 CommandFactory::frameCode(const uint8_t *frame, int length)
 {
     if (!frame || length < HeadDataSize)
@@ -125,8 +119,7 @@ bool CommandFactory::readFrame(BasicCommand &command, const uint8_t *frame, int 
     return ok;
 }
 
-BasicCommand *CommandFactory::fromFrame(LinkEnd end, const uint8_t *frame, int length,
-                                        Status *status, int linkNumber)
+BasicCommand *CommandFactory::fromFrame(const uint8_t *frame, int length, Status *status, int linkNumber)
 {
     auto report = [status](Status s) {
         if (status)
@@ -136,7 +129,7 @@ BasicCommand *CommandFactory::fromFrame(LinkEnd end, const uint8_t *frame, int l
         report(Malformed);
         return nullptr;
     }
-    std::unique_ptr<BasicCommand> command(create(frameCode(frame, length), end));
+    std::unique_ptr<BasicCommand> command(createForCode(frameCode(frame, length)));
     if (!command) {
         report(Ignored);
         return nullptr;

@@ -90,7 +90,9 @@ enum CommandCode : quint32 {
     SignInStop = 194,
 };
 
-// The highest code the central looks at; anything above is ignored unread.
+// The highest code the central looks at; anything above is ignored unread. Which codes each end
+// reads follows from its tables of routes (SeatHostWorker::takesFromSeat,
+// SeatLinkWorker::takesFromCentral).
 constexpr quint32 MaxCommandCode = 192;
 
 // Activity kinds (the value of code 70 and the central's running kind).
@@ -211,9 +213,5 @@ constexpr int SeatBitmapBits = SeatBitmapSize * 8;
 constexpr int MaxSeatGrid = 10;               // rows and columns of a seat map
 constexpr int MaxClassSeats = MaxSeatGrid * MaxSeatGrid;
 constexpr int LinkKeySize = 75;
-
-// Which codes each end's receive step handles; every other code is ignored by that end.
-bool centralAccepts(quint32 code);
-bool seatAccepts(quint32 code);
 
 } // namespace WireConst

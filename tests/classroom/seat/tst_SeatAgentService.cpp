@@ -23,6 +23,7 @@
 
 #include <cstring>
 #include <memory>
+#include <set>
 
 class tst_SeatAgentService : public QObject
 {
@@ -39,9 +40,64 @@ private slots:
     void everyCodeIsRoutedToTheFactoryClass()
     {
         using namespace WireConst;
-        QCOMPARE(routeFaults(seat->agent->routes(), &seatAccepts,
+        QCOMPARE(routeFaults(seat->agent->routes(), &ProtocolCodes::seatReads,
                              {LoginResult, LoggedOut, MonitorMouseMove, MonitorMouseClick, MonitorKeyboard}),
                  QStringList());
+        // Logged in, the link reads exactly the codes the protocol has a seat read.
+        seat->logIn();
+        for (quint32 code = 0; code < 256; ++code)
+            QVERIFY2(seat->link.takesFromCentral(code) == ProtocolCodes::seatReads(code), qPrintable(QString::number(code)));
+    }
+
+    // A route of a code the link serves itself is never reached: reported, so the program does
+    // not start with it.
+    void routesTheLinkNeverHandsOnAreReported()
+    {
+        using namespace WireConst;
+        QCOMPARE(seat->agent->unreachableRoutes(), std::vector<quint32>());
+        seat->agent->routes().on<BasicCommand>(LoggedOut, [](BasicCommand *) {});
+        seat->agent->routes().on<MonitorKeyboardCommand>(MonitorKeyboard, [](MonitorKeyboardCommand *) {});
+        QCOMPARE(seat->agent->unreachableRoutes(), (std::vector<quint32>{LoggedOut, MonitorKeyboard}));
+    }
+
+    // Every code a central may put on the wire, sent through a real link, reaches the tick's route
+    // when the protocol has a seat read it and the link does not serve it itself (the login
+    // result, the logout, the remote input), and nothing otherwise.
+    void everyCentralCodeArrivesWhereItsRouteSays()
+    {
+        using namespace WireConst;
+        // The same codes, each routed to a recorder in place of its handler.
+        QStringList arrived;
+        const std::vector<quint32> tickCodes = seat->agent->routes().codes();
+        for (const quint32 code : tickCodes)
+            seat->agent->routes().on<BasicCommand>(code, [&](BasicCommand *c) {
+                arrived << QString::number(c->head.number);
+            });
+        seat->logIn();
+        QStringList expected;
+        const std::set<quint32> servedByTheLink{LoginResult, LoggedOut, MonitorMouseMove, MonitorMouseClick,
+                                                MonitorKeyboard};
+        for (quint32 code = 1; code < 256; ++code) {
+            // The logout ends the login: the other tests send it.
+            if (code == LoggedOut)
+                continue;
+            std::unique_ptr<BasicCommand> command(CommandFactory::createForCode(code));
+            if (!command)
+                command = std::make_unique<BasicCommand>();
+            command->head.type = code;
+            command->head.number = code;
+            seat->central.send(*command);
+            if (ProtocolCodes::seatReads(code) && !servedByTheLink.count(code))
+                expected << QString::number(code);
+        }
+        // Frames are handled in the order they came: once the last one is in, all are.
+        BasicIntCommand last;
+        last.head.type = AllowExit;
+        last.head.number = 9999;
+        seat->central.send(last);
+        expected << QStringLiteral("9999");
+        QTRY_VERIFY_WITH_TIMEOUT(arrived.contains(QStringLiteral("9999")), 20000);
+        QCOMPARE(arrived, expected);
     }
 
     void beginNeedsHostAndFreeRole()

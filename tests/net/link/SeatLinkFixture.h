@@ -31,12 +31,24 @@
 #include <mutex>
 #include <vector>
 
+// A tick that routes what the program's central tick routes, and does nothing else.
 struct FakeDispatch : ISeatDispatch
 {
+    FakeDispatch()
+    {
+        using namespace WireConst;
+        for (const quint32 code : {Login, LoggedOut, HandsUp, HandsDown, NameEditRequest, NameEditCancel, ScreenReport,
+                                   PowerReport, DistributeReport, ResponderReply, VoteAnswer, VoteReply,
+                                   TrueOrFalseAnswer, TrueOrFalseReply, MonitorRequest, CameraReport, CameraRequest,
+                                   SignInReply})
+            routes.on<BasicCommand>(code, [](BasicCommand *) {});
+    }
     void dispatch() override { ++dispatched; }
     void instruct() override { ++instructed; }
+    const RoutedCodes &tickRoutes() const override { return routes; }
     std::atomic<int> dispatched{0};
     std::atomic<int> instructed{0};
+    CommandRoutes<> routes;
 };
 
 struct FakeSeatFile : ISeatFile

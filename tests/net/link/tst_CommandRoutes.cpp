@@ -1,8 +1,10 @@
 #include "RouteWalk.h"
 
 #include "net/link/CommandRoutes.h"
+#include "net/link/ISeatDispatch.h"
 #include "net/link/SeatHostWorker.h"
 #include "net/wire/ActivityCommands.h"
+#include "net/wire/LoginCommand.h"
 #include "net/wire/StreamCommands.h"
 #include "net/wire/WireConst.h"
 
@@ -21,6 +23,15 @@ public:
 
 private:
     int *m_deleted;
+};
+
+// A tick that routes what a test registers, and does nothing else.
+struct RoutingTick : ISeatDispatch
+{
+    void dispatch() override {}
+    void instruct() override {}
+    const RoutedCodes &tickRoutes() const override { return routes; }
+    CommandRoutes<> routes;
 };
 
 std::unique_ptr<BasicCommand> made(quint32 code)
@@ -116,12 +127,58 @@ private slots:
         QVERIFY(*routes.typeOf(WireConst::ScreenShare) == typeid(ScreenShareCommand));
     }
 
-    // The central link's receive step: every code it reads off the wire but the login (admitted
-    // before the table) is routed, each to the class the factory makes.
+    // The central link's own table: every code it routes takes the class the factory makes.
     void linkWorkerRoutesEveryCode()
     {
         SeatHostWorker worker(0x00010006, 0x00020000);
-        QCOMPARE(routeFaults(worker.routes(), &WireConst::centralAccepts, {WireConst::Login}), QStringList());
+        QCOMPARE(routeFaults(worker.routes()), QStringList());
+    }
+
+    void centralLinkReadsWhatItsTablesRoute_data()
+    {
+        QTest::addColumn<quint32>("code");
+        QTest::addColumn<bool>("tickRoutes");
+        QTest::addColumn<bool>("reads");
+        QTest::newRow("31 hands up, routed by the tick") << quint32(WireConst::HandsUp) << true << true;
+        QTest::newRow("31 hands up, routed nowhere") << quint32(WireConst::HandsUp) << false << false;
+        QTest::newRow("54 report, the link's own route") << quint32(WireConst::DistributeReport) << false << true;
+        QTest::newRow("1 login, admitted before the tables") << quint32(WireConst::Login) << false << true;
+        QTest::newRow("95 vote rank, a notice of the link") << quint32(WireConst::VoteReply) << true << false;
+        QTest::newRow("3 offline, a notice of the link") << quint32(WireConst::LoggedOut) << true << false;
+        QTest::newRow("2 login result, routed nowhere") << quint32(WireConst::LoginResult) << false << false;
+        QTest::newRow("0 keep-alive, even when routed") << quint32(WireConst::KeepAlive) << true << false;
+        QTest::newRow("195 above the highest code, even when routed") << 195u << true << false;
+    }
+
+    // The central link reads a seat's frame when its own table or the tick's routes the code,
+    // but never a notice it makes for the tick itself, nor a code above MaxCommandCode.
+    void centralLinkReadsWhatItsTablesRoute()
+    {
+        QFETCH(quint32, code);
+        QFETCH(bool, tickRoutes);
+        QFETCH(bool, reads);
+        RoutingTick tick;
+        if (tickRoutes)
+            tick.routes.on<BasicCommand>(code, [](BasicCommand *) {});
+        SeatHostWorker worker(0x00010006, 0x00020000);
+        worker.setDispatch(&tick);
+        QCOMPARE(worker.takesFromSeat(code), reads);
+    }
+
+    // A registration that no frame or notice reaches is reported, on either table; a notice of
+    // the link routed by the tick is not such a registration.
+    void unreachableRegistrationsAreReported()
+    {
+        RoutingTick tick;
+        for (const quint32 code : {quint32(WireConst::HandsUp), quint32(WireConst::VoteReply),
+                                   quint32(WireConst::SignInReply), 195u})
+            tick.routes.on<BasicCommand>(code, [](BasicCommand *) {});
+        SeatHostWorker worker(0x00010006, 0x00020000);
+        worker.setDispatch(&tick);
+        QCOMPARE(worker.unreachableRoutes(), std::vector<quint32>{195u});
+        worker.routes().on<BasicCommand>(200, [](ISeatChannel *, std::unique_ptr<BasicCommand>) {});
+        worker.routes().on<LoginCommand>(WireConst::Login, [](ISeatChannel *, std::unique_ptr<LoginCommand>) {});
+        QCOMPARE(worker.unreachableRoutes(), (std::vector<quint32>{WireConst::Login, 200u, 195u}));
     }
 };
 

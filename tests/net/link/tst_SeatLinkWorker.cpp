@@ -8,6 +8,7 @@
 #include "RecordingInputInjector.h"
 
 #include "FakeCentral.h"
+#include "RouteWalk.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -49,9 +50,18 @@ public:
     mutable std::atomic<int> reads{0};
 };
 
+// A seat session whose tick routes what the program's seat tick routes.
 class FakeAgent : public ISeatAgent
 {
 public:
+    FakeAgent()
+    {
+        for (quint32 code = 0; code < 256; ++code) {
+            if (ProtocolCodes::seatReads(code) && !SeatLinkWorker::servesItself(code))
+                routes.on<BasicCommand>(code, [](BasicCommand *) {});
+        }
+    }
+    const RoutedCodes &tickRoutes() const override { return routes; }
     int refreshSeatKey() override
     {
         ++refreshes;
@@ -72,6 +82,7 @@ public:
     std::atomic<quint16> filePort{4321};
     std::atomic<bool> isReady{true};
     std::atomic<int> readyAsked{0};
+    CommandRoutes<> routes;
 };
 
 } // namespace

@@ -79,7 +79,8 @@ public:
     static QString requestedName(const QString &text);
 
     // The routes of what the seats send, one per code, called in the tick with the seat's tile.
-    // Modules built outside classroom register theirs here; see net/link/CommandRoutes.h.
+    // Modules built outside classroom register theirs here; see net/link/CommandRoutes.h. The
+    // link passes on a seat's command of every code this table routes (SeatHostWorker::routes).
     CommandRoutes<CentralSeat_VModel *> &routes() { return m_routes; }
 
     // Ticks run since construction.
@@ -87,6 +88,7 @@ public:
 
     void dispatch() override;
     void instruct() override;
+    const RoutedCodes &tickRoutes() const override { return m_routes; }
 
 public slots:
     void onDispathTick();

@@ -20,7 +20,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -319,6 +321,16 @@ private slots:
     // the factory's commands, and its notices of the same classes).
     void everyRouteTakesTheFactoryClass() { QCOMPARE(routeFaults(s->service.routes()), QStringList()); }
 
+    // The session's tick and the link's own table together have the link read exactly the codes
+    // the protocol has a central read, and every route of either is reached.
+    void linkReadsWhatTheProtocolHasTheCentralRead()
+    {
+        for (quint32 code = 0; code < 256; ++code)
+            QVERIFY2(s->seatHost.takesFromSeat(code) == ProtocolCodes::centralReads(code),
+                     qPrintable(QString::number(code)));
+        QCOMPARE(s->seatHost.unreachableRoutes(), std::vector<quint32>());
+    }
+
     void routing_data()
     {
         QTest::addColumn<quint32>("code");
@@ -464,6 +476,80 @@ private slots:
     // A seat's request still in its connection thread when the session stops, past the link
     // worker's stop bound: the tiles leave the roster, but live until the link worker's thread
     // has ended, since that connection still reaches their boxes.
+    // Every code a seat may put on the wire, sent through a real link, arrives where the routes
+    // say: at the link's own route when it has one, else at the tick's, and nowhere when the
+    // protocol has the central not read it (the notices of the link among them).
+    void everySeatCodeArrivesWhereItsRouteSays()
+    {
+        if (!ownNetns)
+            QSKIP("needs a network namespace of its own (root)");
+        QVERIFY(s->chooseCard());
+        QVERIFY(PrivateNetns::ip(QStringLiteral("link set lo up")));
+        // The same codes, each routed to a recorder in place of its handler.
+        std::mutex arrivedMutex; // guards arrived, filled by the channel thread and the tick
+        QStringList arrived;
+        const auto record = [&](const char *where, const BasicCommand &command) {
+            std::lock_guard<std::mutex> lock(arrivedMutex);
+            arrived << QStringLiteral("%1 %2").arg(command.head.number).arg(QLatin1String(where));
+        };
+        const std::vector<quint32> linkCodes = s->seatHost.routes().codes();
+        const std::vector<quint32> tickCodes = s->service.routes().codes();
+        for (const quint32 code : linkCodes)
+            s->seatHost.routes().on<BasicCommand>(code, [&](ISeatChannel *, std::unique_ptr<BasicCommand> c) {
+                record("link", *c);
+            });
+        for (const quint32 code : tickCodes)
+            s->service.routes().on<BasicCommand>(code, [&](CentralSeat_VModel *, BasicCommand *c) { record("tick", *c); });
+        QList<CentralSeat_VModel *> tiles{CentralTestEnv::tile(1, 1)};
+        CentralTeamDBModel team;
+        team.setRowCount(1);
+        team.setColumnCount(1);
+        team.setMemberCount(1);
+        QVERIFY(s->service.start(tiles, &team, QString()));
+        QTRY_VERIFY(s->seatHost.seatPort() != 0);
+        SeatClient seat;
+        seat.socket.connectToHost(QHostAddress(QStringLiteral("10.44.0.1")), s->seatHost.seatPort());
+        QVERIFY(seat.socket.waitForConnected(3000));
+        QVERIFY(seat.sendRaw(makeLogin(1, 1)));
+        QVERIFY(resultOf(seat.waitFor(WireConst::LoginResult)).result > 0);
+
+        const auto contains = [](const std::vector<quint32> &codes, quint32 code) {
+            return std::find(codes.begin(), codes.end(), code) != codes.end();
+        };
+        QStringList expected{QStringLiteral("77 tick")}; // the admitted login, under its number
+        for (quint32 code = 2; code < 256; ++code) {
+            std::unique_ptr<BasicCommand> command(CommandFactory::createForCode(code));
+            if (!command)
+                command = std::make_unique<BasicCommand>();
+            command->head.type = code;
+            command->head.number = code;
+            QVERIFY(seat.send(*command));
+            if (!ProtocolCodes::centralReads(code))
+                continue;
+            QVERIFY2(contains(linkCodes, code) || contains(tickCodes, code), qPrintable(QString::number(code)));
+            expected << QStringLiteral("%1 %2").arg(code).arg(contains(linkCodes, code) ? "link" : "tick");
+        }
+        // Frames are handled in the order they came: once the last one is in, all are.
+        BasicCommand last;
+        last.head.type = WireConst::HandsUp;
+        last.head.number = 9999;
+        QVERIFY(seat.send(last));
+        expected << QStringLiteral("9999 tick");
+        const auto arrivedNow = [&] {
+            std::lock_guard<std::mutex> lock(arrivedMutex);
+            return arrived;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(arrivedNow().contains(QStringLiteral("9999 tick")), 20000);
+        // The link's arrivals in its thread, the tick's in the GUI thread, each in the order sent.
+        const auto at = [](const QStringList &lines, const QString &where) {
+            return lines.filter(QRegularExpression(QStringLiteral(" %1$").arg(where)));
+        };
+        QCOMPARE(at(arrivedNow(), QStringLiteral("link")), at(expected, QStringLiteral("link")));
+        QCOMPARE(at(arrivedNow(), QStringLiteral("tick")), at(expected, QStringLiteral("tick")));
+        s->service.stop();
+        PrivateNetns::ip(QStringLiteral("link del ks0"));
+    }
+
     void busyLinkKeepsTheTilesUntilItEnds()
     {
         if (!ownNetns)
