@@ -6,6 +6,7 @@
 #include "net/framing/ParseBuffer.h"
 #include "net/base/RingQueue.h"
 #include "net/link/SenderWake.h"
+#include "net/wire/WireConst.h"
 
 #include <QAbstractSocket>
 #include <QObject>
@@ -43,9 +44,10 @@ public:
     bool check();
     // Milliseconds until the next time limit of check (silence, admission, keep-alive) falls
     // due, at least 1 and at most MaxCheckWaitMs, so that an idle link wakes its thread only when
-    // there is something to do.
+    // there is something to do. The limits are on a monotonic clock, so the next one is never
+    // further than the keep-alive: the bound only matters to a clock moved by hand.
     int msUntilCheck() const;
-    static constexpr int MaxCheckWaitMs = 1000;
+    static constexpr int MaxCheckWaitMs = WireConst::KeepAliveAfterMs + 1;
     // A shorter bound than MaxCheckWaitMs, before start: tests that move the link clock by hand
     // have the link look at it sooner after each move.
     void setMaxCheckWait(int ms) { m_maxCheckWaitMs = std::max(1, ms); }
@@ -118,7 +120,8 @@ private:
     std::thread m_sender;
     // The sender sleeps on it until a box, the frame ring, the flush gate or stop rings it.
     SenderWake m_wake;
-    std::chrono::milliseconds m_idleWait{5000};
+    // Every post rings the sender: this bound is only a safety net.
+    std::chrono::milliseconds m_idleWait{30000};
     int m_maxCheckWaitMs = MaxCheckWaitMs;
     QTcpSocket *m_socket = nullptr;
     const ParseBase *m_framer = nullptr;

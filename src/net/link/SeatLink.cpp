@@ -104,6 +104,7 @@ void SeatLink::stopSender()
     if (!m_sender.joinable())
         return;
     m_loginCount.store(0);
+    m_outbox->interrupt();
     m_sender.join();
     m_outbox->close();
 }

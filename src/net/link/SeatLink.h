@@ -24,8 +24,9 @@ class SeatLink : public QObject
 {
     Q_OBJECT
 public:
-    // The sender waits this long at most on an empty outbox before it looks at the login again.
-    static constexpr int SenderIdleMs = 20;
+    // The sender waits this long at most on an empty outbox; a post and the login's end wake it at
+    // once, so this is only a safety net.
+    static constexpr int SenderIdleMs = 1000;
 
     SeatLink(ISeatLinkWorker *worker, SeatOutbox *outbox, LinkClock clock);
     ~SeatLink() override;

@@ -36,8 +36,17 @@ bool SeatOutbox::waitPosted(int ms)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     return m_posted.wait_for(lock, std::chrono::milliseconds(ms), [this] {
-        return !m_opened || !m_commands.isEmpty() || !m_reports.isEmpty();
-    }) && m_opened;
+        return !m_opened || m_interrupted || !m_commands.isEmpty() || !m_reports.isEmpty();
+    }) && m_opened && !m_interrupted;
+}
+
+void SeatOutbox::interrupt()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_interrupted = true;
+    }
+    m_posted.notify_all();
 }
 
 BasicCommand *SeatOutbox::take()
@@ -54,6 +63,7 @@ void SeatOutbox::open()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_opened = true;
+    m_interrupted = false;
 }
 
 void SeatOutbox::close()

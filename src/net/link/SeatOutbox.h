@@ -22,9 +22,11 @@ public:
     // Sender thread only.
     BasicCommand *take();
     RtpReportCommand *takeReport();
-    // Sender thread: waits until something is posted or the box closes, `ms` at most; true when
-    // something is queued.
+    // Sender thread: waits until something is posted, the box closes or the wait is interrupted,
+    // `ms` at most; true when something is queued.
     bool waitPosted(int ms);
+    // Ends the sender's wait at once (its login ended), until the box opens again.
+    void interrupt();
 
     void open();
     // Closes the box and deletes everything still queued. Only while the sender thread is stopped.
@@ -32,10 +34,11 @@ public:
     bool isOpen() const;
 
 private:
-    // Guards m_opened and the posting ends of both rings; m_posted wakes the sender.
+    // Guards m_opened, m_interrupted and the posting ends of both rings; m_posted wakes the sender.
     mutable std::mutex m_mutex;
     std::condition_variable m_posted;
     RingQueue<BasicCommand> m_commands;
     RingQueue<RtpReportCommand> m_reports;
     bool m_opened = false;
+    bool m_interrupted = false;
 };
