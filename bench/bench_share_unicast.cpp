@@ -9,7 +9,7 @@
 #include "media/codec/Rtp_VideoEncoder.h"
 #include "media/rtp/FrameRateController.h"
 #include "media/rtp/RtpPacketList.h"
-#include "media/rtp/WorkSignal.h"
+#include "net/base/WorkSignal.h"
 #include "share/stream/DesktopCaptureLoop.h"
 #include "share/stream/StreamBitrate.h"
 

@@ -17,7 +17,7 @@
 #include "media/rtp/Rtp_AudioStock.h"
 #include "media/rtp/Rtp_VideoStock.h"
 #include "media/rtp/Speex_Rtp_Data.h"
-#include "media/rtp/WorkSignal.h"
+#include "net/base/WorkSignal.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

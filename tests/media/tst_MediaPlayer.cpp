@@ -139,6 +139,8 @@ private slots:
         shower.render = render;
         TimeLog log;
         MediaPlayer player;
+        // Only notifies wake its threads (a missed one stalls the play for an hour).
+        player.setIdleBound(std::chrono::hours(1));
         connect(&player, &MediaPlayer::presented, &player, [&] { shower.take(player); }, Qt::QueuedConnection);
         log.watch(player);
         QSignalSpy finished(&player, &MediaPlayer::playFinished);
@@ -208,6 +210,8 @@ private slots:
         SinkRecorder recorder(m_dir.filePath(name + ".sink.wav"));
         QVERIFY(recorder.start());
         MediaPlayer player;
+        // Only notifies wake its threads (a missed one stalls the play for an hour).
+        player.setIdleBound(std::chrono::hours(1));
         QSignalSpy opened(&player, &MediaPlayer::openFinished);
         QSignalSpy finished(&player, &MediaPlayer::playFinished);
         QVERIFY(openSpeaker(player));
@@ -243,6 +247,8 @@ private slots:
     {
         TimeLog log;
         MediaPlayer player;
+        // Only notifies wake its threads (a missed one stalls the play for an hour).
+        player.setIdleBound(std::chrono::hours(1));
         connect(&player, &MediaPlayer::presented, &player, [&] { delete player.takeFrame(); }, Qt::QueuedConnection);
         log.watch(player);
         QSignalSpy finished(&player, &MediaPlayer::playFinished);
@@ -326,6 +332,8 @@ private slots:
         };
         suspend(true);
         MediaPlayer player;
+        // Only notifies wake its threads (a missed one stalls the play for an hour).
+        player.setIdleBound(std::chrono::hours(1));
         player.setMediaObserver(&watcher);
         player.setSteadyPace(steady);
         QCOMPARE(player.steadyPace(), steady);
@@ -352,6 +360,8 @@ private slots:
     void openFailureEndsAPendingPlay()
     {
         MediaPlayer player;
+        // Only notifies wake its threads (a missed one stalls the play for an hour).
+        player.setIdleBound(std::chrono::hours(1));
         QSignalSpy opened(&player, &MediaPlayer::openFinished);
         QSignalSpy finished(&player, &MediaPlayer::playFinished);
         player.open(m_dir.filePath("missing.mp4"), 0, false, 0, 0, -1, true, false, 0, 0, 0);

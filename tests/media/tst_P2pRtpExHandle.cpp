@@ -34,6 +34,8 @@ private slots:
     void seatSwitchedToAnotherStream();
     void seatAnnouncedBeforeItWasAdded_data();
     void seatAnnouncedBeforeItWasAdded();
+    void runningPlannerSleepsUntilReportsOrWish_data();
+    void runningPlannerSleepsUntilReportsOrWish();
 };
 
 namespace {
@@ -378,6 +380,50 @@ void tst_P2pRtpExHandle::seatAnnouncedBeforeItWasAdded()
     c.planner.pass();
     QCOMPARE(c.planner.directKeys(), planned ? QVector<quint16>{s.key} : QVector<quint16>{});
     QCOMPARE(s.told(), planned ? QStringList{fromSender()} : QStringList{});
+}
+
+void tst_P2pRtpExHandle::runningPlannerSleepsUntilReportsOrWish_data()
+{
+    QTest::addColumn<bool>("wish");
+
+    QTest::newRow("a seat's report") << false;
+    QTest::newRow("a key-frame wish falls due") << true;
+}
+
+// The planning thread sleeps (its idle bound here is an hour) until a seat's report comes or a
+// merged key-frame wish falls due on its own clock, and stop ends the sleep at once.
+void tst_P2pRtpExHandle::runningPlannerSleepsUntilReportsOrWish()
+{
+    QFETCH(bool, wish);
+
+    Seat sending(40, Central);
+    Seat seat(1, Central);
+    DispatchCounter budget;
+    P2pRtpExHandle planner(&budget);
+    planner.reset(Activity, &sending.channel, &sending.direct, SenderPort);
+    QVERIFY(planner.addSeat(seat.key, &seat.channel, &seat.direct));
+    planner.setIdleBound(std::chrono::hours(1));
+    QVERIFY(planner.start());
+    QTest::qWait(20);
+
+    seat.report(100);
+    // A seat sends this stream: the planned seat fetches from it.
+    const QString fromSendingSeat = QStringLiteral("%1:%2").arg(sending.channel.peerAddress).arg(SenderPort);
+    QStringList toSeat;
+    QTRY_COMPARE(toSeat += seat.told(), QStringList{fromSendingSeat});
+    if (wish) {
+        // Nothing comes after the wish: only the planner's own deadline sends the request.
+        seat.report(100, true, WireConst::RtpReportKeyFrame);
+        QStringList toSender;
+        QTRY_VERIFY_WITH_TIMEOUT((toSender += sending.told()).contains(QStringLiteral("code %1").arg(WireConst::KeyFrameRequest)),
+                                 10000);
+    }
+
+    QElapsedTimer stopping;
+    stopping.start();
+    planner.stop();
+    QVERIFY2(stopping.elapsed() < 10000, "stop waited for the idle bound");
+    planner.reset(0, nullptr, nullptr, 0);
 }
 
 QTEST_GUILESS_MAIN(tst_P2pRtpExHandle)

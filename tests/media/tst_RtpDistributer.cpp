@@ -7,7 +7,7 @@
 #include "media/rtp/Rtp_AudioStock.h"
 #include "media/rtp/Rtp_VideoStock.h"
 #include "media/rtp/Speex_Rtp_Data.h"
-#include "media/rtp/WorkSignal.h"
+#include "net/base/WorkSignal.h"
 
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -74,6 +74,8 @@ struct Stream
         if (withAudio)
             sender.setAudioSources(&audioStore, &audio);
         sender.setSignal(&signal);
+        // Only a notify wakes an idle sender here: a missed one stalls the stream for an hour.
+        sender.setIdleBound(std::chrono::hours(1));
         sender.setTargets("127.0.0.1", a.port(), "127.0.0.1", b.port(), true);
     }
     ~Stream() { sender.stop(); }
@@ -125,6 +127,8 @@ private slots:
     void soundGoesOnWhileAFrameWaits_data();
     void soundGoesOnWhileAFrameWaits();
     void bindFailureIsReported();
+    void idleSenderSleepsUntilWork_data();
+    void idleSenderSleepsUntilWork();
 };
 
 void tst_RtpDistributer::sendsAndStores()
@@ -284,6 +288,43 @@ void tst_RtpDistributer::bindFailureIsReported()
     QCOMPARE(s.a.got.size(), 0);
     s.sender.stop();
     QVERIFY(!s.sender.isStarted());
+}
+
+// A sender with nothing to send sleeps (its idle bound here is an hour): what an encoder queues
+// wakes it at once, and so does stop.
+void tst_RtpDistributer::idleSenderSleepsUntilWork_data()
+{
+    QTest::addColumn<bool>("picture");
+    QTest::addColumn<bool>("sound");
+
+    QTest::newRow("a picture") << true << false;
+    QTest::newRow("sound") << false << true;
+    QTest::newRow("nothing, then stop") << false << false;
+}
+
+void tst_RtpDistributer::idleSenderSleepsUntilWork()
+{
+    QFETCH(bool, picture);
+    QFETCH(bool, sound);
+
+    Stream s;
+    s.sender.start("127.0.0.1");
+    // Long enough for the send loop to have found both rings empty and gone to sleep.
+    QTest::qWait(50);
+    if (picture) {
+        s.pushFrame(200);
+        QVERIFY(s.a.waitFor(2));
+        QTRY_COMPARE(s.sender.framesSent(), 1);
+    }
+    if (sound) {
+        s.pushAudio(1);
+        QVERIFY(s.a.waitFor(1));
+        QCOMPARE(s.a.got.front().payloadType(), 98);
+    }
+    QElapsedTimer stopping;
+    stopping.start();
+    s.sender.stop();
+    QVERIFY2(stopping.elapsed() < 10000, "stop waited for the idle bound");
 }
 
 QTEST_GUILESS_MAIN(tst_RtpDistributer)

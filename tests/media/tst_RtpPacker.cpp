@@ -292,6 +292,10 @@ void tst_RtpPacker::lostPacketsAskedOfTheSender()
 
     LogCapture log;
     RtpPackManager hub;
+    // The pump sleeps until a packet comes, the link hands it a reply or a store's wait ends (the
+    // last frames are asked for and handed out after the packets stopped): with nothing else to
+    // wake it, a missed wake stalls it for an hour.
+    hub.setIdleBound(std::chrono::hours(1));
     RtpStreamReceiver receiver(&hub);
     RtpStreamReceiver::Config config;
     config.ssrc = StreamId;
@@ -351,7 +355,10 @@ void tst_RtpPacker::lostPacketsAskedOfTheSender()
     }()));
     QCOMPARE(*sound.begin(), int(s.audio.front()->header.sequenceNumber));
 
+    QElapsedTimer stopping;
+    stopping.start();
     hub.stop();
+    QVERIFY2(stopping.elapsed() < 10000, "stop waited for the idle bound");
     receiver.stop();
     QCOMPARE(hub.count(), 0);
     server.stop();

@@ -276,6 +276,9 @@ private slots:
         QVERIFY(speaker->open(0, rate, channels, isFloat, 20));
         player.setSources(picture ? &pictures : nullptr, nullptr, &ring, &stock, speaker->channelCount(),
                           speaker->sampleRate(), speaker->sampleFormatIsFloat() ? 3 : 1);
+        // Each packet wakes the decoding, each chunk the playing: a missed wake would stall the
+        // sound for an hour.
+        player.setIdleBound(std::chrono::hours(1));
         player.start(false);
         QVERIFY(player.started());
         QTRY_VERIFY_WITH_TIMEOUT(fed.load() == handedOut && ring.isEmpty(), 20000);
@@ -317,6 +320,8 @@ private slots:
 
         RtpPlayer player;
         player.setSources(&ring, nullptr, nullptr, nullptr, 1, 48000, 1);
+        // The view's takes wake the player for the next picture.
+        player.setIdleBound(std::chrono::hours(1));
         player.start(true);
         std::unique_ptr<RawVideoFrame> first;
         for (int turn = 0; turn < 1000 && !first; ++turn) {

@@ -159,6 +159,9 @@ private slots:
         render.setVideoSurface(&surface);
         const auto ownedPresenter = std::make_unique<ScreenSharePresenter>();
         ScreenSharePresenter &presenter = *ownedPresenter;
+        // Only the view's take wakes the presenting thread for the next picture: a missed wake
+        // stalls it for an hour.
+        presenter.setIdleBound(std::chrono::hours(1));
         std::unique_ptr<DecodedFrame> shown;
         std::vector<std::unique_ptr<RawVideoFrame>> sources;
         for (int i = 0; i < Frames; ++i)
@@ -185,11 +188,15 @@ private slots:
         QVERIFY2(worst < 6, qPrintable(QString::number(worst)));
         QCOMPARE(presenter.videoWidth(), 0u);
         QVERIFY(ring.isEmpty());
+        QElapsedTimer stopping;
+        stopping.start();
         presenter.stop();
         QVERIFY(!presenter.started());
+        QVERIFY2(stopping.elapsed() < 10000, "stop waited for the idle bound");
     }
 
-    // Units that do not decode are dropped; the presenter goes on with the next ones.
+    // Units that do not decode are dropped; the presenter goes on with the next ones, which come
+    // while it sleeps for want of input (a missed wake would stall it for an hour).
     void undecodableUnitsAreDropped()
     {
         RingQueue<MediaFrame> ring(64);
@@ -197,9 +204,9 @@ private slots:
         std::memset(junk->data, 0xFF, 64);
         junk->frameKind = 3;
         QVERIFY(ring.push(junk));
-        fill(ring);
         const auto ownedPresenter = std::make_unique<ScreenSharePresenter>();
         ScreenSharePresenter &presenter = *ownedPresenter;
+        presenter.setIdleBound(std::chrono::hours(1));
         int count = 0;
         connect(&presenter, &ScreenSharePresenter::presented, &presenter, [&] {
             while (DecodedFrame *frame = presenter.takeFrame()) {
@@ -208,6 +215,9 @@ private slots:
             }
         }, Qt::QueuedConnection);
         presenter.start(&ring);
+        QTRY_VERIFY(ring.isEmpty());
+        QTest::qWait(20);
+        fill(ring);
         QTRY_COMPARE_WITH_TIMEOUT(count, Frames, 10000);
         presenter.stop();
     }
@@ -220,6 +230,9 @@ private slots:
         fill(ring);
         const auto ownedPlayer = std::make_unique<RtpPlayer>();
         RtpPlayer &player = *ownedPlayer;
+        // The clock starts by its own deadline and the pictures come by their times: with no other
+        // wake, a thread that slept to its idle bound would stall for an hour.
+        player.setIdleBound(std::chrono::hours(1));
         player.setSources(&ring, nullptr, nullptr, nullptr, 1, 48000, 1);
         QList<double> times;
         QElapsedTimer wall;

@@ -1,6 +1,6 @@
 #include "media/capture/DesktopCapturer.h"
 #include "media/rtp/FrameRateController.h"
-#include "media/rtp/WorkSignal.h"
+#include "net/base/WorkSignal.h"
 #include "share/stream/DesktopCaptureLoop.h"
 
 #include "FakeScreenGrabber.h"

@@ -9,10 +9,19 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <chrono>
 
 extern "C" {
 #include <libavutil/pixfmt.h>
 }
+
+namespace {
+
+// The reading thread sleeps until the next picture is due or the view took the one waiting (the
+// output ring's signal, which stop notifies too): this bound is only a safety net.
+constexpr std::chrono::milliseconds NextPictureBound{1000};
+
+} // namespace
 
 NativeCameraPresenter::NativeCameraPresenter(QObject *parent) : QThread(parent)
 {
@@ -85,6 +94,7 @@ bool NativeCameraPresenter::start(bool align)
 void NativeCameraPresenter::stop()
 {
     const bool was = m_started.exchange(false);
+    m_output.signal()->notify();
     wait();
     m_runsEnded.load(std::memory_order_acquire);
     m_reader.reset();
@@ -104,31 +114,44 @@ void NativeCameraPresenter::run()
     qint64 base = 0;
     qint64 n = 0;
     bool first = true;
-    while (m_started.load()) {
+    for (;;) {
+        // Read before the flag: a stop or a take in between still ends the wait below.
+        const std::uint64_t seen = m_output.signal()->generation();
+        if (!m_started.load())
+            break;
         const qint64 now = m_clock.elapsed();
         const qint64 due = first ? 0 : base + n * 1000 / m_frameRate;
-        if (now >= due && m_output.hasRoom()) {
-            auto frame = std::make_unique<RawVideoFrame>(m_frameSize);
-            frame->width = m_videoWidth;
-            frame->height = m_videoHeight;
-            frame->pts = double(now);
-            if (frame->data && m_reader->readFrame(frame->data)) {
-                m_rotator.rotate(frame->data, frame->data);
-                if (m_output.push(frame.get())) {
-                    frame.release();
-                    emit presented();
-                }
-                const qint64 after = m_clock.elapsed();
-                if (first || after - due > 10) {
-                    base = after;
-                    n = 1;
-                } else {
-                    ++n;
-                }
-                first = false;
-            }
+        // Until the next picture is due, or the view has taken the one waiting.
+        if (!m_output.hasRoom()) {
+            m_output.signal()->waitFor(seen, NextPictureBound);
+            continue;
         }
-        QThread::msleep(1);
+        if (now < due) {
+            m_output.signal()->waitFor(seen, std::chrono::milliseconds(std::min<qint64>(due - now, NextPictureBound.count())));
+            continue;
+        }
+        auto frame = std::make_unique<RawVideoFrame>(m_frameSize);
+        frame->width = m_videoWidth;
+        frame->height = m_videoHeight;
+        frame->pts = double(now);
+        if (!frame->data || !m_reader->readFrame(frame->data)) {
+            // The camera gave nothing: it is asked again a picture's time later.
+            m_output.signal()->waitFor(seen, std::chrono::milliseconds(1000 / m_frameRate));
+            continue;
+        }
+        m_rotator.rotate(frame->data, frame->data);
+        if (m_output.push(frame.get())) {
+            frame.release();
+            emit presented();
+        }
+        const qint64 after = m_clock.elapsed();
+        if (first || after - due > 10) {
+            base = after;
+            n = 1;
+        } else {
+            ++n;
+        }
+        first = false;
     }
     m_runsEnded.fetch_add(1, std::memory_order_release);
 }

@@ -1,7 +1,7 @@
 #include "media/codec/Rtp_AudioEncoder.h"
 
 #include "media/rtp/Speex_Rtp_Data.h"
-#include "media/rtp/WorkSignal.h"
+#include "net/base/WorkSignal.h"
 
 #include <QByteArray>
 #include <QDebug>
@@ -9,6 +9,8 @@
 
 namespace {
 
+// As the picture encoder: the stream's signal wakes the thread, the bound is a safety net.
+constexpr std::chrono::microseconds AudioIdleBound{1000000};
 constexpr std::chrono::microseconds AudioIdleWait{2000};
 constexpr double FrameMs = 20.0;
 
@@ -73,12 +75,14 @@ void Rtp_AudioEncoder::stop()
 
 void Rtp_AudioEncoder::encodeLoop()
 {
-    while (m_running) {
+    for (;;) {
         const std::uint64_t seen = m_signal ? m_signal->generation() : 0;
+        if (!m_running)
+            break;
         if (encodeStep())
             continue;
         if (m_signal)
-            m_signal->waitFor(seen, AudioIdleWait);
+            m_signal->waitFor(seen, AudioIdleBound);
         else
             std::this_thread::sleep_for(AudioIdleWait);
     }

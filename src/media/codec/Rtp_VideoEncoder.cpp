@@ -2,7 +2,7 @@
 
 #include "media/rtp/H264_Rtp_Data.h"
 #include "media/rtp/RtpConst.h"
-#include "media/rtp/WorkSignal.h"
+#include "net/base/WorkSignal.h"
 
 #include <QDebug>
 #include <QRandomGenerator>
@@ -13,7 +13,9 @@ extern "C" {
 
 namespace {
 
-// How long an idle encode thread waits before it looks at its rings again when nobody notifies it.
+// An idle encode thread sleeps on the stream's signal, which its input's producer and the sender
+// notify, so this bound is only a safety net; without a signal it looks at its rings this often.
+constexpr std::chrono::microseconds VideoIdleBound{1000000};
 constexpr std::chrono::microseconds VideoIdleWait{2000};
 constexpr qint64 KeyFrameSpacingMs = 1000;
 
@@ -122,12 +124,14 @@ void Rtp_VideoEncoder::stop()
 
 void Rtp_VideoEncoder::encodeLoop()
 {
-    while (m_started) {
+    for (;;) {
         const std::uint64_t seen = m_signal ? m_signal->generation() : 0;
+        if (!m_started)
+            break;
         if (encodeStep())
             continue;
         if (m_signal)
-            m_signal->waitFor(seen, VideoIdleWait);
+            m_signal->waitFor(seen, VideoIdleBound);
         else
             std::this_thread::sleep_for(VideoIdleWait);
     }
@@ -240,13 +244,13 @@ bool Rtp_VideoEncoder::queue(H264Packer::Packets data, int frameKind)
     if (list->packets.empty())
         return false;
     while (!m_output->push(list.get())) {
+        const std::uint64_t seen = m_signal ? m_signal->generation() : 0;
         if (!m_started)
             return false; // the list and its packets go with it
-        const std::uint64_t seen = m_signal ? m_signal->generation() : 0;
         if (m_output->push(list.get()))
             break;
         if (m_signal)
-            m_signal->waitFor(seen, VideoIdleWait);
+            m_signal->waitFor(seen, VideoIdleBound);
         else
             std::this_thread::sleep_for(VideoIdleWait);
     }

@@ -28,6 +28,7 @@ bool NackCallback::attach(IRequestObserver *observer)
         return false;
     m_state = Linked;
     m_observer = observer;
+    wakeDriver();
     return true;
 }
 
@@ -38,6 +39,13 @@ void NackCallback::detach()
         return;
     m_state = Lost;
     m_observer = nullptr;
+    wakeDriver();
+}
+
+void NackCallback::wakeDriver()
+{
+    if (WorkSignal *wake = m_wake.load())
+        wake->notify();
 }
 
 int NackCallback::state() const
@@ -48,32 +56,49 @@ int NackCallback::state() const
 
 ByteBuffer *NackCallback::takeOutgoing()
 {
-    return m_outgoing.pop();
+    ByteBuffer *frame = m_outgoing.pop();
+    // Room for the requests the driver held back.
+    if (frame)
+        wakeDriver();
+    return frame;
 }
 
 bool NackCallback::pushVideoReply(NackReplyVideoCommand *reply)
 {
-    return m_videoReplies.push(reply);
+    if (!m_videoReplies.push(reply))
+        return false;
+    wakeDriver();
+    return true;
 }
 
 bool NackCallback::pushAudioReply(NackReplyAudioCommand *reply)
 {
-    return m_audioReplies.push(reply);
+    if (!m_audioReplies.push(reply))
+        return false;
+    wakeDriver();
+    return true;
 }
 
 bool NackCallback::pushVideoCancel(NackCancelCommand *reply)
 {
-    return m_videoCancels.push(reply);
+    if (!m_videoCancels.push(reply))
+        return false;
+    wakeDriver();
+    return true;
 }
 
 bool NackCallback::pushAudioCancel(NackCancelCommand *reply)
 {
-    return m_audioCancels.push(reply);
+    if (!m_audioCancels.push(reply))
+        return false;
+    wakeDriver();
+    return true;
 }
 
 void NackCallback::pushTimeout(int ms)
 {
-    m_timeouts.push(ms);
+    if (m_timeouts.push(ms))
+        wakeDriver();
 }
 
 bool NackCallback::takeTimeout(int &ms)

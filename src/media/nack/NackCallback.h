@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 
+#include <atomic>
 #include <mutex>
 
 // The retransmission client's pending-request book: where the receive driver posts requests and
@@ -45,6 +46,11 @@ public:
     void pushTimeout(int ms);
 
     int state() const;
+
+    // Notified whenever the link leaves the receive driver something to do (a reply, a cancel
+    // reply, a time-out, a change of state), so that its pump sleeps while there is none. Null:
+    // nothing is notified.
+    void setWake(WorkSignal *wake) { m_wake.store(wake); }
 
     // Receive-driver side. 0 taken (the book owns the request), -1 refused (the caller keeps it).
     int postVideoRequest(NackRequestVideoCommand *request);
@@ -88,6 +94,7 @@ private:
     void dropAudioUpTo(quint16 sequenceNumber);
     void finishVideo(VideoNode *node);
     void clearPending();
+    void wakeDriver();
 
     // Guards the state, the observer and the pending lists and maps; the rings are single-producer,
     // single-consumer and need no lock at their ends.
@@ -105,4 +112,5 @@ private:
     RingQueue<NackReplyAudioCommand> m_audioReplies;
     RingQueue<NackCancelCommand> m_videoCancels;
     RingQueue<NackCancelCommand> m_audioCancels;
+    std::atomic<WorkSignal *> m_wake{nullptr};
 };

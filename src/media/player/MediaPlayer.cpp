@@ -19,10 +19,8 @@ extern "C" {
 
 namespace {
 
-void sleepUs(qint64 us)
-{
-    std::this_thread::sleep_for(std::chrono::microseconds(us));
-}
+// While a picture or sound waits for its time, the play loop looks again at least this often.
+constexpr double PlayLongestDueWaitMs = 10.0;
 
 // In steady pace sound goes out this long before its time, so that the output holds some.
 constexpr double SteadyLeadMs = 50.0;
@@ -57,6 +55,7 @@ struct MediaPlayer::RunState
 MediaPlayer::MediaPlayer(QObject *parent)
     : QThread(parent), m_volumeControl(new VolumeControl(this)), m_audioSpeaker(new AudioSpeaker(this))
 {
+    m_presentQueue.shareSignal(&m_ringSignal);
 }
 
 MediaPlayer::~MediaPlayer()
@@ -206,6 +205,7 @@ void MediaPlayer::play()
         return;
     if (m_opened.load()) {
         setFlag(m_paused, false, &MediaPlayer::pausedChanged);
+        m_ringSignal.notify();
         if (!m_isPlaying.load()) {
             setFlag(m_isPlaying, true, &MediaPlayer::isPlayingChanged);
             connectFinished();
@@ -224,10 +224,12 @@ void MediaPlayer::pause()
     if (m_opened.load() && m_totalTime.load() == 0)
         return;
     setFlag(m_paused, true, &MediaPlayer::pausedChanged);
+    m_ringSignal.notify();
 }
 
 void MediaPlayer::endThread()
 {
+    m_ringSignal.notify();
     m_reader.abortBlocking();
     {
         std::lock_guard<std::mutex> lock(m_readyMutex);
@@ -353,15 +355,24 @@ void MediaPlayer::readLoop()
     const auto running = [this] { return m_isPlaying.load() && m_readRunning.load(); };
     // One packet may give several pictures or chunks; each waits for room.
     const auto pushWaiting = [&](auto &ring, auto *item) {
-        while (!ring.push(item)) {
+        for (;;) {
+            // Read before looking: a take or stop in between still ends the wait.
+            const std::uint64_t seen = m_ringSignal.generation();
+            if (ring.push(item)) {
+                m_ringSignal.notify();
+                return;
+            }
             if (!running()) {
                 delete item;
                 return;
             }
-            sleepUs(1000);
+            m_ringSignal.waitFor(seen, m_idleBound);
         }
     };
-    while (running()) {
+    for (;;) {
+        const std::uint64_t seen = m_ringSignal.generation();
+        if (!running())
+            break;
         if (!readySignalled && audioCount >= m_audioPreroll && videoCount >= m_videoPreroll) {
             qDebug() << "isReady count";
             signalReady();
@@ -374,7 +385,7 @@ void MediaPlayer::readLoop()
                 signalReady();
                 readySignalled = true;
             }
-            sleepUs(1000);
+            m_ringSignal.waitFor(seen, m_idleBound);
             continue;
         }
         AVPacket *packet = nullptr;
@@ -401,6 +412,7 @@ void MediaPlayer::readLoop()
             videoEndPushed = m_decodedVideo.push(nullptr);
         if (hasAudio && m_reader.audioEof() && !audioEndPushed && m_decodedAudio.freeSpace() > 0)
             audioEndPushed = m_decodedAudio.push(nullptr);
+        m_ringSignal.notify();
     }
     if (!readySignalled) {
         qDebug() << "end eof";
@@ -456,6 +468,7 @@ void MediaPlayer::playRun()
     delete s.video;
     delete s.audio;
     m_readRunning = false;
+    m_ringSignal.notify();
     if (m_readThread.joinable())
         m_readThread.join();
 }
@@ -481,6 +494,7 @@ void MediaPlayer::takeAudio(RunState &s)
     PcmChunk *chunk = nullptr;
     if (!m_decodedAudio.pop(chunk))
         return;
+    m_ringSignal.notify();
     if (!chunk) {
         s.audioEnd = true;
         return;
@@ -493,6 +507,10 @@ void MediaPlayer::takeAudio(RunState &s)
 
 bool MediaPlayer::playPass(MediaClocker &clock, RunState &s)
 {
+    // Read before the flags: a play, pause or stop after them still ends this pass's wait.
+    const std::uint64_t seen = m_ringSignal.generation();
+    if (!m_isPlaying.load())
+        return true;
     bool wrote = false;
     const bool want = m_paused.load();
     if (!clock.isPaused() && want) {
@@ -500,7 +518,6 @@ bool MediaPlayer::playPass(MediaClocker &clock, RunState &s)
         qDebug() << "currentPaused";
         clock.pause();
         m_audioSpeaker->suspend();
-        sleepUs(1000);
         return true;
     }
     if (clock.isPaused() && !want) {
@@ -509,15 +526,19 @@ bool MediaPlayer::playPass(MediaClocker &clock, RunState &s)
         clock.resume();
         m_audioSpeaker->resume();
     } else if (clock.isPaused()) {
-        sleepUs(1000);
-        keepAlive(s, qint64(s.pauseWatch.elapsed() + m_timelineOffset.load() - m_seekBase.load() + m_currentTime.load()
-                            - s.negShift));
+        // Paused: nothing moves but the keep-alive's time; play and stop notify.
+        const qint64 x = qint64(s.pauseWatch.elapsed() + m_timelineOffset.load() - m_seekBase.load()
+                                + m_currentTime.load() - s.negShift);
+        keepAlive(s, x);
+        const qint64 due = keepAliveDueMs(s, x);
+        m_ringSignal.waitFor(seen, due < 0 ? m_idleBound : std::chrono::milliseconds(std::clamp<qint64>(due, 1, m_idleBound.count())));
         return true;
     }
 
     if (!s.video && !s.videoEnd && m_decodedVideo.isAllocated()) {
         RawVideoFrame *picture = nullptr;
         if (m_decodedVideo.pop(picture)) {
+            m_ringSignal.notify();
             if (!picture) {
                 s.videoEnd = true;
             } else {
@@ -639,18 +660,24 @@ bool MediaPlayer::playPass(MediaClocker &clock, RunState &s)
     }
 
     if (!wrote) {
-        idleWait(clock, s, now);
+        idleWait(seen, s, now);
         keepAlive(s, qint64(double(m_timelineOffset.load() - m_seekBase.load() + m_currentTime.load()) - s.negShift));
     }
     return true;
 }
 
 // Sleeps until the next thing may be due: the pending picture's time, the pending sound's time or
-// room in the device for it, bounded so that pause, stop and new input are seen within 10 ms.
-void MediaPlayer::idleWait(MediaClocker &clock, RunState &s, double now)
+// room in the device for it; new input, the view taking a picture, play, pause and stop end the
+// sleep earlier. With nothing pending only new input can change anything, unless both streams have
+// ended: then the end of the media is due by the clock.
+void MediaPlayer::idleWait(std::uint64_t seen, RunState &s, double now)
 {
-    Q_UNUSED(clock)
-    double waitMs = 10.0;
+    const bool ended = (!m_reader.hasAudio() || s.audioEnd) && (!m_reader.hasVideo() || s.videoEnd);
+    if (!s.video && !s.audio && !ended) {
+        m_ringSignal.waitFor(seen, m_idleBound);
+        return;
+    }
+    double waitMs = PlayLongestDueWaitMs;
     if (s.video && (s.steady || m_presentQueue.hasRoom()))
         waitMs = std::min(waitMs, s.video->pts - now);
     if (s.audio && s.blockBuilt && s.steady) {
@@ -666,6 +693,20 @@ void MediaPlayer::idleWait(MediaClocker &clock, RunState &s, double now)
         }
     }
     if (!s.video && !s.audio)
-        waitMs = std::min(waitMs, 2.0);
-    sleepUs(qint64(std::clamp(waitMs, 0.5, 10.0) * 1000.0));
+        waitMs = std::min(waitMs, double(m_reader.duration()) - now);
+    m_ringSignal.waitFor(seen, std::chrono::microseconds(qint64(std::clamp(waitMs, 0.5, PlayLongestDueWaitMs) * 1000.0)));
+}
+
+qint64 MediaPlayer::keepAliveDueMs(const RunState &s, qint64 x) const
+{
+    if (!m_observer)
+        return -1;
+    qint64 due = -1;
+    if (s.videoLimit > 0 && s.lastVideo > 0)
+        due = s.lastVideo + s.videoLimit + 1 - x;
+    if (s.audioLimit > 0 && s.lastAudio > 0) {
+        const qint64 audioDue = s.lastAudio + s.audioLimit + 1 - x;
+        due = due < 0 ? audioDue : std::min(due, audioDue);
+    }
+    return due;
 }

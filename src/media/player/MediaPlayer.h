@@ -5,6 +5,7 @@
 #include "media/player/MediaClocker.h"
 #include "media/audio/Audio_Adaptor.h"
 #include "net/base/RingQueue.h"
+#include "net/base/WorkSignal.h"
 
 #include <QMetaObject>
 #include <QString>
@@ -12,7 +13,9 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -69,6 +72,9 @@ public:
     void setMediaObserver(IMediaObserver *observer);
     // A clock source for the play runs' media clocks (microseconds, monotonic); tests step it.
     void setClockSource(MediaClocker::Clock clock) { m_clockSource = std::move(clock); }
+    // The longest the read and play threads sleep when nothing notifies them; while not playing.
+    // Tests set it long, so that a missed wake shows as a stalled play.
+    void setIdleBound(std::chrono::milliseconds bound) { m_idleBound = bound; }
     // Paces the play by the monotonic clock instead of the sound output, from the next play run
     // on. The output and the presentation queue are then monitors: sound and pictures are due by
     // their time and go to the observer whether this machine takes them or not; sound the output
@@ -127,8 +133,10 @@ private:
     bool playPass(MediaClocker &clock, RunState &s);
     // The next decoded sound chunk into s when it holds none and one waits.
     void takeAudio(RunState &s);
-    void idleWait(MediaClocker &clock, RunState &s, double now);
+    void idleWait(std::uint64_t seen, RunState &s, double now);
     void keepAlive(RunState &s, qint64 x);
+    // Until keepAlive with an x that runs on with time has something to send, -1 when never.
+    qint64 keepAliveDueMs(const RunState &s, qint64 x) const;
     void startPlay();
     void clearQueues();
     void endThread();
@@ -142,6 +150,7 @@ private:
     VolumeControl *m_volumeControl;
     AudioSpeaker *m_audioSpeaker;
     IMediaObserver *m_observer = nullptr;
+    std::chrono::milliseconds m_idleBound{1000};
     MediaClocker::Clock m_clockSource;
 
     QString m_fileUri;
@@ -168,6 +177,11 @@ private:
     int m_audioPreroll = 0;
     int m_videoPreroll = 0;
 
+    // Notified by the read thread when it queued something, by the play loop when it took
+    // something, by the view taking a picture (the presentation queue's signal), and by play,
+    // pause and stop: both threads sleep on it when they have nothing to do. Declared before the
+    // queues, which notify it until they are gone.
+    WorkSignal m_ringSignal;
     // Pictures and chunks on their way from the read thread to the play loop; a null item marks the
     // end of its stream.
     SpscRing<RawVideoFrame *> m_decodedVideo;

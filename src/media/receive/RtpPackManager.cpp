@@ -25,6 +25,8 @@ RtpPackManager::RtpPackManager(RtpStockClock clock)
     , m_videoPackets(VideoPacketRing)
     , m_audioPackets(AudioPacketRing)
 {
+    m_videoPackets.shareSignal(&m_wake);
+    m_audioPackets.shareSignal(&m_wake);
 }
 
 RtpPackManager::~RtpPackManager()
@@ -63,6 +65,7 @@ void RtpPackManager::add(RtpPacker *packer)
         return;
     std::lock_guard<std::mutex> lock(m_mutex);
     packer->reset();
+    packer->setWake(&m_wake);
     if (m_running.load()) {
         if (m_udper)
             m_udper->joinGroup(packer->group());
@@ -82,6 +85,7 @@ RtpPacker *RtpPackManager::remove(quint32 id)
     if (found == m_packers.end())
         return nullptr;
     RtpPacker *packer = found->second;
+    packer->setWake(nullptr);
     if (!m_running.load()) {
         m_packers.erase(found);
         return packer;
@@ -107,8 +111,10 @@ bool RtpPackManager::takeAll(QList<RtpPacker *> &packers)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_running.load())
         return false;
-    for (auto &entry : m_packers)
+    for (auto &entry : m_packers) {
+        entry.second->setWake(nullptr);
         packers.append(entry.second);
+    }
     m_packers.clear();
     return true;
 }
@@ -165,6 +171,7 @@ void RtpPackManager::startPump()
 void RtpPackManager::stopPump()
 {
     m_pumping = false;
+    m_wake.notify();
     if (m_pump.joinable())
         m_pump.join();
 }
@@ -218,6 +225,17 @@ bool RtpPackManager::audioPass(qint64 now)
     return busy;
 }
 
+std::chrono::milliseconds RtpPackManager::idleWait(qint64 now) const
+{
+    std::chrono::milliseconds wait = m_idleBound;
+    for (const auto &entry : m_packers) {
+        const int due = entry.second->msUntilDue(now);
+        if (due >= 0)
+            wait = std::min(wait, std::chrono::milliseconds(due));
+    }
+    return wait;
+}
+
 bool RtpPackManager::pumpOnce()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -232,14 +250,18 @@ void RtpPackManager::run()
 {
     for (auto &entry : m_packers)
         entry.second->startThreads();
-    while (m_pumping.load()) {
+    for (;;) {
+        // Read before the flag: a stop between the two still ends the wait below.
+        const std::uint64_t seen = m_wake.generation();
+        if (!m_pumping.load())
+            break;
         bool busy = false;
         if (m_video)
             busy |= videoPass(now());
         if (m_audio)
             busy |= audioPass(now());
         if (!busy)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            m_wake.waitFor(seen, idleWait(now()));
     }
     for (auto &entry : m_packers)
         entry.second->stopThreads();

@@ -3,11 +3,13 @@
 #include "media/rtp/IRtpStock.h"
 #include "net/udp/IRtpReceiver.h"
 #include "net/base/RingQueue.h"
+#include "net/base/WorkSignal.h"
 
 #include <QList>
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,8 +22,10 @@ class TransUdper;
 
 // The receive hub: the UDP transport hands it every RTP datagram it accepts (it is the
 // transport's IRtpReceiver), and its pump thread offers each packet to the receive drivers in
-// ascending id order until one takes it, stepping every driver on the way. The drivers belong to
-// their owners; the hub only holds them between add and remove.
+// ascending id order until one takes it, stepping every driver on the way. With nothing to do the
+// pump sleeps until a packet comes, a driver's retransmission link hands it something, or a
+// driver's next wait ends. The drivers belong to their owners; the hub only holds them between add
+// and remove.
 class RtpPackManager : public IRtpReceiver
 {
 public:
@@ -46,6 +50,12 @@ public:
 
     bool start(bool video, bool audio);
     void stop();
+    // Something the drivers' steps look at changed outside the pump (reports started): the pump
+    // looks again at once.
+    void wake() { m_wake.notify(); }
+    // The longest the pump sleeps when no driver waits for anything; every packet, link event,
+    // stop and wake ends the sleep earlier. Before start (tests set it long).
+    void setIdleBound(std::chrono::milliseconds bound) { m_idleBound = bound; }
     bool isRunning() const { return m_running.load(); }
     int count() const;
 
@@ -68,6 +78,8 @@ private:
     qint64 now() const;
     bool videoPass(qint64 now);
     bool audioPass(qint64 now);
+    // Until the first driver's wait ends, at most the idle bound.
+    std::chrono::milliseconds idleWait(qint64 now) const;
 
     RtpStockClock m_clock;
     TransUdper *m_udper = nullptr;
@@ -78,6 +90,9 @@ private:
     std::thread m_pump;
     qint64 m_clockStart = 0;
     std::atomic<quint64> m_stray{0};
+    std::chrono::milliseconds m_idleBound{1000};
+    // Notified by both packet rings, the drivers' books, stop and wake.
+    WorkSignal m_wake;
 
     RingQueue<H264_Rtp_Data> m_videoPackets;
     RingQueue<Speex_Rtp_Data> m_audioPackets;

@@ -9,6 +9,7 @@
 #include "media/rtp/Rtp_AudioStock.h"
 #include "media/rtp/Rtp_VideoStock.h"
 #include "media/rtp/Speex_Rtp_Data.h"
+#include "net/base/WorkSignal.h"
 
 #include <QDebug>
 
@@ -20,7 +21,8 @@ namespace {
 
 // A driver without packets skips its steps this long after it last found nothing to do.
 constexpr qint64 IdleSkipMs = 4;
-constexpr int StoreIdleSleepMs = 5;
+// The freeing thread is woken whenever a slot may go; this bound is only a safety net.
+constexpr std::chrono::milliseconds StoreIdleBound{1000};
 // More pending requests than this and the oldest already passed: cancel instead of asking more.
 constexpr int VideoPendingLimit = 9;
 constexpr int AudioPendingLimit = 14;
@@ -28,11 +30,11 @@ constexpr int AudioNumbersPerRequest = 5;
 
 } // namespace
 
-// Frees a store's expired slots beside the pump, sleeping while there is nothing to free.
+// Frees a store's expired slots beside the pump, sleeping until the store says a slot may go.
 class RtpPacker::StoreWorker
 {
 public:
-    explicit StoreWorker(std::function<bool()> freeStep) : m_freeStep(std::move(freeStep)) {}
+    StoreWorker(std::function<bool()> freeStep, WorkSignal &wake) : m_freeStep(std::move(freeStep)), m_wake(wake) {}
     ~StoreWorker() { stop(); }
 
     void start()
@@ -41,22 +43,29 @@ public:
             return;
         m_running = true;
         m_thread = std::thread([this] {
-            while (m_running.load()) {
+            for (;;) {
+                const std::uint64_t seen = m_wake.generation();
+                if (!m_running.load())
+                    break;
                 if (!m_freeStep())
-                    std::this_thread::sleep_for(std::chrono::milliseconds(StoreIdleSleepMs));
+                    m_wake.waitFor(seen, StoreIdleBound);
             }
         });
     }
+    // The store may be gone already when the thread is not running.
     void stop()
     {
         m_running = false;
-        if (m_thread.joinable())
-            m_thread.join();
+        if (!m_thread.joinable())
+            return;
+        m_wake.notify();
+        m_thread.join();
     }
     bool isRunning() const { return m_thread.joinable(); }
 
 private:
     std::function<bool()> m_freeStep;
+    WorkSignal &m_wake; // the store's
     std::atomic<bool> m_running{false};
     std::thread m_thread;
 };
@@ -82,12 +91,16 @@ void RtpPacker::setStocks(Rtp_VideoStock *video, RingQueue<MediaFrame> *videoFra
     if (!m_videoWorker || !m_videoWorker->isRunning()) {
         m_video = video;
         m_videoFrames = videoFrames;
-        m_videoWorker = video ? std::make_unique<StoreWorker>([video] { return video->freeExpired(); }) : nullptr;
+        m_videoWorker = video ? std::make_unique<StoreWorker>([video] { return video->freeExpired(); },
+                                                              video->freeSignal())
+                              : nullptr;
     }
     if (!m_audioWorker || !m_audioWorker->isRunning()) {
         m_audio = audio;
         m_audioFrames = audioFrames;
-        m_audioWorker = audio ? std::make_unique<StoreWorker>([audio] { return audio->freeExpired(); }) : nullptr;
+        m_audioWorker = audio ? std::make_unique<StoreWorker>([audio] { return audio->freeExpired(); },
+                                                              audio->freeSignal())
+                              : nullptr;
     }
 }
 
@@ -105,6 +118,35 @@ void RtpPacker::stopThreads()
         m_videoWorker->stop();
     if (m_audioWorker)
         m_audioWorker->stop();
+}
+
+int RtpPacker::msUntilDue(qint64 now) const
+{
+    int due = -1;
+    const auto sooner = [&due](int ms) {
+        if (ms >= 0 && (due < 0 || ms < due))
+            due = ms;
+    };
+    // A kind that found nothing to do skips its steps a little while: nothing of it is due before
+    // that ends, and the reports are looked at by either kind's step.
+    const auto skipEnd = [now](qint64 idle) { return int(std::max<qint64>(0, idle + IdleSkipMs - now)); };
+    const int videoSkip = m_video ? skipEnd(m_videoIdle) : -1;
+    const int audioSkip = m_audio ? skipEnd(m_audioIdle) : -1;
+    if (m_video && m_video->msUntilDue() >= 0)
+        sooner(std::max(m_video->msUntilDue(), videoSkip));
+    if (m_audio && m_audio->msUntilDue() >= 0)
+        sooner(std::max(m_audio->msUntilDue(), audioSkip));
+    if (m_counter && m_counter->msUntilReport() >= 0 && (m_video || m_audio)) {
+        const int skip = videoSkip < 0 ? audioSkip : audioSkip < 0 ? videoSkip : std::min(videoSkip, audioSkip);
+        sooner(std::max(m_counter->msUntilReport(), skip));
+    }
+    return due;
+}
+
+void RtpPacker::setWake(WorkSignal *wake)
+{
+    if (m_book)
+        m_book->setWake(wake);
 }
 
 void RtpPacker::reset()

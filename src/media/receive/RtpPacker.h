@@ -18,6 +18,7 @@ class RtpReceiveCounter;
 class Rtp_AudioStock;
 class Rtp_VideoStock;
 class Speex_Rtp_Data;
+class WorkSignal;
 
 // The receive driver of one stream: takes the stream's packets from the receive hub, keeps its
 // stores moving (repair, frame hand-out to the players' rings, expiry), asks for what is still
@@ -43,6 +44,13 @@ public:
     // is cleared. 1: worked without taking it; -1: nothing to do.
     int takeVideo(qint64 now, std::unique_ptr<H264_Rtp_Data> &packet);
     int takeAudio(qint64 now, std::unique_ptr<Speex_Rtp_Data> &packet);
+
+    // Milliseconds until a step has work without new packets (a store's wait ends, a report is
+    // due), -1 when nothing waits. Pump thread.
+    int msUntilDue(qint64 now) const;
+    // What the book notifies when the retransmission link hands the steps something (replies,
+    // time-outs, its state); the hub's pump sleeps on it. Null: nothing.
+    void setWake(WorkSignal *wake);
 
     void startThreads();
     void stopThreads();

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <atomic>
 
 // Reception figures of one received stream, kept by the receive driver and read by the observer
@@ -59,6 +60,13 @@ public:
     void noteFrame(int keyFrameCounter, int arrived, int sent);
     // True when a report is due; the report's figures are then in place.
     bool tryRecord(bool keyFrameExpected);
+    // Milliseconds until tryRecord reports, -1 while reports have not started. Pump thread.
+    int msUntilReport() const
+    {
+        if (!isActive())
+            return -1;
+        return int(std::max<qint64>(0, m_period + 1 - elapsed()));
+    }
 
     int expectedCount() const { return m_video.expected + m_audio.expected; }
     int receivedCount() const { return m_video.received + m_audio.received; }

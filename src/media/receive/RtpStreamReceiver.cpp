@@ -82,3 +82,11 @@ bool RtpStreamReceiver::connectTo(const QString &address, quint16 port)
 {
     return m_link && m_link->connectTo(address, port);
 }
+
+void RtpStreamReceiver::startReports()
+{
+    m_counter.start();
+    // The pump may sleep with nothing else due: the first report is due now on its schedule.
+    if (m_hub)
+        m_hub->wake();
+}

@@ -54,7 +54,7 @@ public:
 
     // The counter begins its report schedule (once the receiver's own relay server listens, or
     // at once when there is none).
-    void startReports() { m_counter.start(); }
+    void startReports();
     // The peer to ask for lost packets; port 0 leaves the link idle.
     bool connectTo(const QString &address, quint16 port);
 

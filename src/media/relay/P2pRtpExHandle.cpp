@@ -29,6 +29,7 @@ P2pRtpExHandle::P2pRtpExHandle(DispatchCounter *budget, RtpStockClock clock)
     , m_clock(std::move(clock))
     , m_rootReports(RootReportRing)
 {
+    m_rootReports.shareSignal(&m_wake);
 }
 
 P2pRtpExHandle::~P2pRtpExHandle()
@@ -117,7 +118,7 @@ bool P2pRtpExHandle::addSeat(quint16 key, ContextChannel *channel, CallbackDirec
     entry->direct = direct;
     entry->statistics = &channel->rtpStatistics();
     m_entries[key] = std::move(entry);
-    channel->beginRtpExchange(int(m_activity), this);
+    channel->beginRtpExchange(int(m_activity), this, &m_wake);
     return true;
 }
 
@@ -201,16 +202,30 @@ void P2pRtpExHandle::stop()
 {
     if (!m_running.exchange(false))
         return;
+    m_wake.notify();
     if (m_thread.joinable())
         m_thread.join();
 }
 
 void P2pRtpExHandle::run()
 {
-    while (m_running.load()) {
+    for (;;) {
+        // Read before the flag: a stop in between still ends the wait.
+        const std::uint64_t seen = m_wake.generation();
+        if (!m_running.load())
+            break;
         if (!pass())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            m_wake.waitFor(seen, idleWait());
     }
+}
+
+std::chrono::milliseconds P2pRtpExHandle::idleWait() const
+{
+    if (!m_wishPending || !m_senderDirect)
+        return m_idleBound;
+    // pass() sends once either wait is exceeded.
+    const qint64 due = std::min(m_lastWish + WishQuietMs, m_firstWish + WishLatestMs) + 1;
+    return std::min(m_idleBound, std::chrono::milliseconds(std::max<qint64>(1, due - now())));
 }
 
 bool P2pRtpExHandle::pass()

@@ -2,12 +2,14 @@
 
 #include "media/rtp/IRtpStock.h"
 #include "net/base/RingQueue.h"
+#include "net/base/WorkSignal.h"
 #include "net/udp/RtpStatistics.h"
 
 #include <QString>
 #include <QVector>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <set>
@@ -70,6 +72,9 @@ public:
     bool start();
     void stop();
     bool isRunning() const { return m_running.load(); }
+    // The longest the planning thread sleeps when no key-frame wish is pending; every report,
+    // closed seat link and stop ends the sleep earlier. Before start (tests set it long).
+    void setIdleBound(std::chrono::milliseconds bound) { m_idleBound = bound; }
 
     // The central's own receive reports of this stream (its view is the one producer).
     RingQueue<RtpReportCommand> &rootReports() { return m_rootReports; }
@@ -101,9 +106,15 @@ private:
     void tellNone(Entry *entry);
     Entry *root() const;
     void run();
+    // Until the pending key-frame wish is due, at most the idle bound.
+    std::chrono::milliseconds idleWait() const;
 
     DispatchCounter *m_budget;
     RtpStockClock m_clock;
+    std::chrono::milliseconds m_idleBound{1000};
+    // Notified by the root's report ring, the seats' report queues and stop; declared before the
+    // ring, which notifies it until it is gone.
+    WorkSignal m_wake;
     RingQueue<RtpReportCommand> m_rootReports;
     RtpStatistics m_rootStatistics;
 

@@ -5,7 +5,7 @@
 #include "media/rtp/Rtp_AudioStock.h"
 #include "media/rtp/Rtp_VideoStock.h"
 #include "media/rtp/Speex_Rtp_Data.h"
-#include "media/rtp/WorkSignal.h"
+#include "net/base/WorkSignal.h"
 #include "net/udp/Udper.h"
 
 #include <QDebug>
@@ -19,8 +19,12 @@
 
 namespace {
 
-constexpr std::chrono::milliseconds IdleWait{1};
-constexpr std::chrono::milliseconds FreeWait{5};
+// With both rings empty the send loop sleeps until an encoder queues something (or stop): the
+// rings and the encoders notify, so its bound is only a safety net. Two rings that no shared signal
+// covers are looked at every millisecond, as nothing wakes the loop for both.
+constexpr std::chrono::milliseconds SendUncoveredWait{1};
+// The freeing threads sleep until their store says a slot may go.
+constexpr std::chrono::milliseconds FreeIdleBound{1000};
 // Past its longest try the sender waits for its permits in slices this long, looking at the
 // sound and its running flag between them.
 constexpr int BlockingSliceMs = 10;
@@ -42,35 +46,43 @@ constexpr int AudioSendEvery = 3;
 class RtpDistributer::FreeLoop
 {
 public:
-    FreeLoop(std::function<bool()> freeOne, const std::atomic<bool> &senderStarted)
-        : m_freeOne(std::move(freeOne)), m_senderStarted(senderStarted)
+    FreeLoop(std::function<bool()> freeOne, WorkSignal *wake, const std::atomic<bool> &senderStarted)
+        : m_freeOne(std::move(freeOne)), m_wake(wake), m_senderStarted(senderStarted)
     {
     }
     ~FreeLoop() { halt(); }
 
     void run()
     {
-        if (m_thread.joinable())
+        // Without a store there is nothing to free.
+        if (m_thread.joinable() || !m_wake)
             return;
         m_stop = false;
         m_thread = std::thread([this] {
-            while (!m_stop && m_senderStarted) {
+            for (;;) {
+                const std::uint64_t seen = m_wake->generation();
+                if (m_stop || !m_senderStarted)
+                    break;
                 while (!m_stop && m_freeOne()) {
                 }
-                std::this_thread::sleep_for(FreeWait);
+                m_wake->waitFor(seen, FreeIdleBound);
             }
         });
     }
 
+    // Also when the sender stops: its stop clears the flag first, then halts.
     void halt()
     {
         m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
+        if (!m_thread.joinable())
+            return;
+        m_wake->notify();
+        m_thread.join();
     }
 
 private:
     std::function<bool()> m_freeOne;
+    WorkSignal *m_wake; // the store's
     const std::atomic<bool> &m_senderStarted;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
@@ -112,6 +124,12 @@ void RtpDistributer::setSignal(WorkSignal *signal)
         m_signal = signal;
 }
 
+void RtpDistributer::setIdleBound(std::chrono::milliseconds bound)
+{
+    if (!m_started)
+        m_idleBound = bound;
+}
+
 void RtpDistributer::setTargets(const QString &addressA, quint16 portA, const QString &addressB, quint16 portB,
                                 bool useA)
 {
@@ -151,6 +169,10 @@ void RtpDistributer::stop()
     emit startedChanged();
     if (m_signal)
         m_signal->notify();
+    if (m_packetRing)
+        m_packetRing->signal()->notify();
+    if (m_audioRing)
+        m_audioRing->signal()->notify();
     quit();
     wait();
     m_endMark.joined();
@@ -178,24 +200,32 @@ void RtpDistributer::run()
 
 void RtpDistributer::idle()
 {
-    if (m_signal) {
-        const std::uint64_t seen = m_signal->generation();
-        const bool videoWaiting = m_packetRing && !m_packetRing->isEmpty();
-        const bool audioWaiting = m_audioRing && !m_audioRing->isEmpty();
-        if (!videoWaiting && !audioWaiting)
-            m_signal->waitFor(seen, IdleWait);
-    } else {
-        std::this_thread::sleep_for(IdleWait);
+    // The shared signal, or the one ring's own when the stream has only one.
+    WorkSignal *wake = m_signal;
+    if (!wake && !m_audioRing && m_packetRing)
+        wake = m_packetRing->signal();
+    else if (!wake && m_audioRing && !m_packetRing)
+        wake = m_audioRing->signal();
+    if (!wake) {
+        std::this_thread::sleep_for(SendUncoveredWait);
+        return;
     }
+    const std::uint64_t seen = wake->generation();
+    const bool videoWaiting = m_packetRing && !m_packetRing->isEmpty();
+    const bool audioWaiting = m_audioRing && !m_audioRing->isEmpty();
+    if (!videoWaiting && !audioWaiting && m_started)
+        wake->waitFor(seen, m_idleBound);
 }
 
 void RtpDistributer::sendLoop(Udper &socket)
 {
-    FreeLoop videoFree([this] { return m_videoStore && m_videoStore->freeExpired(); }, m_started);
+    FreeLoop videoFree([this] { return m_videoStore && m_videoStore->freeExpired(); },
+                       m_videoStore ? &m_videoStore->freeSignal() : nullptr, m_started);
     std::unique_ptr<FreeLoop> audioFree;
     videoFree.run();
     if (m_audioRing) {
-        audioFree = std::make_unique<FreeLoop>([this] { return m_audioStore && m_audioStore->freeExpired(); }, m_started);
+        audioFree = std::make_unique<FreeLoop>([this] { return m_audioStore && m_audioStore->freeExpired(); },
+                                               m_audioStore ? &m_audioStore->freeSignal() : nullptr, m_started);
         audioFree->run();
     }
     bool useA = m_useA;

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 class FrameRateController;
@@ -40,6 +41,9 @@ public:
     // Optional: notified when a ring slot is freed, waited on when both rings are empty.
     void setSignal(WorkSignal *signal);
     void setTargets(const QString &addressA, quint16 portA, const QString &addressB, quint16 portB, bool useA);
+    // The longest the send loop sleeps with both rings empty when nothing notifies it; before
+    // start. Tests set it long, so that a missed wake shows as a stalled stream.
+    void setIdleBound(std::chrono::milliseconds bound);
 
     void start(const QString &bindAddress);
     // Takes effect before the next frame, never inside one.
@@ -85,6 +89,7 @@ private:
     Rtp_AudioStock *m_audioStore = nullptr;
     RtpAudioRing *m_audioRing = nullptr;
     WorkSignal *m_signal = nullptr;
+    std::chrono::milliseconds m_idleBound{1000};
     QString m_bindAddress;
 
     QMutex m_targetMutex; // guards the four target fields below

@@ -4,6 +4,7 @@
 #include "media/rtp/RtpConst.h"
 #include "media/rtp/RtpSeq.h"
 #include "media/rtp/StockReader.h"
+#include "net/base/WorkSignal.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -33,6 +34,13 @@ public:
 
     bool expireStep();
     bool freeExpired();
+    // Notified whenever a slot may have become free to go (the expiry cursor or a lease moved, a
+    // lease closed): the freeing thread sleeps on it.
+    WorkSignal &freeSignal() { return m_freeSignal; }
+    // Milliseconds until a cursor that waits for a slot to age (repair delay, depth, time-outs) may
+    // move on without new packets, or -1 when none waits: the stepping thread sleeps that long at
+    // most. Only on the thread that moves the cursors.
+    int msUntilDue() const;
     void setDelay(int ms) { m_delay = std::clamp(ms, RtpConst::RepairDelayMin, RtpConst::RepairDelayMax); }
     int delay() const { return m_delay; }
 
@@ -118,6 +126,10 @@ protected:
 
 private:
     void appendSlot(quint16 number, qint64 time);
+    // The first of the ages a cursor step waits for that slot's last write to reach, still ahead.
+    qint64 dueOf(int slot, qint64 t) const;
+
+    WorkSignal m_freeSignal;
 
     // Readers give their leases back within one of their 100 ms slices; a grow waits a few of them.
     static constexpr int GrowWaitMs = 2000;
@@ -274,7 +286,48 @@ bool RtpSlotRing<Slot, Number>::expireStep()
     if (now() - m_slots[size_t(slot)]->lastWrite < m_timeout1)
         return false;
     m_expiry = step(slot);
+    m_freeSignal.notify();
     return true;
+}
+
+template <typename Slot, quint16 Slot::*Number>
+qint64 RtpSlotRing<Slot, Number>::dueOf(int slot, qint64 t) const
+{
+    // Every age a step waits for, in both stores: the repair delay (decode), twice it (requests),
+    // the depths of the read cursor and the first time-out (expiry, the wait for a key frame). A
+    // step passes once the age exceeds its wait, so the slot is due a millisecond after each.
+    const qint64 written = m_slots[size_t(slot)]->lastWrite;
+    const int waits[] = {m_delay,           2 * m_delay,          std::max(m_depth / 2, 2 * m_delay),
+                         m_depth,           std::max(m_depth, 5 * m_delay), m_timeout1};
+    qint64 due = -1;
+    for (int wait : waits) {
+        const qint64 at = written + wait + 1;
+        if (at > t && (due < 0 || at < due))
+            due = at;
+    }
+    return due;
+}
+
+template <typename Slot, quint16 Slot::*Number>
+int RtpSlotRing<Slot, Number>::msUntilDue() const
+{
+    if (!m_started)
+        return -1;
+    const qint64 t = now();
+    const int write = m_write.load();
+    qint64 due = -1;
+    for (const std::atomic<int> *cursor : {&m_decode, &m_nack, &m_read, &m_expiry}) {
+        // Without depth the read cursor is not used, and the expiry cursor passes it.
+        if (cursor == &m_read && m_depth <= 0)
+            continue;
+        const int slot = cursor->load();
+        if (slot == write)
+            continue;
+        const qint64 at = dueOf(slot, t);
+        if (at >= 0 && (due < 0 || at < due))
+            due = at;
+    }
+    return due < 0 ? -1 : int(std::min<qint64>(due - t, RtpConst::StockTimeout2));
 }
 
 template <typename Slot, quint16 Slot::*Number>
@@ -323,6 +376,7 @@ void RtpSlotRing<Slot, Number>::closeReader(StockReader *reader)
     delete reader;
     if (m_readers.isEmpty())
         m_leasesGone.notify_all();
+    m_freeSignal.notify();
 }
 
 template <typename Slot, quint16 Slot::*Number>
@@ -336,5 +390,6 @@ bool RtpSlotRing<Slot, Number>::advanceReader(StockReader *reader)
     if (now() - m_slots[size_t(slot)]->lastWrite < m_timeout2)
         return false;
     reader->slot = step(slot);
+    m_freeSignal.notify();
     return true;
 }

@@ -44,6 +44,8 @@ public:
 
     bool decodeStep(bool noRebuild);
     using Ring::expireStep;
+    using Ring::freeSignal;
+    using Ring::msUntilDue;
     using Ring::freeExpired;
     // One step of the read cursor; a packet (part 1 only) is handed out when frame is set.
     bool readFrame(std::unique_ptr<Speex_Rtp_Data> &frame);

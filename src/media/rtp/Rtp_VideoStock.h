@@ -81,6 +81,8 @@ public:
 
     bool decodeStep(bool noRebuild);
     using Ring::expireStep;
+    using Ring::freeSignal;
+    using Ring::msUntilDue;
     using Ring::freeExpired;
     bool readFrame(std::unique_ptr<MediaFrame> &frame, FrameReadInfo &info);
     bool nackStep(quint16 &frameNumber, QVector<quint16> &packets, quint16 &needed);

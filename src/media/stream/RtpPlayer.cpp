@@ -49,10 +49,9 @@ constexpr double LatePictureMs = 250.0;
 // a hole the listener hears.
 constexpr qint64 UnderrunMs = 20;
 
-void sleepMs(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
+// While a picture or sound waits for its time, the player thread looks again at least this often
+// (the clock may move it earlier than its time stamp says).
+constexpr double PlayerLongestDueWaitMs = 10.0;
 
 qint64 steadyMs()
 {
@@ -128,6 +127,9 @@ void RtpPlayer::start(bool videoOnly)
     m_decodedVideo = std::make_unique<RingQueue<RawVideoFrame>>(DecodedCapacity);
     m_decodedAudio = std::make_unique<RingQueue<PcmChunk>>(DecodedCapacity);
     m_presentRing = std::make_unique<RingQueue<RawVideoFrame>>(PresentCapacity);
+    m_decodedVideo->shareSignal(&m_decodedSignal);
+    m_decodedAudio->shareSignal(&m_decodedSignal);
+    m_presentRing->shareSignal(&m_decodedSignal);
     if (!videoOnly)
         m_volumeControl->setFormat(m_sampleFormat == 3, m_channels);
     QThread::start();
@@ -139,6 +141,11 @@ void RtpPlayer::stop()
         return;
     m_started = false;
     emit startedChanged();
+    m_decodedSignal.notify();
+    if (m_videoRing)
+        m_videoRing->signal()->notify();
+    if (m_audioRing)
+        m_audioRing->signal()->notify();
     wait();
     m_endMark.joined();
     m_decodedVideo.reset();
@@ -157,9 +164,18 @@ void RtpPlayer::stop()
 
 void RtpPlayer::videoLoop()
 {
-    while (m_started.load()) {
-        if (!m_decodedVideo->hasRoom() || m_videoRing->isEmpty()) {
-            sleepMs(1);
+    for (;;) {
+        // Both read before the flag: a stop in between still ends the wait.
+        const std::uint64_t roomSeen = m_decodedSignal.generation();
+        const std::uint64_t inputSeen = m_videoRing->signal()->generation();
+        if (!m_started.load())
+            break;
+        if (!m_decodedVideo->hasRoom()) {
+            m_decodedSignal.waitFor(roomSeen, m_idleBound);
+            continue;
+        }
+        if (m_videoRing->isEmpty()) {
+            m_videoRing->signal()->waitFor(inputSeen, m_idleBound);
             continue;
         }
         std::unique_ptr<MediaFrame> unit(m_videoRing->pop());
@@ -192,16 +208,20 @@ void RtpPlayer::audioLoop()
     double total = 0;
     bool received = false;
     qint64 emptySince = -1; // when the received sound ran out while there was room for more
-    while (m_started.load()) {
+    for (;;) {
+        const std::uint64_t roomSeen = m_decodedSignal.generation();
+        const std::uint64_t inputSeen = m_audioRing->signal()->generation();
+        if (!m_started.load())
+            break;
         if (!m_decodedAudio->hasRoom()) {
             emptySince = -1;
-            sleepMs(1);
+            m_decodedSignal.waitFor(roomSeen, m_idleBound);
             continue;
         }
         if (m_audioRing->isEmpty()) {
             if (received && emptySince < 0)
                 emptySince = steadyMs();
-            sleepMs(1);
+            m_audioRing->signal()->waitFor(inputSeen, m_idleBound);
             continue;
         }
         std::unique_ptr<Speex_Rtp_Data> packet(m_audioRing->pop());
@@ -302,7 +322,10 @@ void RtpPlayer::run()
     const int bytesPerSample = m_sampleFormat == 3 ? 4 : 2;
     const int channels = std::max(1, m_channels);
 
-    while (m_started.load()) {
+    for (;;) {
+        const std::uint64_t seen = m_decodedSignal.generation();
+        if (!m_started.load())
+            break;
         bool wrote = false;
         if (!video) {
             video = following ? following : m_decodedVideo->pop();
@@ -324,18 +347,24 @@ void RtpPlayer::run()
             qCDebug(lcRtpPlayer) << "processedUSecs zero";
             processedSeen = false;
         }
+        // Until the clock may start by the rules below, without new input; -1: only new input
+        // can start it.
+        qint64 startInMs = -1;
         if (!clock->isStarted()) {
             const qint64 nowLocal = local.elapsed();
             if (videoArrived >= 0 && audioArrived >= 0 && video && audio) {
-                if (nowLocal - audioArrived >= SoundLeadMs)
+                startInMs = SoundLeadMs - (nowLocal - audioArrived);
+                if (startInMs <= 0)
                     clock->start(std::min(video->pts, audio->pts));
             } else if (audioArrived >= 0 && videoArrived < 0 && audio) {
                 const qint64 wait = m_videoStock && m_videoStock->hasData() ? 500 : 200;
-                if (nowLocal - audioArrived > std::max(wait, SoundLeadMs))
+                startInMs = std::max(wait, SoundLeadMs) + 1 - (nowLocal - audioArrived);
+                if (startInMs <= 0)
                     clock->start(audio->pts);
             } else if (videoArrived >= 0 && audioArrived < 0 && video) {
                 const qint64 wait = m_audioStock && m_audioStock->hasData() ? 500 : 200;
-                if (nowLocal - videoArrived > wait)
+                startInMs = wait + 1 - (nowLocal - videoArrived);
+                if (startInMs <= 0)
                     clock->start(video->pts);
             }
         }
@@ -398,9 +427,15 @@ void RtpPlayer::run()
             }
             if (wrote)
                 continue;
+            // Nothing pending, or only a picture waiting for the view to take the one shown: new
+            // input, the view's take and stop all notify.
+            if (!audio && (!video || !m_presentRing->hasRoom())) {
+                m_decodedSignal.waitFor(seen, m_idleBound);
+                continue;
+            }
             // Sleep until the pending picture or sound may be due, or the device has played enough
-            // to take the pending sound; at most 10 ms, so that stop and new input are seen.
-            double waitMs = 10.0;
+            // to take the pending sound; new input and stop end the sleep earlier.
+            double waitMs = PlayerLongestDueWaitMs;
             if (video && m_presentRing->hasRoom())
                 waitMs = std::min(waitMs, video->pts - now);
             if (audio && blockBuilt) {
@@ -413,12 +448,14 @@ void RtpPlayer::run()
                     waitMs = std::min(waitMs, block.pts - now);
                 }
             }
-            if (!video && !audio)
-                waitMs = std::min(waitMs, 2.0);
-            std::this_thread::sleep_for(std::chrono::microseconds(qint64(std::clamp(waitMs, 0.5, 10.0) * 1000)));
+            m_decodedSignal.waitFor(
+                seen, std::chrono::microseconds(qint64(std::clamp(waitMs, 0.5, PlayerLongestDueWaitMs) * 1000)));
             continue;
         }
-        sleepMs(1);
+        if (startInMs > 0)
+            m_decodedSignal.waitFor(seen, std::chrono::milliseconds(std::min<qint64>(startInMs, m_idleBound.count())));
+        else
+            m_decodedSignal.waitFor(seen, m_idleBound);
     }
 
     if (m_videoThread.joinable())

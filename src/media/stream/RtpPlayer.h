@@ -2,10 +2,12 @@
 
 #include "net/base/RingQueue.h"
 #include "net/base/ThreadEndMark.h"
+#include "net/base/WorkSignal.h"
 
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -45,6 +47,9 @@ public:
                     IRtpStock *audioStock, int channels, int sampleRate, int sampleFormat);
     void start(bool videoOnly);
     void stop();
+    // The longest a thread of the player sleeps when nothing notifies it; before start. Tests set
+    // it long, so that a missed wake shows as a stalled picture or sound.
+    void setIdleBound(std::chrono::milliseconds bound) { m_idleBound = bound; }
     // The waiting picture, or null; the caller owns it.
     RawVideoFrame *takeFrame() { return m_presentRing ? m_presentRing->pop() : nullptr; }
 
@@ -77,6 +82,7 @@ private:
 
     std::atomic<bool> m_started{false};
     bool m_videoOnly = false;
+    std::chrono::milliseconds m_idleBound{1000};
     VolumeControl *m_volumeControl;
     AudioSpeaker *m_audioSpeaker;
 
@@ -88,6 +94,10 @@ private:
     int m_sampleRate = 48000;
     int m_sampleFormat = 1;
 
+    // Notified by the three rings below (every push and pop) and by stop: the decode threads sleep
+    // on it while their ring is full, the player thread while it has nothing due. Declared before
+    // the rings, which notify it until they are gone.
+    WorkSignal m_decodedSignal;
     std::unique_ptr<RingQueue<RawVideoFrame>> m_decodedVideo;
     std::unique_ptr<RingQueue<PcmChunk>> m_decodedAudio;
     std::unique_ptr<RingQueue<RawVideoFrame>> m_presentRing;

@@ -10,6 +10,8 @@ ScreenSharePresenter::ScreenSharePresenter() : QThread(nullptr)
 {
     m_decodedRing.allocate(DecodedCapacity);
     m_presentRing.allocate(PresentCapacity);
+    m_decodedRing.shareSignal(&m_signal);
+    m_presentRing.shareSignal(&m_signal);
 }
 
 ScreenSharePresenter::~ScreenSharePresenter()
@@ -37,6 +39,9 @@ void ScreenSharePresenter::stop()
         return;
     m_started = false;
     emit startedChanged();
+    m_signal.notify();
+    if (m_input)
+        m_input->signal()->notify();
     if (m_decodeThread.joinable())
         m_decodeThread.join();
     wait();
@@ -50,9 +55,18 @@ void ScreenSharePresenter::stop()
 
 void ScreenSharePresenter::decodeLoop()
 {
-    while (m_started.load()) {
-        if (!m_input || !m_decodedRing.hasRoom() || m_input->isEmpty()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (;;) {
+        // Both read before the flag: a stop in between still ends the wait.
+        const std::uint64_t roomSeen = m_signal.generation();
+        const std::uint64_t inputSeen = m_input ? m_input->signal()->generation() : 0;
+        if (!m_started.load() || !m_input)
+            break;
+        if (!m_decodedRing.hasRoom()) {
+            m_signal.waitFor(roomSeen, m_idleBound);
+            continue;
+        }
+        if (m_input->isEmpty()) {
+            m_input->signal()->waitFor(inputSeen, m_idleBound);
             continue;
         }
         std::unique_ptr<MediaFrame> unit(m_input->pop());
@@ -83,7 +97,10 @@ void ScreenSharePresenter::decodeLoop()
 void ScreenSharePresenter::run()
 {
     const ThreadEndMark::Scope endScope(m_endMark);
-    while (m_started.load()) {
+    for (;;) {
+        const std::uint64_t seen = m_signal.generation();
+        if (!m_started.load())
+            break;
         if (m_presentRing.hasRoom() && !m_decodedRing.isEmpty()) {
             if (DecodedFrame *frame = m_decodedRing.pop()) {
                 if (m_presentRing.push(frame))
@@ -93,6 +110,6 @@ void ScreenSharePresenter::run()
             }
             continue;
         }
-        msleep(1);
+        m_signal.waitFor(seen, m_idleBound);
     }
 }

@@ -3,10 +3,12 @@
 #include "media/stream/DecodedFrame.h"
 #include "net/base/RingQueue.h"
 #include "net/base/ThreadEndMark.h"
+#include "net/base/WorkSignal.h"
 
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -38,6 +40,9 @@ public:
     // The ring stays the caller's; the presenter takes units from it until stop.
     void start(RingQueue<MediaFrame> *frameRing);
     void stop();
+    // The longest a thread of the presenter sleeps when nothing notifies it; before start. Tests
+    // set it long, so that a missed wake shows as a stalled picture.
+    void setIdleBound(std::chrono::milliseconds bound) { m_idleBound = bound; }
     DecodedFrame *takeFrame() { return m_presentRing.pop(); }
 
 signals:
@@ -53,10 +58,15 @@ private:
     void decodeLoop();
 
     std::atomic<bool> m_started{false};
+    std::chrono::milliseconds m_idleBound{1000};
     RingQueue<MediaFrame> *m_input = nullptr;
     std::unique_ptr<H264Decoder> m_decoder;
     std::thread m_decodeThread;
     ThreadEndMark m_endMark; // the end of run(), seen by stop() before it empties the rings
+    // Notified by both rings below (every push and pop) and by stop: the decode thread sleeps on it
+    // while the decoded ring is full, the presenting thread while it has nothing to move. Declared
+    // before the rings, which notify it until they are gone.
+    WorkSignal m_signal;
     RingQueue<DecodedFrame> m_decodedRing;
     RingQueue<DecodedFrame> m_presentRing;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/base/WorkSignal.h"
+
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -114,6 +116,8 @@ private:
 
 // A fixed-capacity single-producer/single-consumer queue of owned pointers. The queue owns an
 // item while it is queued; clear disposes of the queued items with the deleter, or by delete.
+// Every push and pop notifies the ring's signal, so a consumer with nothing to take, or a producer
+// with no room, sleeps on it (WorkSignal) until the other end moved.
 template <typename T>
 class RingQueue
 {
@@ -130,7 +134,13 @@ public:
     void setDeleter(Deleter d) { deleter = std::move(d); }
 
     // Producer only; false when full (the item stays with the caller).
-    bool push(T *item) { return item && ring.push(item); }
+    bool push(T *item)
+    {
+        if (!item || !ring.push(item))
+            return false;
+        signalRef->notify();
+        return true;
+    }
 
     // Consumer only; null when empty or not allocated.
     T *pop(bool *ok = nullptr)
@@ -139,8 +149,17 @@ public:
         const bool got = ring.pop(item);
         if (ok)
             *ok = got;
-        return got ? item : nullptr;
+        if (!got)
+            return nullptr;
+        signalRef->notify();
+        return item;
     }
+
+    // What push and pop notify: the ring's own signal, or one its owner shares among several rings
+    // so that one thread can wait on all of them (null: the own one again). Only while neither
+    // end runs.
+    WorkSignal *signal() const { return signalRef; }
+    void shareSignal(WorkSignal *shared) { signalRef = shared ? shared : &ownSignal; }
 
     bool hasRoom() const { return ring.freeSpace() > 0; }
     int freeSpace() const { return ring.freeSpace(); }
@@ -159,6 +178,7 @@ public:
             else
                 delete item;
         });
+        signalRef->notify();
     }
 
     void release()
@@ -170,4 +190,6 @@ public:
 private:
     SpscRing<T *> ring;
     Deleter deleter;
+    WorkSignal ownSignal;
+    WorkSignal *signalRef = &ownSignal;
 };

@@ -42,7 +42,8 @@ void ContextChannel::close()
     if (m_exchanging) {
         ExchangeSlot ended;
         ended.filled = true;
-        m_exchangeRing.push(ended);
+        if (m_exchangeRing.push(ended) && m_exchangeWake)
+            m_exchangeWake->notify();
     }
 }
 
@@ -244,24 +245,31 @@ int ContextChannel::fileHeldIn(quint32 fileId, quint32 first, quint32 last) cons
     return held;
 }
 
-void ContextChannel::beginRtpExchange(int id, const void *owner)
+void ContextChannel::beginRtpExchange(int id, const void *owner, WorkSignal *wake)
 {
     std::lock_guard<std::mutex> lock(m_exchangeMutex);
     if (m_exchanging && m_exchangeOwner != owner) {
         // Reports of the stream the seat leaves must not reach the new one's planner.
         m_exchangeRing.forEachFilled([](ExchangeSlot &slot) { delete slot.report; });
         m_statistics.reset();
+        // The planner that had the seat looks at once and lets it go.
+        if (m_exchangeWake)
+            m_exchangeWake->notify();
     }
     m_exchanging = true;
     m_exchangeId = id;
     m_exchangeOwner = owner;
+    m_exchangeWake = wake;
     if (m_announcement && m_announcement->head.number == static_cast<quint32>(id)) {
         std::unique_ptr<RtpReportCommand> held = std::move(m_announcement);
         ExchangeSlot slot;
         slot.report = held.get();
         slot.filled = true;
-        if (m_exchangeRing.push(slot))
+        if (m_exchangeRing.push(slot)) {
             held.release();
+            if (m_exchangeWake)
+                m_exchangeWake->notify();
+        }
     }
 }
 
@@ -278,6 +286,7 @@ void ContextChannel::endRtpExchange(const void *owner)
         return;
     m_exchanging = false;
     m_exchangeOwner = nullptr;
+    m_exchangeWake = nullptr;
     m_exchangeRing.forEachFilled([](ExchangeSlot &slot) { delete slot.report; });
     m_statistics.reset();
 }
@@ -291,8 +300,11 @@ bool ContextChannel::postRtpReport(RtpReportCommand *report)
         ExchangeSlot slot;
         slot.report = report;
         slot.filled = true;
-        if (m_exchangeRing.push(slot))
+        if (m_exchangeRing.push(slot)) {
+            if (m_exchangeWake)
+                m_exchangeWake->notify();
             return true;
+        }
     } else if (report->hasExtra) {
         // The central tells a seat of a stream before the stream's planner takes the seat, and
         // the seat names its relay only in its first report: without it the planner never places

@@ -61,7 +61,8 @@ public:
 
     // A seat receives one stream at a time: the exchange belongs to the planner that began it
     // last, and a planner's end does nothing once another planner has taken the seat over.
-    void beginRtpExchange(int id, const void *owner = nullptr);
+    // wake: notified whenever a report or the link's end is queued for the owner (null: none).
+    void beginRtpExchange(int id, const void *owner = nullptr, WorkSignal *wake = nullptr);
     void endRtpExchange(const void *owner = nullptr);
     bool isRtpExchangeOf(const void *owner) const;
     // Takes the report; false when no exchange of its number runs (the report is then deleted).
@@ -94,6 +95,7 @@ private:
     bool m_exchanging = false;
     int m_exchangeId = 0;
     const void *m_exchangeOwner = nullptr;
+    WorkSignal *m_exchangeWake = nullptr;
     // A null slot means "the link ended", so the ring holds markers beside the reports.
     struct ExchangeSlot
     {

@@ -3,7 +3,7 @@
 #include "classroom/central/roster/MemberPart.h"
 #include "core/ConfigHelper.h"
 #include "files/link/FtpHostWorker.h"
-#include "media/rtp/WorkSignal.h"
+#include "net/base/WorkSignal.h"
 #include "net/link/SeatHostWorker.h"
 #include "net/wire/WireConst.h"
 #include "share/central/ScreenShareHelper.h"

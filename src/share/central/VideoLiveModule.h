@@ -6,7 +6,7 @@
 #include "media/player/IMediaObserver.h"
 #include "media/rtp/FrameRateController.h"
 #include "media/rtp/RtpPacketList.h"
-#include "media/rtp/WorkSignal.h"
+#include "net/base/WorkSignal.h"
 #include "net/base/DispatchCounter.h"
 #include "net/base/RingQueue.h"
 

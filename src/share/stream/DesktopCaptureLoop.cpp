@@ -2,7 +2,7 @@
 
 #include "media/capture/DesktopCapturer.h"
 #include "media/rtp/FrameRateController.h"
-#include "media/rtp/WorkSignal.h"
+#include "net/base/WorkSignal.h"
 
 #include <QDebug>
 

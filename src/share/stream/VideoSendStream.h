@@ -2,7 +2,7 @@
 
 #include "media/codec/RawVideoFrame.h"
 #include "media/rtp/RtpPacketList.h"
-#include "media/rtp/WorkSignal.h"
+#include "net/base/WorkSignal.h"
 #include "net/link/AdmissionPool.h"
 
 #include <QObject>
