@@ -2,9 +2,12 @@
 // The central's control link under a class: a full class (10 x 10, 100 seats) and a half class
 // (50 seats) log in at once over real sockets, then stay silent with keep-alives. The central
 // runs in a child process of its own so that its CPU, threads and memory are its alone; the seats
-// are plain sockets driven from one thread of this process. Run it inside scripts/netns.sh.
+// are plain sockets driven from one thread of this process. Then 100 idle seats as the program
+// runs them: each a seat link (SeatLinkWorker, with its sender), all in a second child process,
+// logged in to the central and silent but for their keep-alives; both processes' CPU and wake-ups.
+// Run it inside scripts/netns.sh.
 //   usage: bench_link [--idle SECONDS (30)] [--base PATH]
-// --base names a bench_link built from the code to compare with; its central runs first, on the
+// --base names a bench_link built from the code to compare with; its processes run first, on the
 // same seats and the same machine, in the same run.
 #include "net/boxes/CallbackCoopName.h"
 #include "net/boxes/CallbackDirect.h"
@@ -18,14 +21,18 @@
 #include "net/link/ISeatFile.h"
 #include "net/link/ISeatLimit.h"
 #include "net/wire/LoginCommand.h"
+#include "net/link/ISeatAgent.h"
 #include "net/link/SeatHostWorker.h"
+#include "net/link/SeatLinkWorker.h"
 #include "net/wire/WireConst.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -128,18 +135,77 @@ int runCentral(int rows, int columns)
     return 0;
 }
 
+// ---- the seat links (child process) ----
+
+struct ReadyAgent : ISeatAgent
+{
+    int refreshSeatKey() override { return 0; }
+    quint16 fileReceivePort() override { return 40001; }
+    bool ready() override { return true; }
+};
+
+// Logs every seat of the class in over its own seat link, prints "linked N" once all are in (or
+// the deadline passed), and keeps them linked until its standard input closes.
+int runSeatLinks(quint16 port, int rows, int columns)
+{
+    ReadyAgent agent;
+    std::vector<std::unique_ptr<SeatLinkWorker>> links;
+    for (int r = 1; r <= rows; ++r) {
+        for (int c = 1; c <= columns; ++c) {
+            links.emplace_back(new SeatLinkWorker(VersionHigh, VersionLow));
+            links.back()->begin(&agent, QStringLiteral("127.0.0.1"), port, r, c, false, QString());
+        }
+    }
+    // The seat tick's part: the events the links queue are taken, once all are in and at the end.
+    const auto drain = [&links] {
+        for (auto &link : links)
+            while (BasicCommand *event = link->takeEvent())
+                delete event;
+    };
+    QElapsedTimer since;
+    since.start();
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        int linked = 0;
+        for (auto &link : links)
+            linked += link->loginStatus() == SeatLinkWorker::LoggedIn ? 1 : 0;
+        drain();
+        if (linked < int(links.size()) && since.elapsed() < LoginDeadlineMs)
+            return;
+        poll.stop();
+        std::printf("linked %d\n", linked);
+        std::fflush(stdout);
+    });
+    poll.start(100);
+    QSocketNotifier input(0, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [] {
+        char byte;
+        if (::read(0, &byte, 1) <= 0)
+            QCoreApplication::quit();
+    });
+    QCoreApplication::exec();
+    for (auto &link : links)
+        link->end();
+    drain();
+    return 0;
+}
+
 // ---- the seats (this process) ----
 
-struct Central
+struct Child
 {
     pid_t pid = -1;
     int toChild = -1;
-    quint16 port = 0;
+    quint16 port = 0; // the central's seat port
+    int linked = 0;   // the seat links' logins
 };
 
-Central launch(const std::string &exe, int rows, int columns)
+// Starts exe with the arguments and returns the child with the first line it printed read by
+// `scan` (the pipe to its standard input stays open until finish).
+template <typename Scan>
+Child spawn(const std::string &exe, const std::vector<std::string> &arguments, Scan scan)
 {
-    Central c;
+    Child c;
     int in[2];
     int out[2];
     if (::pipe(in) != 0 || ::pipe(out) != 0)
@@ -152,21 +218,43 @@ Central launch(const std::string &exe, int rows, int columns)
         ::close(out[0]);
         const int quiet = ::open("/dev/null", O_WRONLY);
         ::dup2(quiet, 2);
-        const std::string r = std::to_string(rows);
-        const std::string col = std::to_string(columns);
-        ::execl(exe.c_str(), exe.c_str(), "--central", r.c_str(), col.c_str(), static_cast<char *>(nullptr));
+        std::vector<char *> argv{const_cast<char *>(exe.c_str())};
+        for (const std::string &a : arguments)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(exe.c_str(), argv.data());
         ::_exit(127);
     }
     ::close(in[0]);
     ::close(out[1]);
     c.toChild = in[1];
     FILE *reply = ::fdopen(out[0], "r");
-    unsigned port = 0;
-    if (reply && std::fscanf(reply, "port %u", &port) == 1)
-        c.port = quint16(port);
-    if (reply)
+    if (reply) {
+        scan(reply, c);
         std::fclose(reply);
+    }
     return c;
+}
+
+using Central = Child;
+
+Central launch(const std::string &exe, int rows, int columns)
+{
+    return spawn(exe, {"--central", std::to_string(rows), std::to_string(columns)}, [](FILE *reply, Child &c) {
+        unsigned port = 0;
+        if (std::fscanf(reply, "port %u", &port) == 1)
+            c.port = quint16(port);
+    });
+}
+
+Child launchSeatLinks(const std::string &exe, quint16 port, int rows, int columns)
+{
+    return spawn(exe, {"--seats", std::to_string(port), std::to_string(rows), std::to_string(columns)},
+                 [](FILE *reply, Child &c) {
+                     int linked = 0;
+                     if (std::fscanf(reply, "linked %d", &linked) == 1)
+                         c.linked = linked;
+                 });
 }
 
 void finish(Central &c)
@@ -450,6 +538,52 @@ Figures measure(const std::string &exe, int rows, int columns, int idleSeconds)
     return f;
 }
 
+// 100 seat links logged in to the central, then idle: what each side spends.
+struct IdleFigures
+{
+    int linked = 0;
+    double centralCpuPercent = 0;
+    double centralWakeUps = 0;
+    double seatsCpuPercent = 0;
+    double seatsWakeUps = 0;
+};
+
+IdleFigures measureSeatLinks(const std::string &exe, int rows, int columns, int idleSeconds)
+{
+    IdleFigures f;
+    Central central = launch(exe, rows, columns);
+    if (central.port == 0) {
+        std::fprintf(stderr, "central did not start: %s\n", exe.c_str());
+        finish(central);
+        return f;
+    }
+    Child seats = launchSeatLinks(exe, central.port, rows, columns);
+    f.linked = seats.linked;
+    // The logins' replays and first keep-alives settle.
+    QThread::msleep(2000);
+    const qint64 centralCpu = cpuNs(central.pid);
+    const qint64 centralWakes = wakeUps(central.pid);
+    const qint64 seatsCpu = cpuNs(seats.pid);
+    const qint64 seatsWakes = wakeUps(seats.pid);
+    QElapsedTimer idle;
+    idle.start();
+    QThread::msleep(static_cast<unsigned long>(idleSeconds) * 1000);
+    const double idleNs = double(idle.nsecsElapsed());
+    f.centralCpuPercent = 100.0 * double(cpuNs(central.pid) - centralCpu) / idleNs;
+    f.centralWakeUps = double(wakeUps(central.pid) - centralWakes) / (idleNs / 1e9);
+    f.seatsCpuPercent = 100.0 * double(cpuNs(seats.pid) - seatsCpu) / idleNs;
+    f.seatsWakeUps = double(wakeUps(seats.pid) - seatsWakes) / (idleNs / 1e9);
+    finish(seats);
+    finish(central);
+    return f;
+}
+
+void printIdleRow(const char *label, int seats, const IdleFigures &f)
+{
+    std::printf("%-6s %5d %7d %12.3f %14.0f %10.3f %12.0f %14.2f\n", label, seats, f.linked, f.centralCpuPercent,
+                f.centralWakeUps, f.seatsCpuPercent, f.seatsWakeUps, f.seatsWakeUps / std::max(1, seats));
+}
+
 void printRow(const char *label, const Figures &f)
 {
     std::printf("%-6s %5d %8d %9d %8.1f %8.1f %8.1f %9.2f %9.3f %9.0f %7lld %8lld\n", label, f.seats, f.admitted,
@@ -464,6 +598,10 @@ int main(int argc, char **argv)
     if (argc >= 4 && std::strcmp(argv[1], "--central") == 0) {
         QCoreApplication app(argc, argv);
         return runCentral(std::atoi(argv[2]), std::atoi(argv[3]));
+    }
+    if (argc >= 5 && std::strcmp(argv[1], "--seats") == 0) {
+        QCoreApplication app(argc, argv);
+        return runSeatLinks(quint16(std::atoi(argv[2])), std::atoi(argv[3]), std::atoi(argv[4]));
     }
     QCoreApplication app(argc, argv);
     int idleSeconds = 30;
@@ -491,6 +629,15 @@ int main(int argc, char **argv)
     }
     std::printf("1st try: admitted without any retransmission (no connection attempt dropped by the kernel).\n"
                 "cpu ms/lg: central CPU over the burst per admitted seat; idle cpu%%: of one core while silent;\n"
-                "wakes/s: the central's threads waking from sleep, per second while silent.\n");
+                "wakes/s: the central's threads waking from sleep, per second while silent.\n\n");
+
+    std::printf("100 seat links as the program runs them, logged in, then idle %d s.\n", idleSeconds);
+    std::printf("%-6s %5s %7s %12s %14s %10s %12s %14s\n", "code", "seats", "linked", "central cpu%",
+                "central wakes/s", "seats cpu%", "seats wakes/s", "wakes/s a seat");
+    if (!base.empty())
+        printIdleRow("before", 100, measureSeatLinks(base, 10, 10, idleSeconds));
+    printIdleRow("now", 100, measureSeatLinks(now, 10, 10, idleSeconds));
+    std::printf("cpu%%: of one core; wakes/s: the threads of the process waking from sleep, per second. The seat\n"
+                "links share one process; a seat's own process adds its session tick (every 10 ms) to them.\n");
     return 0;
 }

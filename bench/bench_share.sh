@@ -10,11 +10,15 @@
 #     the counter (p50 / p95; paint to decoded picture, so it bounds capture-to-presented from
 #     above), the frames each seat was handed whole, and the CPU of the central and of a seat;
 #   - 30 seats each losing 1 % of the group's datagrams (nftables): the same figures;
-#   - a still desktop (the painter stopped): the central's CPU, and its capture thread's alone.
-# CPU is user + system time over the measured window as a share of one core. The machine is
-# shared: the load average is printed beside the table.
+#   - a still desktop (the painter stopped) shared with 30 seats: the central's CPU (the whole
+#     process, and its capture thread's alone) and a seat's, and how often their threads wake from
+#     sleep.
+# CPU is user + system time over the measured window as a share of one core; wake-ups are the
+# voluntary context switches of all the process's threads. The machine is shared: the load average
+# is printed beside the table.
 #   usage: bench/bench_share.sh PATH/TO/central_node PATH/TO/seat_client PATH/TO/share_painter
-#          PATH/TO/bench_share_unicast [WINDOW_SECONDS]
+#          PATH/TO/bench_share_unicast [WINDOW_SECONDS] [still]
+# With "still" only the still desktop is measured (the 30 seats log in, nothing else is shared).
 # Build them in Release (cmake --build build/release --target bench_share). Needs root.
 set -euo pipefail
 central=$(readlink -f "$1")
@@ -22,10 +26,11 @@ seat=$(readlink -f "$2")
 painter=$(readlink -f "$3")
 unicast=$(readlink -f "$4")
 window=${5:-10}
+still_only=${6:-}
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
-export central seat painter unicast window root work
+export central seat painter unicast window still_only root work
 
 run_lan() {
     set -euo pipefail
@@ -45,6 +50,19 @@ run_lan() {
             for task in /proc/$pid/task/*; do
                 [ "$(cat "$task/comm" 2>/dev/null)" = "$name" ] || continue
                 sum=$((sum + $(awk '{ print $14 + $15 }' "$task/stat" 2>/dev/null || echo 0)))
+            done
+        done
+        echo $sum
+    }
+    # Wake-ups (voluntary context switches) of every thread of the processes of host I whose
+    # command line holds NAME.
+    wakes() {
+        local i=$1 name=$2 sum=0 pid task n
+        for pid in $(ip netns pids "h$i"); do
+            grep -qa -- "$name" "/proc/$pid/cmdline" 2>/dev/null || continue
+            for task in /proc/$pid/task/*; do
+                n=$(awk '/^voluntary_ctxt_switches/ { print $2 }' "$task/status" 2>/dev/null)
+                sum=$((sum + ${n:-0}))
             done
         done
         echo $sum
@@ -118,25 +136,31 @@ run_lan() {
         done
         done=$n
         sleep 2
-        measure "clean$n" "$n"
+        [ "$still_only" = still ] || measure "clean$n" "$n"
     done
-    for i in $(seq 2 31); do
-        in_host "$i" sh -c "nft add table inet t && nft add chain inet t in '{ type filter hook input priority 0; }' \
-            && nft add rule inet t in ip daddr 224.0.0.0/4 numgen random mod 100 '<' 1 drop"
-    done
-    measure "loss30" 30
-    for i in $(seq 2 31); do in_host "$i" nft delete table inet t; done
+    if [ "$still_only" != still ]; then
+        for i in $(seq 2 31); do
+            in_host "$i" sh -c "nft add table inet t && nft add chain inet t in '{ type filter hook input priority 0; }' \
+                && nft add rule inet t in ip daddr 224.0.0.0/4 numgen random mod 100 '<' 1 drop"
+        done
+        measure "loss30" 30
+        for i in $(seq 2 31); do in_host "$i" nft delete table inet t; done
+    fi
 
     # A still desktop: the painter stops, the share goes on.
     kill -STOP "$(cat "$work/painter.pid")"
     echo share >> "$work/commands"
     wait_for "$work/central.out" "^share launched " 30
+    wait_for "$work/seat2.out" "^share started 1 " 30
     sleep 4
-    local c0 c1 k0 k1 t0 t1
-    c0=$(ticks 1 central_node); k0=$(thread_ticks 1 share-capture); t0=$(date +%s%N)
+    local c0 c1 k0 k1 s0 s1 w0 w1 v0 v1 t0 t1
+    c0=$(ticks 1 central_node); k0=$(thread_ticks 1 share-capture); s0=$(ticks 2 seat_client)
+    w0=$(wakes 1 central_node); v0=$(wakes 2 seat_client); t0=$(date +%s%N)
     sleep "$window"
-    c1=$(ticks 1 central_node); k1=$(thread_ticks 1 share-capture); t1=$(date +%s%N)
-    echo "still $c0 $c1 $k0 $k1 $(awk -v a="$t0" -v b="$t1" 'BEGIN { print (b - a) / 1e9 }')" > "$work/still"
+    c1=$(ticks 1 central_node); k1=$(thread_ticks 1 share-capture); s1=$(ticks 2 seat_client)
+    w1=$(wakes 1 central_node); v1=$(wakes 2 seat_client); t1=$(date +%s%N)
+    echo "still $c0 $c1 $k0 $k1 $s0 $s1 $w0 $w1 $v0 $v1 $(awk -v a="$t0" -v b="$t1" 'BEGIN { print (b - a) / 1e9 }')" \
+        > "$work/still"
     echo unshare >> "$work/commands"
     kill -CONT "$(cat "$work/painter.pid")"
     echo quit >> "$work/commands"
@@ -184,14 +208,18 @@ while read -r label seats from to x0 x1 c0 c1 s0 s1 seconds; do
     seat_cpu=$(awk -v a="$s0" -v b="$s1" -v s="$seconds" -v hz="$hz" 'BEGIN { printf "%.1f", 100 * (b - a) / hz / s }')
     printf "%-24s %6s %12s %14s %7s %8s %8s %12s %9s %9s\n" "$label" "$seats" "$egress" "$anchor" "$ratio" \
         "$p50" "$p95" "$whole" "$central_cpu" "$seat_cpu"
-done < "$work/windows"
+done < <(cat "$work/windows" 2>/dev/null)
 # Where the frames that were not whole went, summed over the seats of each run.
 awk '{ gone[$1] += $4 - $3; torn[$1] += $5; broken[$1] += $6; rebuilt[$1] += $7; if (!($1 in order)) { order[$1] = ++n; name[n] = $1 } }
-     END { for (i = 1; i <= n; ++i) { l = name[i]; printf "%s: frames never presented %d, torn %d, broken in the store %d, rebuilt from parity %d\n", l, gone[l], torn[l], broken[l], rebuilt[l] } }' "$work/frames"
-read -r _ c0 c1 k0 k1 seconds < "$work/still"
+     END { for (i = 1; i <= n; ++i) { l = name[i]; printf "%s: frames never presented %d, torn %d, broken in the store %d, rebuilt from parity %d\n", l, gone[l], torn[l], broken[l], rebuilt[l] } }' \
+    "$work/frames" 2>/dev/null || true
+read -r _ c0 c1 k0 k1 s0 s1 w0 w1 v0 v1 seconds < "$work/still"
+percent() { awk -v a="$1" -v b="$2" -v s="$seconds" -v hz="$hz" 'BEGIN { printf "%.1f", 100 * (b - a) / hz / s }'; }
+per_second() { awk -v a="$1" -v b="$2" -v s="$seconds" 'BEGIN { printf "%.0f", (b - a) / s }'; }
 printf "%-24s %6s %12s %14s %7s %8s %8s %12s %9s %9s\n" "still desktop" "30" "-" "-" "-" "-" "-" "-" \
-    "$(awk -v a="$c0" -v b="$c1" -v s="$seconds" -v hz="$hz" 'BEGIN { printf "%.1f", 100 * (b - a) / hz / s }')" "-"
-echo "still desktop: capture thread $(awk -v a="$k0" -v b="$k1" -v s="$seconds" -v hz="$hz" 'BEGIN { printf "%.2f", 100 * (b - a) / hz / s }') % of a core"
+    "$(percent "$c0" "$c1")" "$(percent "$s0" "$s1")"
+echo "still desktop: capture thread $(awk -v a="$k0" -v b="$k1" -v s="$seconds" -v hz="$hz" 'BEGIN { printf "%.2f", 100 * (b - a) / hz / s }') % of a core;" \
+    "wake-ups a second: central $(per_second "$w0" "$w1"), seat $(per_second "$v0" "$v1")"
 echo "egress ratio: the share's egress against one seat's; unicast kB/s: the same desktop as one stream per seat"
 echo "whole %: frames handed to the seats' decoders whole, of all frames between each seat's first and last"
 echo "load average before: $load_before, after: $load_after ($(nproc) cores, shared with other work)"
