@@ -137,11 +137,14 @@ int runCentral(int rows, int columns)
 
 // ---- the seat links (child process) ----
 
+// The seat tick's table routes nothing here: the links drop what the central sends but the login.
 struct ReadyAgent : ISeatAgent
 {
     int refreshSeatKey() override { return 0; }
     quint16 fileReceivePort() override { return 40001; }
     bool ready() override { return true; }
+    const RoutedCodes &tickRoutes() const override { return routes; }
+    CommandRoutes<> routes;
 };
 
 // Logs every seat of the class in over its own seat link, prints "linked N" once all are in (or
