@@ -305,13 +305,22 @@ private slots:
         QVERIFY2(summary["gapMs"].toDouble() < 5, qPrintable(QString::number(summary["gapMs"].toDouble())));
     }
 
-    // The view takes no picture for a second (its GUI thread was held up), then one every 40 ms,
-    // as fast as they come: the pictures it gets then are the ones due now, not the ones due a
-    // second ago.
+    void picturesStayWithTheClock_data()
+    {
+        QTest::addColumn<int>("heldMs");
+        QTest::newRow("held a second: the late pictures are left out") << 1000;
+        // The pictures queued meanwhile are about a tenth of a second behind: a short burst.
+        QTest::newRow("held 150 ms: every picture is shown") << 150;
+    }
+
+    // The view takes no picture for a while (its GUI thread was held up), then one every 40 ms,
+    // as fast as they come: after a second the pictures it gets then are the ones due now, not the
+    // ones due a second ago; after a short hold-up none is left out.
     void picturesStayWithTheClock()
     {
+        QFETCH(int, heldMs);
         constexpr int Count = 60;
-        constexpr qint64 HeldMs = 1000;
+        const qint64 HeldMs = heldMs;
         auto units = rtpPlayerPictureUnits(Count, 5000);
         QCOMPARE(int(units.size()), Count);
         RingQueue<MediaFrame> ring(Count + 1);
@@ -350,7 +359,43 @@ private slots:
         QVERIFY(taken > 0);
         // Held up pictures run 1 s behind; left out, they are at most a quarter second behind.
         QVERIFY2(worstLag < 450, qPrintable(QString::number(worstLag)));
-        QVERIFY(player.latePictures() > 0);
+        QCOMPARE(player.latePictures() > 0, HeldMs > 250);
+    }
+
+    // The view holds the first picture and takes none for 600 ms: the one due after it is late
+    // by then, but the next comes only two seconds later, so it is shown, and so is the next one,
+    // which the player took early to look at.
+    void latePictureBeforeAPauseIsShown()
+    {
+        auto units = rtpPlayerPictureUnits(3, 5000);
+        QCOMPARE(int(units.size()), 3);
+        units[2]->time = 7000;
+        RingQueue<MediaFrame> ring(4);
+        for (auto &unit : units)
+            QVERIFY(ring.push(unit.release()));
+
+        RtpPlayer player;
+        std::atomic<int> presented{0};
+        QObject::connect(&player, &RtpPlayer::presented, &player, [&presented] { ++presented; },
+                         Qt::DirectConnection);
+        player.setSources(&ring, nullptr, nullptr, nullptr, 1, 48000, 1);
+        // The view's takes and the next picture's time wake the player.
+        player.setIdleBound(std::chrono::hours(1));
+        player.start(true);
+        QTRY_VERIFY_WITH_TIMEOUT(presented.load() >= 1, 10000);
+        QTest::qWait(600);
+        QList<qint64> shown;
+        QDeadlineTimer deadline(10000);
+        while (shown.size() < 3 && !deadline.hasExpired()) {
+            std::unique_ptr<RawVideoFrame> picture(player.takeFrame());
+            if (picture)
+                shown << qint64(picture->pts);
+            else
+                QTest::qWait(5);
+        }
+        player.stop();
+        QCOMPARE(shown, (QList<qint64>{5000, 5040, 7000}));
+        QCOMPARE(player.latePictures(), 0);
     }
 };
 
