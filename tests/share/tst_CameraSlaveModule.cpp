@@ -172,7 +172,8 @@ private slots:
     }
 
     // The chosen camera streams to the central, then to the group while shared, and back; the
-    // other camera comes under a new run number, and a 177 of the old run changes nothing.
+    // other camera comes under a new run number, and a second 177 of a run or one of the old run
+    // changes nothing.
     void streamsTheChosenCamera()
     {
         StreamWatcher central(CameraSlaveModuleCentralPort);
@@ -202,6 +203,9 @@ private slots:
         central.stream.connectTo(QStringLiteral("127.0.0.1"), quint16(request[1]));
         module->launch(response(7, central.udper.unicastPort()).get(), QStringLiteral("127.0.0.1"));
         QVERIFY(module->isLaunched());
+        // A second 177 of the run is not followed: the stream stays where the first sent it.
+        module->launch(response(7, central.udper.unicastPort(), Group + 1).get(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(module->groupText(), GroupText);
         QTRY_VERIFY_WITH_TIMEOUT(central.pictures() >= 10, 15000);
         QCOMPARE(central.size, QSize(320, 240));
         QCOMPARE(group.pictures(), 0);
@@ -260,13 +264,20 @@ private slots:
         QVERIFY(sent.requests.isEmpty());
     }
 
+    void cameraIndexPastTheList_data()
+    {
+        QTest::addColumn<qint16>("camera");
+        QTest::newRow("camera 9 of 3") << qint16(9);
+        QTest::newRow("camera 4 of 3: one past the last") << qint16(4);
+    }
     // A camera index past the list takes the last camera; state 0 is not the sender's.
     void cameraIndexPastTheList()
     {
+        QFETCH(qint16, camera);
         listCameras();
         module->changeState(state(3, 0).get());
         QVERIFY(!module->started());
-        module->changeState(state(3, 9).get());
+        module->changeState(state(3, camera).get());
         QVERIFY(module->started());
         QCOMPARE(module->monitorIndex(), 2);
         QCOMPARE(nextRequest()[2], 3u);
@@ -315,6 +326,39 @@ private slots:
         QVERIFY(!module->started());
         QVERIFY(!module->nativeCamera()->started());
         QCOMPARE(module->refusedCount(), 1);
+    }
+
+    void focusBeyondAnyPicture_data()
+    {
+        QTest::addColumn<quint32>("x");
+        QTest::addColumn<quint32>("y");
+        QTest::addColumn<quint32>("width");
+        QTest::addColumn<quint32>("height");
+        QTest::addColumn<bool>("followed");
+        constexpr quint32 Limit = 1u << 16;
+        QTest::newRow("every value below 65536") << Limit - 1 << Limit - 1 << Limit - 1 << Limit - 1 << true;
+        QTest::newRow("x 65536") << Limit << 30u << 40u << 50u << false;
+        QTest::newRow("y 65536") << 20u << Limit << 40u << 50u << false;
+        QTest::newRow("width 65536") << 20u << 30u << Limit << 50u << false;
+        QTest::newRow("height 65536") << 20u << 30u << 40u << Limit << false;
+    }
+    // The central's focus area (178) comes from the network: one reaching past any picture a
+    // camera gives is not followed.
+    void focusBeyondAnyPicture()
+    {
+        QFETCH(quint32, x);
+        QFETCH(quint32, y);
+        QFETCH(quint32, width);
+        QFETCH(quint32, height);
+        QFETCH(bool, followed);
+        CameraFocusCommand focus;
+        focus.x = x;
+        focus.y = y;
+        focus.width = width;
+        focus.height = height;
+        module->applyFocus(&focus);
+        QCOMPARE(module->focusState(), int(followed ? CameraSlaveModule::CentralFocus : CameraSlaveModule::NoFocus));
+        QCOMPARE(module->refusedCount(), followed ? 0 : 1);
     }
 
     // The seat user's press sets a focus area only over a shown picture and its release clears

@@ -361,13 +361,27 @@ private slots:
         QCOMPARE(all.size(), 4);
     }
 
-    // Closing a seat frees its group for the next; closing the last ends the activity: the kind
-    // is free and the seat is told to stop.
+    void closingTheLastEndsTheActivity_data()
+    {
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("the first seat shown") << false;
+        QTest::newRow("the first seat shared and hidden") << true;
+    }
+
+    // Closing a seat frees its group for the next; the other seat's window stays (a hidden seat
+    // had none to close); closing the last ends the activity: the kind is free and the seat is
+    // told to stop.
     void closingTheLastEndsTheActivity()
     {
+        QFETCH(bool, hidden);
         build(3);
         QCOMPARE(module->start(1, 1), QString());
         QCOMPARE(module->start(1, 2), QString());
+        if (hidden) {
+            shareWith(1, 3);
+            module->hide(1, 1);
+            QCOMPARE(module->displayedCount(), 1);
+        }
         const QString group = seat(1)->monitor()->groupText();
         stateOf(seat(1));
         module->remove(1, 1);
@@ -375,6 +389,8 @@ private slots:
         QVERIFY(!module->groups().contains(group));
         QCOMPARE(seat(1)->monitor()->status(), int(Monitor_VModel::Idle));
         QVERIFY(module->started());
+        QCOMPARE(module->displayedCount(), 1);
+        QVERIFY(module->hasWindow(1, 2));
         module->remove(1, 2);
         QVERIFY(!module->started());
         QCOMPARE(rig->seatHost.vorelindKind(), 0);

@@ -162,7 +162,8 @@ private slots:
     }
 
     // A 122 before the 21 or of another run changes nothing; a 21 of a new run while one streams
-    // ends the old stream and starts the new one, whose 121 carries the new number.
+    // ends the old stream and starts the new one, whose 121 carries the new number; the old
+    // stream's server, reporting late, names no port.
     void runNumbers()
     {
         module->launch(response(7, 4000).get(), QStringLiteral("127.0.0.1"));
@@ -187,6 +188,9 @@ private slots:
         QCOMPARE(first.first, 7u);
         module->launch(response(7, 4000).get(), QStringLiteral("127.0.0.1"));
         QVERIFY(!module->isLaunched());
+        // The old run's server reports its port late: no 121 names it.
+        module->onLaunched(7, 4000);
+        QVERIFY(requests().isEmpty());
         // A negative state is not the module's to start.
         module->start(state(8, -1).get());
         QCOMPARE(module->runNumber(), 8u);

@@ -6,6 +6,7 @@
 #include "media/nack/NackConst.h"
 #include "media/nack/RtpNackHostWorker.h"
 #include "media/relay/P2pRtpExHandle.h"
+#include "media/rtp/FrameRateController.h"
 #include "net/wire/WireConst.h"
 #include "share/central/ScreenShareHelper.h"
 #include "share/central/ShareCameraModule.h"
@@ -120,6 +121,34 @@ private slots:
         for (CentralSeat_VModel *tile : rig.tiles)
             QVERIFY(ShareCentralRig::drain(tile).isEmpty());
         QCOMPARE(rig.seatHost.vorelindKind(), 0);
+    }
+
+    // A sender started again under a new run number: the launch of the earlier run (its server's
+    // port, reported late) tells no seat and roots no relay; the launch of its own run does.
+    void launchOfAnEarlierRunStartsNothing()
+    {
+        ShareCentralRig rig(2);
+        QVERIFY(rig.startSession());
+        FrameRateController rate;
+        RingQueue<RawVideoFrame> pictures(5);
+        ScreenShareHelper helper(&rig.seatHost, &rate, &pictures, WireConst::MediaPayloadSize);
+        const QString local = QStringLiteral("127.0.0.1");
+        QVERIFY(helper.start(local, 0x5A1, rig.tiles, 0, 1.5f, 320, 240, 1));
+        helper.stop();
+        QVERIFY(helper.start(local, 0x5A2, rig.tiles, 0, 1.5f, 320, 240, 2));
+        helper.onLaunched(1, 4000);
+        QVERIFY(!helper.isLaunched());
+        QVERIFY(!helper.relay());
+        for (CentralSeat_VModel *tile : rig.tiles)
+            QVERIFY(ShareCentralRig::drain(tile).isEmpty());
+        QTRY_VERIFY(helper.isLaunched());
+        QVERIFY(helper.relay() && helper.relay()->isRunning());
+        for (CentralSeat_VModel *tile : rig.tiles) {
+            const QList<BoxedCommand> sent = ShareCentralRig::drain(tile);
+            QCOMPARE(sent.size(), 1);
+            QCOMPARE(sent.first().ssrc, 0x5A2u);
+        }
+        helper.stop();
     }
 
     // A seat's wish for a key frame (102, reported by the link server) makes the encoder start

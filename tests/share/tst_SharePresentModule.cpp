@@ -109,6 +109,31 @@ private slots:
         QCOMPARE(module.stream().config().ssrc, 77u);
     }
 
+    void peerWhilePresenting_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("before the start") << "idle" << false;
+        QTest::newRow("while presenting") << "presenting" << true;
+        QTest::newRow("after a stop") << "stopped" << false;
+    }
+
+    // The link hands a repair peer (103) on its own thread to the stream modules in turn, until
+    // one takes it: the presenter takes it only while it presents, else the next module (the live
+    // video's) gets it.
+    void peerWhilePresenting()
+    {
+        QFETCH(QString, when);
+        QFETCH(bool, taken);
+        QVERIFY(m_seat->logIn());
+        SharePresentModule module(m_link, m_udper);
+        if (when != "idle")
+            module.start(5, 77, 1022, SharePresentModuleGroup, 3);
+        if (when == "stopped")
+            module.stop();
+        QCOMPARE(m_seat->peerPassedOn(4000), taken ? 0 : 1);
+    }
+
     // The stream reaches the view picture by picture; each picture the view got stays as it was
     // until the next one came. The peer the central names is asked for repairs; stopping frees
     // the stream, and a new offer starts from an empty store that waits for a key frame: nothing

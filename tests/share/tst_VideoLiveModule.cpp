@@ -177,7 +177,8 @@ private slots:
     // A session per file: the ticked seats get the stream (162), the others nothing; unticking a
     // seat tells it {0, 0} and takes it out of the relay, ticking one tells it the running stream.
     // After the end the last picture goes out once a second as a key frame; play starts a new
-    // session with another stream id, after {0, 0} for the old one; the end of the activity
+    // session with another stream id, after {0, 0} for the old one (the old session's server,
+    // reporting late, roots no relay); the end of the activity
     // tells every seat 70 with kind 8 and frees the class.
     void sessions()
     {
@@ -251,10 +252,15 @@ private slots:
         QTRY_VERIFY(live.videoEncoder()->keyFrames() > keys);
 
         // Play again: a new session.
+        const int firstRun = live.runNumber();
+        const quint16 firstPort = live.serverPort();
         live.play();
         QVERIFY(live.playing());
         const quint32 second = live.streamId();
         QVERIFY(second != first);
+        // The first session's server reports its port late: no relay is rooted at it.
+        live.onNackLaunched(firstRun, firstPort);
+        QCOMPARE(live.serverPort(), quint16(0));
         for (CentralSeat_VModel *tile : {a, c}) {
             const QList<Told> told = drain(tile);
             QCOMPARE(told.size(), 2);

@@ -123,6 +123,36 @@ private slots:
         QTRY_COMPARE(live.stream().receiver().link()->currentPort(), quint16(4000));
     }
 
+    void peerWhilePlaying_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("activity started, no stream yet") << "started" << false;
+        QTest::newRow("while a stream plays") << "playing" << true;
+        QTest::newRow("after the stream's end") << "ended" << false;
+        QTest::newRow("after the activity's stop") << "stopped" << false;
+    }
+
+    // The link hands a repair peer (103) on its own thread to the stream modules in turn, until
+    // one takes it: the live video takes it only while its stream plays, else the next module (the
+    // share presenter's) gets it.
+    void peerWhilePlaying()
+    {
+        QFETCH(QString, when);
+        QFETCH(bool, taken);
+        QVERIFY(m_seat->logIn());
+        VideoLivePresentModule live(m_link, m_udper);
+        live.start(7, 1022, 3);
+        if (when != "started")
+            live.launchSession(session(7, 41, Group).get());
+        if (when == "ended")
+            live.launchSession(session(7, 0, 0).get());
+        if (when == "stopped")
+            live.stop();
+        QCOMPARE(live.displayed(), when == "playing");
+        QCOMPARE(m_seat->peerPassedOn(4000), taken ? 0 : 1);
+    }
+
     // The central's module plays a file to this seat over the loopback: the seat joins the group
     // the central names, its view gets the file's pictures (each kept until the next), and the
     // end of the session and of the activity stop it.

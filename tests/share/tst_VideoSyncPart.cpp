@@ -93,6 +93,29 @@ private slots:
         part.stop();
     }
 
+    // Another video opened under another identity ends the first: the seats are told to stop it
+    // at once, and get the new one's start once it is open.
+    void anotherVideoStopsTheFirst()
+    {
+        VideoSyncPart part(nullptr);
+        openVideo(part);
+        each();
+        QSignalSpy opened(&part, &VideoSyncPart::openSuccees);
+        part.open(m_video, 9, tiles());
+        auto states = each();
+        QCOMPARE(states.size(), 2);
+        for (const auto &s : states)
+            QCOMPARE(s->identity, 0u);
+        QVERIFY(opened.wait(10000));
+        states = each();
+        QCOMPARE(states.size(), 2);
+        for (const auto &s : states) {
+            QCOMPARE(s->identity, 9u);
+            QCOMPARE(s->position, 0ull);
+        }
+        part.stop();
+    }
+
     // Pause, play, mute and seek send one state each at once; a run of volume changes sends one,
     // a moment after the last.
     void controlsSendTheirState()

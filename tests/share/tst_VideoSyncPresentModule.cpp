@@ -101,22 +101,35 @@ private slots:
         m->stop();
     }
 
+    void keptStateIsAgedOnTheCentralClock_data()
+    {
+        QTest::addColumn<qint64>("builtBeforeLogin");
+        QTest::addColumn<qint64>("waitedMs");
+        QTest::addColumn<int>("startsAt");
+        QTest::newRow("kept 6 s before the login: 7 s old") << qint64(6000) << qint64(1000) << 8000;
+        QTest::newRow("central clock behind: as old as its receipt") << qint64(-1000) << qint64(3000) << 4000;
+    }
+
     // A seat that logs in while the video runs gets the state the central kept for it, built
     // before the login: its age counts on the central's clock (told by the login's confirmation,
-    // which follows the kept states), not from its receipt.
+    // which follows the kept states), not from its receipt. A state the central's clock makes
+    // younger than the time since its receipt is as old as that time.
     void keptStateIsAgedOnTheCentralClock()
     {
+        QFETCH(qint64, builtBeforeLogin);
+        QFETCH(qint64, waitedMs);
+        QFETCH(int, startsAt);
         auto m = make();
         const qint64 built = 1700000000000;
         state(*m, 7, 1000, true, false, 0, -6.0, 4, quint64(built));
-        m->onHostClock(built + 6000);
-        m_now += 1000;
+        m->onHostClock(built + builtBeforeLogin);
+        m_now += waitedMs;
         m_received = 10;
         m_checked = true;
         m->onFileProgressed(7, 10, 0);
         QTRY_VERIFY_WITH_TIMEOUT(m->player()->isPlaying(), 10000);
-        QVERIFY2(m->player()->currentTime() >= 8000, qPrintable(QString::number(m->player()->currentTime())));
-        QVERIFY(m->player()->currentTime() < 8600);
+        QVERIFY2(m->player()->currentTime() >= startsAt, qPrintable(QString::number(m->player()->currentTime())));
+        QVERIFY(m->player()->currentTime() < startsAt + 600);
         m->stop();
     }
 
@@ -161,8 +174,9 @@ private slots:
         m->stop();
     }
 
-    // While playing, a new seek mark moves the player; a state that says stopped stops it at the
-    // given place; identity 0 ends the video; another identity replaces it.
+    // While playing, a new seek mark moves the player and a state with the same mark does not; a
+    // state that says stopped stops it at the given place; identity 0 ends the video; another
+    // identity replaces it.
     void statesMoveThePlayer()
     {
         auto m = make();
@@ -172,6 +186,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m->player()->isPlaying(), 10000);
         state(*m, 7, 5000, true, false, 5000);
         QTRY_VERIFY(m->player()->currentTime() >= 5000);
+        // A state with the same mark (the central's volume moved) leaves the player where it is.
+        QTRY_VERIFY(m->player()->currentTime() >= 5200);
+        const int moved = m->player()->currentTime();
+        state(*m, 7, 5000, true, false, 5000, -12.0);
+        QVERIFY(m->player()->currentTime() >= moved);
+        QCOMPARE(m->player()->volumeControl()->volume(), -12.0);
         state(*m, 7, 2000, false);
         QVERIFY(!m->player()->isPlaying());
         QCOMPARE(m->player()->currentTime(), 2000);
@@ -187,6 +207,26 @@ private slots:
         state(*m, 0, 0, false);
         QCOMPARE(m->identity(), 0u);
         QVERIFY(identity.count() >= 3);
+    }
+
+    // The central played the video to its end and starts it again (playing from 0, the same mark)
+    // while this seat's copy stands at its end: the seat finishes it and plays it again from the
+    // start.
+    void replayFromTheEnd()
+    {
+        auto m = make();
+        m_received = 10;
+        m_checked = true;
+        state(*m, 7, 0, true);
+        QTRY_VERIFY_WITH_TIMEOUT(m->player()->isPlaying(), 10000);
+        const int total = int(m->player()->totalTime());
+        state(*m, 7, quint64(total), false);
+        QCOMPARE(m->player()->currentTime(), total);
+        state(*m, 7, 0, true);
+        QTRY_VERIFY_WITH_TIMEOUT(m->player()->isPlaying() && m->player()->currentTime() >= 500
+                                     && m->player()->currentTime() < total - 1000,
+                                 10000);
+        m->stop();
     }
 
     // The central's volume reaches the player held to -96..0 dB; a volume that is no number
