@@ -549,7 +549,7 @@ void AppComposition::registerQmlTypes()
     qmlRegisterType<Whiteboard_PageVModel>("Whiteboard_PageVModel", 1, 0, "Whiteboard_PageVModel");
     qmlRegisterType<Canvas_VModel>("Canvas_VModel", 1, 0, "Canvas_VModel");
     qmlRegisterType<CanvasMenu_VModel>("CanvasMenu_VModel", 1, 0, "CanvasMenu_VModel");
-    qmlRegisterType<FramelessWindow>("FramelessWindow", 1, 0, "FramelessWindow");
+    FramelessWindow::registerQmlType();
     qRegisterMetaType<QAbstractVideoSurface *>("QAbstractVideoSurface*");
     qmlRegisterType<YUV420_Render>("YUV420_Render", 1, 0, "YUV420_Render");
     qmlRegisterType<MediaPlayer>("MediaPlayer", 1, 0, "MediaPlayer");

@@ -1,8 +1,11 @@
 #include "core/FramelessWindow.h"
 
+#include "core/WindowPlacement.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QQmlEngine>
 #include <QScreen>
 
 namespace {
@@ -128,6 +131,21 @@ void FramelessWindow::setShowTaskbar(bool value)
     emit showTaskbarChanged();
 }
 
+void FramelessWindow::registerQmlType()
+{
+    qmlRegisterType<FramelessWindow>("FramelessWindow", 1, 0, "FramelessWindow");
+    qmlRegisterRevision<QWindow, 1>("FramelessWindow", 1, 0);
+    qmlRegisterRevision<QQuickWindow, 1>("FramelessWindow", 1, 0);
+}
+
+void FramelessWindow::setStaysOnScreen(bool value)
+{
+    if (m_staysOnScreen == value)
+        return;
+    m_staysOnScreen = value;
+    emit staysOnScreenChanged();
+}
+
 double FramelessWindow::contentScale() const
 {
     if (!m_contentScaled || m_defaultWidth <= 0)
@@ -238,6 +256,10 @@ bool FramelessWindow::event(QEvent *event)
 
 void FramelessWindow::mousePressEvent(QMouseEvent *event)
 {
+    // Without a window manager (or under one that leaves it to the window) a press on a window
+    // under another would not bring it up: the launcher would go on hiding the console's controls
+    // and a menu opened here would open under the windows over it.
+    raise();
     m_movable = true;
     m_pressPoint = event->globalPos();
     m_windowOrigin = position();
@@ -295,7 +317,8 @@ void FramelessWindow::dragCaption(const QPoint &globalPos)
     const QRect area = s->availableGeometry();
     cursor.setX(qBound(area.left(), cursor.x(), area.left() + area.width()));
     cursor.setY(qBound(area.top(), cursor.y(), area.top() + area.height()));
-    setPosition(m_windowOrigin + (cursor - m_pressPoint));
+    const QPoint to = m_windowOrigin + (cursor - m_pressPoint);
+    setPosition(m_staysOnScreen ? WindowPlacement::keepInside(area, QRect(to, size())) : to);
 }
 
 void FramelessWindow::resizeBy(const QPoint &globalPos)

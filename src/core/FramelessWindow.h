@@ -6,7 +6,8 @@
 #include <QSize>
 
 // A Qt Quick window without the system frame: it moves by its own caption strip, resizes by its own
-// borders and maximises on a double-click of the caption.
+// borders, maximises on a double-click of the caption and comes to the front when pressed, as a
+// window manager's frame would bring it.
 class FramelessWindow : public QQuickWindow
 {
     Q_OBJECT
@@ -21,6 +22,9 @@ class FramelessWindow : public QQuickWindow
     Q_PROPERTY(int rightMargin READ rightMargin WRITE setRightMargin NOTIFY rightMarginChanged)
     Q_PROPERTY(bool showPopup READ showPopup WRITE setShowPopup NOTIFY showPopupChanged)
     Q_PROPERTY(bool showTaskbar READ showTaskbar WRITE setShowTaskbar NOTIFY showTaskbarChanged)
+    // A caption drag never moves any part of the window off the screen's available area (a window
+    // larger than the area keeps its top-left corner in it): its tools stay where they can be reached.
+    Q_PROPERTY(bool staysOnScreen READ staysOnScreen WRITE setStaysOnScreen NOTIFY staysOnScreenChanged)
 public:
     // Numbered like a keypad; 5 is the caption, 10 the rest of the window.
     enum Region {
@@ -31,6 +35,11 @@ public:
 
     explicit FramelessWindow(QWindow *parent = nullptr);
     ~FramelessWindow() override;
+
+    // Registers the type as QML module "FramelessWindow" 1.0, with the window properties that
+    // Qt added to QWindow and QQuickWindow in later revisions (visibility among them): without
+    // them a page could not tell a maximised window from a normal one.
+    static void registerQmlType();
 
     bool movable() const { return m_movable; }
     void setMovable(bool value);
@@ -54,6 +63,8 @@ public:
     void setShowPopup(bool value);
     bool showTaskbar() const { return m_showTaskbar; }
     void setShowTaskbar(bool value);
+    bool staysOnScreen() const { return m_staysOnScreen; }
+    void setStaysOnScreen(bool value);
 
     Q_INVOKABLE void toCenter();
     Q_INVOKABLE void toLeft();
@@ -77,6 +88,7 @@ signals:
     void rightMarginChanged();
     void showPopupChanged();
     void showTaskbarChanged();
+    void staysOnScreenChanged();
     void lostFocused();
 
 protected:
@@ -108,4 +120,5 @@ private:
     QSize m_sizeAtPress;
     bool m_showPopup = false;
     bool m_showTaskbar = false;
+    bool m_staysOnScreen = false;
 };

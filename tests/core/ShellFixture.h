@@ -30,7 +30,7 @@ struct ShellFixture
     ShellFixture()
     {
         menuTool->setEngine(engine.get());
-        qmlRegisterType<FramelessWindow>("FramelessWindow", 1, 0, "FramelessWindow");
+        FramelessWindow::registerQmlType();
         qmlRegisterType<ImagePaintedItem>("ImagePaintedItem", 1, 0, "ImagePaintedItem");
         qmlRegisterType<PixelPaintedItem>("PixelPaintedItem", 1, 0, "PixelPaintedItem");
         ImageScan_Floating::qmlTypeId = registerQmlSingleton("ImageScan_Floating", imageScan.get());

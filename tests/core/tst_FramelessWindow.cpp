@@ -19,6 +19,7 @@ private slots:
     void noDragInTheMarginsOrWithoutHeader_data();
     void noDragInTheMarginsOrWithoutHeader();
     void dragStopsAtTheAvailableArea();
+    void dragKeepsAWindowThatStaysOnScreenWhole();
     void dragOfMaximisedWindowKeepsTheGrabPoint();
     void resize_data();
     void resize();
@@ -146,6 +147,27 @@ void tst_FramelessWindow::dragStopsAtTheAvailableArea()
              QPoint(100 + area.left() + area.width() - 200, 100 + area.top() + area.height() - 120));
     drag(QPoint(-900, -900));
     QCOMPARE(m_window->position(), QPoint(100 + area.left() - 200, 100 + area.top() - 120));
+}
+
+// A monitor window's tools lie along its bottom edge: dragged down or aside as far as the pointer
+// goes, the window stays whole on the screen.
+void tst_FramelessWindow::dragKeepsAWindowThatStaysOnScreenWhole()
+{
+    QSignalSpy changed(m_window.get(), &FramelessWindow::staysOnScreenChanged);
+    m_window->setStaysOnScreen(true);
+    m_window->setStaysOnScreen(true);
+    QCOMPARE(changed.count(), 1);
+    const QRect area = m_window->screen()->availableGeometry();
+    hover(QPoint(100, 20));
+    press(QPoint(200, 120));
+    drag(QPoint(area.right() + 500, area.bottom() + 500));
+    QCOMPARE(m_window->geometry(), QRect(area.left() + area.width() - 400, area.top() + area.height() - 300, 400, 300));
+    drag(QPoint(-900, -900));
+    QCOMPARE(m_window->position(), area.topLeft());
+    // Inside the area it follows the pointer as any window does.
+    drag(QPoint(area.left() + 300, area.top() + 250));
+    QCOMPARE(m_window->position(), QPoint(area.left() + 200, area.top() + 230));
+    release(QPoint(area.left() + 300, area.top() + 250));
 }
 
 void tst_FramelessWindow::dragOfMaximisedWindowKeepsTheGrabPoint()

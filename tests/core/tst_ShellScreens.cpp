@@ -8,7 +8,10 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScreen>
+#include <QStyleHints>
 #include <QTemporaryDir>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QtTest>
 
 #include <functional>
@@ -24,6 +27,7 @@ private slots:
     void cleanupTestCase();
     void launcher();
     void consoleWithNavigationLeftAndRight();
+    void consoleMaximisesFromItsButton();
     void noticesOfEachType();
     void imageViewer();
 
@@ -118,6 +122,30 @@ void tst_ShellScreens::consoleWithNavigationLeftAndRight()
     QCOMPARE(shot.pixelColor(1275, 400), QColor("#24324a"));
     QCOMPARE(shot.pixelColor(4, 400), QColor("#f4f6fa"));
     m_shell->menuConsole->setNavRight(false);
+}
+
+// The head's maximise button maximises the console, and then restores it (centred); its icon
+// tells which it does next.
+void tst_ShellScreens::consoleMaximisesFromItsButton()
+{
+    m_shell->menuTool->toConsole();
+    auto *console = qobject_cast<QQuickWindow *>(m_shell->menuTool->consoleWindowObject());
+    QVERIFY(console);
+    settle(console);
+    QQuickItem *button = console->findChild<QQuickItem *>(QStringLiteral("consoleMax"));
+    QVERIFY(button);
+    QCOMPARE(button->property("icon").toString(), QStringLiteral("max"));
+    const auto click = [&] {
+        QTest::mouseClick(console, Qt::LeftButton, Qt::NoModifier,
+                          button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    };
+    click();
+    QTRY_VERIFY(console->windowStates() & Qt::WindowMaximized);
+    QTRY_COMPARE(button->property("icon").toString(), QStringLiteral("restore"));
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    click();
+    QTRY_VERIFY(!(console->windowStates() & Qt::WindowMaximized));
+    QTRY_COMPARE(button->property("icon").toString(), QStringLiteral("max"));
 }
 
 void tst_ShellScreens::noticesOfEachType()

@@ -116,9 +116,13 @@ int main(int argc, char **argv)
     LinkLog linkLog(roster);
     session->setLinkLogPage(&linkLog);
 
-    // The console on the seat map, as the teacher opens it.
+    // The console on the seat map, as the teacher opens it, moved to the left edge of the screen so
+    // that the seats' windows the tests open at the right edge lie beside it: a click on the console
+    // brings it to the front, and it would hide them.
     composition.menuConsole()->setNavNumber(4);
     composition.menuTool()->toConsole();
+    if (FramelessWindow *console = composition.menuTool()->consoleWindowObject())
+        console->setPosition(0, console->y());
 
     SeatHost_PageVModel page;
     page.setParts(parts);

@@ -155,6 +155,7 @@ private slots:
             tile->state().open();
             tile->direct().open(1);
             tile->setName(QStringLiteral("Seat %1").arg(tile->column()));
+            tile->setOnline(true);
         }
         m_udper = std::make_unique<TransUdper>(true);
         m_udper->setWatchAdapters(false);
@@ -227,6 +228,52 @@ private slots:
         QCOMPARE(m_module->count(), 0);
         QVERIFY(!m_module->started());
         QCOMPARE(m_rig->seatHost.vorelindKind(), 0);
+    }
+
+    // Windows open beside the ones open already or cascaded over them, never over another's
+    // caption and never off the screen; a seat that went away is marked in its window, which keeps
+    // the last picture.
+    void windowsOpenApartAndMarkASeatThatWentAway()
+    {
+        QList<QQuickWindow *> opened;
+        for (int column = 1; column <= 3; ++column) {
+            QQuickWindow *window = watch(column);
+            QVERIFY(window);
+            opened << window;
+        }
+        const QRect area = opened.first()->screen()->availableGeometry();
+        const int caption = opened.first()->property("headerHeight").toInt();
+        for (int i = 0; i < opened.size(); ++i) {
+            const QRect rect = opened[i]->geometry();
+            QVERIFY2(area.contains(rect), qPrintable(QStringLiteral("window %1 at %2,%3 %4x%5").arg(i).arg(rect.x())
+                                                         .arg(rect.y()).arg(rect.width()).arg(rect.height())));
+            for (int j = 0; j < i; ++j) {
+                const QRect earlier = opened[j]->geometry();
+                // Beside it, or far enough down and right that the earlier caption shows.
+                QVERIFY2(!rect.intersects(earlier)
+                             || (rect.y() - earlier.y() >= caption && rect.x() - earlier.x() >= caption),
+                         qPrintable(QStringLiteral("window %1 hides window %2's caption").arg(i).arg(j)));
+            }
+        }
+
+        QQuickWindow *second = opened[1];
+        QQuickItem *gone = item(second, "monitorOffline");
+        QVERIFY(gone && !gone->isVisible());
+        seat(2)->setOnline(false);
+        QTRY_VERIFY(gone->isVisible());
+        QVERIFY(item(second, "monitorTitle")->property("text").toString().endsWith(QStringLiteral("(离线)")));
+        QVERIFY(showsText(second->contentItem(), QStringLiteral("学生已离线")));
+        seat(2)->setOnline(true);
+        QTRY_VERIFY(!gone->isVisible());
+
+        // Each window's "关闭"; the watch ends with the last.
+        for (int column = 3; column >= 1; --column) {
+            QQuickWindow *window = windowOf(seat(column));
+            QVERIFY(window);
+            click(window, item(window, "monitorCloseButton"));
+            QTRY_VERIFY(!windowOf(seat(column)));
+        }
+        QVERIFY(!m_module->started());
     }
 
     // Pointer and keys over the picture reach the seat (commands 123, 124, 125 with the watch's run

@@ -121,7 +121,7 @@ FramelessWindow {
             anchors.top: parent.top
             IconButton { icon: "min"; iconColor: "white"; hoverColor: "#33ffffff"; height: head.height
                          onClicked: consoleWin.showMinimized() }
-            IconButton { icon: consoleWin.visibility === Window.Maximized ? "restore" : "max"
+            IconButton { objectName: "consoleMax"; icon: consoleWin.visibility === Window.Maximized ? "restore" : "max"
                          iconColor: "white"; hoverColor: "#33ffffff"; height: head.height
                          onClicked: consoleWin.toggleMax() }
             IconButton { objectName: "consoleClose"; icon: "close"; iconColor: "white"; hoverColor: ButtonExTheme.closeHover

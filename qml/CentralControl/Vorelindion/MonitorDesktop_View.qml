@@ -26,6 +26,8 @@ FramelessWindow {
     title: "远程桌面 " + (seat ? seat.name : "")
     headerHeight: 36
     resizable: true
+    // The tools lie along the bottom edge: a drag never takes them off the screen.
+    staysOnScreen: true
     width: 1024
     height: 680
     minimumWidth: 760
@@ -70,7 +72,7 @@ FramelessWindow {
             anchors.verticalCenter: parent.verticalCenter
             textFormat: Text.PlainText
             elide: Text.ElideRight
-            text: win.title
+            text: win.title + (win.seat && !win.seat.online ? "  (离线)" : "")
             color: "white"
             font.pixelSize: 15
         }
@@ -97,6 +99,21 @@ FramelessWindow {
             text: "正在连接学生的桌面..."
             color: "#d0d4dc"
             font.pixelSize: 20
+        }
+        // The seat went away: its last picture stays, marked as old, and takes no control.
+        Rectangle {
+            objectName: "monitorOffline"
+            anchors.fill: parent
+            z: 1
+            visible: win.seat !== null && !win.seat.online
+            color: "#99000000"
+            Text {
+                anchors.centerIn: parent
+                text: "学生已离线，画面停在离线之前"
+                color: "white"
+                font.pixelSize: 22
+            }
+            MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons }
         }
 
         // The picture's own rectangle inside the output (the bars around it are not the seat's).
@@ -264,18 +281,19 @@ FramelessWindow {
                 clip: true
                 model: MemberPart.seats
                 delegate: CheckBox {
+                    // Null once the class ended and its seats are gone, before the window goes.
                     readonly property var entry: modelData
                     objectName: "monitorShareSeat"
-                    visible: entry.monitor.status === 0
+                    visible: entry !== null && entry.monitor.status === 0
                     height: visible ? implicitHeight : 0
                     width: ListView.view.width
-                    checked: entry.monitor.shareChecked
+                    checked: entry !== null && entry.monitor.shareChecked
                     contentItem: Text {
                         leftPadding: 32
                         verticalAlignment: Text.AlignVCenter
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        text: entry.name + "  (" + entry.row + " 排 " + entry.column + " 列)"
+                        text: entry === null ? "" : entry.name + "  (" + entry.row + " 排 " + entry.column + " 列)"
                         color: ColorTheme.text
                         font.pixelSize: 13
                     }

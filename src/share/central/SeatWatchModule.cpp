@@ -4,7 +4,7 @@
 #include "classroom/central/roster/MemberPart.h"
 #include "classroom/central/roster/StreamTile_VModel.h"
 #include "core/ConfigHelper.h"
-#include "core/FramelessWindow.h"
+#include "core/WindowPlacement.h"
 #include "files/link/FtpHostWorker.h"
 #include "media/relay/P2pRtpExHandle.h"
 #include "net/link/SeatHostWorker.h"
@@ -17,9 +17,11 @@
 #include "share/stream/StreamIdentity.h"
 
 #include <QDebug>
+#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QUrl>
 
 #include <algorithm>
@@ -629,9 +631,19 @@ void SeatWatchModule::openWindow(MonitorSeatStream *watched)
     QQmlEngine::setObjectOwnership(window, QQmlEngine::CppOwnership);
     QMetaObject::invokeMethod(window, "setSeat", Q_ARG(QVariant, QVariant::fromValue(watched->seat())));
     connect(window, SIGNAL(closing(QQuickCloseEvent *)), this, SLOT(onMonitorClosing(QQuickCloseEvent *)));
+    // Beside the windows open already, or cascaded over them, never over one another's caption
+    // and never off the screen.
+    QList<QRect> open;
+    for (const auto &entry : m_windows) {
+        auto *other = qobject_cast<QQuickWindow *>(entry.second.data());
+        if (other && other != window && other->isVisible())
+            open << other->geometry();
+    }
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    window->setGeometry(WindowPlacement::place(screen->availableGeometry(), window->size(), window->minimumSize(), open));
     window->show();
-    if (auto *frameless = qobject_cast<FramelessWindow *>(window))
-        frameless->toCenter();
+    window->raise();
+    window->requestActivate();
 }
 
 void SeatWatchModule::closeWindow(quint16 key, bool closing)

@@ -96,7 +96,7 @@ private slots:
         qmlRegisterType<MenuEraser>("MenuEraser", 1, 0, "MenuEraser");
         qmlRegisterType<MenuShape>("MenuShape", 1, 0, "MenuShape");
         qmlRegisterType<MenuMosaic>("MenuMosaic", 1, 0, "MenuMosaic");
-        qmlRegisterType<FramelessWindow>("FramelessWindow", 1, 0, "FramelessWindow");
+        FramelessWindow::registerQmlType();
         // The page shows the tools' notices in the program's theme.
         ThemeSingletons::registerTypes();
         qmlRegisterType<ImagePaintedItem>("ImagePaintedItem", 1, 0, "ImagePaintedItem");
