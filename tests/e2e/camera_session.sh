@@ -1,6 +1,6 @@
 #!/bin/bash
 # Camera monitoring across four hosts of a private test LAN, each with an X server of its own: the
-# central (seat_map_node) in h1 with the program's windows and a test camera "Desk" (smptebars),
+# central (seat_map_node) in h1 with the program's windows and a test camera "Desk" (a page of text),
 # seats in h2, h3 and h4 with the cameras "Front" (testsrc, 320x240) and "Back" (testsrc2,
 # 256x144), h2 also with "Gone", a picture file that is removed before the teacher chooses it.
 # The session's camera query lists each seat's cameras with the side they face. The teacher works
@@ -8,10 +8,11 @@
 # which shows h2's Front camera; the chooser switches to Back, whose picture follows; a late 176 of
 # the earlier run (sent by h2 once the new run streams) changes nothing; "Gone" does not open: h2
 # tells its user and sends no 176, and choosing Front again streams again; closing the window ends
-# the activity; the console's camera page shares "Desk" with the three seats, whose screens show
-# it, and "停止" ends the share. The pictures are compared with the test sources' own first frames
-# as a camera presents them (mirrored left to right); the pictures of the windows and screens are
-# kept in SHOT_DIR.
+# the activity; the console's camera page shares "Desk", a page of text under a document camera,
+# with the three seats, whose screens show it, and "停止" ends the share. The pictures are
+# compared with the test sources' own first frames and with their mirror: what the teacher watches
+# and what the seats show reads left to right, as the camera sees it. The pictures of the windows
+# and screens are kept in SHOT_DIR.
 #   usage: tests/e2e/camera_session.sh PATH/TO/seat_map_node PATH/TO/seat_client [SHOT_DIR]
 set -euo pipefail
 central=$(readlink -f "$1")
@@ -22,11 +23,15 @@ work_with_shots "${3:-}"
 
 front="testsrc=size=320x240:rate=15"
 back="testsrc2=size=256x144:rate=15"
-desk="smptebars=size=320x240:rate=15"
-# The first frame of each test source as a camera presents it (mirrored left to right), at the
-# size the pictures are compared at.
+# A page of text with a red margin on its left, as it lies under the teacher's document camera.
+font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
+line() { echo "drawtext=fontfile=$font:fontcolor=black:fontsize=$1:x=90:y=$2:text=$3"; }
+desk="color=c=white:size=640x480:rate=15,drawbox=x=0:y=0:w=64:h=480:color=red:t=fill,$(line 44 40 'Chapter 3  Light'),$(line 30 120 'Light travels in straight lines.'),$(line 30 170 'A shadow forms where it is blocked.'),$(line 30 220 'Page 42')"
+# The first frame of each test source as the camera sees it, and its mirror, at the size the
+# pictures are compared at.
 for source in front back desk; do
-    ffmpeg -nostdin -loglevel error -f lavfi -i "${!source}" -vf hflip,scale=160:120 -frames:v 1 -y "$work/$source.png"
+    ffmpeg -nostdin -loglevel error -f lavfi -i "${!source}" -vf scale=160:120 -frames:v 1 -y "$work/$source.png"
+    ffmpeg -nostdin -loglevel error -f lavfi -i "${!source}" -vf hflip,scale=160:120 -frames:v 1 -y "$work/$source-mirrored.png"
 done
 gone="$work/gone.png"
 convert -size 64x48 xc:darkcyan "$gone"
@@ -192,6 +197,7 @@ echo "pictures: front $(picture_size window-front), back $(picture_size window-b
 check "the session's query listed each seat's cameras with their sides" 'has central.out "^cameras 1 1 3 Front \(正面\)\|Back \(背面\)\|Gone \(-\)$" && has central.out "^cameras 1 2 2 Front \(正面\)\|Back \(背面\)$"'
 check "the tile menu opened h2's camera window" 'has central.out "^watch 1 1 window 1$"'
 check "the window shows h2's Front camera at its size" '[ "$(picture_size window-front)" = 320x240 ] && resembles "$shots/window-front.png" front back'
+check "and as the camera sees it, not mirrored" 'resembles "$shots/window-front.png" front front-mirrored'
 check "the chooser switched to Back under a new stream" 'has central.out "^chosen 1 1 1$" && [ "$(picture_size window-back)" = 256x144 ] && resembles "$shots/window-back.png" back front'
 check "h2's user saw the watched camera in the view on the top page, inside the screen" '[ "$(grep -c "^camera view run [0-9]* fits 1$" "$work/seat2.out")" -ge 3 ] && ! has seat2.out "^camera view run [0-9]* fits 0$"'
 check "h2 streamed each camera under a run of its own" '[ "$(grep -c "^camera launched run " "$work/seat2.out")" -ge 3 ]'
@@ -206,6 +212,7 @@ check "the camera page listed the teacher's camera" 'has central.out "^page came
 check "视像展台 shared it" 'has central.out "^present sharing 1$"'
 for i in 2 3 4; do
     check "h$i's screen shows the teacher's camera" '[ -s "$shots/seat$i-shows-desk.png" ] && resembles "$shots/seat$i-shows-desk.png" desk front'
+    check "h$i's screen shows the page of text reading left to right" 'resembles "$shots/seat$i-shows-desk.png" desk desk-mirrored'
 done
 check "停止 ended the share on the three seats" 'has central.out "^page stopped sharing 0$" && has seat2.out "^share window 0$" && has seat3.out "^share window 0$" && has seat4.out "^share window 0$"'
 check "the camera windows and page loaded without warnings" '! has central.out "^qml-warning.*(MonitorCamera_View|Camera_Page|SeatHost_Page)"'

@@ -42,7 +42,7 @@ Q_DECLARE_METATYPE(QVector<CameraMode>)
 
 // The camera list and the presenter on ffmpeg test pictures offered as cameras by the setting, the
 // way a camera of the system is read: the presented frames are checked against the ffmpeg program's
-// mirror of the same pictures.
+// own rendering of the same pictures (and against their mirror, which they must not be).
 class tst_NativeCameraPresenter : public QObject
 {
     Q_OBJECT
@@ -145,7 +145,9 @@ private slots:
         m_provider->unbindWatcher(&watcher);
     }
 
-    void presentsMirroredFramesOfTheCamera()
+    // The pictures as the camera sees them, never mirrored: a page of text held under the camera
+    // reads left to right on every end that shows or sends them.
+    void presentsTheCamerasOwnPictures()
     {
         NativeCameraPresenter presenter;
         presenter.binding(m_provider.get());
@@ -157,11 +159,13 @@ private slots:
         QCOMPARE(presenter.videoHeight(), 240);
 
         const int count = 5;
-        const QByteArray reference = PictureCompare::ffmpegRaw(
-            {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=15", "-frames:v", QString::number(count), "-vf", "hflip",
-             "-pix_fmt", "yuv420p", "-f", "rawvideo", "-"});
+        const QStringList source{"-f", "lavfi", "-i", "testsrc=size=320x240:rate=15", "-frames:v", QString::number(count)};
+        const QStringList raw{"-pix_fmt", "yuv420p", "-f", "rawvideo", "-"};
+        const QByteArray reference = PictureCompare::ffmpegRaw(source + raw);
+        const QByteArray mirrored = PictureCompare::ffmpegRaw(source + QStringList{"-vf", "hflip"} + raw);
         const int frameBytes = 320 * 240 * 3 / 2;
         QCOMPARE(reference.size(), frameBytes * count);
+        QCOMPARE(mirrored.size(), frameBytes * count);
         double lastPts = -1;
         for (int i = 0; i < count; ++i) {
             const std::unique_ptr<RawVideoFrame> frame = nextFrame(presenter);
@@ -171,10 +175,14 @@ private slots:
             QCOMPARE(frame->size, frameBytes);
             QVERIFY(frame->pts >= lastPts);
             lastPts = frame->pts;
-            const double db = PictureCompare::psnr(
-                frame->data, reinterpret_cast<const uchar *>(reference.constData()) + qint64(i) * frameBytes, frameBytes);
-            qInfo("frame %d against ffmpeg's hflip: %.1f dB", i, db);
-            QVERIFY2(db > 40, qPrintable(QString::number(db)));
+            const auto at = [&](const QByteArray &pictures) {
+                return reinterpret_cast<const uchar *>(pictures.constData()) + qint64(i) * frameBytes;
+            };
+            const double own = PictureCompare::psnr(frame->data, at(reference), frameBytes);
+            const double mirror = PictureCompare::psnr(frame->data, at(mirrored), frameBytes);
+            qInfo("frame %d against ffmpeg's picture: %.1f dB, against its mirror: %.1f dB", i, own, mirror);
+            QVERIFY2(own > 40, qPrintable(QString::number(own)));
+            QVERIFY2(mirror < 25, qPrintable(QString::number(mirror)));
         }
         presenter.stop();
         QVERIFY(!presenter.started());

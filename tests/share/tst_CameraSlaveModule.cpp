@@ -373,13 +373,14 @@ private slots:
         QSignalSpy preview(module.get(), &CameraSlaveModule::receiveFrame);
         module->changeState(state(4, 1).get());
         QTRY_VERIFY_WITH_TIMEOUT(!preview.isEmpty(), 10000);
-        // 320 x 240 shown in 640 x 480, pressed at its centre: a 32-pixel square at the centre; the
-        // front camera's picture is mirrored, so the camera's own area is mirrored back.
+        // 320 x 240 shown in 640 x 480, pressed right of its centre: a 32-pixel square there; the
+        // front camera's picture is shown as the camera sees it, so the camera's own area is the
+        // same square.
         module->focusBegin(330, 250, 640, 480);
         QCOMPARE(module->focusState(), int(CameraSlaveModule::SeatFocus));
         QCOMPARE(QRect(module->focusX(), module->focusY(), module->focusWidth(), module->focusHeight()),
                  QRect(149, 109, 32, 32));
-        QCOMPARE(module->cameraFocus(), QRect(139, 109, 32, 32));
+        QCOMPARE(module->cameraFocus(), QRect(149, 109, 32, 32));
         module->clearFocus(); // 179 ends only the central's area
         QCOMPARE(module->focusState(), int(CameraSlaveModule::SeatFocus));
         module->focusEnd();

@@ -79,8 +79,6 @@ bool NativeCameraPresenter::start(bool align)
     m_frameSize = frameSize;
     m_frameRate = std::max(1, int(model->maxFrameRate()));
     m_clock.restart();
-    // Every camera picture is shown mirrored, as a mirror shows the one in front of it.
-    m_rotator.open(width, height, AV_PIX_FMT_YUV420P, 0, 4);
     m_reader = std::move(reader);
     m_output.clear();
     m_started = true;
@@ -98,7 +96,6 @@ void NativeCameraPresenter::stop()
     wait();
     m_runsEnded.load(std::memory_order_acquire);
     m_reader.reset();
-    m_rotator.close();
     m_output.clear();
     if (was)
         emit startedChanged();
@@ -139,7 +136,6 @@ void NativeCameraPresenter::run()
             m_output.signal()->waitFor(seen, std::chrono::milliseconds(1000 / m_frameRate));
             continue;
         }
-        m_rotator.rotate(frame->data, frame->data);
         if (m_output.push(frame.get())) {
             frame.release();
             emit presented();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "media/camera/CameraRotator.h"
 #include "media/device/CameraDevice_Provider.h"
 #include "media/device/ICameraDeviceWatcher.h"
 #include "net/base/RingQueue.h"
@@ -19,9 +18,10 @@ class CameraDevice_Provider;
 class NativeCameraReader;
 class RawVideoFrame;
 
-// Opens one camera of the provider's list, reads it at its frame rate on its own thread, mirrors
-// every picture left to right and hands it on as a packed I420 RawVideoFrame: `presented` says one
-// is waiting, takeFrame takes it. One frame waits at most; a slow taker makes the reader wait.
+// Opens one camera of the provider's list, reads it at its frame rate on its own thread and hands
+// every picture on as a packed I420 RawVideoFrame, as the camera sees it (never mirrored: a page
+// held under a document camera reads left to right wherever it is shown or sent); `presented` says
+// one is waiting, takeFrame takes it. One frame waits at most; a slow taker makes the reader wait.
 class NativeCameraPresenter : public QThread, public ICameraDeviceWatcher
 {
     Q_OBJECT
@@ -59,7 +59,7 @@ public:
     // even height. Nothing happens when already started or the index is outside the list. A camera
     // that does not open leaves the presenter stopped: false, and cameraFailed names it.
     bool start(bool align);
-    // Ends reading, releases the reader and the rotator and drops a waiting frame.
+    // Ends reading, releases the reader and drops a waiting frame.
     void stop();
     // The waiting frame, or null.
     std::unique_ptr<RawVideoFrame> takeFrame();
@@ -95,7 +95,7 @@ private:
     int m_rotationTypeIndex = 0;
     std::atomic<bool> m_started{false};
     // Counted up (release) as the reading thread ends and read (acquire) once stop waited for it:
-    // the reader and rotator go back to the GUI thread, also for a checker that cannot see Qt's
+    // the reader goes back to the GUI thread, also for a checker that cannot see Qt's
     // own locks.
     std::atomic<int> m_runsEnded{0};
     int m_videoWidth = 0;
@@ -104,7 +104,6 @@ private:
     int m_frameSize = 0;
     // Owned by the reading thread while started, by the GUI thread otherwise.
     std::unique_ptr<NativeCameraReader> m_reader;
-    CameraRotator m_rotator;
     QElapsedTimer m_clock;
     RingQueue<RawVideoFrame> m_output{2};
     QPointer<CameraDevice_Provider> m_provider;

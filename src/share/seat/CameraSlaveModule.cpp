@@ -396,7 +396,9 @@ void CameraSlaveModule::focusEnd()
 
 void CameraSlaveModule::applyFocusToCamera()
 {
+    // The pictures are the camera's own, never mirrored (not even a front camera's): only a turn
+    // lies between the shown area and the camera's.
     m_cameraFocus = CameraFocusArea::toCamera(m_focus, m_presenter.videoWidth(), m_presenter.videoHeight(),
-                                              m_presenter.debugRotaion(), m_monitorPosition == 2);
+                                              m_presenter.debugRotaion(), false);
     m_presenter.focus(m_cameraFocus.x(), m_cameraFocus.y(), m_cameraFocus.width(), m_cameraFocus.height());
 }
