@@ -86,14 +86,19 @@ class tst_CameraPages : public QObject
     {
         return findItem(window->contentItem(), QLatin1String(name));
     }
+    // Every control inside the window and none under another (a button cut off by its neighbour).
     static void fits(QQuickWindow *window, const QStringList &names)
     {
         const QRectF inside(0, 0, window->width(), window->height());
+        QList<QRectF> placed;
         for (const QString &name : names) {
             QQuickItem *control = findItem(window->contentItem(), name);
             QVERIFY2(control && control->isVisible(), qPrintable(name));
-            QVERIFY2(inside.contains(control->mapRectToScene(QRectF(0, 0, control->width(), control->height()))),
-                     qPrintable(name));
+            const QRectF rect = control->mapRectToScene(QRectF(0, 0, control->width(), control->height()));
+            QVERIFY2(inside.contains(rect), qPrintable(name));
+            for (int i = 0; i < placed.size(); ++i)
+                QVERIFY2(!placed[i].intersects(rect), qPrintable(name + QStringLiteral(" over ") + names[i]));
+            placed << rect;
         }
     }
     static QQuickWindow *cameraWindowOf(CentralSeat_VModel *seat)
@@ -137,6 +142,7 @@ private slots:
             tile->state().open();
             tile->direct().open(1);
             tile->setName(QStringLiteral("Seat %1").arg(tile->column()));
+            tile->setOnline(true);
         }
         QVERIFY(ConfigHelper::of<ConfigHelper::CameraInfoTypes>()->write(
             ConfigHelper::CameraInfoTypes::TestSources,
@@ -214,6 +220,15 @@ private slots:
         QCOMPARE(focus.mid(4), (QStringList{"32", "32"}));
         QCOMPARE(sent[1], QStringLiteral("179 %1").arg(run));
         QTRY_VERIFY(item(window, "focusArea")->isVisible());
+
+        // A seat that went away: the last picture stays, marked.
+        QQuickItem *gone = item(window, "cameraOffline");
+        QVERIFY(gone && !gone->isVisible());
+        seat(1)->setOnline(false);
+        QTRY_VERIFY(gone->isVisible());
+        QVERIFY(showsText(window->contentItem(), QStringLiteral("学生已离线")));
+        seat(1)->setOnline(true);
+        QTRY_VERIFY(!gone->isVisible());
 
         click(window, item(window, "closeButton"));
         QTRY_VERIFY(!cameraWindowOf(seat(1)));

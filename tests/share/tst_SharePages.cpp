@@ -101,6 +101,7 @@ private slots:
         QCOMPARE(told.first().at(2).toInt(), int(Notice_Floating::Error));
         QVERIFY(!m_rig->share.started());
         QVERIFY(!button->property("highlighted").toBool());
+        QCOMPARE(button->property("text").toString(), QStringLiteral("同屏"));
         QVERIFY(button->isEnabled());
         m_rig->screen.unavailable = false;
 
@@ -108,8 +109,11 @@ private slots:
         QTRY_VERIFY(m_rig->share.started());
         QVERIFY(button->isEnabled()); // the running share can be stopped
         QVERIFY(button->property("highlighted").toBool());
+        QCOMPARE(button->property("text").toString(), QStringLiteral("停止同屏"));
+        QVERIFY2(liesInside(view.get(), button), "the longer text fits the window");
         clickCentre(view.get(), button);
         QTRY_VERIFY(!m_rig->share.started());
+        QCOMPARE(button->property("text").toString(), QStringLiteral("同屏"));
         QCOMPARE(m_rig->seatHost.vorelindKind(), 0);
 
         m_session.setStarted(false);

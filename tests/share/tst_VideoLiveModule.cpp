@@ -442,8 +442,8 @@ private slots:
         Video_PageVModel page;
         page.setServices(&live, &sync, &notice);
         page.componentLoad();
-        QCOMPARE(page.nameFilters(), QStringList({"Video files (*.mp4 *.flv *.avi *.mov *.mkv)",
-                                                  "Audio files (*.mp3 *.wav *.aac)", "All files (*)"}));
+        QCOMPARE(page.nameFilters(), QStringList({"视频文件 (*.mp4 *.flv *.avi *.mov *.mkv)",
+                                                  "音频文件 (*.mp3 *.wav *.aac)", "所有文件 (*)"}));
         rig.tiles.at(0)->setVideoStreamChecked(true);
 
         QSignalSpy ownOpened(&page, &Video_PageVModel::openSuccees);

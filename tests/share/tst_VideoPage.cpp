@@ -19,6 +19,9 @@
 
 #include <QAbstractVideoSurface>
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QStandardPaths>
 #include <QProcess>
 #include <QQmlComponent>
 #include <QQuickWindow>
@@ -131,6 +134,36 @@ private slots:
             QVERIFY2(liesInside(view.get(), item), name);
         }
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    }
+
+    // "打开文件" opens the file chooser in the user's videos folder (the home folder while there is
+    // none, never the file system's root), its filters in Chinese.
+    void fileChooserOpensAmongTheUsersFiles()
+    {
+        // The rig's temporary HOME: the videos folder below it is removed and made here.
+        QVERIFY(QDir::homePath().startsWith(QDir::tempPath()));
+        const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+        QVERIFY(videos.startsWith(QDir::homePath()));
+        QDir(videos).removeRecursively();
+        for (const QString &expected : {QDir::homePath(), videos}) {
+            if (expected == videos)
+                QVERIFY(QDir().mkpath(videos));
+            auto view = showPage(QStringLiteral("qrc:///Video/Page/Video_Page.qml"), QSize(900, 600), nullptr);
+            QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+            clickCentre(view.get(), findItem(view->rootObject(), QStringLiteral("videoOpenButton")));
+            QFileDialog *chooser = nullptr;
+            QTRY_VERIFY([&] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
+                        chooser = d;
+                return chooser != nullptr;
+            }());
+            QCOMPARE(QDir(chooser->directory()).canonicalPath(), QDir(expected).canonicalPath());
+            QCOMPARE(chooser->nameFilters().value(0), QStringLiteral("视频文件 (*.mp4 *.flv *.avi *.mov *.mkv)"));
+            QCOMPARE(chooser->nameFilters().value(2), QStringLiteral("所有文件 (*)"));
+            chooser->reject();
+            QTRY_VERIFY(!chooser->isVisible());
+        }
     }
 
     // A file opened on the page plays there: its pictures fill the screen area. A file that cannot

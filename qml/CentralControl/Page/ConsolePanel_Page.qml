@@ -182,7 +182,7 @@ Item {
             Button {
                 objectName: "shareDesktopButton"
                 Layout.fillWidth: true
-                text: "同屏"
+                text: page.shareOn ? "停止同屏" : "同屏"
                 enabled: page.sessionRunning && shareDesktop.instance !== null && !page.otherActivity
                 highlighted: page.shareOn
                 onClicked: page.shareOn ? shareDesktop.instance.stop() : shareDesktop.instance.start()

@@ -99,7 +99,7 @@ Rectangle {
                 Action { objectName: "announcementButton"; text: "公告"; onClicked: announcements.open() }
                 Action {
                     objectName: "shareDesktopButton"
-                    text: "同屏"
+                    text: page.shareOn ? "停止同屏" : "同屏"
                     highlighted: page.shareOn
                     enabled: SeatDispatchService.started && shareDesktop.instance !== null && !page.otherActivity
                     onClicked: page.shareOn ? shareDesktop.instance.stop() : shareDesktop.instance.start()
@@ -123,6 +123,7 @@ Rectangle {
                 Text { height: 40; verticalAlignment: Text.AlignVCenter; text: "密码"; color: ColorTheme.text }
                 TextField {
                     id: password
+                    objectName: "classPasswordField"
                     width: 120
                     echoMode: MemberPart.showPassword ? TextInput.Normal : TextInput.Password
                     text: MemberPart.password

@@ -32,13 +32,15 @@ FramelessWindow {
     function getSeatColumn() { return seat ? seat.column : 0 }
 
     title: "摄像头 " + (seat ? seat.row + "-" + seat.column + " " + seat.name : "")
-    headerHeight: 40
+    headerHeight: 34
     resizable: true
     showTaskbar: true
-    minimumWidth: 1024
-    minimumHeight: 576
-    width: 1024
-    height: 576
+    staysOnScreen: true
+    // Two fit side by side on a screen 1920 pixels wide.
+    minimumWidth: 900
+    minimumHeight: 560
+    width: 940
+    height: 600
     color: "#202226"
 
     YUV420_Render { id: render; objectName: "cameraRender" }
@@ -54,9 +56,10 @@ FramelessWindow {
         noticeTimer.restart()
     }
 
+    // The caption: the seat, and "关闭" at the right end.
     Rectangle {
         id: header
-        objectName: "cameraToolBar"
+        objectName: "cameraCaption"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
@@ -67,21 +70,43 @@ FramelessWindow {
             id: caption
             anchors.left: parent.left
             anchors.leftMargin: 12
+            anchors.right: closeButton.left
+            anchors.rightMargin: 12
             anchors.verticalCenter: parent.verticalCenter
-            width: 180
             elide: Text.ElideRight
             textFormat: Text.PlainText
-            text: win.title
+            text: win.title + (win.seat && !win.seat.online ? "  (离线)" : "")
             color: "white"
             font.pixelSize: 14
         }
+        Button {
+            id: closeButton
+            objectName: "closeButton"
+            anchors.right: parent.right
+            anchors.rightMargin: 6
+            anchors.verticalCenter: parent.verticalCenter
+            height: 30
+            text: "关闭"
+            onClicked: win.close()
+        }
+    }
+
+    // The tools of the watch, on a bar of their own under the caption.
+    Rectangle {
+        id: toolBar
+        objectName: "cameraToolBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: header.bottom
+        height: 44
+        color: "#2d3036"
+
         Row {
             id: tools
-            anchors.left: caption.right
-            anchors.right: closeButton.left
+            anchors.left: parent.left
+            anchors.leftMargin: 8
             anchors.verticalCenter: parent.verticalCenter
             spacing: 6
-            clip: true
 
             Button {
                 objectName: "monitorListButton"
@@ -91,7 +116,7 @@ FramelessWindow {
             ComboBox {
                 id: chooser
                 objectName: "cameraChooser"
-                width: 230
+                width: 220
                 model: win.tile ? win.tile.cameras : []
                 textRole: "displayName"
                 currentIndex: win.tile ? win.tile.cameraIndex : -1
@@ -140,15 +165,6 @@ FramelessWindow {
                 }
             }
         }
-        Button {
-            id: closeButton
-            objectName: "closeButton"
-            anchors.right: parent.right
-            anchors.rightMargin: 6
-            anchors.verticalCenter: parent.verticalCenter
-            text: "关闭"
-            onClicked: win.close()
-        }
     }
 
     VideoOutput {
@@ -156,7 +172,7 @@ FramelessWindow {
         objectName: "cameraOutput"
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.top: header.bottom
+        anchors.top: toolBar.bottom
         anchors.bottom: parent.bottom
         source: render
         fillMode: VideoOutput.PreserveAspectFit
@@ -172,6 +188,21 @@ FramelessWindow {
             text: "正在接收摄像头画面..."
             color: "#d0d4dc"
             font.pixelSize: 20
+        }
+        // The seat went away: its last picture stays, marked as old, and takes no focus presses.
+        Rectangle {
+            objectName: "cameraOffline"
+            anchors.fill: parent
+            z: 1
+            visible: win.seat !== null && !win.seat.online
+            color: "#99000000"
+            Text {
+                anchors.centerIn: parent
+                text: "学生已离线，画面停在离线之前"
+                color: "white"
+                font.pixelSize: 22
+            }
+            MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons }
         }
         // The focus area, from camera pixels to the shown picture.
         Rectangle {
@@ -201,7 +232,7 @@ FramelessWindow {
         objectName: "cameraNotice"
         visible: false
         anchors.horizontalCenter: parent.horizontalCenter
-        anchors.top: header.bottom
+        anchors.top: toolBar.bottom
         anchors.topMargin: 12
         width: noticeText.implicitWidth + 32
         height: 36
@@ -216,9 +247,9 @@ FramelessWindow {
         id: seatList
         objectName: "monitorList"
         x: 12
-        y: header.height
+        y: toolBar.y + toolBar.height
         width: 360
-        height: Math.min(win.height - header.height - 12, 60 + 44 * CameraMasterModule.monitorSeats.length)
+        height: Math.min(win.height - toolBar.y - toolBar.height - 12, 60 + 44 * CameraMasterModule.monitorSeats.length)
         ListView {
             anchors.fill: parent
             clip: true

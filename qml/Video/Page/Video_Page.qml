@@ -29,6 +29,17 @@ Rectangle {
 
     // The file chooser's choice, and what tests call in its place.
     function openPath(path) { vmodel.fileOpen(path) }
+    // The chooser opens in the user's videos (or home) folder the first time, where it was left
+    // after that.
+    property bool chooserPlaced: false
+    function chooseFile() {
+        fileDialog.open()
+        // Set once the dialog is up: the widget dialog takes no folder set before its first showing.
+        if (!chooserPlaced) {
+            fileDialog.folder = vmodel.mediaFolder
+            chooserPlaced = true
+        }
+    }
     function timeText(ms) {
         var s = Math.max(0, Math.floor(ms / 1000))
         var m = Math.floor(s / 60)
@@ -67,7 +78,7 @@ Rectangle {
             objectName: "videoToolbar"
             Layout.fillWidth: true
             spacing: 8
-            Action { objectName: "videoOpenButton"; text: "打开文件"; onClicked: fileDialog.open() }
+            Action { objectName: "videoOpenButton"; text: "打开文件"; onClicked: page.chooseFile() }
             Action {
                 objectName: "videoCinemaButton"
                 text: "网络影院"
@@ -160,8 +171,8 @@ Rectangle {
 
     FileDialog {
         id: fileDialog
+        objectName: "videoFileDialog"
         title: "选择视频"
-        folder: shortcuts.movies
         nameFilters: vmodel.nameFilters
         selectMultiple: false
         onAccepted: page.openPath(fileUrl.toString())

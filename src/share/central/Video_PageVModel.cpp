@@ -12,7 +12,9 @@
 #include "share/central/VideoLiveModule.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cmath>
 
@@ -46,6 +48,14 @@ void Video_PageVModel::setServices(VideoLiveModule *live, VideoSyncPart *sync, N
     m_notice = notice;
 }
 
+QUrl Video_PageVModel::mediaFolder() const
+{
+    const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    if (!videos.isEmpty() && QFileInfo(videos).isDir())
+        return QUrl::fromLocalFile(videos);
+    return QUrl::fromLocalFile(QDir::homePath());
+}
+
 void Video_PageVModel::componentLoad()
 {
     if (!m_loaded) {
@@ -60,9 +70,9 @@ void Video_PageVModel::componentLoad()
             m_ownPlayer->audioSpeaker()->binding(devices);
         if (m_live)
             m_live->updateAllCheckStatus();
-        m_nameFilters = QStringList{filtersOf(QStringLiteral("Video files"), MediaPlayer::videoFileSuffixes()),
-                                    filtersOf(QStringLiteral("Audio files"), MediaPlayer::audioFileSuffixes()),
-                                    QStringLiteral("All files (*)")};
+        m_nameFilters = QStringList{filtersOf(QStringLiteral("视频文件"), MediaPlayer::videoFileSuffixes()),
+                                    filtersOf(QStringLiteral("音频文件"), MediaPlayer::audioFileSuffixes()),
+                                    QStringLiteral("所有文件 (*)")};
         emit nameFiltersChanged();
         if (m_sync)
             connect(m_sync.data(), &VideoSyncPart::identityChanged, this, &Video_PageVModel::onPlayerReplace);

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <memory>
 
@@ -22,6 +23,8 @@ class Video_PageVModel : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QStringList nameFilters READ nameFilters NOTIFY nameFiltersChanged)
+    // Where the file chooser opens: the user's videos folder when there is one, else the home folder.
+    Q_PROPERTY(QUrl mediaFolder READ mediaFolder CONSTANT)
     Q_PROPERTY(MediaPlayer *player READ player NOTIFY playerChanged)
     Q_PROPERTY(QString testStreamUri READ testStreamUri CONSTANT)
 public:
@@ -31,6 +34,7 @@ public:
     ~Video_PageVModel() override;
 
     QStringList nameFilters() const { return m_nameFilters; }
+    QUrl mediaFolder() const;
     MediaPlayer *player() const;
     QString testStreamUri() const { return QString(); }
 
