@@ -308,17 +308,21 @@ private slots:
     void picturesStayWithTheClock_data()
     {
         QTest::addColumn<int>("heldMs");
-        QTest::newRow("held a second: the late pictures are left out") << 1000;
-        // The pictures queued meanwhile are about a tenth of a second behind: a short burst.
-        QTest::newRow("held 150 ms: every picture is shown") << 150;
+        QTest::addColumn<int>("takeEveryMs");
+        QTest::newRow("held a second: the late pictures are left out") << 1000 << 40;
+        // The pictures queued meanwhile are an eighth of a second behind or less (the view holds
+        // one and the player the next): a short burst, which the view takes faster than they
+        // come, so that its own late wake-ups add no lag.
+        QTest::newRow("held 200 ms: every picture is shown") << 200 << 10;
     }
 
-    // The view takes no picture for a while (its GUI thread was held up), then one every 40 ms,
-    // as fast as they come: after a second the pictures it gets then are the ones due now, not the
-    // ones due a second ago; after a short hold-up none is left out.
+    // The view takes no picture for a while (its GUI thread was held up), then one every so
+    // often: after a second the pictures it gets then are the ones due now, not the ones due a
+    // second ago; after a short hold-up none is left out.
     void picturesStayWithTheClock()
     {
         QFETCH(int, heldMs);
+        QFETCH(int, takeEveryMs);
         constexpr int Count = 60;
         const qint64 HeldMs = heldMs;
         auto units = rtpPlayerPictureUnits(Count, 5000);
@@ -344,7 +348,7 @@ private slots:
         qint64 worstLag = 0;
         int taken = 0;
         while (shown.elapsed() < HeldMs + 800) {
-            QTest::qWait(40);
+            QTest::qWait(takeEveryMs);
             std::unique_ptr<RawVideoFrame> picture(player.takeFrame());
             if (!picture)
                 continue;
