@@ -196,12 +196,40 @@ Rectangle {
             visible: SeatLoginPart.showSeat
             queryKey: vmodel.queryKey
         }
-        Action {
-            objectName: "loginButton"
+        // The login: the class password (remembered with the seat once a login succeeds; kept
+        // after a refusal, so that the student can correct it) and the button.
+        Row {
+            id: loginRow
+            objectName: "loginCard"
             anchors.bottom: parent.bottom
-            text: "登录"
+            spacing: 10
             visible: SeatLoginPart.showSeat && !SeatAgentService.isRunning
-            onClicked: SeatAgentService.begin(SeatLoginPart.row, SeatLoginPart.column, SeatLoginPart.anySeat)
+            function logIn() { SeatAgentService.begin(SeatLoginPart.row, SeatLoginPart.column, SeatLoginPart.anySeat) }
+            Text { anchors.verticalCenter: parent.verticalCenter; text: "密码"; font.pixelSize: 14; color: ColorTheme.text }
+            TextField {
+                objectName: "loginPasswordField"
+                anchors.verticalCenter: parent.verticalCenter
+                width: 180
+                echoMode: TextInput.Password
+                placeholderText: "班级密码，没有则不填"
+                text: SeatLoginPart.password
+                onTextEdited: SeatLoginPart.password = text
+                onAccepted: loginRow.logIn()
+            }
+            Action {
+                objectName: "loginButton"
+                anchors.verticalCenter: parent.verticalCenter
+                text: "登录"
+                onClicked: loginRow.logIn()
+            }
+            Text {
+                objectName: "loginRefusal"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: SeatLoginPart.loginStatus < 0
+                text: SeatLoginPart.loginStatus === -2 ? "密码错误，请重新输入" : LoginStatus.convertStatus(SeatLoginPart.loginStatus)
+                color: "#ef5457"
+                font.pixelSize: 14
+            }
         }
         Rectangle {
             anchors.fill: parent
