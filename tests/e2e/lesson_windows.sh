@@ -1,12 +1,18 @@
 #!/bin/bash
 # One lesson through the program's windows on a private test LAN of three hosts, each with its own
 # HOME and its own X display: the teacher in h1 and two students in h2 and h3 (window_node, main's
-# start-up and composition) work the launcher and console with the mouse and the keyboard. The
-# teacher makes a team and starts the class; both students find the teacher and log in; a
-# sign-in is answered by both; an announcement is written and shown on the seats; uploads are
-# allowed and each student's file is collected; a responder is answered by both and graded 对 and
-# 错; closing the console during the class asks first. Each step leaves a screenshot of the whole
-# screen in SHOT_DIR (lesson_<host>_<step>.png).
+# start-up and composition) work the launcher and console with the mouse and the keyboard. Every
+# click must reach its control: one under another window of the program fails the step. The
+# teacher makes a team with a class password and starts the class; both students find the teacher
+# and type the password on their login card (the first mistypes it first: refused with "密码错误",
+# the field keeps what was typed); a sign-in is answered by both; an announcement is written on
+# the console, brought back over the launcher by a click, and shown on the seats (the second
+# student, on another page, follows its cue); uploads are allowed and each student's file is
+# collected; a responder is answered by both, the first over the upload panel it left open, and
+# graded 对 and 错; both students' desktops are watched in windows side by side, the console's
+# tile menu in sight; closing the console during the class asks first, and the class's end closes
+# the students' last results. Each step leaves a screenshot of the whole screen in SHOT_DIR
+# (lesson_<host>_<step>.png).
 #   usage: tests/e2e/lesson_windows.sh PATH/TO/window_node SHOT_DIR
 set -euo pipefail
 node=$(readlink -f "$1")
@@ -27,12 +33,12 @@ run_lan() {
     done
     in_host 1 env HOME="$work/home1" XDG_RUNTIME_DIR="$work/home1/runtime" QT_QPA_PLATFORM=xcb \
         "$root/scripts/xvfb-display.sh" -s 1920x1080x24 "$node" --role central --address "$HOST_SUBNET.1" \
-        --shots "$shots" --seconds 420 > "$work/central.out" 2> "$work/central.err" &
+        --shots "$shots" --seconds 520 > "$work/central.out" 2> "$work/central.err" &
     pids+=($!)
     for i in 2 3; do
         in_host $i env HOME="$work/home$i" XDG_RUNTIME_DIR="$work/home$i/runtime" QT_QPA_PLATFORM=xcb \
             "$root/scripts/xvfb-display.sh" -s 1920x1080x24 "$node" --role seat --seat $((i - 1)) \
-            --file "$work/home$i/homework$i.txt" --shots "$shots" --seconds 420 \
+            --file "$work/home$i/homework$i.txt" --shots "$shots" --seconds 520 \
             > "$work/seat$i.out" 2> "$work/seat$i.err" &
         pids+=($!)
     done
@@ -55,15 +61,19 @@ check() {
     fi
 }
 has() { grep -qE -- "$2" "$work/$1"; }
-for s in class-started seats-online signin announcement collected responder launcher-closed close-asks; do
+for s in class-started seats-online signin announcement collected responder monitor launcher-closed close-asks; do
     check "teacher: $s" 'has central.out "^step $s ok$"'
 done
 for i in 2 3; do
-    for s in login signin announcement upload responder; do
+    for s in login signin announcement upload responder class-ended; do
         check "student $i: $s" 'has seat$i.out "^step $s ok$"'
     done
     check "student $i: file collected" 'has central.out "^collected .*homework$i\.txt$"'
 done
+check "student 2: the wrong password was refused, its field kept" 'has seat2.out "^step password-refused ok$"'
+check "no click went to a control under another window" '! grep -h "^covered " "$work"/*.out'
+check "the monitor windows lay side by side on the screen" 'has central.out "^monitor windows "'
+
 check "the first responder was graded 对, the second 错" 'has central.out "^graded [0-9]+:1 [0-9]+:0$"'
 check "each student saw a grade" 'has seat2.out "^grade [01] rank [12]$" && has seat3.out "^grade [01] rank [12]$"'
 db=$(sed -n 's/^database //p' "$work/central.out" | head -1)
@@ -72,8 +82,10 @@ check "no QML warnings" '! grep -h "^qml-warning" "$work"/*.out'
 for f in central.err seat2.err seat3.err; do
     check "$f: no sanitizer report" '! grep -qE "ERROR: AddressSanitizer|runtime error" "$work/$f"'
 done
-for f in central_signin central_announcement central_collected central_responder central_close-unsaved-ink central_close-asks \
-         seat1_signin seat1_announcement seat1_uploaded seat1_responder seat2_signin seat2_responder; do
+for f in central_signin central_announcement central_collected central_responder central_monitor-side-by-side \
+         central_close-unsaved-ink central_close-asks seat1_login-refused seat1_login-password seat2_login-password \
+         seat1_signin seat1_announcement seat1_uploaded seat1_responder seat2_signin seat2_announcement-cue \
+         seat2_responder seat1_class-ended seat2_class-ended; do
     check "screenshot $f" '[ -s "$shots/lesson_$f.png" ]'
 done
 
@@ -87,5 +99,5 @@ if [ $status != 0 ]; then
         tail -60 "$work/$f" 2>/dev/null || true
     done
 fi
-[ $status = 0 ] && echo "lesson through the windows: class, sign-in, announcement, upload collected, responder graded; screenshots in $shots"
+[ $status = 0 ] && echo "lesson through the windows: password login, sign-in, announcement, upload collected, responder graded, monitor windows side by side, class end; screenshots in $shots"
 exit $status

@@ -21,12 +21,14 @@
 #include "classroom/central/session/SeatDispatchService.h"
 #include "classroom/central/activities/SignInModule.h"
 #include "classroom/seat/ResponderResponseModule.h"
+#include "classroom/seat/SeatAgentService.h"
 #include "classroom/seat/SeatLoginPart.h"
 #include "classroom/seat/SignInResponseModule.h"
 #include "core/FramelessWindow.h"
 #include "core/MenuToolPart.h"
 #include "core/QHotkeyFilter.h"
 #include "core/StorageGlobal.h"
+#include "share/central/MonitorMasterModule.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -36,6 +38,8 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QThread>
@@ -140,16 +144,59 @@ bool anyWindowShows(const QString &part)
     return false;
 }
 
-// The mouse on the item's centre, then a click.
-bool click(QQuickItem *item)
+// The program's shown top-level windows in the X server's stacking order, the bottom one first
+// (xwininfo lists the root window's children the top one first).
+QList<QWindow *> stacking()
+{
+    QHash<WId, QWindow *> shown;
+    for (QWindow *w : QGuiApplication::allWindows()) {
+        if (w->isTopLevel() && w->isVisible())
+            shown.insert(w->winId(), w);
+    }
+    QProcess p;
+    p.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-children")});
+    p.waitForFinished(10000);
+    QList<QWindow *> order;
+    static const QRegularExpression child(QStringLiteral("^\\s+0x([0-9a-f]+)\\s"));
+    for (const QString &line : QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = child.match(line);
+        if (QWindow *w = m.hasMatch() ? shown.value(WId(m.captured(1).toULongLong(nullptr, 16))) : nullptr)
+            order.prepend(w);
+    }
+    return order;
+}
+
+// The title of the program's window that lies over the global point above the item's own window,
+// or empty when the item shows there: a click there reaches it.
+QString coverOf(QQuickItem *item, const QPoint &at)
+{
+    const QList<QWindow *> order = stacking();
+    const int own = order.indexOf(item->window());
+    if (own < 0)
+        return QStringLiteral("(its window is not shown)");
+    for (int i = own + 1; i < order.size(); ++i) {
+        if (order.at(i)->geometry().contains(at))
+            return order.at(i)->title().isEmpty() ? order.at(i)->objectName() : order.at(i)->title();
+    }
+    return QString();
+}
+
+// The mouse on the item's centre, then a click of the button; refused (and said) when another
+// window of the program lies over the item, where the click would not reach it.
+bool click(QQuickItem *item, int button = 1)
 {
     if (!item)
         return false;
     const QPointF centre = item->mapToGlobal(QPointF(item->width() / 2, item->height() / 2));
+    const QString cover = coverOf(item, centre.toPoint());
+    if (!cover.isEmpty()) {
+        say(QStringLiteral("covered %1 by %2").arg(item->objectName(), cover));
+        return false;
+    }
     // No --sync: xdotool waits for ever when the pointer is already there.
     bool ok = xdotool({QStringLiteral("mousemove"), QString::number(int(centre.x())), QString::number(int(centre.y()))});
     pause(100);
-    ok = ok && xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    ok = ok && xdotool({QStringLiteral("click"), QString::number(button)});
     pause(150);
     return ok;
 }
@@ -207,8 +254,12 @@ struct Lesson
 
     bool startClass()
     {
-        // The launcher's navigation opens the console on the seat map.
-        if (!toSeatMap())
+        // The launcher's navigation opens the console on the seat map, and the teacher maximises it
+        // (this X server has no window manager to resize it: it keeps its size, in the middle of
+        // the screen, where the launcher, shown again later, lies over it).
+        if (!toSeatMap() || !clickNamed(QStringLiteral("consoleMax")))
+            return false;
+        if (!waitFor([&] { return app.menuTool()->consoleWindowObject()->visibility() == QWindow::Maximized; }, 5000))
             return false;
         NetHostPart *net = app.netHost();
         if (!waitFor([&] { return !net->netCardList().isEmpty() && !net->netCardQuerying(); }, 30000))
@@ -232,7 +283,16 @@ struct Lesson
         if (!clickNamed(QStringLiteral("newTeamButton")) || !clickNamed(QStringLiteral("teamNameField")))
             return false;
         type(QStringLiteral("Class 8"));
-        if (!clickNamed(QStringLiteral("teamSaveButton")) || !clickNamed(QStringLiteral("startTeam0")))
+        if (!clickNamed(QStringLiteral("teamSaveButton")))
+            return false;
+        // The class's password, before the class starts: the students type it at their login.
+        if (!clickNamed(QStringLiteral("classPasswordField")))
+            return false;
+        type(QStringLiteral("pw8"));
+        key(QStringLiteral("Return"));
+        if (!waitFor([&] { return app.memberPart()->password() == QLatin1String("pw8"); }, 5000))
+            return false;
+        if (!clickNamed(QStringLiteral("startTeam0")))
             return false;
         return waitFor([&] { return app.dispatchService()->started(); }, 10000);
     }
@@ -258,7 +318,9 @@ struct Lesson
 
     bool announce()
     {
-        if (!clickNamed(QStringLiteral("navEntry4")) || !clickNamed(QStringLiteral("announcementButton")))
+        // Back from the launcher (over the console's middle since the sign-in) by a click on the
+        // console itself: the console comes to the front, and the editor is not under the launcher.
+        if (!clickNamed(QStringLiteral("consoleNav4")) || !clickNamed(QStringLiteral("announcementButton")))
             return false;
         if (!clickNamed(QStringLiteral("newAnnouncementButton")) || !clickNamed(QStringLiteral("announcementTagField")))
             return false;
@@ -321,6 +383,94 @@ struct Lesson
         // The seats show their grades before the round closes.
         pause(4000);
         return graded && clickNamed(QStringLiteral("responderStop"));
+    }
+
+    QQuickWindow *monitorWindowOf(CentralSeat_VModel *seat)
+    {
+        for (QQuickWindow *w : windows())
+            if (w->objectName() == QLatin1String("monitorDesktopWindow") && w->property("seat").value<QObject *>() == seat)
+                return w;
+        return nullptr;
+    }
+
+    // The seat's tile menu (a right click on the tile), then its "监控": the seat's desktop in a
+    // window of its own, once it shows a picture. The menu must not open under another window.
+    QQuickWindow *watch(CentralSeat_VModel *seat)
+    {
+        QQuickItem *tile = find(QStringLiteral("seatTile_%1_%2").arg(seat->row()).arg(seat->column()));
+        if (!click(tile, 3))
+            return nullptr;
+        QQuickItem *entry = nullptr;
+        if (!waitFor([&] { return (entry = find(QStringLiteral("seatMenuMonitor"))) != nullptr; }, 5000))
+            return nullptr;
+        // The menu's list (the entries lie in its content item).
+        QQuickItem *menu = entry->parentItem() && entry->parentItem()->parentItem() ? entry->parentItem()->parentItem() : entry;
+        const QPointF corners[] = {menu->mapToGlobal(QPointF(2, 2)), menu->mapToGlobal(QPointF(menu->width() - 2, 2)),
+                                   menu->mapToGlobal(QPointF(2, menu->height() - 2)),
+                                   menu->mapToGlobal(QPointF(menu->width() - 2, menu->height() - 2))};
+        for (const QPointF &corner : corners) {
+            const QString cover = coverOf(menu, corner.toPoint());
+            if (!cover.isEmpty()) {
+                say(QStringLiteral("covered seatMenu by ") + cover);
+                return nullptr;
+            }
+        }
+        if (!click(entry))
+            return nullptr;
+        QQuickWindow *window = nullptr;
+        QObject *render = nullptr;
+        if (!waitFor([&] { return (window = monitorWindowOf(seat)) != nullptr; }, 10000))
+            return nullptr;
+        render = window->findChild<QObject *>(QStringLiteral("monitorRender"));
+        if (!waitFor([&] { return render && render->property("isRendered").toBool(); }, 90000))
+            return nullptr;
+        return window;
+    }
+
+    // Both students' desktops watched: the second window opens beside the first, both whole on
+    // the screen; the console, clicked, comes back over the first for the second seat's menu, and
+    // the first, clicked, comes back over the console. Both windows' "关闭" end the watch.
+    bool monitor()
+    {
+        QList<CentralSeat_VModel *> seats = app.memberPart()->seatList();
+        if (seats.size() < 2 || !clickNamed(QStringLiteral("consoleNav4")))
+            return false;
+        QQuickWindow *first = watch(seats.at(0));
+        if (!first)
+            return false;
+        // The first window lies over the seat map: a click on the console's caption brings the
+        // console up again, as the teacher would.
+        QQuickItem *head = find(QStringLiteral("consoleHead"));
+        bool raised = false;
+        for (qreal x = head->width() - 260; x > head->width() / 2 && !raised; x -= 60) {
+            const QPointF at = head->mapToGlobal(QPointF(x, head->height() / 2));
+            if (coverOf(head, at.toPoint()).isEmpty()) {
+                xdotool({QStringLiteral("mousemove"), QString::number(int(at.x())), QString::number(int(at.y()))});
+                pause(100);
+                xdotool({QStringLiteral("click"), QStringLiteral("1")});
+                pause(300);
+                raised = true;
+            }
+        }
+        QQuickWindow *second = raised ? watch(seats.at(1)) : nullptr;
+        // The first window's caption, clicked, brings it up beside the second.
+        if (!second || !click(findIn(first->contentItem(), QStringLiteral("monitorTitle"))))
+            return false;
+        pause(1500);
+        const QRect area = first->screen()->availableGeometry();
+        const QRect a = first->geometry();
+        const QRect b = second->geometry();
+        say(QStringLiteral("monitor windows %1,%2 %3x%4 and %5,%6 %7x%8 on %9x%10")
+                .arg(a.x()).arg(a.y()).arg(a.width()).arg(a.height())
+                .arg(b.x()).arg(b.y()).arg(b.width()).arg(b.height())
+                .arg(area.width()).arg(area.height()));
+        shoot(QStringLiteral("monitor-side-by-side"));
+        const bool apart = !a.intersects(b) && area.contains(a) && area.contains(b);
+        // "关闭" on each window; the activity ends with the last.
+        return apart && click(findIn(second->contentItem(), QStringLiteral("monitorCloseButton")))
+               && waitFor([&] { return !monitorWindowOf(seats.at(1)); }, 10000)
+               && click(findIn(first->contentItem(), QStringLiteral("monitorCloseButton")))
+               && waitFor([&] { return !app.monitorMasterModule()->started(); }, 10000);
     }
 
     // A stroke drawn on the whiteboard with the mouse.
@@ -387,6 +537,7 @@ struct Lesson
         shoot(QStringLiteral("seats-online"));
         return step(QStringLiteral("signin"), signIn()) && step(QStringLiteral("announcement"), announce())
                && step(QStringLiteral("collected"), collect()) && step(QStringLiteral("responder"), responder())
+               && step(QStringLiteral("monitor"), monitor())
                && step(QStringLiteral("launcher-closed"), closeLauncher()) && step(QStringLiteral("close-asks"), closeAsks());
     }
 
@@ -400,9 +551,32 @@ struct Lesson
         if (!clickNamed(QStringLiteral("connectHost0"), 60000))
             return false;
         const QString cell = QStringLiteral("seatCell_1_%1").arg(seat);
-        if (!clickNamed(cell, 30000) || !clickNamed(QStringLiteral("loginButton")))
+        if (!clickNamed(cell, 30000) || !clickNamed(QStringLiteral("loginPasswordField")))
             return false;
-        return waitFor([&] { return app.seatLogin()->loginStatus() == 1 && app.seatLogin()->loginConfirmed(); }, 30000);
+        // The first student mistypes the class password: refused, and the field keeps it.
+        if (seat == 1) {
+            type(QStringLiteral("wrong"));
+            if (!clickNamed(QStringLiteral("loginButton")))
+                return false;
+            const bool refused = waitFor(
+                [&] {
+                    return app.seatLogin()->loginStatus() == -2 && !app.seatAgent()->isRunning()
+                           && anyWindowShows(QStringLiteral("密码错误"));
+                },
+                30000);
+            QQuickItem *field = find(QStringLiteral("loginPasswordField"));
+            const bool kept = field && field->property("text").toString() == QLatin1String("wrong");
+            shoot(QStringLiteral("login-refused"));
+            if (!step(QStringLiteral("password-refused"), refused && kept) || !clickNamed(QStringLiteral("loginPasswordField")))
+                return false;
+            key(QStringLiteral("ctrl+a"));
+        }
+        type(QStringLiteral("pw8"));
+        if (!clickNamed(QStringLiteral("loginButton")))
+            return false;
+        const bool in = waitFor([&] { return app.seatLogin()->loginStatus() == 1 && app.seatLogin()->loginConfirmed(); }, 30000);
+        shoot(QStringLiteral("login-password"));
+        return in;
     }
 
     bool signInAsStudent()
@@ -416,7 +590,18 @@ struct Lesson
 
     bool readAnnouncement()
     {
-        // The announcement opens by itself over the home page (a pop-up: its texts are shown).
+        // The second student has gone to the received files when the announcement comes: a cue
+        // leads back to the home page. On the home page it opens by itself (a pop-up: its texts
+        // are shown).
+        if (seat == 2) {
+            if (!waitFor([] { return !find(QStringLiteral("signInSlot")); }, 30000) || !clickNamed(QStringLiteral("consoleNav8")))
+                return false;
+            if (!waitFor([] { return find(QStringLiteral("announcementCueOpen")); }, 90000))
+                return false;
+            shoot(QStringLiteral("announcement-cue"));
+            if (!clickNamed(QStringLiteral("announcementCueOpen")))
+                return false;
+        }
         if (!waitFor([] { return anyWindowShows(QStringLiteral("Bring water and a hat.")); }, 90000))
             return false;
         shoot(QStringLiteral("announcement"));
@@ -457,7 +642,9 @@ struct Lesson
             return false;
         const bool done = waitFor([] { return anyWindowShows(QStringLiteral("上传完成")); }, 90000);
         shoot(QStringLiteral("uploaded"));
-        key(QStringLiteral("Escape"));
+        // The first student leaves the upload panel open: the next activity opens over it.
+        if (seat != 1)
+            key(QStringLiteral("Escape"));
         return done;
     }
 
@@ -468,20 +655,40 @@ struct Lesson
             return false;
         // The seats press one after the other, so that the ranks follow the seats.
         pause(1500 * seat);
-        if (!clickNamed(QStringLiteral("responderAnswer%1").arg(m->checkIndex())))
+        if (!clickNamed(QStringLiteral("responderAnswer%1").arg(m->checkIndex()))) {
+            shoot(QStringLiteral("responder-unanswered"));
             return false;
-        if (!waitFor([&] { return m->grade() >= 0; }, 60000))
+        }
+        if (!waitFor([&] { return m->grade() >= 0; }, 60000)) {
+            say(QStringLiteral("responder checked %1 rank %2").arg(m->checked() ? 1 : 0).arg(m->rank()));
+            shoot(QStringLiteral("responder-ungraded"));
             return false;
+        }
         shoot(QStringLiteral("responder"));
         say(QStringLiteral("grade %1 rank %2").arg(m->grade()).arg(m->rank()));
         return true;
+    }
+
+    // The responder's result stays open after the round until the teacher ends the class: then it
+    // closes, and nothing of the lesson is left over the console.
+    bool classEnds()
+    {
+        if (!waitFor([] { return find(QStringLiteral("responderSlot")); }, 10000))
+            return false;
+        // The teacher's steps after the responder (watching both desktops, closing) can take
+        // minutes on a busy machine: the wait ends at the latest with the node's own time.
+        if (!waitFor([&] { return app.seatLogin()->loginStatus() != 1; }, 400000))
+            return false;
+        const bool closed = waitFor([] { return !find(QStringLiteral("responderSlot")); }, 5000);
+        shoot(QStringLiteral("class-ended"));
+        return closed;
     }
 
     bool learn()
     {
         return step(QStringLiteral("login"), logIn()) && step(QStringLiteral("signin"), signInAsStudent())
                && step(QStringLiteral("announcement"), readAnnouncement()) && step(QStringLiteral("upload"), upload())
-               && step(QStringLiteral("responder"), answerResponder());
+               && step(QStringLiteral("responder"), answerResponder()) && step(QStringLiteral("class-ended"), classEnds());
     }
 
     static QQuickItem *findText(QQuickItem *root, const QString &text)

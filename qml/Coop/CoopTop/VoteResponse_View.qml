@@ -40,6 +40,7 @@ ViewFrame {
     Repeater {
         model: view.m.options
         delegate: OptionBox {
+            objectName: "voteOption" + modelData.index
             label: view.letter(modelData.index) + "   " + modelData.content
             checked: modelData.isSelected
             isRight: modelData.isRight

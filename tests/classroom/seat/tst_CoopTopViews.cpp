@@ -4,6 +4,9 @@
 
 #include "classroom/seat/CoopHome_PageVModel.h"
 #include "classroom/seat/CoopTop_PageVModel.h"
+#include "classroom/seat/FileUploadModule.h"
+#include "core/MenuConsolePart.h"
+#include "core/VoteOption_VModel.h"
 #include "core/CoopLimit.h"
 #include "core/FramelessWindow.h"
 #include "core/ImageScan_Floating.h"
@@ -29,7 +32,9 @@
 using W = WireConst::CommandCode;
 
 // The seat's top layer on a real X server while each activity is mid-round: the right view shows,
-// bound to its module, and a screenshot of each is kept under <build>/screenshots.
+// bound to its module, over whatever the console's pages have open, and a screenshot of each is
+// kept under <build>/screenshots. A finished round's result closes when another activity begins or
+// the login ends; a new announcement on another page than the home page leaves a cue that leads there.
 class tst_CoopTopViews : public QObject
 {
     Q_OBJECT
@@ -56,6 +61,19 @@ class tst_CoopTopViews : public QObject
         return view.rootObject();
     }
 
+    // The console's pages as its window holds them: the home page, the top layer over it.
+    std::unique_ptr<QQuickView> showConsole()
+    {
+        QFile file(videoDir.filePath(QStringLiteral("console.qml")));
+        [&] { QVERIFY(file.open(QIODevice::WriteOnly)); }();
+        file.write("import QtQuick 2.15\n"
+                   "Item {\n"
+                   "    Loader { anchors.fill: parent; source: \"qrc:///Coop/Page/CoopHome_Page.qml\" }\n"
+                   "    Loader { anchors.fill: parent; source: \"qrc:///Coop/Page/CoopTop_Page.qml\" }\n"
+                   "}\n");
+        file.close();
+        return showPage(QUrl::fromLocalFile(file.fileName()).toString(), QSize(1280, 720), nullptr, QColor("#f4f6fa"));
+    }
     static std::unique_ptr<QQuickView> show()
     {
         return showPage(QStringLiteral("qrc:///Coop/Page/CoopTop_Page.qml"), QSize(1280, 720), nullptr,
@@ -93,6 +111,8 @@ private slots:
         qmlRegisterType<CoopTop_PageVModel>("CoopTop_PageVModel", 1, 0, "CoopTop_PageVModel");
         registerQmlSingleton("SeatDnsModule", &seat->dns);
         registerQmlSingleton("ApplyModule", &seat->apply);
+        registerQmlSingleton("FileUploadModule", &seat->upload);
+        registerQmlSingleton("MenuConsolePart", &seat->console);
         qRegisterMetaType<QAbstractVideoSurface *>("QAbstractVideoSurface*");
         qmlRegisterType<YUV420_Render>("YUV420_Render", 1, 0, "YUV420_Render");
         qmlRegisterType<MediaPlayer>("MediaPlayer", 1, 0, "MediaPlayer");
@@ -149,13 +169,58 @@ private slots:
         auto view = show();
         QVERIFY(item(*view, "voteSlot")->isVisible());
         QVERIFY(!item(*view, "trueOrFalseSlot")->isVisible());
-        QVERIFY(showsText(view->rootObject(), QStringLiteral("投票>>第2轮")));
-        QVERIFY(showsText(view->rootObject(), QStringLiteral("多选,选项数:1~2")));
-        QVERIFY(showsText(view->rootObject(), QStringLiteral("00:47")));
-        QVERIFY(showsText(view->rootObject(), QStringLiteral("B   博物馆")));
+        QVERIFY(showsText(view->contentItem(), QStringLiteral("投票>>第2轮")));
+        QVERIFY(showsText(view->contentItem(), QStringLiteral("多选,选项数:1~2")));
+        QVERIFY(showsText(view->contentItem(), QStringLiteral("00:47")));
+        QVERIFY(showsText(view->contentItem(), QStringLiteral("B   博物馆")));
         const QImage shot = shoot(*view, QStringLiteral("coop-vote.png"));
         QCOMPARE(shot.size(), QSize(1280, 720));
         seat->send<BasicIntCommand>(W::VorelindFinish, 5, [](BasicIntCommand &c) { c.value = 2; });
+        seat->settle();
+    }
+
+    // The upload panel is open on the home page when a vote begins: the vote comes over it and
+    // takes the student's clicks. When the vote is over its result stays until the next activity,
+    // a true/false question, begins.
+    void newActivityOpensOverTheConsolesDialogs()
+    {
+        auto view = showConsole();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QQuickItem *uploads = nullptr;
+        QTRY_VERIFY((uploads = findItem(view->contentItem(), QStringLiteral("openUploadsButton"))) != nullptr);
+        clickCentre(view.get(), uploads);
+        QQuickItem *panel = nullptr;
+        QTRY_VERIFY((panel = findItem(view->contentItem(), QStringLiteral("fileUploadView"))) && panel->isVisible());
+
+        seat->send<AnswerGeneralCommand>(W::VoteOpen, 15, [](AnswerGeneralCommand &c) { c.round = 4; });
+        seat->send<VoteContentCommand>(W::VoteContent, 15, [](VoteContentCommand &c) {
+            c.topic.setText(QStringLiteral("周末做什么？"));
+            c.minCount = 1;
+            c.maxCount = 1;
+            for (const char *o : {"读书", "运动"}) {
+                c.options.emplace_back();
+                c.options.back().setText(QString::fromUtf8(o));
+            }
+        });
+        seat->send<BasicInt64Command>(W::VoteBegin, 15, [](BasicInt64Command &c) { c.value = 1700000300000; });
+        QTRY_COMPARE(seat->vote.state(), 1);
+        QQuickItem *option = nullptr;
+        QTRY_VERIFY((option = findItem(view->contentItem(), QStringLiteral("voteOption1"))) && option->isVisible());
+        QTest::qWait(200);
+        shoot(*view, QStringLiteral("coop-vote-over-uploads.png"));
+        clickCentre(view.get(), option);
+        QTRY_VERIFY(qobject_cast<VoteOption_VModel *>(seat->vote.options().at(1).value<QObject *>())->isSelected());
+
+        seat->send<BasicIntCommand>(W::VorelindFinish, 15, [](BasicIntCommand &c) { c.value = 2; });
+        seat->settle();
+        QVERIFY(!seat->vote.started());
+        QQuickItem *result = findItem(view->contentItem(), QStringLiteral("voteSlot"));
+        QVERIFY(result && result->isVisible());
+        seat->send<AnswerGeneralCommand>(W::TrueOrFalseOpen, 16, [](AnswerGeneralCommand &c) { c.round = 2; });
+        QQuickItem *next = nullptr;
+        QTRY_VERIFY((next = findItem(view->contentItem(), QStringLiteral("trueOrFalseSlot"))) && next->isVisible());
+        QTRY_VERIFY(!result->isVisible());
+        seat->send<BasicIntCommand>(W::VorelindFinish, 16, [](BasicIntCommand &c) { c.value = 3; });
         seat->settle();
     }
 
@@ -173,8 +238,8 @@ private slots:
         seat->trueOrFalse.makeChoice(1);
         auto view = show();
         QVERIFY(item(*view, "trueOrFalseSlot")->isVisible());
-        QVERIFY(showsText(view->rootObject(), QStringLiteral("判断>>第1轮")));
-        QVERIFY(showsText(view->rootObject(), QStringLiteral("00:30")));
+        QVERIFY(showsText(view->contentItem(), QStringLiteral("判断>>第1轮")));
+        QVERIFY(showsText(view->contentItem(), QStringLiteral("00:30")));
         shoot(*view, QStringLiteral("coop-true-or-false.png"));
         seat->send<BasicIntCommand>(W::VorelindFinish, 6, [](BasicIntCommand &c) { c.value = 3; });
         seat->settle();
@@ -190,8 +255,8 @@ private slots:
         seat->settle();
         auto view = show();
         QVERIFY(item(*view, "responderSlot")->isVisible());
-        QVERIFY(showsText(view->rootObject(), QStringLiteral("抢答>>第3轮")));
-        QVERIFY(showsText(view->rootObject(), QStringLiteral("中国的首都")));
+        QVERIFY(showsText(view->contentItem(), QStringLiteral("抢答>>第3轮")));
+        QVERIFY(showsText(view->contentItem(), QStringLiteral("中国的首都")));
         shoot(*view, QStringLiteral("coop-responder.png"));
         seat->send<BasicIntCommand>(W::VorelindFinish, 7, [](BasicIntCommand &c) { c.value = 1; });
         seat->settle();
@@ -203,8 +268,8 @@ private slots:
         seat->settle();
         auto view = show();
         QVERIFY(item(*view, "signInSlot")->isVisible());
-        QVERIFY(showsText(view->rootObject(), QStringLiteral("待签到")));
-        QVERIFY(showsText(view->rootObject(), seat->loginPart.name()));
+        QVERIFY(showsText(view->contentItem(), QStringLiteral("待签到")));
+        QVERIFY(showsText(view->contentItem(), seat->loginPart.name()));
         shoot(*view, QStringLiteral("coop-sign-in.png"));
         // The home page says a sign-in runs.
         {
@@ -278,9 +343,9 @@ private slots:
         videoSync->toState(&state);
         QTRY_VERIFY(item(*view, "videoSyncView"));
         QVERIFY(item(*view, "videoSyncWaiting")->isVisible());
-        QVERIFY(showsText(view->rootObject(), QStringLiteral("等待同步影院视频...")));
-        QVERIFY(showsText(view->rootObject(), QStringLiteral("已接收 50% (5/10)")));
-        QVERIFY(showsText(view->rootObject(), QStringLiteral("第三章 实验.mp4")));
+        QVERIFY(showsText(view->contentItem(), QStringLiteral("等待同步影院视频...")));
+        QVERIFY(showsText(view->contentItem(), QStringLiteral("已接收 50% (5/10)")));
+        QVERIFY(showsText(view->contentItem(), QStringLiteral("第三章 实验.mp4")));
         for (const char *name : {"videoSyncPosition", "videoSyncVolume", "videoSyncMute", "videoSyncTime", "videoSyncName"}) {
             QQuickItem *control = item(*view, name);
             QVERIFY2(control && control->isVisible(), name);
@@ -311,6 +376,34 @@ private slots:
         QVERIFY(!videoSync->player()->inited());
     }
 
+    // A new announcement while the student is on the whiteboard: a cue that leads to the home
+    // page (where the announcement opens by itself). On the home page itself no cue shows.
+    void announcementOnAnotherPageLeavesACue()
+    {
+        auto view = show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        seat->console.setNavNumber(1);
+        const QString key = seat->env.storeFile(QStringLiteral("Announcement"),
+                                                R"({"title":"春游","content":"周五去植物园"})");
+        seat->send<BasicStringCommand>(W::AnnouncementKey, 0, [&](BasicStringCommand &c) { c.text.setText(key); });
+        QTRY_VERIFY(seat->loginPart.announcementLatest());
+        QQuickItem *cue = nullptr;
+        QTRY_VERIFY((cue = findItem(view->contentItem(), QStringLiteral("announcementCue"))) && cue->isVisible());
+        QVERIFY(liesInside(view.get(), cue));
+        shoot(*view, QStringLiteral("coop-announcement-cue.png"));
+        clickCentre(view.get(), findItem(view->contentItem(), QStringLiteral("announcementCueOpen")));
+        QTRY_COMPARE(seat->console.navNumber(), 7);
+        QTRY_VERIFY(!cue->isVisible());
+        seat->loginPart.makeAnnouncementRead();
+
+        // The next one arrives on the home page: it opens there, no cue.
+        const QString next = seat->env.storeFile(QStringLiteral("Announcement"), R"({"title":"考试","content":"下周一"})");
+        seat->send<BasicStringCommand>(W::AnnouncementKey, 0, [&](BasicStringCommand &c) { c.text.setText(next); });
+        QTRY_VERIFY(seat->loginPart.announcementLatest());
+        QVERIFY(!cue->isVisible());
+        seat->loginPart.makeAnnouncementRead();
+    }
+
     void blackScreenAndPowerCountdown()
     {
         auto view = show();
@@ -319,7 +412,7 @@ private slots:
         seat->send<BasicCommand>(W::PowerRestart, 0);
         seat->settle();
         QTRY_VERIFY(item(*view, "powerBox")->isVisible());
-        QVERIFY(showsText(view->rootObject(), QStringLiteral("重启")));
+        QVERIFY(showsText(view->contentItem(), QStringLiteral("重启")));
         shoot(*view, QStringLiteral("coop-power.png"));
         seat->send<BasicCommand>(W::PowerCancel, 0);
         seat->send<BasicIntCommand>(W::BlackScreen, 0, [](BasicIntCommand &c) { c.value = 1; });
@@ -333,6 +426,22 @@ private slots:
         seat->settle();
         QVERIFY(!item(*view, "blackCover")->isVisible());
         QCOMPARE(seat->power.requests(), QStringList());
+    }
+
+    // The last vote's result is still open when the teacher ends the class (the seat is logged
+    // out): it closes with the login, and no later login or video finds it.
+    void resultsCloseWhenTheClassEnds()
+    {
+        auto view = show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        seat->send<AnswerGeneralCommand>(W::VoteOpen, 17, [](AnswerGeneralCommand &c) { c.round = 5; });
+        seat->send<BasicIntCommand>(W::VorelindFinish, 17, [](BasicIntCommand &c) { c.value = 2; });
+        seat->settle();
+        QQuickItem *result = findItem(view->contentItem(), QStringLiteral("voteSlot"));
+        QTRY_VERIFY(result && result->isVisible());
+        seat->send<BasicCommand>(W::LoggedOut, 0);
+        QTRY_VERIFY(!seat->agent->isRunning());
+        QTRY_VERIFY(!result->isVisible());
     }
 };
 
