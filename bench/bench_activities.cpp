@@ -18,12 +18,10 @@
 #include "classroom/central/activities/SignInModule.h"
 #include "classroom/central/activities/TrueOrFalseModule.h"
 #include "classroom/central/activities/VoteModule.h"
-#include "classroom/central/session/ICameraMaster.h"
 #include "classroom/central/collection/FileCollectionModule.h"
 #include "files/distribute/central/FileDistributeHelper.h"
 #include "classroom/central/distribution/FileDistributeModule.h"
-#include "classroom/central/session/IMonitorMaster.h"
-#include "classroom/central/session/ISessionStream.h"
+#include "classroom/central/session/ISessionActivity.h"
 #include "core/DbTableHelper.h"
 #include "core/MenuArgPart.h"
 #include "core/VoteOption_VModel.h"
@@ -65,25 +63,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The share modules stream nothing during these rounds.
-struct IdleSessionStream : ISessionStream
-{
-    void setMulticastIp(const QString &) override {}
-    void stop() override {}
-};
-
-// Nor do desktop and camera monitoring.
-struct IdleMonitor : IMonitorMaster
-{
-    void toRequest(int, int, MonitorRequestCommand *) override {}
-    void stop() override {}
-};
-struct IdleCamera : ICameraMaster
-{
-    void toRequest(int, int, CameraRequestCommand *) override {}
-    void stop() override {}
-};
 
 constexpr quint32 VersionHigh = (1u << 16) | 6u;
 constexpr quint32 VersionLow = 2u << 16;
@@ -127,20 +106,18 @@ int runCentral(int rows, int columns)
     MemberPart roster(&seatHost);
     roster.setLog(&log);
     FileDistributeHelper sender(&seatHost);
-    IdleSessionStream videoLive;
-    IdleSessionStream shareCamera;
-    IdleSessionStream shareDesktop;
     SignInModule signIn(&seatHost, &roster);
     ResponderModule responder(&seatHost, &roster);
     FileDistributeModule distribution(&seatHost, nullptr, &sender, &roster, nullptr);
     VoteModule vote(&seatHost, &roster);
     TrueOrFalseModule trueOrFalse(&seatHost, &roster);
-    IdleMonitor monitor;
     FileCollectionModule collection(nullptr);
-    IdleCamera camera;
-    SeatDispatchService service(&sender, &roster, &netHost, &menuArg, &seatHost, &videoLive, &shareCamera,
-                                &shareDesktop, &signIn, &responder, &distribution, &vote, &trueOrFalse, &monitor,
-                                &collection, &camera);
+    // The share modules and the watches over seats stream nothing during these rounds: the
+    // session runs without them.
+    SeatDispatchService service(&sender, &roster, &netHost, &menuArg, &seatHost, &collection);
+    for (ISessionActivity *activity : std::initializer_list<ISessionActivity *>{&vote, &responder, &trueOrFalse,
+                                                                               &distribution, &signIn})
+        service.addActivity(*activity);
     service.setLog(&log);
     vote.runner().setLog(&log);
 

@@ -28,6 +28,7 @@
 #include "classroom/central/roster/CameraDevice_VModel.h"
 #include "classroom/central/roster/CentralSeat_VModel.h"
 #include "classroom/central/session/DbCollectionDispatch.h"
+#include "classroom/central/session/ISessionActivity.h"
 #include "classroom/central/roster/Handsup_SubPageVModel.h"
 #include "classroom/central/roster/MemberPart.h"
 #include "classroom/central/roster/NameEdit_SubPageVModel.h"
@@ -52,6 +53,7 @@
 #include "classroom/seat/ApplyModule.h"
 #include "classroom/seat/CoopHome_PageVModel.h"
 #include "classroom/seat/CoopTop_PageVModel.h"
+#include "classroom/seat/ISeatActivity.h"
 #include "classroom/seat/RcmdModule.h"
 #include "classroom/seat/ResponderResponseModule.h"
 #include "classroom/seat/SeatAgentService.h"
@@ -127,7 +129,11 @@
 #include "share/seat/CameraSlaveModule.h"
 #include "share/seat/MonitorSlaveModule.h"
 #include "share/seat/SharePresentModule.h"
+#include "share/seat/CameraSlaveRoutes.h"
+#include "share/seat/MonitorSlaveRoutes.h"
 #include "share/seat/SharePresentRoutes.h"
+#include "share/seat/VideoLivePresentRoutes.h"
+#include "share/seat/VideoSyncPresentRoutes.h"
 #include "share/central/VideoLiveModule.h"
 #include "share/central/Video_PageVModel.h"
 #include "share/seat/VideoLivePresentModule.h"
@@ -140,6 +146,8 @@
 #include <QStringList>
 #include <QTimer>
 #include <QUuid>
+
+#include <initializer_list>
 
 namespace {
 
@@ -157,8 +165,7 @@ qint64 uploadQuotaSetting()
 quint32 versionHigh(const AppVersion &v) { return (quint32(v.major) << 16) | v.minor; }
 quint32 versionLow(const AppVersion &v) { return (quint32(v.patch) << 16) | v.build; }
 
-// The central modules; those that their own features build later are stand-ins with their
-// operations.
+// The central's activities, the distribution driver they share and the collection of uploads.
 struct CentralModules
 {
     CentralModules(SeatHostWorker *seatHost, MemberPart *roster, Notice_Floating *notice, FtpHostWorker *files,
@@ -203,8 +210,7 @@ struct CentralModules
     FileCollectionModule collection;
 };
 
-// The seat's answering, request, media and file modules; the media and file ones are still the
-// stand-ins of the classes their own subsystems will provide.
+// The seat's answering, request, media and file modules, and the routes of the streaming ones.
 struct SeatModules
 {
     SeatModules(SeatLinkWorker *link, SeatLoginPart *login, IPowerControl *power, TransUdper *udper)
@@ -222,7 +228,12 @@ struct SeatModules
           trueOrFalse(link, &fileReceiver),
           videoLive(link, udper),
           videoSync(link, &fileReceiver),
-          vote(link, &fileReceiver)
+          vote(link, &fileReceiver),
+          cameraRoutes(camera),
+          monitorRoutes(monitor),
+          shareRoutes(sharePresent),
+          videoLiveRoutes(videoLive),
+          videoSyncRoutes(videoSync, fileReceiver)
     {
     }
     FileReceiveHelper fileReceiver;
@@ -239,6 +250,11 @@ struct SeatModules
     VideoLivePresentModule videoLive;
     VideoSyncPresentModule videoSync;
     VoteResponseModule vote;
+    CameraSlaveRoutes cameraRoutes;
+    MonitorSlaveRoutes monitorRoutes;
+    SharePresentRoutes shareRoutes;
+    VideoLivePresentRoutes videoLiveRoutes;
+    VideoSyncPresentRoutes videoSyncRoutes;
 };
 
 } // namespace
@@ -448,9 +464,12 @@ void AppComposition::buildCentral()
 
     CentralModules &m = *s.central;
     s.dispatch = new SeatDispatchService(&m.distributionSender, s.memberPart, s.netHost, s.menuArg, s.seatHost,
-                                         m.videoLive.sessionStream(), &m.shareCamera, &m.shareDesktop, &m.signIn, &m.responder,
-                                         &m.distribution, &m.vote, &m.trueOrFalse, &m.monitor, &m.collection,
-                                         &m.camera);
+                                         &m.collection);
+    // The session's activities, in the order a session's end stops them.
+    for (ISessionActivity *activity : std::initializer_list<ISessionActivity *>{
+             &m.vote, &m.responder, &m.trueOrFalse, &m.monitor, &m.videoLive, &m.shareCamera, &m.shareDesktop,
+             &m.camera, &m.distribution, &m.signIn})
+        s.dispatch->addActivity(*activity);
 
     // Closing the console ends both roles' work: the class session and the seat login.
     s.consoleClosing = QObject::connect(s.menuTool, &MenuToolPart::consoleWindowChanged, s.menuTool,
@@ -506,10 +525,16 @@ void AppComposition::buildSeat()
     // The seat's synchronised-video and live-video players follow the sound output list.
     m.videoSync.player()->audioSpeaker()->binding(s.audioDevices);
     m.videoLive.rtpPlayer()->audioSpeaker()->binding(s.audioDevices);
-    s.seatAgent = new SeatAgentService(s.seatLink, &m.fileReceiver, s.seatLogin, s.menuConsole, s.menuArg, &m.upload,
-                                       s.seatDns, &m.receive, &m.signIn, &m.apply, &m.responder, &m.videoSync,
-                                       &m.vote, &m.trueOrFalse, &m.monitor, &m.rcmd, &m.videoLive, &m.camera);
-    SharePresentRoutes::registerOn(*s.seatAgent, m.sharePresent);
+    s.seatAgent = new SeatAgentService(s.seatLink, &m.fileReceiver, s.seatLogin, s.menuArg, &m.upload, s.seatDns,
+                                       &m.receive);
+    // The session's activities, in the order the end of a login stops them. Where two take one
+    // code, the one added later sees it first: the share's presenter before the desktop monitor,
+    // the camera and the live video; the desktop monitor's key frame before the camera's.
+    for (ISeatActivity *activity : std::initializer_list<ISeatActivity *>{
+             &m.apply, &m.signIn, &m.responder, &m.receive, &m.videoSyncRoutes, &m.vote, &m.trueOrFalse,
+             &m.cameraRoutes, &m.monitorRoutes, &m.videoLiveRoutes, &m.shareRoutes, &m.rcmd})
+        s.seatAgent->addActivity(*activity);
+    m.receive.setConsole(s.menuConsole);
     // The power report reads the supplies the settings name (section "Power", "SupplyFolder").
     s.seatAgent->powerReporter()->setSupplyFolder(
         PowerSupplyStatus::folderFromSettings(StorageGlobal::instance().configFilePath()));

@@ -380,7 +380,7 @@ private slots:
         QVERIFY(live.started());
         for (CentralSeat_VModel *tile : rig.tiles)
             drain(tile);
-        live.sessionStream()->stop();
+        live.sessionEnded();
         QVERIFY(!live.started());
         QCOMPARE(rig.seatHost.vorelindKind(), 0);
         for (CentralSeat_VModel *tile : rig.tiles) {

@@ -1,18 +1,23 @@
 #pragma once
 
-#include "classroom/central/session/ICameraMaster.h"
+#include "classroom/central/roster/CentralSeat_VModel.h"
+#include "classroom/central/session/ISessionActivity.h"
 #include "net/wire/CameraCommands.h"
+#include "net/wire/WireConst.h"
 
 #include <QString>
 #include <QStringList>
 
-// The central's camera monitoring as the session reaches it, recording each call as one line.
-struct RecordingCameraMaster : ICameraMaster
+// The central's camera monitoring as the session reaches it: it takes the seats' 176 as the real
+// one does and records each call as one line.
+struct RecordingCameraMaster : ISessionActivity
 {
-    void toRequest(int row, int column, CameraRequestCommand *request) override
+    void takeRoutes(CommandRoutes<CentralSeat_VModel *> &routes) override
     {
-        calls << QStringLiteral("toRequest %1 %2 %3").arg(row).arg(column).arg(request->head.type);
+        routes.on<CameraRequestCommand>(WireConst::CameraRequest, [this](CentralSeat_VModel *seat, CameraRequestCommand *request) {
+            calls << QStringLiteral("toRequest %1 %2 %3").arg(seat->row()).arg(seat->column()).arg(request->head.type);
+        });
     }
-    void stop() override { calls << QStringLiteral("stop"); }
+    void sessionEnded() override { calls << QStringLiteral("stop"); }
     QStringList calls;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "classroom/seat/ICameraSlave.h"
+#include "share/seat/ICameraSlave.h"
 #include "net/wire/CameraCommands.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "classroom/seat/IMonitorSlave.h"
+#include "share/seat/IMonitorSlave.h"
 #include "net/wire/MonitorCommands.h"
 
 #include <QString>

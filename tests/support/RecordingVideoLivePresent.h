@@ -1,6 +1,6 @@
 #pragma once
 
-#include "classroom/seat/IVideoLivePresent.h"
+#include "share/seat/IVideoLivePresent.h"
 
 #include <QString>
 #include <QStringList>

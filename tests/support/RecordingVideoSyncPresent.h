@@ -1,6 +1,6 @@
 #pragma once
 
-#include "classroom/seat/IVideoSyncPresent.h"
+#include "share/seat/IVideoSyncPresent.h"
 #include "net/wire/StreamCommands.h"
 
 #include <QString>

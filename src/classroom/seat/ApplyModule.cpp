@@ -1,4 +1,5 @@
 #include "classroom/seat/ApplyModule.h"
+#include "classroom/seat/SeatAgentService.h"
 
 #include "net/wire/BasicCommand.h"
 #include "net/link/SeatLinkWorker.h"
@@ -150,4 +151,13 @@ void ApplyModule::onLinkEnded()
         setApplyName(false);
         setApplyNameResult(NameDropped);
     }
+}
+
+void ApplyModule::takeRoutes(SeatAgentService &session)
+{
+    using namespace WireConst;
+    CommandRoutes<> &r = session.routes();
+    r.on<BasicCommand>(HandsDown, [this](BasicCommand *c) { onHandsDown(c->head.number); });
+    r.on<BasicCommand>(NameEditAccepted, [this](BasicCommand *c) { onNameAnswer(c->head.number, true); });
+    r.on<BasicCommand>(NameEditCancel, [this](BasicCommand *c) { onNameAnswer(c->head.number, false); });
 }

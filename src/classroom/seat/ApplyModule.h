@@ -1,5 +1,6 @@
 #pragma once
 
+#include "classroom/seat/ISeatActivity.h"
 #include <QObject>
 #include <QString>
 
@@ -8,7 +9,7 @@ class SeatLinkWorker;
 // The student's two requests to the teacher, a raised hand and a proposed new name for the seat,
 // and the teacher's answers to them. Each new request takes the next number; an answer counts
 // only for the latest request.
-class ApplyModule : public QObject
+class ApplyModule : public QObject, public ISeatActivity
 {
     Q_OBJECT
     Q_PROPERTY(bool handsUp READ handsUp WRITE setHandsUp NOTIFY handsUpChanged)
@@ -51,6 +52,11 @@ public:
     void onHandsDown(quint32 number);
     void onNameAnswer(quint32 number, bool accepted);
     void onLinkEnded();
+
+    // In the seat's session (ISeatActivity): the teacher's answers (32, 34, 35) and the login's
+    // end.
+    void takeRoutes(SeatAgentService &session) override;
+    void tearDown() override { onLinkEnded(); }
 
 signals:
     void handsUpChanged();

@@ -1,10 +1,14 @@
 #include "classroom/seat/FileReceiveModule.h"
 
 #include "classroom/seat/ReceivedFileName.h"
+#include "classroom/seat/SeatAgentService.h"
+#include "core/MenuConsolePart.h"
 #include "core/StorageGlobal.h"
 #include "files/receive/FileReceiveHelper.h"
 #include "files/stock/FileStock.h"
 #include "files/stock/FileStockManager.h"
+#include "net/wire/DistributeCommands.h"
+#include "net/wire/WireConst.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -718,4 +722,45 @@ void FileReceiveModule::applyDeleted()
     }
     if (m_startPending && roundCanStart())
         startProcess();
+}
+
+void FileReceiveModule::takeRoutes(SeatAgentService &session)
+{
+    using namespace WireConst;
+    CommandRoutes<> &r = session.routes();
+    r.on<BasicStringCommand>(MulticastGroup, [this](BasicStringCommand *c) {
+        m_helper->setMulticastAddress(c->text.toString());
+    });
+    r.on<DistributeStageCommand>(DistributeStage, [this](DistributeStageCommand *c) {
+        m_helper->ChangeStage(c->stage, c->head.number, c->count);
+    });
+    // A file of the round is the receiver's first; whoever else takes the code (the synchronised
+    // video) sees it once the receiver holds it.
+    r.ahead<DistributeAttributeCommand>(DistributeAttribute,
+                                        [this](DistributeAttributeCommand *file, const CommandRoutes<>::Next &next) {
+        const auto *hashes = reinterpret_cast<const char *>(file->hashes.data());
+        m_helper->AppendFile(file->fileId, file->size, QByteArray(hashes, Md5Size),
+                             QByteArray(hashes + Md5Size, Sha256Size), file->fileName.toString(), file->head.number);
+        next(file);
+    });
+    r.on<DistributeAskCommand>(DistributeAsk, [this](DistributeAskCommand *c) { m_helper->AnswerAsk(c); });
+    r.on<DistributePeerCommand>(DistributePeer, [this](DistributePeerCommand *c) {
+        m_helper->AssignPeer(c->identity, c->address.toString(), c->port);
+    });
+    r.on<DistributeFileCommand>(DistributeFiles, [this, &session](DistributeFileCommand *c) {
+        if (m_console)
+            m_console->jumpFileReceive();
+        Begin(c->fileIds, c->head.number);
+        session.pauseReports();
+    });
+    session.onActivityFinished(KindFileDistribute, [this, &session](quint32) {
+        End();
+        session.resumeReports();
+    });
+}
+
+void FileReceiveModule::tearDown()
+{
+    m_helper->ChangeStage(0, 0, 0);
+    End();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "classroom/seat/ISeatActivity.h"
 #include "classroom/seat/FileReceiveTable.h"
 #include "classroom/seat/FileReceive_VModel.h"
 #include "classroom/seat/ReceivedFileActions.h"
@@ -22,6 +23,7 @@
 #include <vector>
 
 class FileReceiveHelper;
+class MenuConsolePart;
 class FileStock;
 class Notice_Floating;
 
@@ -30,7 +32,7 @@ class Notice_Floating;
 // boxes and follows the receiver's progress while a round runs. The stored rows are the table's
 // (FileReceiveTable), what is done with a row's files the actions' (ReceivedFileActions); the list
 // runs the table's load and the actions' delete job on its own thread.
-class FileReceiveModule : public QThread
+class FileReceiveModule : public QThread, public ISeatActivity
 {
     Q_OBJECT
     Q_PROPERTY(int stage READ stage NOTIFY stageChanged)
@@ -92,6 +94,14 @@ public:
     // A distribution round opens (command 71) or ends (command 70 with kind 5, or the link ends).
     void Begin(const std::vector<quint32> &identities, quint32 activityNumber = 0);
     void End();
+
+    // The console a round's opening turns to the received-files page; may stay null.
+    void setConsole(MenuConsolePart *console) { m_console = console; }
+    // In the seat's session (ISeatActivity): the round's commands (19, 51 to 53, 56, 71; the
+    // receiver's part of them), its end (70 with kind 5) and the login's end. The screen and power
+    // reports pause while a round runs.
+    void takeRoutes(SeatAgentService &session) override;
+    void tearDown() override;
 
     int stage() const { return m_stage; }
     QVariant displayedFiles() { return m_model->toVariant(); }
@@ -175,6 +185,7 @@ private:
     void disconnectHelper();
 
     FileReceiveHelper *m_helper;
+    MenuConsolePart *m_console = nullptr;
     Services m_services;
     bool m_servicesSet = false;
     FileReceiveTable m_table;

@@ -1,6 +1,11 @@
 #include "classroom/seat/RcmdModule.h"
+#include "classroom/seat/SeatAgentService.h"
 
+#include "net/wire/BasicCommand.h"
+#include "net/wire/WireConst.h"
 #include "platform/IPowerControl.h"
+
+#include <QDebug>
 
 RcmdModule::RcmdModule(IPowerControl *power, QObject *parent) : QObject(parent), m_power(power)
 {
@@ -42,4 +47,22 @@ void RcmdModule::stop()
         return;
     m_timer.stop();
     setState(Idle);
+}
+
+void RcmdModule::takeRoutes(SeatAgentService &session)
+{
+    using namespace WireConst;
+    CommandRoutes<> &r = session.routes();
+    r.on<BasicCommand>(PowerShutdown, [this](BasicCommand *) {
+        qDebug() << "cc Shutdown";
+        launch(true);
+    });
+    r.on<BasicCommand>(PowerRestart, [this](BasicCommand *) {
+        qDebug() << "cc Reboot";
+        launch(false);
+    });
+    r.on<BasicCommand>(PowerCancel, [this](BasicCommand *) {
+        qDebug() << "cc PowerCancel";
+        stop();
+    });
 }

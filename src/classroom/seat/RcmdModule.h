@@ -1,5 +1,6 @@
 #pragma once
 
+#include "classroom/seat/ISeatActivity.h"
 #include <QObject>
 #include <QTimer>
 
@@ -7,7 +8,7 @@ class IPowerControl;
 
 // The teacher's remote power commands: a 3 s countdown shown on the seat's top page, then the
 // machine is shut down or restarted through the power layer, unless the teacher cancels first.
-class RcmdModule : public QObject
+class RcmdModule : public QObject, public ISeatActivity
 {
     Q_OBJECT
     Q_PROPERTY(int remainSeconds READ remainSeconds NOTIFY remainSecondsChanged)
@@ -26,6 +27,9 @@ public:
     void launch(bool shutdown);
 
     Q_INVOKABLE void stop();
+
+    // In the seat's session (ISeatActivity): the teacher's 141, 142 and 143.
+    void takeRoutes(SeatAgentService &session) override;
 
 signals:
     void remainSecondsChanged();

@@ -1,9 +1,11 @@
 #include "classroom/seat/ResponderResponseModule.h"
+#include "classroom/seat/SeatAgentService.h"
 
 #include "classroom/seat/SeatLoginPart.h"
 #include "history/LogGlobal.h"
 #include "history/LogItem.h"
 #include "history/LogResponder.h"
+#include "net/wire/ActivityCommands.h"
 #include "net/wire/BasicCommand.h"
 #include "net/wire/WireConst.h"
 
@@ -158,4 +160,35 @@ void ResponderResponseModule::Finish()
         qWarning() << "responder record not updated";
     m_record.reset();
     m_item.reset();
+}
+
+void ResponderResponseModule::takeRoutes(SeatAgentService &session)
+{
+    using namespace WireConst;
+    CommandRoutes<> &r = session.routes();
+    r.on<AnswerGeneralCommand>(ResponderOpen, [this](AnswerGeneralCommand *c) {
+        onRoundOpened(c->head.number, c->recordNumber, c->round, c->pictureId);
+    });
+    // The round's own commands count only for the round it runs.
+    r.on<BasicStringCommand>(ResponderQuestion, [this](BasicStringCommand *c) {
+        if (c->head.number == activityNumber())
+            setContent(c->text.toString());
+    });
+    r.on<BasicIntCommand>(ResponderActivate, [this](BasicIntCommand *c) {
+        if (c->head.number == activityNumber())
+            onActivate(c->value == 1);
+    });
+    const auto ofRound = [this](void (ResponderResponseModule::*apply)(int)) {
+        return [this, apply](BasicIntCommand *c) {
+            if (c->head.number == activityNumber())
+                (this->*apply)(c->value);
+        };
+    };
+    r.on<BasicIntCommand>(ResponderAnswer, ofRound(&ResponderResponseModule::onAnswerEcho));
+    r.on<BasicIntCommand>(ResponderReply, ofRound(&ResponderResponseModule::onRank));
+    r.on<BasicIntCommand>(ResponderGrade, ofRound(&ResponderResponseModule::onGrade));
+    session.onActivityFinished(KindResponder, [this](quint32 number) {
+        if (number == activityNumber())
+            Finish();
+    });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "classroom/seat/ISeatActivity.h"
 #include "classroom/seat/PictureRoundModule.h"
 
 #include <functional>
@@ -11,7 +12,7 @@ class SeatLoginPart;
 // The seat's side of a responder round: the question, the answer button (one, or the one live
 // button among four when the central asks for a random one), the press (84), the seat's rank and
 // the teacher's grade, and the seat's own responder record.
-class ResponderResponseModule : public PictureRoundModule
+class ResponderResponseModule : public PictureRoundModule, public ISeatActivity
 {
     Q_OBJECT
     Q_PROPERTY(QString content READ content WRITE setContent NOTIFY contentChanged)
@@ -47,6 +48,11 @@ public:
     void onRank(int value);
     void onGrade(int value);
     void Finish();
+
+    // In the seat's session (ISeatActivity): the codes of its round (81 to 86), its end (70 with
+    // kind 1) and the login's end.
+    void takeRoutes(SeatAgentService &session) override;
+    void tearDown() override { Finish(); }
 
     Q_INVOKABLE void responder();
 

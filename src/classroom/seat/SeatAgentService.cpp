@@ -1,37 +1,23 @@
 #include "classroom/seat/SeatAgentService.h"
 
 #include "classroom/seat/DnsParsed_VModel.h"
-#include "classroom/seat/SeatDnsModule.h"
-#include "classroom/seat/SeatLoginPart.h"
-#include "classroom/seat/ApplyModule.h"
-#include "classroom/seat/ICameraSlave.h"
-#include "files/receive/FileReceiveHelper.h"
 #include "classroom/seat/FileReceiveModule.h"
 #include "classroom/seat/FileUploadModule.h"
-#include "core/MenuArgPart.h"
-#include "core/MenuConsolePart.h"
-#include "classroom/seat/IMonitorSlave.h"
-#include "classroom/seat/RcmdModule.h"
+#include "classroom/seat/ISeatActivity.h"
+#include "classroom/seat/SeatDnsModule.h"
+#include "classroom/seat/SeatLoginPart.h"
 #include "classroom/seat/reports/ReportPowerHelper.h"
 #include "classroom/seat/reports/ReportScreenHelper.h"
-#include "classroom/seat/ResponderResponseModule.h"
-#include "classroom/seat/SignInResponseModule.h"
-#include "classroom/seat/TrueOrFalseResponseModule.h"
-#include "classroom/seat/IVideoLivePresent.h"
-#include "classroom/seat/IVideoSyncPresent.h"
-#include "classroom/seat/VoteResponseModule.h"
 #include "core/AppConst.h"
+#include "core/MenuArgPart.h"
 #include "core/StorageGlobal.h"
+#include "files/receive/FileReceiveHelper.h"
 #include "history/ContentKey.h"
 #include "history/LogGlobal.h"
-#include "net/wire/ActivityCommands.h"
-#include "net/wire/CameraCommands.h"
-#include "net/wire/DistributeCommands.h"
-#include "net/wire/HexConvert.h"
 #include "net/link/LoginResultCmdEvent.h"
-#include "net/wire/MonitorCommands.h"
 #include "net/link/SeatLinkWorker.h"
-#include "net/wire/StreamCommands.h"
+#include "net/wire/ActivityCommands.h"
+#include "net/wire/HexConvert.h"
 #include "net/wire/WireConst.h"
 
 #include <QDebug>
@@ -43,42 +29,24 @@
 using namespace WireConst;
 
 SeatAgentService::SeatAgentService(SeatLinkWorker *linkWorker, FileReceiveHelper *fileReceiver,
-                                   SeatLoginPart *loginPart, MenuConsolePart *consolePart, MenuArgPart *argPart,
-                                   FileUploadModule *uploadModule, SeatDnsModule *dnsModule,
-                                   FileReceiveModule *receiveModule, SignInResponseModule *signIn, ApplyModule *apply,
-                                   ResponderResponseModule *responder, IVideoSyncPresent *videoSync,
-                                   VoteResponseModule *vote,
-                                   TrueOrFalseResponseModule *trueOrFalse, IMonitorSlave *monitorSlave,
-                                   RcmdModule *rcmd, IVideoLivePresent *videoLive, ICameraSlave *cameraSlave,
-                                   QObject *parent)
+                                   SeatLoginPart *loginPart, MenuArgPart *argPart, FileUploadModule *uploadModule,
+                                   SeatDnsModule *dnsModule, FileReceiveModule *receiveModule, QObject *parent)
     : QObject(parent),
       m_linkWorker(linkWorker),
       m_loginPart(loginPart),
       m_screenReporter(std::make_unique<ReportScreenHelper>()),
       m_powerReporter(std::make_unique<ReportPowerHelper>()),
       m_fileReceiver(fileReceiver),
-      m_consolePart(consolePart),
       m_argPart(argPart),
       m_uploadModule(uploadModule),
       m_dnsModule(dnsModule),
-      m_receiveModule(receiveModule),
-      m_responder(responder),
-      m_signIn(signIn),
-      m_apply(apply),
-      m_videoSync(videoSync),
-      m_vote(vote),
-      m_trueOrFalse(trueOrFalse),
-      m_monitorSlave(monitorSlave),
-      m_rcmd(rcmd),
-      m_videoLive(videoLive),
-      m_cameraSlave(cameraSlave)
+      m_receiveModule(receiveModule)
 {
     m_dispatchTimer.setInterval(DispatchIntervalMs);
     connect(&m_dispatchTimer, &QTimer::timeout, this, &SeatAgentService::onDispathTick);
     connect(m_screenReporter.get(), &QThread::finished, this, &SeatAgentService::onScreenReported);
     connect(m_powerReporter.get(), &QThread::finished, this, &SeatAgentService::onPowerReported);
     registerRoutes();
-    registerActivityFinishes();
 }
 
 SeatAgentService::~SeatAgentService()
@@ -91,6 +59,12 @@ SeatAgentService::~SeatAgentService()
     m_screenReporter->disconnect(this);
     m_screenReporter->stop();
     m_screenReporter.reset();
+}
+
+void SeatAgentService::addActivity(ISeatActivity &activity)
+{
+    activity.takeRoutes(*this);
+    m_activities.push_back(&activity);
 }
 
 LogGlobal &SeatAgentService::log()
@@ -200,6 +174,19 @@ void SeatAgentService::onDispathTick()
     }
 }
 
+void SeatAgentService::setMonitored(bool monitored)
+{
+    if (monitored == m_monitored)
+        return;
+    m_monitored = monitored;
+    emit monitoredChanged();
+}
+
+bool SeatAgentService::loginConfirmed() const
+{
+    return m_loginPart->loginConfirmed();
+}
+
 void SeatAgentService::pauseReports()
 {
     m_screenReporter->pause();
@@ -239,8 +226,8 @@ void SeatAgentService::onLoginEvent(const LoginResultCmdEvent &event)
             part.saveLoginInfo();
             part.setAnnouncementKey(QString());
             part.setShowSeat(false);
-            m_monitorSlave->reset(m_linkWorker->localAddress());
-            m_cameraSlave->reset(m_linkWorker->localAddress());
+            for (ISeatActivity *activity : m_activities)
+                activity->loggedIn(m_linkWorker->localAddress());
         }
     }
     part.setLoginStatus(event.status);
@@ -256,23 +243,12 @@ void SeatAgentService::tearDownActivities()
     m_linkWorker->denyRemoteInput();
     m_screenReporter->stop();
     m_powerReporter->stop();
-    m_apply->onLinkEnded();
-    m_signIn->Stop();
-    m_responder->Finish();
     m_loginPart->clearFileHost();
-    m_fileReceiver->ChangeStage(0, 0, 0);
-    m_receiveModule->End();
-    m_videoSync->stop();
-    m_vote->Finish();
-    m_trueOrFalse->Finish();
-    emit activitiesEnded();
-    m_monitorSlave->stop();
-    updateMonitored();
-    m_videoLive->stop();
+    for (ISeatActivity *activity : m_activities)
+        activity->tearDown();
     m_uploadModule->configAllowUpload(false);
     clearBlackScreen();
     emit blackScreenChanged();
-    m_cameraSlave->stop();
 }
 
 void SeatAgentService::handle(BasicCommand *command)
@@ -305,148 +281,9 @@ void SeatAgentService::registerRoutes()
         emit allowExitChanged();
     });
     r.on<BasicIntCommand>(FilePort, this, &SeatAgentService::onFilePort);
-    r.on<BasicStringCommand>(MulticastGroup, [this](BasicStringCommand *c) {
-        m_fileReceiver->setMulticastAddress(c->text.toString());
-    });
-    r.on<SyncVideoStateCommand>(SyncVideoState, [this](SyncVideoStateCommand *c) { m_videoSync->toState(c); });
-    r.on<MonitorStateCommand>(MonitorState, this, &SeatAgentService::onMonitorState);
     r.on<BasicIntCommand>(AllowUpload, [this](BasicIntCommand *c) { m_uploadModule->configAllowUpload(c->value != 0); });
-    r.on<BasicCommand>(HandsDown, [this](BasicCommand *c) { m_apply->onHandsDown(c->head.number); });
-    r.on<BasicCommand>(NameEditAccepted, [this](BasicCommand *c) { m_apply->onNameAnswer(c->head.number, true); });
-    r.on<BasicCommand>(NameEditCancel, [this](BasicCommand *c) { m_apply->onNameAnswer(c->head.number, false); });
-
-    r.on<DistributeStageCommand>(DistributeStage, [this](DistributeStageCommand *c) {
-        m_fileReceiver->ChangeStage(c->stage, c->head.number, c->count);
-    });
-    r.on<DistributeAttributeCommand>(DistributeAttribute, this, &SeatAgentService::onDistributeAttribute);
-    r.on<DistributeAskCommand>(DistributeAsk, [this](DistributeAskCommand *c) { m_fileReceiver->AnswerAsk(c); });
-    r.on<DistributePeerCommand>(DistributePeer, [this](DistributePeerCommand *c) {
-        m_fileReceiver->AssignPeer(c->identity, c->address.toString(), c->port);
-    });
-    r.on<DistributeFileCommand>(DistributeFiles, [this](DistributeFileCommand *c) {
-        m_consolePart->jumpFileReceive();
-        m_receiveModule->Begin(c->fileIds, c->head.number);
-        pauseReports();
-    });
     r.on<BasicIntCommand>(VorelindFinish, this, &SeatAgentService::onVorelindFinish);
-
-    // The share's presenter takes 72 over, and 103, 21 and 172 before the lines below, where the
-    // program has one (share/seat/SharePresentRoutes); without it a shared screen is not shown.
-    r.on<ScreenShareCommand>(ScreenShare, [](ScreenShareCommand *) {});
-    r.on<RtpPeerCommand>(RtpPeer, this, &SeatAgentService::onRtpPeer);
-    r.on<BasicCommand>(KeyFrameRequest, [this](BasicCommand *c) {
-        if (m_monitorSlave->started())
-            m_monitorSlave->refreshKeyFrame(c->head.number);
-        else if (m_cameraSlave->started())
-            m_cameraSlave->refreshKeyFrame(c->head.number);
-    });
-
-    r.on<AnswerGeneralCommand>(ResponderOpen, [this](AnswerGeneralCommand *c) {
-        m_responder->onRoundOpened(c->head.number, c->recordNumber, c->round, c->pictureId);
-    });
-    // The responder's own commands count only for the round it runs.
-    const auto responder = [this](void (ResponderResponseModule::*apply)(int)) {
-        return [this, apply](BasicIntCommand *c) {
-            if (c->head.number == m_responder->activityNumber())
-                (m_responder->*apply)(c->value);
-        };
-    };
-    r.on<BasicStringCommand>(ResponderQuestion, [this](BasicStringCommand *c) {
-        if (c->head.number == m_responder->activityNumber())
-            m_responder->setContent(c->text.toString());
-    });
-    r.on<BasicIntCommand>(ResponderActivate, [this](BasicIntCommand *c) {
-        if (c->head.number == m_responder->activityNumber())
-            m_responder->onActivate(c->value == 1);
-    });
-    r.on<BasicIntCommand>(ResponderAnswer, responder(&ResponderResponseModule::onAnswerEcho));
-    r.on<BasicIntCommand>(ResponderReply, responder(&ResponderResponseModule::onRank));
-    r.on<BasicIntCommand>(ResponderGrade, responder(&ResponderResponseModule::onGrade));
-
-    r.on<AnswerGeneralCommand>(VoteOpen, m_vote, &VoteResponseModule::onRoundOpened);
-    r.on<VoteContentCommand>(VoteContent, m_vote, &VoteResponseModule::onContent);
-    r.on<BasicInt64Command>(VoteBegin, m_vote, &VoteResponseModule::onBegin);
-    r.on<VoteAnswerCommand>(VoteAnswer, m_vote, &VoteResponseModule::onAnswerEcho);
-    r.on<BasicIntCommand>(VoteReply, m_vote, &VoteResponseModule::onRank);
-    r.on<BasicCommand>(VoteCollect, [this](BasicCommand *) { m_vote->onCollect(m_loginPart->loginConfirmed()); });
-    r.on<BasicCommand>(VoteEnd, m_vote, &VoteResponseModule::onEnd);
-    r.on<VoteAnswerCommand>(VoteRight, m_vote, &VoteResponseModule::onRightAnswer);
-
-    r.on<AnswerGeneralCommand>(TrueOrFalseOpen, m_trueOrFalse, &TrueOrFalseResponseModule::onRoundOpened);
-    r.on<BasicStringCommand>(TrueOrFalseQuestion, m_trueOrFalse, &TrueOrFalseResponseModule::onContent);
-    r.on<TrueOfFalseBeginCommand>(TrueOrFalseBegin, m_trueOrFalse, &TrueOrFalseResponseModule::onBegin);
-    r.on<BasicIntCommand>(TrueOrFalseAnswer, m_trueOrFalse, &TrueOrFalseResponseModule::onAnswerEcho);
-    r.on<BasicIntCommand>(TrueOrFalseReply, m_trueOrFalse, &TrueOrFalseResponseModule::onRank);
-    r.on<BasicCommand>(TrueOrFalseCollect, [this](BasicCommand *) {
-        m_trueOrFalse->onCollect(m_loginPart->loginConfirmed());
-    });
-    r.on<BasicCommand>(TrueOrFalseEnd, m_trueOrFalse, &TrueOrFalseResponseModule::onEnd);
-    r.on<BasicIntCommand>(TrueOrFalseRight, m_trueOrFalse, &TrueOrFalseResponseModule::onRightAnswer);
-
-    r.on<MonitorResponseCommand>(MonitorResponse, [this](MonitorResponseCommand *c) {
-        m_monitorSlave->launch(c, m_linkWorker->remoteIp());
-    });
-    r.on<BasicCommand>(PowerShutdown, [this](BasicCommand *) {
-        qDebug() << "cc Shutdown";
-        m_rcmd->launch(true);
-    });
-    r.on<BasicCommand>(PowerRestart, [this](BasicCommand *) {
-        qDebug() << "cc Reboot";
-        m_rcmd->launch(false);
-    });
-    r.on<BasicCommand>(PowerCancel, [this](BasicCommand *) {
-        qDebug() << "cc PowerCancel";
-        m_rcmd->stop();
-    });
-    r.on<VideoLiveCommand>(VideoLive, [this](VideoLiveCommand *c) {
-        m_videoLive->start(c->head.number, c->payloadSize, c->seatCount);
-    });
-    r.on<VideoLiveSessionCommand>(VideoLiveSession, m_videoLive, &IVideoLivePresent::launchSession);
-
-    r.on<BasicCommand>(CameraQuery, [this](BasicCommand *c) { m_cameraSlave->queryCameras(c->head.number); });
-    r.on<CameraStateCommand>(CameraState, this, &SeatAgentService::onCameraState);
-    r.on<BasicCommand>(CameraReportGrant, [this](BasicCommand *) { m_cameraSlave->reportCameras(); });
-    r.on<CameraResponseCommand>(CameraResponse, [this](CameraResponseCommand *c) {
-        m_cameraSlave->launch(c, m_linkWorker->remoteIp());
-    });
-    r.on<CameraFocusCommand>(CameraFocus, [this](CameraFocusCommand *c) { m_cameraSlave->applyFocus(c); });
-    r.on<BasicCommand>(CameraFocusEnd, [this](BasicCommand *) { m_cameraSlave->clearFocus(); });
-
     r.on<CoopNameCommand>(CoopName, this, &SeatAgentService::onCoopName);
-    r.on<SignInCommand>(SignInStart, [this](SignInCommand *c) {
-        m_signIn->Start(c->head.number, c->recordNumber, c->round);
-    });
-    r.on<BasicIntCommand>(SignInReply, [this](BasicIntCommand *c) {
-        if (c->head.number == m_signIn->activityNumber())
-            m_signIn->onSignedIn(c->value);
-    });
-    r.on<BasicCommand>(SignInStop, [this](BasicCommand *) { m_signIn->Stop(); });
-}
-
-void SeatAgentService::registerActivityFinishes()
-{
-    // The question rounds end only for the round they run.
-    onActivityFinished(KindResponder, [this](quint32 number) {
-        if (number == m_responder->activityNumber())
-            m_responder->Finish();
-    });
-    onActivityFinished(KindVote, [this](quint32 number) {
-        if (number == m_vote->activityNumber())
-            m_vote->Finish();
-    });
-    onActivityFinished(KindTrueOrFalse, [this](quint32 number) {
-        if (number == m_trueOrFalse->activityNumber())
-            m_trueOrFalse->Finish();
-    });
-    onActivityFinished(KindFileDistribute, [this](quint32) {
-        m_receiveModule->End();
-        resumeReports();
-    });
-    onActivityFinished(KindScreenShare, [this](quint32) { resumeReports(); });
-    onActivityFinished(KindVideoLive, [this](quint32 number) {
-        if (number == m_videoLive->activityNumber())
-            m_videoLive->stop();
-    });
 }
 
 void SeatAgentService::onActivityFinished(int kind, std::function<void(quint32 number)> handler)
@@ -459,9 +296,8 @@ void SeatAgentService::onLoginConfirmed(BasicInt64Command *clock)
     m_loginPart->setLoginConfirmed(true);
     m_screenReporter->start();
     m_powerReporter->start();
-    m_vote->onHostClock(clock);
-    m_trueOrFalse->onHostClock(clock);
-    m_videoSync->onHostClock(clock->value);
+    for (ISeatActivity *activity : m_activities)
+        activity->loginConfirmed(clock);
     m_uploadModule->relaunchUpload();
 }
 
@@ -474,15 +310,6 @@ void SeatAgentService::onFilePort(BasicIntCommand *command)
                                 AppConst::screenDirName(), m_linkWorker->remoteIp(), port);
 }
 
-void SeatAgentService::onDistributeAttribute(DistributeAttributeCommand *file)
-{
-    const quint32 number = file->head.number;
-    const auto *hashes = reinterpret_cast<const char *>(file->hashes.data());
-    m_fileReceiver->AppendFile(file->fileId, file->size, QByteArray(hashes, Md5Size),
-                               QByteArray(hashes + Md5Size, Sha256Size), file->fileName.toString(), number);
-    m_videoSync->onFileAppended(number, file->fileId, m_fileReceiver->failedStock().find(file->fileId) != nullptr);
-}
-
 void SeatAgentService::onVorelindFinish(BasicIntCommand *command)
 {
     const int kind = command->value;
@@ -490,59 +317,6 @@ void SeatAgentService::onVorelindFinish(BasicIntCommand *command)
     const auto found = m_activityFinishes.find(kind);
     if (found != m_activityFinishes.end())
         found->second(command->head.number);
-}
-
-void SeatAgentService::onMonitorState(MonitorStateCommand *state)
-{
-    const quint32 number = state->head.number;
-    if (state->state < 0) {
-        if (m_monitorSlave->started())
-            m_monitorSlave->stop();
-        m_linkWorker->denyRemoteInput();
-        resumeReports();
-        updateMonitored();
-    } else if (state->state == 0) {
-        pauseReports();
-        m_monitorSlave->start(state);
-        // The teacher's keyboard and mouse reach this seat only for this monitor run; a start that
-        // failed (after the module ended the earlier run) leaves the gate shut.
-        if (m_monitorSlave->started())
-            m_linkWorker->allowRemoteInput(number);
-        else
-            m_linkWorker->denyRemoteInput();
-        updateMonitored();
-    } else if (state->state == 1) {
-        pauseReports();
-    }
-}
-
-void SeatAgentService::updateMonitored()
-{
-    const bool monitored = m_monitorSlave->started();
-    if (monitored == m_monitored)
-        return;
-    m_monitored = monitored;
-    emit monitoredChanged();
-}
-
-void SeatAgentService::onCameraState(CameraStateCommand *state)
-{
-    if (state->state < 0) {
-        // Also a start that still waits for the seat's camera list ends here.
-        m_cameraSlave->changeState(state);
-        resumeReports();
-    } else if (state->state == 0) {
-        pauseReports();
-    } else {
-        pauseReports();
-        m_cameraSlave->changeState(state);
-    }
-}
-
-void SeatAgentService::onRtpPeer(RtpPeerCommand *peer)
-{
-    if (m_videoLive->started())
-        m_videoLive->assignPeer(peer);
 }
 
 void SeatAgentService::onCoopName(CoopNameCommand *coop)

@@ -14,40 +14,28 @@
 #include <memory>
 #include <vector>
 
-class ApplyModule;
 class BasicCommand;
 class BasicInt64Command;
 class BasicIntCommand;
-class ICameraSlave;
-class CameraStateCommand;
 class CoopNameCommand;
-class DistributeAttributeCommand;
 class FileReceiveHelper;
 class FileReceiveModule;
 class FileUploadModule;
+class ISeatActivity;
 class LogGlobal;
 class LoginResultCmdEvent;
 class MenuArgPart;
-class MenuConsolePart;
-class IMonitorSlave;
-class MonitorStateCommand;
-class RcmdModule;
-class RtpPeerCommand;
 class ReportPowerHelper;
 class ReportScreenHelper;
-class ResponderResponseModule;
 class SeatDnsModule;
 class SeatLinkWorker;
 class SeatLoginPart;
-class SignInResponseModule;
-class TrueOrFalseResponseModule;
-class IVideoLivePresent;
-class IVideoSyncPresent;
-class VoteResponseModule;
 
 // The seat role's session: starts and ends the login to a central and, every 10 ms, hands each
-// item the link queued to the seat module that owns it, through its table of command routes
-// (net/link/CommandRoutes.h).
+// item the link queued to the activity that owns it, through its table of command routes
+// (net/link/CommandRoutes.h). The activities join it through one small interface (ISeatActivity);
+// the session names none of them. Its own are the login, the reports, the black screen, the exit
+// switch, the seat names, the file host and the uploads it allows.
 class SeatAgentService : public QObject, public ISeatAgent
 {
     Q_OBJECT
@@ -59,13 +47,11 @@ class SeatAgentService : public QObject, public ISeatAgent
 public:
     static constexpr int DispatchIntervalMs = 10;
 
+    // None of the parts is owned; all outlive the service. The received-files list and its
+    // receiver answer the link's questions before it connects (ready, fileReceivePort).
     SeatAgentService(SeatLinkWorker *linkWorker, FileReceiveHelper *fileReceiver, SeatLoginPart *loginPart,
-                     MenuConsolePart *consolePart, MenuArgPart *argPart, FileUploadModule *uploadModule,
-                     SeatDnsModule *dnsModule, FileReceiveModule *receiveModule, SignInResponseModule *signIn,
-                     ApplyModule *apply, ResponderResponseModule *responder, IVideoSyncPresent *videoSync,
-                     VoteResponseModule *vote,
-                     TrueOrFalseResponseModule *trueOrFalse, IMonitorSlave *monitorSlave, RcmdModule *rcmd,
-                     IVideoLivePresent *videoLive, ICameraSlave *cameraSlave, QObject *parent = nullptr);
+                     MenuArgPart *argPart, FileUploadModule *uploadModule, SeatDnsModule *dnsModule,
+                     FileReceiveModule *receiveModule, QObject *parent = nullptr);
     ~SeatAgentService() override;
 
     // The session writer; the process's own unless a test hands in another.
@@ -83,21 +69,26 @@ public:
     void setBlackScreen();
     void clearBlackScreen();
 
+    // An activity joins the session: its routes are registered at once; from then on every
+    // login's start, confirmation and end reach it, in the order the activities were added. Added
+    // before the first login; it outlives the service.
+    void addActivity(ISeatActivity &activity);
+
     // The routes of the commands from the central, one per code. Modules built outside classroom
     // register theirs here before the session begins; see net/link/CommandRoutes.h.
     CommandRoutes<> &routes() { return m_routes; }
     // What a module does when the central finishes an activity of its kind (code 70), given the
     // activity number; a later registration of a kind replaces the earlier one.
     void onActivityFinished(int kind, std::function<void(quint32 number)> handler);
-    // The screen and power reports pause while the seat presents or sends a picture stream.
+    // What the session lends its activities. The screen and power reports pause while the seat
+    // presents or sends a picture stream.
     void pauseReports();
     void resumeReports();
-    // The session's own part of a monitor state (21), a camera state (172) and a retransmission
-    // peer (103): monitoring, camera, live video, the reports and the remote input. The routes of
-    // these codes call them; a module that also takes these codes calls them after its own part.
-    void onMonitorState(MonitorStateCommand *state);
-    void onCameraState(CameraStateCommand *state);
-    void onRtpPeer(RtpPeerCommand *peer);
+    // The teacher watches this seat's desktop (set by the desktop monitor's activity).
+    void setMonitored(bool monitored);
+    // The central's command 4 has come since the last login.
+    bool loginConfirmed() const;
+    SeatLinkWorker &link() const { return *m_linkWorker; }
 
     int refreshSeatKey() override;
     quint16 fileReceivePort() override;
@@ -116,8 +107,6 @@ signals:
     void allowExitChanged();
     void monitoredChanged();
     void blackScreenChanged();
-    // The login ended (logged out, or the link lost): the session stops its activities.
-    void activitiesEnded();
 
 public slots:
     void onLinkFinished();
@@ -141,16 +130,12 @@ private:
     void setLogining(bool on);
     void handle(BasicCommand *command);
     void registerRoutes();
-    void registerActivityFinishes();
     void onLoginEvent(const LoginResultCmdEvent &event);
     void tearDownActivities();
-    // The commands that reach several modules.
+    // The commands that reach several activities.
     void onLoginConfirmed(BasicInt64Command *clock);
     void onVorelindFinish(BasicIntCommand *command);
     void onFilePort(BasicIntCommand *command);
-    void onDistributeAttribute(DistributeAttributeCommand *file);
-    // Follows the desktop monitor's started state into `monitored`.
-    void updateMonitored();
     void onCoopName(CoopNameCommand *coop);
     void post(BasicCommand *command);
 
@@ -162,21 +147,11 @@ private:
     std::unique_ptr<ReportScreenHelper> m_screenReporter;
     std::unique_ptr<ReportPowerHelper> m_powerReporter;
     FileReceiveHelper *m_fileReceiver;
-    MenuConsolePart *m_consolePart;
     MenuArgPart *m_argPart;
     FileUploadModule *m_uploadModule;
     SeatDnsModule *m_dnsModule;
     FileReceiveModule *m_receiveModule;
-    ResponderResponseModule *m_responder;
-    SignInResponseModule *m_signIn;
-    ApplyModule *m_apply;
-    IVideoSyncPresent *m_videoSync;
-    VoteResponseModule *m_vote;
-    TrueOrFalseResponseModule *m_trueOrFalse;
-    IMonitorSlave *m_monitorSlave;
-    RcmdModule *m_rcmd;
-    IVideoLivePresent *m_videoLive;
-    ICameraSlave *m_cameraSlave;
+    std::vector<ISeatActivity *> m_activities;
     QTimer m_dispatchTimer;
     CommandRoutes<> m_routes;
     std::map<int, std::function<void(quint32 number)>> m_activityFinishes;

@@ -1,8 +1,10 @@
 #include "classroom/seat/SignInResponseModule.h"
+#include "classroom/seat/SeatAgentService.h"
 
 #include "history/LogGlobal.h"
 #include "history/LogItem.h"
 #include "history/LogSignIn.h"
+#include "net/wire/ActivityCommands.h"
 #include "net/wire/BasicCommand.h"
 #include "net/wire/WireConst.h"
 
@@ -104,4 +106,16 @@ void SignInResponseModule::Stop()
     m_timer.stop();
     m_record.reset();
     m_item.reset();
+}
+
+void SignInResponseModule::takeRoutes(SeatAgentService &session)
+{
+    using namespace WireConst;
+    CommandRoutes<> &r = session.routes();
+    r.on<SignInCommand>(SignInStart, [this](SignInCommand *c) { Start(c->head.number, c->recordNumber, c->round); });
+    r.on<BasicIntCommand>(SignInReply, [this](BasicIntCommand *c) {
+        if (c->head.number == activityNumber())
+            onSignedIn(c->value);
+    });
+    r.on<BasicCommand>(SignInStop, [this](BasicCommand *) { Stop(); });
 }

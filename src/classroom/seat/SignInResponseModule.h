@@ -1,5 +1,6 @@
 #pragma once
 
+#include "classroom/seat/ISeatActivity.h"
 #include "classroom/seat/SeatRoundModule.h"
 
 #include <QTimer>
@@ -10,7 +11,7 @@ class LogSignIn;
 
 // The seat's side of a sign-in: the sign-in view, the student's sign-in (192), the seat's rank
 // and its own sign-in record; the view closes 3 s after the rank arrives.
-class SignInResponseModule : public SeatRoundModule
+class SignInResponseModule : public SeatRoundModule, public ISeatActivity
 {
     Q_OBJECT
     Q_PROPERTY(bool display READ display NOTIFY displayChanged)
@@ -33,6 +34,11 @@ public:
     void Start(quint32 number, quint32 recordNumber, quint32 round);
     void onSignedIn(int rank);
     void Stop();
+
+    // In the seat's session (ISeatActivity): the codes of its round (191, 193, 194) and the
+    // login's end.
+    void takeRoutes(SeatAgentService &session) override;
+    void tearDown() override { Stop(); }
 
     Q_INVOKABLE void signIn();
 

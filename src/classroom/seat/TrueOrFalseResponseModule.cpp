@@ -1,4 +1,5 @@
 #include "classroom/seat/TrueOrFalseResponseModule.h"
+#include "classroom/seat/SeatAgentService.h"
 
 #include "history/LogGlobal.h"
 #include "history/LogItem.h"
@@ -158,4 +159,23 @@ void TrueOrFalseResponseModule::Finish()
         qWarning() << "true/false record not updated";
     m_record.reset();
     m_item.reset();
+}
+
+void TrueOrFalseResponseModule::takeRoutes(SeatAgentService &session)
+{
+    using namespace WireConst;
+    CommandRoutes<> &r = session.routes();
+    r.on<AnswerGeneralCommand>(TrueOrFalseOpen, this, &TrueOrFalseResponseModule::onRoundOpened);
+    r.on<BasicStringCommand>(TrueOrFalseQuestion, this, &TrueOrFalseResponseModule::onContent);
+    r.on<TrueOfFalseBeginCommand>(TrueOrFalseBegin, this, &TrueOrFalseResponseModule::onBegin);
+    r.on<BasicIntCommand>(TrueOrFalseAnswer, this, &TrueOrFalseResponseModule::onAnswerEcho);
+    r.on<BasicIntCommand>(TrueOrFalseReply, this, &TrueOrFalseResponseModule::onRank);
+    r.on<BasicCommand>(TrueOrFalseCollect, [this, &session](BasicCommand *) { onCollect(session.loginConfirmed()); });
+    r.on<BasicCommand>(TrueOrFalseEnd, this, &TrueOrFalseResponseModule::onEnd);
+    r.on<BasicIntCommand>(TrueOrFalseRight, this, &TrueOrFalseResponseModule::onRightAnswer);
+    // The round ends only for the round it runs.
+    session.onActivityFinished(KindTrueOrFalse, [this](quint32 number) {
+        if (number == activityNumber())
+            Finish();
+    });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "classroom/seat/ISeatActivity.h"
 #include "classroom/seat/CountdownRoundModule.h"
 
 #include <memory>
@@ -14,7 +15,7 @@ class TrueOfFalseBeginCommand;
 
 // The seat's side of a true/false question: the statement, the student's true (1) or false (0),
 // the answer (114) and the seat's own record with its rank.
-class TrueOrFalseResponseModule : public CountdownRoundModule
+class TrueOrFalseResponseModule : public CountdownRoundModule, public ISeatActivity
 {
     Q_OBJECT
     Q_PROPERTY(QString content READ content NOTIFY contentChanged)
@@ -39,6 +40,12 @@ public:
     void onRightAnswer(BasicIntCommand *command);
     void onHostClock(BasicInt64Command *command);
     void Finish();
+
+    // In the seat's session (ISeatActivity): the codes above, the end of its round (70 with kind
+    // 3), the login's confirmation and its end.
+    void takeRoutes(SeatAgentService &session) override;
+    void loginConfirmed(BasicInt64Command *hostClock) override { onHostClock(hostClock); }
+    void tearDown() override { Finish(); }
 
     Q_INVOKABLE void makeChoice(int answer);
     Q_INVOKABLE void makeSubmmit();

@@ -1,4 +1,5 @@
 #include "classroom/seat/VoteResponseModule.h"
+#include "classroom/seat/SeatAgentService.h"
 
 #include "core/VoteOption_VModel.h"
 #include "history/LogGlobal.h"
@@ -228,4 +229,23 @@ void VoteResponseModule::Finish()
         qWarning() << "vote record not updated";
     m_record.reset();
     m_item.reset();
+}
+
+void VoteResponseModule::takeRoutes(SeatAgentService &session)
+{
+    using namespace WireConst;
+    CommandRoutes<> &r = session.routes();
+    r.on<AnswerGeneralCommand>(VoteOpen, this, &VoteResponseModule::onRoundOpened);
+    r.on<VoteContentCommand>(VoteContent, this, &VoteResponseModule::onContent);
+    r.on<BasicInt64Command>(VoteBegin, this, &VoteResponseModule::onBegin);
+    r.on<VoteAnswerCommand>(VoteAnswer, this, &VoteResponseModule::onAnswerEcho);
+    r.on<BasicIntCommand>(VoteReply, this, &VoteResponseModule::onRank);
+    r.on<BasicCommand>(VoteCollect, [this, &session](BasicCommand *) { onCollect(session.loginConfirmed()); });
+    r.on<BasicCommand>(VoteEnd, this, &VoteResponseModule::onEnd);
+    r.on<VoteAnswerCommand>(VoteRight, this, &VoteResponseModule::onRightAnswer);
+    // The round ends only for the round it runs.
+    session.onActivityFinished(KindVote, [this](quint32 number) {
+        if (number == activityNumber())
+            Finish();
+    });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "classroom/seat/ISeatActivity.h"
 #include "classroom/seat/CountdownRoundModule.h"
 
 #include <QList>
@@ -18,7 +19,7 @@ class VoteOption_VModel;
 
 // The seat's side of a vote: the question and its options, the student's choice within the
 // question's bounds, the answer (94) and the seat's own vote record with its rank.
-class VoteResponseModule : public CountdownRoundModule
+class VoteResponseModule : public CountdownRoundModule, public ISeatActivity
 {
     Q_OBJECT
     Q_PROPERTY(QString topic READ topic NOTIFY topicChanged)
@@ -47,6 +48,12 @@ public:
     void onRightAnswer(VoteAnswerCommand *command);
     void onHostClock(BasicInt64Command *command);
     void Finish();
+
+    // In the seat's session (ISeatActivity): the codes above, the end of its round (70 with kind
+    // 2), the login's confirmation and its end.
+    void takeRoutes(SeatAgentService &session) override;
+    void loginConfirmed(BasicInt64Command *hostClock) override { onHostClock(hostClock); }
+    void tearDown() override { Finish(); }
 
     Q_INVOKABLE void makeChoice(int index, bool flag);
     Q_INVOKABLE void makeSubmmit();

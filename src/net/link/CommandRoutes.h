@@ -4,19 +4,17 @@
 // a typed handler; the table does the one cast.
 //
 // Adding a command: its code in WireConst, its class in CommandFactory::createForCode, and one
-// line where the receiving end's table is filled, e.g. in SeatAgentService's constructor
-//     m_routes.on<VoteContentCommand>(VoteContent, m_vote, &VoteResponseModule::onContent);
+// line where the receiving end's table is filled, by the activity that takes the command when it
+// joins its end's session (ISessionActivity::takeRoutes on the central, ISeatActivity::takeRoutes
+// on the seat; the composition, src/app/AppComposition.cpp, adds the activities), e.g.
+//     session.routes().on<VoteContentCommand>(VoteContent, this, &VoteResponseModule::onContent);
 // or, for a handler that needs more than the command, a lambda:
-//     m_routes.on<BasicCommand>(VoteCollect, [this](BasicCommand *) { m_vote->onCollect(...); });
+//     session.routes().on<BasicCommand>(VoteCollect, [this, &session](BasicCommand *) {
+//         onCollect(session.loginConfirmed()); });
 // T is the class CommandFactory makes for the code (BasicCommand when the handler reads only the
-// header); tst_CommandRoutes walks every code and checks that each routed code gets that class.
-//
-// Modules of libraries above classroom (share, monitoring, camera, video) register from outside,
-// where the program is put together (src/app/AppComposition.cpp), on the table of the end that
-// receives the command; a later registration of a code replaces the earlier one:
-//     seatAgent->routes().on<ScreenShareCommand>(WireConst::ScreenShare, presenter, &Presenter::onShare);
-//     dispatch->routes().on<MonitorRequestCommand>(WireConst::MonitorRequest,
-//         [monitor](CentralSeat_VModel *tile, MonitorRequestCommand *c) { monitor->toRequest(tile, c); });
+// header); tst_CommandRoutes and the two services' tests walk every code and check that each
+// routed code gets that class. A later registration of a code replaces the earlier one; two
+// activities that take one code chain with `ahead`, the later one handing the command on.
 // The three tables, and the thread each handler runs on:
 //   SeatAgentService::routes()     CommandRoutes<>                    seat, GUI thread (10 ms tick)
 //   SeatDispatchService::routes()  CommandRoutes<CentralSeat_VModel*> central, GUI thread (tick)
@@ -29,9 +27,8 @@
 // itself). A command that only the tick handles is therefore one line on the tick's table; a
 // registration that no frame can reach is reported (SeatHostWorker::unreachableRoutes,
 // SeatAgentService::unreachableRoutes) and the program does not start with one.
-// Cross-module cases (the login confirmed, an activity finished) stay named methods of the
-// services; SeatAgentService::onActivityFinished registers what a module does when the central
-// finishes an activity of its kind.
+// The seat's end of an activity (code 70 with its kind) is registered beside its routes
+// (SeatAgentService::onActivityFinished).
 
 #include "net/wire/BasicCommand.h"
 
@@ -85,6 +82,30 @@ public:
                 handler(context..., std::unique_ptr<T>(static_cast<T *>(command.release())));
         };
         m_routes[code] = std::move(route);
+    }
+
+    // How a handler bound ahead of another hands a command on to it.
+    using Next = std::function<void(Context..., Command)>;
+
+    // Binds `code` to `handler` ahead of the handler the code has now: called as
+    // handler(context..., Passed<T>, next), where next(context..., command) hands the command on
+    // to that earlier handler (it does nothing when the code had none, or when the earlier one
+    // takes another class). Two modules that take one code chain this way; the later one decides
+    // whether, and when, the earlier one sees the command.
+    template<typename T, typename Handler>
+    void ahead(quint32 code, Handler handler)
+    {
+        std::shared_ptr<const Route> earlier;
+        const auto found = m_routes.find(code);
+        if (found != m_routes.end())
+            earlier = std::make_shared<const Route>(found->second);
+        Next next = [earlier](Context... context, Command command) {
+            if (earlier && earlier->accepts(*command))
+                earlier->call(context..., std::move(command));
+        };
+        on<T>(code, [handler = std::move(handler), next = std::move(next)](Context... context, Passed<hand, T> command) {
+            handler(context..., std::move(command), next);
+        });
     }
 
     // The same for a module's member function (what it returns is not looked at).

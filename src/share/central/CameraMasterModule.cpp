@@ -114,6 +114,13 @@ void CameraMasterModule::rewatch(MonitorSeatStream *watched)
         hubPointer()->start(true, false);
 }
 
+void CameraMasterModule::takeRoutes(CommandRoutes<CentralSeat_VModel *> &routes)
+{
+    routes.on<CameraRequestCommand>(WireConst::CameraRequest, [this](CentralSeat_VModel *seat, CameraRequestCommand *request) {
+        toRequest(seat->row(), seat->column(), request);
+    });
+}
+
 void CameraMasterModule::toRequest(int row, int column, CameraRequestCommand *request)
 {
     if (!request)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "classroom/central/session/ICameraMaster.h"
 #include "share/central/SeatWatchModule.h"
 
+class CameraRequestCommand;
 class MonitorCamera_VModel;
 
 // The teacher's watch over seat cameras (activity kind 9): the seats report their cameras on a
@@ -11,7 +11,7 @@ class MonitorCamera_VModel;
 // camera of a watched seat restarts its stream under a new run number, and the seats presenting
 // it are told again once the new stream is up. The watch itself, its windows and its sharing are
 // SeatWatchModule's; the focus commands go from the seat tile (178, 179).
-class CameraMasterModule : public SeatWatchModule, public ICameraMaster
+class CameraMasterModule : public SeatWatchModule
 {
     Q_OBJECT
 public:
@@ -19,8 +19,9 @@ public:
                        MemberPart *roster, QObject *parent = nullptr);
     ~CameraMasterModule() override;
 
-    void stop() override { SeatWatchModule::stop(); }
-    void toRequest(int row, int column, CameraRequestCommand *request) override;
+    // A watched seat's camera stream is ready (176): it is launched.
+    void toRequest(int row, int column, CameraRequestCommand *request);
+    void takeRoutes(CommandRoutes<CentralSeat_VModel *> &routes) override;
 
     // Ask seats for their cameras: the seat at (row, column), the ticked seats, or the ticked seats
     // and every seat when none is ticked. A seat whose last query is unanswered is not asked again.

@@ -59,6 +59,13 @@ void MonitorMasterModule::clearStream(StreamTile_VModel *tile, bool)
     tile->setStreamId(0);
 }
 
+void MonitorMasterModule::takeRoutes(CommandRoutes<CentralSeat_VModel *> &routes)
+{
+    routes.on<MonitorRequestCommand>(WireConst::MonitorRequest, [this](CentralSeat_VModel *seat, MonitorRequestCommand *request) {
+        toRequest(seat->row(), seat->column(), request);
+    });
+}
+
 void MonitorMasterModule::toRequest(int row, int column, MonitorRequestCommand *request)
 {
     if (!request)

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "classroom/central/session/IMonitorMaster.h"
 #include "share/central/SeatWatchModule.h"
+
+class MonitorRequestCommand;
 
 // The teacher's watch over seat desktops (activity kind 7): a watched seat streams its desktop to
 // the central (commands 21, 121, 122), the teacher's keyboard and mouse reach it while the window
 // allows it. The watch itself, its windows and its sharing are SeatWatchModule's.
-class MonitorMasterModule : public SeatWatchModule, public IMonitorMaster
+class MonitorMasterModule : public SeatWatchModule
 {
     Q_OBJECT
 public:
@@ -14,8 +15,9 @@ public:
                         MemberPart *roster, QObject *parent = nullptr);
     ~MonitorMasterModule() override;
 
-    void stop() override { SeatWatchModule::stop(); }
-    void toRequest(int row, int column, MonitorRequestCommand *request) override;
+    // A watched seat's retransmission server listens (121): its stream is launched.
+    void toRequest(int row, int column, MonitorRequestCommand *request);
+    void takeRoutes(CommandRoutes<CentralSeat_VModel *> &routes) override;
 
 protected:
     int activityKind() const override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "classroom/central/session/ISessionActivity.h"
 #include "core/ConfigHelper.h"
 #include "media/receive/RtpPackManager.h"
 #include "net/base/DispatchCounter.h"
@@ -35,7 +36,7 @@ class TransUdper;
 // each seat's current stream from an earlier one at both ends. What the two watches differ in (the
 // activity kind, the tile of the seat, the commands) the derived module says. Everything here runs
 // in the GUI thread.
-class SeatWatchModule : public QObject
+class SeatWatchModule : public QObject, public ISessionActivity
 {
     Q_OBJECT
     Q_PROPERTY(bool started READ started NOTIFY startedChanged)
@@ -66,6 +67,9 @@ public:
     // Empty when the seat is watched (or its window came to the front), else why not.
     Q_INVOKABLE QString start(int row, int column);
     Q_INVOKABLE void stop();
+    // The class session's end stops the watch; the derived module registers the seats' commands
+    // it takes (takeRoutes).
+    void sessionEnded() override { stop(); }
     Q_INVOKABLE void remove(int row, int column);
     Q_INVOKABLE void hide(int row, int column);
     // Empty when the hidden seat is shown again, else why not (five windows are open).

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "classroom/central/session/ISessionStream.h"
+#include "classroom/central/session/ISessionActivity.h"
 #include "media/codec/RawVideoFrame.h"
 #include "media/rtp/FrameRateController.h"
 #include "net/base/RingQueue.h"
@@ -19,7 +19,7 @@ class SeatHostWorker;
 // The teacher's camera shared with every seat of the class: the camera page starts it with the
 // size of its pictures and feeds them; it runs as the share activity (kind 6) through the share
 // helper, like the shared desktop. GUI thread, but for queuePicture.
-class ShareCameraModule : public QObject, public ISessionStream
+class ShareCameraModule : public QObject, public ISessionActivity
 {
     Q_OBJECT
     Q_PROPERTY(bool started READ started NOTIFY startedChanged)
@@ -34,8 +34,13 @@ public:
     // Nothing happens while sharing, without a class session or while another activity runs.
     // False when nothing started (also when the encoder refuses the size).
     bool start(int width, int height);
-    Q_INVOKABLE void stop() override;
-    void setMulticastIp(const QString &address) override { m_localAddress = address; }
+    Q_INVOKABLE void stop();
+    void setMulticastIp(const QString &address) { m_localAddress = address; }
+    // In the class session: no command of the seats is its; the session's start names the card its
+    // stream is sent from, the session's end stops the share.
+    void takeRoutes(CommandRoutes<CentralSeat_VModel *> &) override {}
+    void sessionBegun(const QString &cardAddress) override { setMulticastIp(cardAddress); }
+    void sessionEnded() override { stop(); }
 
     // The camera page's feed thread (one producer): queues an I420 picture of the started size.
     // False (the picture stays with the caller) while stopped or when the ring is full. The page

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "classroom/central/session/ISessionStream.h"
+#include "classroom/central/session/ISessionActivity.h"
 #include "media/rtp/FrameRateController.h"
 #include "share/stream/DesktopSource.h"
 
@@ -19,7 +19,7 @@ class SeatHostWorker;
 // its own (kind 6) while it runs, during which the seats' uploads to the file host wait. The
 // primary monitor is captured at most 1920 x 1080 whenever the frame rate controller asks for a
 // picture and something changed, and sent through the share helper. GUI thread.
-class ShareDesktopModule : public QObject, public ISessionStream
+class ShareDesktopModule : public QObject, public ISessionActivity
 {
     Q_OBJECT
     Q_PROPERTY(bool started READ started NOTIFY startedChanged)
@@ -36,8 +36,13 @@ public:
 
     // Nothing happens while sharing, without a class session or while another activity runs.
     Q_INVOKABLE void start();
-    Q_INVOKABLE void stop() override;
-    void setMulticastIp(const QString &address) override { m_localAddress = address; }
+    Q_INVOKABLE void stop();
+    void setMulticastIp(const QString &address) { m_localAddress = address; }
+    // In the class session: no command of the seats is its; the session's start names the card its
+    // stream is sent from, the session's end stops the share.
+    void takeRoutes(CommandRoutes<CentralSeat_VModel *> &) override {}
+    void sessionBegun(const QString &cardAddress) override { setMulticastIp(cardAddress); }
+    void sessionEnded() override { stop(); }
     QString localAddress() const { return m_localAddress; }
 
     // The running share, for reports and tests; null while stopped.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "classroom/central/session/ISessionStream.h"
+#include "classroom/central/session/ISessionActivity.h"
 #include "media/codec/PcmChunk.h"
 #include "media/codec/RawVideoFrame.h"
 #include "media/player/IMediaObserver.h"
@@ -44,7 +44,7 @@ class SeatHostWorker;
 // ({0, 0}). After the file played to its end the last picture goes out once a second as a key
 // frame, so a seat that joins late still sees it. GUI thread, but for the media observer, which the
 // player calls on its play thread.
-class VideoLiveModule : public QObject, public IMediaObserver
+class VideoLiveModule : public QObject, public IMediaObserver, public ISessionActivity
 {
     Q_OBJECT
     Q_PROPERTY(bool started READ started NOTIFY startedChanged)
@@ -81,9 +81,12 @@ public:
     void openFile(const QString &path);
     void setMulticastIp(const QString &address) { m_localAddress = address; }
     QString localAddress() const { return m_localAddress; }
-    // What the class session calls: its card's address at start; at its end the activity ends
-    // with it (the page's stop only stops the file).
-    ISessionStream *sessionStream() { return &m_session; }
+    // In the class session: no command of the seats is its; the session's start names the card its
+    // stream is sent from; at the session's end the activity ends with it (the page's stop only
+    // stops the file).
+    void takeRoutes(CommandRoutes<CentralSeat_VModel *> &) override {}
+    void sessionBegun(const QString &cardAddress) override { setMulticastIp(cardAddress); }
+    void sessionEnded() override { endForSession(); }
     void endForSession();
 
     Q_INVOKABLE void begin();
@@ -153,14 +156,6 @@ public slots:
     void onTimeout();
 
 private:
-    struct SessionEnd : ISessionStream
-    {
-        explicit SessionEnd(VideoLiveModule *module) : live(module) {}
-        void setMulticastIp(const QString &address) override { live->setMulticastIp(address); }
-        void stop() override { live->endForSession(); }
-        VideoLiveModule *live;
-    };
-
     void launchSession();
     void endSession();
     void setPlaying(bool on);
@@ -175,7 +170,6 @@ private:
 
     SeatHostWorker *m_seatHost;
     MemberPart *m_roster;
-    SessionEnd m_session{this};
     QString m_localAddress;
     QString m_openingPath;
     quint16 m_groupPort;

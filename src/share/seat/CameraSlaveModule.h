@@ -1,6 +1,6 @@
 #pragma once
 
-#include "classroom/seat/ICameraSlave.h"
+#include "share/seat/ICameraSlave.h"
 #include "media/camera/NativeCameraPresenter.h"
 #include "media/codec/RawVideoFrame.h"
 #include "media/device/CameraDevice_Provider.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "classroom/seat/IMonitorSlave.h"
+#include "share/seat/IMonitorSlave.h"
 #include "media/rtp/FrameRateController.h"
 #include "net/base/BoundedLog.h"
 #include "share/stream/DesktopSource.h"

@@ -12,42 +12,47 @@ namespace {
 constexpr quint16 SharePresentationValue = 50;
 } // namespace
 
-void SharePresentRoutes::registerOn(SeatAgentService &agent, ISharePresent &presenter)
+void SharePresentRoutes::takeRoutes(SeatAgentService &session)
 {
     using namespace WireConst;
-    SeatAgentService *session = &agent;
-    ISharePresent *share = &presenter;
-    CommandRoutes<> &r = agent.routes();
-    r.on<ScreenShareCommand>(ScreenShare, [session, share](ScreenShareCommand *c) {
+    using Next = CommandRoutes<>::Next;
+    SeatAgentService *agent = &session;
+    ISharePresent *share = &m_share;
+    CommandRoutes<> &r = session.routes();
+    r.on<ScreenShareCommand>(ScreenShare, [agent, share](ScreenShareCommand *c) {
         share->start(c->head.number, c->ssrc, c->port, c->groupAddress, c->seatCount);
-        session->pauseReports();
+        agent->pauseReports();
     });
-    r.on<RtpPeerCommand>(RtpPeer, [session, share](RtpPeerCommand *c) {
+    r.ahead<RtpPeerCommand>(RtpPeer, [share](RtpPeerCommand *c, const Next &next) {
         if (share->started())
             share->assignPeer(*c);
         else
-            session->onRtpPeer(c);
+            next(c);
     });
-    r.on<MonitorStateCommand>(MonitorState, [session, share](MonitorStateCommand *c) {
+    r.ahead<MonitorStateCommand>(MonitorState, [share](MonitorStateCommand *c, const Next &next) {
         if (c->state < 0 || c->state == 1) {
             if (share->started())
                 share->stop();
         }
         if (c->state == 1)
             share->start(c->head.number, c->streamId, c->port, c->groupAddress, SharePresentationValue);
-        session->onMonitorState(c);
+        next(c);
     });
-    r.on<CameraStateCommand>(CameraState, [session, share](CameraStateCommand *c) {
+    r.ahead<CameraStateCommand>(CameraState, [share](CameraStateCommand *c, const Next &next) {
         if (c->state == 0) {
             share->start(c->head.number, c->streamId, c->port, c->groupAddress, SharePresentationValue);
         } else if (share->started()) {
             share->stop();
         }
-        session->onCameraState(c);
+        next(c);
     });
-    agent.onActivityFinished(KindScreenShare, [session, share](quint32) {
+    session.onActivityFinished(KindScreenShare, [agent, share](quint32) {
         share->stop();
-        session->resumeReports();
+        agent->resumeReports();
     });
-    QObject::connect(session, &SeatAgentService::activitiesEnded, session, [share] { share->stop(); });
+}
+
+void SharePresentRoutes::tearDown()
+{
+    m_share.stop();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "classroom/seat/IVideoLivePresent.h"
+#include "share/seat/IVideoLivePresent.h"
 #include "media/receive/RtpPackManager.h"
 #include "media/stream/RtpPlayer.h"
 #include "share/stream/StreamOffer.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "classroom/seat/IVideoSyncPresent.h"
+#include "share/seat/IVideoSyncPresent.h"
 #include "share/stream/PlayerPictures.h"
 
 #include <QByteArray>

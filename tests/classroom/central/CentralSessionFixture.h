@@ -42,7 +42,7 @@ struct RecordingLinkLog : ILinkLogPage
 };
 
 // The central session with its real roster, network part, link worker, tiles and activity
-// modules and distribution driver, the modules that are not built yet as stand-ins, on a test database and a hand-moved host clock.
+// modules and distribution driver, the streaming activities as recording ones, on a test database and a hand-moved host clock.
 struct CentralSession
 {
     // The session drives the given distribution driver, or its own one without issuer, peer
@@ -60,9 +60,13 @@ struct CentralSession
           distribution(&seatHost, &files, driver ? driver : &sender, &roster, &videoSync),
           vote(&seatHost, &roster, &clock),
           trueOrFalse(&seatHost, &roster, &clock),
-          service(driver ? driver : &sender, &roster, &netHost, &menuArg, &seatHost, &videoLive, &shareCamera, &shareDesktop, &signIn,
-                  &responder, &distribution, &vote, &trueOrFalse, &monitor, &collection, &camera)
+          service(driver ? driver : &sender, &roster, &netHost, &menuArg, &seatHost, &collection)
     {
+        // The session's activities, in the order the program adds them.
+        for (ISessionActivity *activity : std::initializer_list<ISessionActivity *>{
+                 &vote, &responder, &trueOrFalse, &monitor, &videoLive, &shareCamera, &shareDesktop, &camera,
+                 &distribution, &signIn})
+            service.addActivity(*activity);
         netHost.setRootFolder(env.ftpServer);
         netHost.setDatabase(env.database.db);
         roster.setLog(&env.log);

@@ -32,12 +32,17 @@
 #include "net/link/SeatLinkWorker.h"
 #include "net/udp/TransUdper.h"
 #include "platform/PowerControl.h"
+#include "share/seat/CameraSlaveRoutes.h"
+#include "share/seat/MonitorSlaveRoutes.h"
 #include "share/seat/SharePresentRoutes.h"
+#include "share/seat/VideoLivePresentRoutes.h"
+#include "share/seat/VideoSyncPresentRoutes.h"
 
 #include <QtTest>
 
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 // A session writer's clock that moves only when the test moves it.
@@ -78,6 +83,12 @@ struct Seat
     RecordingVideoLivePresent videoLive;
     RecordingCameraSlave camera;
     RecordingInputInjector injector;
+    // The streaming modules' routes, as the program adds them, over the recording modules.
+    VideoSyncPresentRoutes videoSyncRoutes{videoSync, fileReceiver};
+    SharePresentRoutes shareRoutes{share};
+    MonitorSlaveRoutes monitorRoutes{monitor};
+    VideoLivePresentRoutes videoLiveRoutes{videoLive};
+    CameraSlaveRoutes cameraRoutes{camera};
     qint64 clock = 1000000;
     // The monotonic clock the answering countdowns read.
     qint64 monotonic = 5000000;
@@ -101,11 +112,13 @@ struct Seat
         udper.setWatchAdapters(false);
         // The link logs in once the seat's compensation service listens.
         fileReceiver.startCompensationHost();
-        agent = std::make_unique<SeatAgentService>(&link, &fileReceiver, &loginPart, &console, &arg, &upload, &dns,
-                                                   &receive, &signIn, &apply, &responder, &videoSync, &vote,
-                                                   &trueOrFalse, &monitor, &rcmd, &videoLive, &camera);
-        // The share's routes, as the program registers them, with a presenter that records.
-        SharePresentRoutes::registerOn(*agent, share);
+        agent = std::make_unique<SeatAgentService>(&link, &fileReceiver, &loginPart, &arg, &upload, &dns, &receive);
+        // The activities, as the program adds them.
+        for (ISeatActivity *activity : std::initializer_list<ISeatActivity *>{
+                 &apply, &signIn, &responder, &receive, &videoSyncRoutes, &vote, &trueOrFalse, &cameraRoutes,
+                 &monitorRoutes, &videoLiveRoutes, &shareRoutes, &rcmd})
+            agent->addActivity(*activity);
+        receive.setConsole(&console);
         agent->setLogGlobal(&env.log);
         auto clockOwned = std::make_unique<TestLogClock>();
         logClock = clockOwned.get();

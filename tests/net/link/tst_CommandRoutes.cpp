@@ -127,6 +127,36 @@ private slots:
         QVERIFY(*routes.typeOf(WireConst::ScreenShare) == typeid(ScreenShareCommand));
     }
 
+    // A handler bound ahead of another decides when that one sees the command; without an earlier
+    // handler, or with one of another class, handing on does nothing.
+    void aheadHandsOnToTheEarlier_data()
+    {
+        QTest::addColumn<QString>("earlier");
+        QTest::addColumn<QStringList>("calls");
+        QTest::newRow("earlier takes the class") << "int" << QStringList{"ahead", "earlier"};
+        QTest::newRow("no earlier handler") << "" << QStringList{"ahead"};
+        QTest::newRow("earlier takes another class") << "vote" << QStringList{"ahead"};
+    }
+    void aheadHandsOnToTheEarlier()
+    {
+        QFETCH(QString, earlier);
+        QFETCH(QStringList, calls);
+        CommandRoutes<int> routes;
+        QStringList seen;
+        if (earlier == "int")
+            routes.on<BasicIntCommand>(WireConst::VoteReply, [&](int, BasicIntCommand *) { seen << "earlier"; });
+        else if (earlier == "vote")
+            routes.on<VoteAnswerCommand>(WireConst::VoteReply, [&](int, VoteAnswerCommand *) { seen << "earlier"; });
+        routes.ahead<BasicIntCommand>(WireConst::VoteReply,
+                                      [&](int seat, BasicIntCommand *command, const CommandRoutes<int>::Next &next) {
+            seen << "ahead";
+            next(seat, command);
+        });
+        const std::unique_ptr<BasicCommand> command = made(WireConst::VoteReply);
+        QVERIFY(routes.route(3, command.get()));
+        QCOMPARE(seen, calls);
+    }
+
     // The central link's own table: every code it routes takes the class the factory makes.
     void linkWorkerRoutesEveryCode()
     {

@@ -264,3 +264,8 @@ void ResponderModule::finishRound()
     }
     clearResponses();
 }
+
+void ResponderModule::takeRoutes(CommandRoutes<CentralSeat_VModel *> &routes)
+{
+    routes.on<BasicIntCommand>(WireConst::ResponderReply, this, &ResponderModule::onSeatRank);
+}

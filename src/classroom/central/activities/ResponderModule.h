@@ -1,5 +1,6 @@
 #pragma once
 
+#include "classroom/central/session/ISessionActivity.h"
 #include "classroom/central/activities/ActivityRunner.h"
 #include "files/distribute/central/DistributeFile_VModel.h"
 #include "classroom/central/activities/QuestionPicture.h"
@@ -26,7 +27,7 @@ class SeatHostWorker;
 // activate it; the first three seats the link accepted are listed in rank order, the teacher
 // grades them, and each round is recorded with one submit per listed seat. Each round holds
 // activity kind 1 from its opening to its finish.
-class ResponderModule : public QObject
+class ResponderModule : public QObject, public ISessionActivity
 {
     Q_OBJECT
     Q_PROPERTY(bool started READ started NOTIFY startedChanged)
@@ -75,6 +76,11 @@ public:
     // The central tick: the rank notice (85) of an accepted first answer. The command stays the
     // caller's. true when it ranked the seat.
     bool onSeatRank(CentralSeat_VModel *seat, BasicIntCommand *notice);
+
+    // In the class session: the rank notices above reach the module; the session's end stops the
+    // round.
+    void takeRoutes(CommandRoutes<CentralSeat_VModel *> &routes) override;
+    void sessionEnded() override { stop(); }
 
 signals:
     void startedChanged();

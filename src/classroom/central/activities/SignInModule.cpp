@@ -157,3 +157,8 @@ void SignInModule::reset()
     }
     clearResponses();
 }
+
+void SignInModule::takeRoutes(CommandRoutes<CentralSeat_VModel *> &routes)
+{
+    routes.on<BasicIntCommand>(WireConst::SignInReply, this, &SignInModule::onSeatSignedIn);
+}

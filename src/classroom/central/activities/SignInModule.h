@@ -1,5 +1,6 @@
 #pragma once
 
+#include "classroom/central/session/ISessionActivity.h"
 #include "classroom/central/activities/ActivityRunner.h"
 
 #include <QList>
@@ -19,7 +20,7 @@ class SeatHostWorker;
 // The roll call: every seat of the roster is expected, each signs in from its seat, the signed-in
 // seats are listed in the order the link accepted them, and the teacher stops it. It takes no
 // activity kind and runs beside any activity, on the link's own sign-in flag and number.
-class SignInModule : public QObject
+class SignInModule : public QObject, public ISessionActivity
 {
     Q_OBJECT
     Q_PROPERTY(bool started READ started NOTIFY startedChanged)
@@ -48,6 +49,15 @@ public:
     bool onSeatSignedIn(CentralSeat_VModel *seat, BasicIntCommand *notice);
     // The session stops: the running sign-in stops and the count of sign-ins starts again.
     void reset();
+
+    // In the class session: the notices above reach the module; the session's end stops the
+    // sign-in and resets the count.
+    void takeRoutes(CommandRoutes<CentralSeat_VModel *> &routes) override;
+    void sessionEnded() override
+    {
+        stop();
+        reset();
+    }
 
 signals:
     void startedChanged();

@@ -317,3 +317,9 @@ void TrueOrFalseModule::finishRound()
     for (CentralSeat_VModel *seat : m_runner.seats())
         seat->setTrueOfFalseResult(-1);
 }
+
+void TrueOrFalseModule::takeRoutes(CommandRoutes<CentralSeat_VModel *> &routes)
+{
+    routes.on<BasicIntCommand>(WireConst::TrueOrFalseAnswer, this, &TrueOrFalseModule::onSeatAnswer);
+    routes.on<BasicIntCommand>(WireConst::TrueOrFalseReply, this, &TrueOrFalseModule::onSeatRank);
+}

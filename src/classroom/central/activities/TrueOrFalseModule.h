@@ -1,5 +1,6 @@
 #pragma once
 
+#include "classroom/central/session/ISessionActivity.h"
 #include "classroom/central/activities/ActivityRunner.h"
 #include "classroom/central/activities/CountdownRound.h"
 #include "files/distribute/central/DistributeFile_VModel.h"
@@ -23,7 +24,7 @@ class SeatHostWorker;
 // The teacher's side of a true/false question: the same rounds, states, countdown, collecting
 // window and delayed publication as the vote, with a statement in place of the options and one
 // right answer (-1 none, 0 false, 1 true). Each round holds activity kind 3.
-class TrueOrFalseModule : public QObject
+class TrueOrFalseModule : public QObject, public ISessionActivity
 {
     Q_OBJECT
     Q_PROPERTY(bool inited READ inited NOTIFY initedChanged)
@@ -103,6 +104,12 @@ public:
     bool onSeatAnswer(CentralSeat_VModel *seat, BasicIntCommand *answer);
     bool onSeatRank(CentralSeat_VModel *seat, BasicIntCommand *notice);
     void tick();
+
+    // In the class session: the answers and rank notices above reach the module, each tick ends,
+    // and the session's end releases the round.
+    void takeRoutes(CommandRoutes<CentralSeat_VModel *> &routes) override;
+    void sessionTick() override { tick(); }
+    void sessionEnded() override { release(); }
 
 signals:
     void initedChanged();

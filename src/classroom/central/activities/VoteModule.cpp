@@ -616,3 +616,9 @@ void VoteModule::finishRound()
     for (CentralSeat_VModel *seat : m_runner.seats())
         seat->setChoices(QList<int>());
 }
+
+void VoteModule::takeRoutes(CommandRoutes<CentralSeat_VModel *> &routes)
+{
+    routes.on<VoteAnswerCommand>(WireConst::VoteAnswer, this, &VoteModule::onSeatAnswer);
+    routes.on<BasicIntCommand>(WireConst::VoteReply, this, &VoteModule::onSeatRank);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "classroom/central/session/ISessionActivity.h"
 #include "classroom/central/activities/ActivityRunner.h"
 #include "classroom/central/activities/CountdownRound.h"
 #include "files/distribute/central/DistributeFile_VModel.h"
@@ -28,7 +29,7 @@ class VoteOption_VModel;
 // (ending 2 s later, or as soon as every online seat answered), end, mark the right options
 // (published 200 ms after the last change), and record each round with its options and submits.
 // Each round holds activity kind 2 on the control link from its opening to its finish.
-class VoteModule : public QObject
+class VoteModule : public QObject, public ISessionActivity
 {
     Q_OBJECT
     Q_PROPERTY(bool inited READ inited NOTIFY initedChanged)
@@ -132,6 +133,12 @@ public:
     bool onSeatRank(CentralSeat_VModel *seat, BasicIntCommand *notice);
     // End of every central tick: a collecting round ends once every online seat answered.
     void tick();
+
+    // In the class session: the answers and rank notices above reach the module, each tick ends,
+    // and the session's end releases the round.
+    void takeRoutes(CommandRoutes<CentralSeat_VModel *> &routes) override;
+    void sessionTick() override { tick(); }
+    void sessionEnded() override { release(); }
 
 signals:
     void initedChanged();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "classroom/central/session/ISessionActivity.h"
 #include <QList>
 #include <QMetaObject>
 #include <QObject>
@@ -24,7 +25,7 @@ class IVideoSync;
 // are multicast, and opens a distributed video for synchronised playback. The screen tools hand
 // their pictures in through enter and fileAppend. GUI thread only; every call outside its state
 // does nothing.
-class FileDistributeModule : public QObject
+class FileDistributeModule : public QObject, public ISessionActivity
 {
     Q_OBJECT
     Q_PROPERTY(bool displayed READ displayed NOTIFY displayedChanged)
@@ -71,6 +72,11 @@ public:
     Q_INVOKABLE void videoSync(uint identity);
     Q_INVOKABLE void end();
     Q_INVOKABLE void leave();
+
+    // In the class session: the seats' reports are the driver's (the session hands them on);
+    // the session's end ends the round.
+    void takeRoutes(CommandRoutes<CentralSeat_VModel *> &) override {}
+    void sessionEnded() override { end(); }
     Q_INVOKABLE bool changeOffLineToFinish(bool flag);
     Q_INVOKABLE bool changeCheckToFinish(bool flag);
 

@@ -1,25 +1,18 @@
 #include "classroom/central/session/SeatDispatchService.h"
-#include "classroom/central/session/ICameraMaster.h"
 
 #include "classroom/central/roster/CameraDevice_VModel.h"
 #include "classroom/central/roster/CentralSeat_VModel.h"
 #include "classroom/central/roster/CentralTeamDBModel.h"
 #include "classroom/central/session/ILinkLogPage.h"
-#include "classroom/central/session/ISessionStream.h"
+#include "classroom/central/session/ISessionActivity.h"
 #include "classroom/central/roster/InfoHandsUp_VModel.h"
 #include "classroom/central/roster/InfoNameEdit_VModel.h"
 #include "classroom/central/roster/MemberPart.h"
 #include "classroom/central/roster/MonitorCamera_VModel.h"
 #include "classroom/central/session/NetCardIp_VModel.h"
 #include "classroom/central/session/NetHostPart.h"
-#include "classroom/central/activities/ResponderModule.h"
-#include "classroom/central/activities/SignInModule.h"
-#include "classroom/central/activities/TrueOrFalseModule.h"
-#include "classroom/central/activities/VoteModule.h"
-#include "classroom/central/session/IMonitorMaster.h"
 #include "classroom/central/collection/FileCollectionModule.h"
 #include "files/distribute/central/FileDistributeHelper.h"
-#include "classroom/central/distribution/FileDistributeModule.h"
 #include "core/AppConst.h"
 #include "core/MenuArgPart.h"
 #include "history/LogGlobal.h"
@@ -58,27 +51,12 @@ bool isPlainScreenName(const QString &name)
 
 SeatDispatchService::SeatDispatchService(FileDistributeHelper *distributionSender, MemberPart *roster,
                                          NetHostPart *netHost, MenuArgPart *menuArg, SeatHostWorker *seatHost,
-                                         ISessionStream *videoLive, ISessionStream *shareCamera,
-                                         ISessionStream *shareDesktop, SignInModule *signIn,
-                                         ResponderModule *responder, FileDistributeModule *distribution,
-                                         VoteModule *vote, TrueOrFalseModule *trueOrFalse,
-                                         IMonitorMaster *monitor, FileCollectionModule *collection,
-                                         ICameraMaster *camera, QObject *parent)
+                                         FileCollectionModule *collection, QObject *parent)
     : QObject(parent),
       m_distributionSender(distributionSender),
       m_roster(roster),
       m_seatHost(seatHost),
-      m_signIn(signIn),
-      m_responder(responder),
-      m_distribution(distribution),
-      m_videoLive(videoLive),
-      m_vote(vote),
-      m_trueOrFalse(trueOrFalse),
-      m_monitor(monitor),
       m_collection(collection),
-      m_camera(camera),
-      m_shareDesktop(shareDesktop),
-      m_shareCamera(shareCamera),
       m_netHost(netHost),
       m_menuArg(menuArg),
       m_log(&LogGlobal::instance())
@@ -90,6 +68,12 @@ SeatDispatchService::SeatDispatchService(FileDistributeHelper *distributionSende
     connect(this, &SeatDispatchService::immediateInstructed, this, &SeatDispatchService::onDispathTick,
             Qt::QueuedConnection);
     connect(m_seatHost, &QThread::finished, this, &SeatDispatchService::freeRetiredSeats, Qt::QueuedConnection);
+}
+
+void SeatDispatchService::addActivity(ISessionActivity &activity)
+{
+    activity.takeRoutes(m_routes);
+    m_activities.push_back(&activity);
 }
 
 SeatDispatchService::~SeatDispatchService()
@@ -194,9 +178,8 @@ bool SeatDispatchService::start(const QList<CentralSeat_VModel *> &seats, Centra
         page->sessionStarted(m_log->identity());
 
     m_distributionSender->setLocalAddress(address);
-    m_videoLive->setMulticastIp(address);
-    m_shareDesktop->setMulticastIp(address);
-    m_shareCamera->setMulticastIp(address);
+    for (ISessionActivity *activity : m_activities)
+        activity->sessionBegun(address);
     m_menuArg->setLogining(true);
     m_instructPending = false;
     // Refused only while the thread of the last session has not ended yet (its stop timed out).
@@ -215,22 +198,13 @@ void SeatDispatchService::stop()
     m_collection->stop();
     m_log->endSession(m_collection->collectedCount());
     m_timer.stop();
-    m_vote->release();
-    m_responder->stop();
-    m_trueOrFalse->release();
-    m_monitor->stop();
-    m_videoLive->stop();
-    m_shareCamera->stop();
-    m_shareDesktop->stop();
-    m_camera->stop();
+    for (ISessionActivity *activity : m_activities)
+        activity->sessionEnded();
     qDebug() << "SeatDispatchService stop a";
-    m_distribution->end();
-    // The question activities ended their picture rounds above; a round still running would keep
-    // tiles that the roster is about to let go.
+    // The activities ended their rounds above (the question activities their pictures' too); a
+    // round still running would keep tiles that the roster is about to let go.
     m_distributionSender->end();
     qDebug() << "SeatDispatchService stop b";
-    m_signIn->stop();
-    m_signIn->reset();
     const bool linksEnded = m_seatHost->stop();
     m_roster->saveLastSeen();
     onDispathTick();
@@ -279,8 +253,8 @@ void SeatDispatchService::onDispathTick()
         m_distributionSender->updateSeat(tile, &progressSeen, &newlyReported);
     }
     m_distributionSender->checkCompleted(false, newlyReported, progressSeen);
-    m_vote->tick();
-    m_trueOrFalse->tick();
+    for (ISessionActivity *activity : m_activities)
+        activity->sessionTick();
 }
 
 void SeatDispatchService::registerRoutes()
@@ -302,19 +276,7 @@ void SeatDispatchService::registerRoutes()
     r.on<DistributeReportCommand>(DistributeReport, [this](CentralSeat_VModel *tile, DistributeReportCommand *report) {
         m_distributionSender->handleReport(tile, report);
     });
-    r.on<BasicIntCommand>(ResponderReply, m_responder, &ResponderModule::onSeatRank);
-    r.on<VoteAnswerCommand>(VoteAnswer, m_vote, &VoteModule::onSeatAnswer);
-    r.on<BasicIntCommand>(VoteReply, m_vote, &VoteModule::onSeatRank);
-    r.on<BasicIntCommand>(TrueOrFalseAnswer, m_trueOrFalse, &TrueOrFalseModule::onSeatAnswer);
-    r.on<BasicIntCommand>(TrueOrFalseReply, m_trueOrFalse, &TrueOrFalseModule::onSeatRank);
-    r.on<MonitorRequestCommand>(MonitorRequest, [this](CentralSeat_VModel *tile, MonitorRequestCommand *request) {
-        m_monitor->toRequest(tile->row(), tile->column(), request);
-    });
     r.on<CameraReportCommand>(CameraReport, this, &SeatDispatchService::onCameraReport);
-    r.on<CameraRequestCommand>(CameraRequest, [this](CentralSeat_VModel *tile, CameraRequestCommand *request) {
-        m_camera->toRequest(tile->row(), tile->column(), request);
-    });
-    r.on<BasicIntCommand>(SignInReply, m_signIn, &SignInModule::onSeatSignedIn);
 }
 
 void SeatDispatchService::onLogin(CentralSeat_VModel *tile, LoginCmdEvent *login)

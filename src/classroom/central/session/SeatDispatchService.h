@@ -15,31 +15,25 @@
 
 class BasicCommand;
 class BasicStringCommand;
-class ICameraMaster;
 class CameraReportCommand;
 class CentralSeat_VModel;
 class CentralTeamDBModel;
 class FileCollectionModule;
 class FileDistributeHelper;
-class FileDistributeModule;
 class ILinkLogPage;
-class ISessionStream;
+class ISessionActivity;
 class LogGlobal;
 class LoginCmdEvent;
 class MemberPart;
 class MenuArgPart;
-class IMonitorMaster;
 class NetHostPart;
-class ResponderModule;
 class SeatHostWorker;
-class SignInModule;
-class TrueOrFalseModule;
-class VoteModule;
 
 // The central class session: starts and stops it for one team on the chosen network card, and
 // while it runs drains every seat's inbound ring each 20 ms in the GUI thread, keeping the seat
-// tiles up to date and handing answers, requests and reports to the modules that own them through
-// its table of command routes (net/link/CommandRoutes.h).
+// tiles up to date and handing answers, requests and reports to the activities that own them
+// through its table of command routes (net/link/CommandRoutes.h). The activities join it through
+// one small interface (ISessionActivity); the session names none of them.
 class SeatDispatchService : public QObject, public ISeatDispatch
 {
     Q_OBJECT
@@ -48,14 +42,16 @@ public:
     static int qmlTypeId;
     static constexpr int TickMs = 20;
 
-    // None of the modules is owned; all outlive the service.
+    // None of the parts is owned; all outlive the service.
     SeatDispatchService(FileDistributeHelper *distributionSender, MemberPart *roster, NetHostPart *netHost,
-                        MenuArgPart *menuArg, SeatHostWorker *seatHost, ISessionStream *videoLive,
-                        ISessionStream *shareCamera, ISessionStream *shareDesktop, SignInModule *signIn,
-                        ResponderModule *responder, FileDistributeModule *distribution, VoteModule *vote,
-                        TrueOrFalseModule *trueOrFalse, IMonitorMaster *monitor,
-                        FileCollectionModule *collection, ICameraMaster *camera, QObject *parent = nullptr);
+                        MenuArgPart *menuArg, SeatHostWorker *seatHost, FileCollectionModule *collection,
+                        QObject *parent = nullptr);
     ~SeatDispatchService() override;
+
+    // An activity joins the session: its routes are registered at once; from then on every
+    // session's start, tick and end reach it, in the order the activities were added (a session's
+    // end stops them in that order). Added before the first session; it outlives the service.
+    void addActivity(ISessionActivity &activity);
 
     // The session writer and host clock (the process's by default).
     void setLog(LogGlobal *log) { m_log = log; }
@@ -119,23 +115,14 @@ private:
     FileDistributeHelper *m_distributionSender;
     MemberPart *m_roster;
     SeatHostWorker *m_seatHost;
-    SignInModule *m_signIn;
-    ResponderModule *m_responder;
-    FileDistributeModule *m_distribution;
-    ISessionStream *m_videoLive;
-    VoteModule *m_vote;
-    TrueOrFalseModule *m_trueOrFalse;
-    IMonitorMaster *m_monitor;
     FileCollectionModule *m_collection;
-    ICameraMaster *m_camera;
+    std::vector<ISessionActivity *> m_activities;
     QTimer m_timer;
     CommandRoutes<CentralSeat_VModel *> m_routes;
     ILinkLogPage *m_linkLog = nullptr;
     // Set when the observer is a QObject; it clears itself when that object is destroyed.
     QPointer<QObject> m_linkLogObject;
     bool m_linkLogWatched = false;
-    ISessionStream *m_shareDesktop;
-    ISessionStream *m_shareCamera;
     NetHostPart *m_netHost;
     MenuArgPart *m_menuArg;
     LogGlobal *m_log;

@@ -9,9 +9,9 @@ class MonitorStateCommand;
 // The seat's sender of its own desktop while the teacher watches it: started by command 21 with
 // state 0 (which also switches a running stream between the central and a group), launched by
 // command 122 once the central knows the port of its retransmission server, asked for a key frame
-// by command 104, stopped by a negative state, at logout and at exit. The session keeps the
-// remote-input gate open for the running stream's number only. The module lives in the streaming
-// library, which the session does not depend on.
+// by command 104, stopped by a negative state, at logout and at exit. Its routes
+// (MonitorSlaveRoutes) keep the remote-input gate open for the running stream's number only; the
+// session's tests hand them a recording sender.
 class IMonitorSlave
 {
 public:

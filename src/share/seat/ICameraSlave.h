@@ -10,8 +10,8 @@ class CameraStateCommand;
 // The seat's camera sent to the teacher while the central watches it: the camera list asked by
 // command 171 and reported with 175 once the central grants a turn (174), the camera opened and
 // streamed on a 172 with a camera, launched by 177, focused by 178 and 179, asked for a key frame
-// by 104, stopped by a negative state, at logout and at exit. The module lives in the streaming
-// library, which the session does not depend on.
+// by 104, stopped by a negative state, at logout and at exit, as its routes (CameraSlaveRoutes)
+// hand them on; the session's tests hand them a recording sender.
 class ICameraSlave
 {
 public:

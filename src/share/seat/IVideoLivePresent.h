@@ -7,8 +7,8 @@ class VideoLiveSessionCommand;
 
 // The seat's player of the teacher's live video: started by command 161 (the activity), given a
 // stream by command 162 (or told that it ended with 0, 0), a retransmission peer by command 103,
-// stopped by command 70 with kind 8 of its own activity and at logout. The module lives in the
-// streaming library, which the session does not depend on.
+// stopped by command 70 with kind 8 of its own activity and at logout, as its routes
+// (VideoLivePresentRoutes) hand them on; the session's tests hand them a recording player.
 class IVideoLivePresent
 {
 public:

@@ -4,9 +4,9 @@
 
 class SyncVideoStateCommand;
 
-// The seat's synchronised video as the seat session drives it: the central's player state (code
-// 20), each file a distribution round announces (after code 52) and the end of the login. Built
-// above the class session (share/seat/VideoSyncPresentModule) and handed in by the composition.
+// The seat's synchronised video as its routes (VideoSyncPresentRoutes) drive it: the central's
+// player state (code 20), each file a distribution round announces (after code 52) and the end of
+// the login; the session's tests hand them a recording player.
 class IVideoSyncPresent
 {
 public:
