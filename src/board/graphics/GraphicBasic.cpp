@@ -1,5 +1,7 @@
 #include "board/graphics/GraphicBasic.h"
 
+#include "board/BoardLogging.h"
+
 QList<QLineF> GraphicBasic::lastEraseSegments() const
 {
     if (m_eraseCounts.isEmpty())
@@ -65,15 +67,44 @@ void GraphicBasic::copyBasicsTo(GraphicBasic *other) const
     other->boundHeight = boundHeight;
 }
 
-void GraphicBasic::savePosition(QList<QRectF> &history) const
+void GraphicBasic::turnPositions(const QTransform &turn)
 {
-    history.append(bounds());
+    for (QRectF &r : m_positionHistory)
+        r = turn.mapRect(r);
 }
 
-void GraphicBasic::turnPositions(QList<QRectF> &history, const QTransform &turn)
+void GraphicBasic::moveBy(double dx, double dy, bool record)
 {
-    for (QRectF &r : history)
-        r = turn.mapRect(r);
+    if (record && !m_editing) {
+        m_editing = true;
+        m_positionHistory.append(bounds());
+    }
+    translate(dx, dy);
+}
+
+void GraphicBasic::endMove()
+{
+    m_editing = false;
+}
+
+void GraphicBasic::redoMove(double x, double y)
+{
+    qCDebug(lcBoard) << "PosSubmit" << boundX << boundY << "dst" << x << y;
+    m_positionHistory.append(bounds());
+    translate(x - boundX, y - boundY);
+    boundX = x;
+    boundY = y;
+}
+
+void GraphicBasic::undoMove()
+{
+    if (m_positionHistory.isEmpty())
+        return;
+    const QPointF p = m_positionHistory.takeLast().topLeft();
+    qCDebug(lcBoard) << "PosCancel" << p;
+    translate(p.x() - boundX, p.y() - boundY);
+    boundX = p.x();
+    boundY = p.y();
 }
 
 QPainterPath mappedPath(const QPainterPath &path, const QTransform &t)

@@ -41,10 +41,6 @@ public:
     virtual void endErase(int eraserWidth) = 0;
     virtual void redoErase(int eraserWidth, const QList<QLineF> &segments) = 0;
     virtual void undoErase() = 0;
-    virtual void moveBy(double dx, double dy, bool record) = 0;
-    virtual void endMove() = 0;
-    virtual void redoMove(double x, double y) = 0;
-    virtual void undoMove() = 0;
     virtual void rotate(double angle) = 0;
     virtual bool endRotate(bool dropIfUnchanged) = 0;
     virtual void redoRotate(double angle) = 0;
@@ -67,6 +63,13 @@ public:
 
     bool isEditing() const { return m_editing; }
 
+    // Moves, alike for every graphic: the first move of a recorded gesture and every redo save the
+    // position they leave (the bounding box), the undo goes back to the last one saved.
+    void moveBy(double dx, double dy, bool record);
+    void endMove();
+    void redoMove(double x, double y);
+    void undoMove();
+
     QRectF bounds() const { return QRectF(boundX, boundY, boundWidth, boundHeight); }
     QList<QLineF> eraseSegments() const { return m_eraseSegments; }
     QList<int> eraseWidths() const { return m_eraseWidths; }
@@ -85,13 +88,16 @@ protected:
     // Colour, width and bounds of a clone.
     void copyBasicsTo(GraphicBasic *other) const;
 
-    // A saved position: the bounding box, so that a quarter turn of the canvas can bring the
-    // box back to where it stood rather than turning its corner point alone.
-    void savePosition(QList<QRectF> &history) const;
-    static void turnPositions(QList<QRectF> &history, const QTransform &turn);
+    // Moves what the graphic draws, and its bounds, by (dx, dy).
+    virtual void translate(double dx, double dy) = 0;
+    // The saved positions turn with the canvas (a quarter turn).
+    void turnPositions(const QTransform &turn);
 
     bool m_editing = false;
     QList<QLineF> m_pendingSegments;
+    // The saved positions of the moves, for their undo: bounding boxes, so that a quarter turn of
+    // the canvas can bring a box back to where it stood rather than turning its corner point alone.
+    QList<QRectF> m_positionHistory;
 
 private:
     bool m_copy = false;

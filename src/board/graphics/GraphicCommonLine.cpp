@@ -201,40 +201,6 @@ void GraphicCommonLine::translate(double dx, double dy)
     boundY += dy;
 }
 
-void GraphicCommonLine::moveBy(double dx, double dy, bool record)
-{
-    if (record && !m_editing) {
-        m_editing = true;
-        savePosition(m_positionHistory);
-    }
-    translate(dx, dy);
-}
-
-void GraphicCommonLine::endMove()
-{
-    m_editing = false;
-}
-
-void GraphicCommonLine::redoMove(double x, double y)
-{
-    qCDebug(lcBoard) << "PosSubmit" << boundX << boundY << "dst" << x << y;
-    savePosition(m_positionHistory);
-    translate(x - boundX, y - boundY);
-    boundX = x;
-    boundY = y;
-}
-
-void GraphicCommonLine::undoMove()
-{
-    if (m_positionHistory.isEmpty())
-        return;
-    const QPointF p = m_positionHistory.takeLast().topLeft();
-    qCDebug(lcBoard) << "PosCancel" << p;
-    translate(p.x() - boundX, p.y() - boundY);
-    boundX = p.x();
-    boundY = p.y();
-}
-
 // --- end points ---
 
 void GraphicCommonLine::stretchTo(const ShapeState &from, const QLineF &line)
@@ -437,7 +403,7 @@ void GraphicCommonLine::turnNinety(int multi, int width, int height)
     m_outlinePath = mappedPath(m_outlinePath, t);
     m_cut = mappedPath(m_cut, t);
     m_gestureCut = mappedPath(m_gestureCut, t);
-    turnPositions(m_positionHistory, t);
+    turnPositions(t);
     for (QList<PenState> *stack : {&m_penUndo, &m_penRedo}) {
         for (PenState &s : *stack) {
             s.line = t.map(s.line);

@@ -26,10 +26,6 @@ public:
     void endErase(int eraserWidth) override;
     void redoErase(int eraserWidth, const QList<QLineF> &segments) override;
     void undoErase() override;
-    void moveBy(double dx, double dy, bool record) override;
-    void endMove() override;
-    void redoMove(double x, double y) override;
-    void undoMove() override;
     void rotate(double angle) override;
     bool endRotate(bool dropIfUnchanged) override;
     void redoRotate(double angle) override;
@@ -82,7 +78,7 @@ private:
     void restore(const PenState &state);
     ShapeState shapeState() const;
     void restore(const ShapeState &state);
-    void translate(double dx, double dy);
+    void translate(double dx, double dy) override;
     void subtractCut();
     void turnTo(const ShapeState &from, double angle);
     void stretchTo(const ShapeState &from, const QLineF &line);
@@ -98,7 +94,6 @@ private:
     // ends (all capsules turn the same way, so the winding rule unites them).
     QPainterPath m_gestureCut;
 
-    QList<QRectF> m_positionHistory;
     QList<PenState> m_penUndo;
     QList<PenState> m_penRedo;
     QList<ShapeState> m_dotUndo;

@@ -267,40 +267,6 @@ void GraphicCommonRectangle::translate(double dx, double dy)
     boundY += dy;
 }
 
-void GraphicCommonRectangle::moveBy(double dx, double dy, bool record)
-{
-    if (record && !m_editing) {
-        m_editing = true;
-        savePosition(m_positionHistory);
-    }
-    translate(dx, dy);
-}
-
-void GraphicCommonRectangle::endMove()
-{
-    m_editing = false;
-}
-
-void GraphicCommonRectangle::redoMove(double x, double y)
-{
-    qCDebug(lcBoard) << "PosSubmit" << boundX << boundY << "dst" << x << y;
-    savePosition(m_positionHistory);
-    translate(x - boundX, y - boundY);
-    boundX = x;
-    boundY = y;
-}
-
-void GraphicCommonRectangle::undoMove()
-{
-    if (m_positionHistory.isEmpty())
-        return;
-    const QPointF p = m_positionHistory.takeLast().topLeft();
-    qCDebug(lcBoard) << "PosCancel" << p;
-    translate(p.x() - boundX, p.y() - boundY);
-    boundX = p.x();
-    boundY = p.y();
-}
-
 // --- pen ---
 
 void GraphicCommonRectangle::setPen(int width, quint32 colour)
@@ -449,7 +415,7 @@ void GraphicCommonRectangle::undoResize()
 
 void GraphicCommonRectangle::turnSavedStates(const QTransform &turn)
 {
-    turnPositions(m_positionHistory, turn);
+    turnPositions(turn);
     for (PenState &s : m_penUndo) {
         s.outline = turn.map(s.outline);
         s.border = mappedPath(s.border, turn);

@@ -22,10 +22,6 @@ public:
     void endErase(int eraserWidth) override;
     void redoErase(int eraserWidth, const QList<QLineF> &segments) override;
     void undoErase() override;
-    void moveBy(double dx, double dy, bool record) override;
-    void endMove() override;
-    void redoMove(double x, double y) override;
-    void undoMove() override;
     // A shape without rotation (the circle) ignores the rotation operations.
     void rotate(double) override {}
     bool endRotate(bool) override { return false; }
@@ -98,7 +94,7 @@ private:
         QPainterPath cut;
     };
 
-    void translate(double dx, double dy);
+    void translate(double dx, double dy) override;
     void applyResize(const ShapeState &from, const QRectF &requested);
     QRectF squared(const QRectF &requested, const QRectF &saved) const;
 
@@ -106,7 +102,6 @@ private:
     // The eraser shapes of the erase gesture in progress (see GraphicCommonLine).
     QPainterPath m_gestureCut;
 
-    QList<QRectF> m_positionHistory;
     QList<PenState> m_penUndo;
     QList<ShapeState> m_resizeUndo;
     QList<ShapeState> m_resizeRedo;

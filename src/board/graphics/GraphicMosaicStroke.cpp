@@ -185,40 +185,6 @@ void GraphicMosaicStroke::translate(double dx, double dy)
     boundY += dy;
 }
 
-void GraphicMosaicStroke::moveBy(double dx, double dy, bool record)
-{
-    if (record && !m_editing) {
-        m_editing = true;
-        savePosition(m_positionHistory);
-    }
-    translate(dx, dy);
-}
-
-void GraphicMosaicStroke::endMove()
-{
-    m_editing = false;
-}
-
-void GraphicMosaicStroke::redoMove(double x, double y)
-{
-    qCDebug(lcBoard) << "PosSubmit" << boundX << boundY << "dst" << x << y;
-    savePosition(m_positionHistory);
-    translate(x - boundX, y - boundY);
-    boundX = x;
-    boundY = y;
-}
-
-void GraphicMosaicStroke::undoMove()
-{
-    if (m_positionHistory.isEmpty())
-        return;
-    const QPointF p = m_positionHistory.takeLast().topLeft();
-    qCDebug(lcBoard) << "PosCancel" << p;
-    translate(p.x() - boundX, p.y() - boundY);
-    boundX = p.x();
-    boundY = p.y();
-}
-
 void GraphicMosaicStroke::turnNinety(int multi, int width, int height)
 {
     const QTransform t = quarterTurn(multi, width, height);
@@ -233,7 +199,7 @@ void GraphicMosaicStroke::turnNinety(int multi, int width, int height)
     for (QPointF &p : m_points)
         p = t.map(p);
     m_boundsPath = t.map(m_boundsPath);
-    turnPositions(m_positionHistory, t);
+    turnPositions(t);
     for (CellMap &cells : m_eraseUndo)
         turnCells(cells);
     for (CellMap &cells : m_eraseRedo)

@@ -38,10 +38,6 @@ public:
     void endErase(int eraserWidth) override;
     void redoErase(int eraserWidth, const QList<QLineF> &segments) override;
     void undoErase() override;
-    void moveBy(double dx, double dy, bool record) override;
-    void endMove() override;
-    void redoMove(double x, double y) override;
-    void undoMove() override;
     void rotate(double) override {}
     bool endRotate(bool) override { return false; }
     void redoRotate(double) override {}
@@ -64,12 +60,11 @@ public:
     static void mosaicCells(const QPainterPath &piece, int size, CellMap &cells);
 
 private:
-    void translate(double dx, double dy);
+    void translate(double dx, double dy) override;
 
     CellMap m_cells;
     QList<QPointF> m_points;
     QPainterPath m_boundsPath;
-    QList<QRectF> m_positionHistory;
     QList<CellMap> m_eraseUndo;
     QList<CellMap> m_eraseRedo;
 };

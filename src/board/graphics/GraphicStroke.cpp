@@ -267,40 +267,6 @@ void GraphicStroke::translate(double dx, double dy)
     boundY += dy;
 }
 
-void GraphicStroke::moveBy(double dx, double dy, bool record)
-{
-    if (record && !m_editing) {
-        m_editing = true;
-        savePosition(m_positionHistory);
-    }
-    translate(dx, dy);
-}
-
-void GraphicStroke::endMove()
-{
-    m_editing = false;
-}
-
-void GraphicStroke::redoMove(double x, double y)
-{
-    qCDebug(lcBoard) << "PosSubmit" << boundX << boundY << "dst" << x << y;
-    savePosition(m_positionHistory);
-    translate(x - boundX, y - boundY);
-    boundX = x;
-    boundY = y;
-}
-
-void GraphicStroke::undoMove()
-{
-    if (m_positionHistory.isEmpty())
-        return;
-    const QPointF p = m_positionHistory.takeLast().topLeft();
-    qCDebug(lcBoard) << "PosCancel" << p;
-    translate(p.x() - boundX, p.y() - boundY);
-    boundX = p.x();
-    boundY = p.y();
-}
-
 void GraphicStroke::setPen(int, quint32 colour)
 {
     if (!m_editing) {
@@ -341,7 +307,7 @@ void GraphicStroke::turnNinety(int multi, int width, int height)
     for (QPointF &p : m_points)
         p = t.map(p);
     m_boundsPath = t.map(m_boundsPath);
-    turnPositions(m_positionHistory, t);
+    turnPositions(t);
     for (QList<QPainterPath> &chunks : m_eraseUndo) {
         for (QPainterPath &chunk : chunks)
             chunk = t.map(chunk);

@@ -32,10 +32,6 @@ public:
     void endErase(int eraserWidth) override;
     void redoErase(int eraserWidth, const QList<QLineF> &segments) override;
     void undoErase() override;
-    void moveBy(double dx, double dy, bool record) override;
-    void endMove() override;
-    void redoMove(double x, double y) override;
-    void undoMove() override;
     void rotate(double) override {}
     bool endRotate(bool) override { return false; }
     void redoRotate(double) override {}
@@ -57,7 +53,7 @@ public:
     std::unique_ptr<GraphicStroke> continuation() const;
 
 private:
-    void translate(double dx, double dy);
+    void translate(double dx, double dy) override;
     void append(const QPointF &point, double pressure);
     // The finished chunk of count points from first on; pieces are its segments' pieces when
     // already built.
@@ -74,7 +70,6 @@ private:
     bool m_outlined = false;
     QPainterPath m_boundsPath;
     QList<quint32> m_colorHistory;
-    QList<QRectF> m_positionHistory;
     QList<QList<QPainterPath>> m_eraseUndo;
     QList<QList<QPainterPath>> m_eraseRedo;
 };
