@@ -9,6 +9,7 @@
 #include "core/ConfigHelper.h"
 #include "core/DbSession.h"
 #include "core/MenuConsolePart.h"
+#include "core/FileUrl.h"
 #include "core/FramelessWindow.h"
 #include "core/MenuToolPart.h"
 #include "core/Notice_Floating.h"
@@ -37,13 +38,6 @@ namespace {
 std::atomic<bool> g_renumbered{false};
 // Set and read on the GUI thread only.
 IWhiteboardActivities *g_hostActivities = nullptr;
-
-QString stripFileScheme(QString path)
-{
-    if (path.startsWith(QStringLiteral("file:///")))
-        path.remove(0, 8);
-    return path;
-}
 
 } // namespace
 
@@ -686,7 +680,7 @@ void Whiteboard_PageVModel::fillColorEdited(QString color, int customIndex)
 
 void Whiteboard_PageVModel::tryImgOpen(QString path)
 {
-    path = stripFileScheme(path);
+    path = FileUrl::toLocalPath(path);
     if (QFile::exists(path)) {
         if (!m_imageExist) {
             m_imageExist = true;
@@ -732,7 +726,7 @@ QImage Whiteboard_PageVModel::cut(QObject *grab, int x1, int x2, int y1, int y2)
 
 void Whiteboard_PageVModel::saveImage(QObject *i, int x1, int x2, int y1, int y2, QString path, bool toDistribute)
 {
-    path = stripFileScheme(path);
+    path = FileUrl::toLocalPath(path);
     if (!cut(i, x1, x2, y1, y2).save(path)) {
         notice(QStringLiteral("图片保存失败：") + path);
         return;
