@@ -25,6 +25,7 @@
 #include "core/QmlSingleton.h"
 
 #include <QClipboard>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QProcess>
@@ -32,6 +33,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QtTest>
 
@@ -293,6 +295,65 @@ private slots:
         QTRY_VERIFY(!m_postil->postilWindow());
         QCOMPARE(m_postil->imageKey(), 0);
         QCOMPARE(m_postil->ink()->layerCount(), 1);
+    }
+
+    // Until a selection is made, the magnifier reads the pixel under the pointer off the frozen
+    // screen: the arrow keys move the pointer one pixel at a time, C copies the pixel's colour in
+    // the form shown and leaves the window open, Shift switches between #rrggbb and rgb(r,g,b).
+    void pixelColourCopyAndMove()
+    {
+        // The root's colour but for a red pixel right of (300, 200) and a green one under that.
+        XRootPainter root;
+        QImage screen(root.width(), root.height(), QImage::Format_RGB32);
+        screen.fill(m_root);
+        screen.setPixelColor(301, 200, QColor(255, 0, 0));
+        screen.setPixelColor(301, 201, QColor(0, 200, 0));
+        root.paint(screen);
+        const auto restore = qScopeGuard([&] { root.setBackground(m_root); });
+        // The capture draws the pointer in: it stands far from those pixels meanwhile.
+        QCursor::setPos(700, 500);
+        m_shot->display();
+        const int id = m_shot->screenshotId();
+        auto *window = qobject_cast<QQuickWindow *>(m_shot->window(id));
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        auto *magnifier = child<QQuickItem>(window, "magnifier");
+        QObject *position = child<QObject>(window, "pixelPosition");
+        QObject *colour = child<QObject>(window, "pixelColor");
+        QVERIFY(magnifier && position && colour);
+        const auto at = [&] { return position->property("text").toString(); };
+        const auto shown = [&] { return colour->property("text").toString(); };
+
+        QCursor::setPos(300, 200);
+        QTRY_VERIFY(magnifier->isVisible());
+        QTRY_COMPARE(at(), QStringLiteral("(300, 200)"));
+        QTRY_COMPARE(shown(), QStringLiteral("#3366cc"));
+        QTest::keyClick(window, Qt::Key_Right);
+        QTRY_COMPARE(QCursor::pos(), QPoint(301, 200));
+        QTRY_COMPARE(at(), QStringLiteral("(301, 200)"));
+        QTRY_COMPARE(shown(), QStringLiteral("#ff0000"));
+        QTest::keyClick(window, Qt::Key_C);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("#ff0000"));
+
+        QTest::keyClick(window, Qt::Key_Shift);
+        QTRY_COMPARE(shown(), QStringLiteral("rgb(255,0,0)"));
+        QTest::keyClick(window, Qt::Key_Down);
+        QTRY_COMPARE(at(), QStringLiteral("(301, 201)"));
+        QTRY_COMPARE(shown(), QStringLiteral("rgb(0,200,0)"));
+        QTest::keyClick(window, Qt::Key_C);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("rgb(0,200,0)"));
+        QTest::keyClick(window, Qt::Key_Left);
+        QTest::keyClick(window, Qt::Key_Up);
+        QTRY_COMPARE(at(), QStringLiteral("(300, 200)"));
+        QTRY_COMPARE(shown(), QStringLiteral("rgb(51,102,204)"));
+        keep(window->grabWindow(), QStringLiteral("screenshot-magnifier.png"));
+
+        // Copying a colour leaves the window open.
+        QCOMPARE(m_shot->window(id), static_cast<QWindow *>(window));
+        m_shot->closeWindow(id);
+        QTRY_COMPARE(m_shot->windowCount(), 0);
     }
 };
 
