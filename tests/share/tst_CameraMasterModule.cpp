@@ -4,14 +4,17 @@
 #include "net/link/SeatLinkWorker.h"
 #include "net/udp/TransUdper.h"
 #include "net/wire/CameraCommands.h"
+#include "net/wire/StreamCommands.h"
 #include "net/wire/WireConst.h"
 #include "share/central/CameraMasterModule.h"
 #include "share/central/MonitorSeatStream.h"
 #include "share/seat/CameraSlaveModule.h"
+#include "share/seat/SharePresentModule.h"
 
 #include "ShareCentralRig.h"
 
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -84,7 +87,7 @@ void reportTwoCameras(MonitorCamera_VModel *tile)
 // two share and tst_MonitorMasterModule covers): the 172 that names the chosen camera, the 176
 // that names the opened one, the switch to another camera under a new run number with the seats
 // presenting it, the camera queries, the focus commands of the seat tile, and both ends over the
-// loopback with a lavfi camera.
+// loopback with a lavfi camera, watched and shared with another seat.
 class tst_CameraMasterModule : public QObject
 {
     Q_OBJECT
@@ -310,6 +313,111 @@ private slots:
         module->stop();
         deliver();
         QVERIFY(!sender.started());
+    }
+
+    // Three real ends over the loopback: the watched seat's lavfi camera, the central's window of
+    // it and another seat's share presenter. Shared with that seat, the camera streams to the
+    // group the central drew: the other seat shows its pictures and the central's window goes on;
+    // the share's end stops the presenter while the watch goes on.
+    void sharedCameraReachesAnotherSeat()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+            QSKIP("needs the ffmpeg program (scripts/packages.txt)");
+        build(2);
+        QVERIFY(ConfigHelper::of<ConfigHelper::CameraInfoTypes>()->write(
+            ConfigHelper::CameraInfoTypes::TestSources, QStringLiteral("Front@front=testsrc=size=320x240:rate=15")));
+        // The watched seat: its camera's group stream goes to the port every end listens on.
+        SeatLinkWorker link((1u << 16) | 6u, 0);
+        link.outbox().open();
+        CameraSlaveModule sender(&link);
+        sender.reset(QStringLiteral("127.0.0.1"));
+        sender.setGroupPort(CentralPort);
+        // The other seat, on the same port as the central (one machine here, one port on a LAN).
+        TransUdper otherUdper(true);
+        otherUdper.setWatchAdapters(false);
+        otherUdper.start(QStringLiteral("236.18.17.16"), QStringLiteral("0.0.0.0"), CentralPort, 0, true);
+        SeatLinkWorker otherLink((1u << 16) | 6u, 0);
+        otherLink.outbox().open();
+        SharePresentModule presenter(&otherLink, &otherUdper);
+        int presented = 0;
+        QSize presentedSize;
+        QObject::connect(&presenter, &SharePresentModule::receiveFrame, [&](int w, int h, const QByteArray &) {
+            ++presented;
+            presentedSize = QSize(w, h);
+        });
+        int watched = 0;
+        QObject::connect(camera(1), &MonitorCamera_VModel::receiveFrame, [&](int, int, const QByteArray &) { ++watched; });
+
+        // What reaches each seat, as its routes hand it on: the states and the central's replies.
+        std::unique_ptr<BasicCommand> asked;
+        const auto deliver = [&] {
+            while (BasicCommand *command = seat(1)->state().take()) {
+                if (auto *state = dynamic_cast<CameraStateCommand *>(command))
+                    sender.changeState(state);
+            }
+            while (BasicCommand *command = seat(2)->state().take()) {
+                auto *state = dynamic_cast<CameraStateCommand *>(command);
+                if (state && state->state == 0)
+                    presenter.start(state->head.number, state->streamId, state->port, state->groupAddress, 50);
+                else if (state && presenter.started())
+                    presenter.stop();
+            }
+            if (!dynamic_cast<CameraRequestCommand *>(asked.get()))
+                asked.reset(link.outbox().take());
+            if (auto *opened = dynamic_cast<CameraRequestCommand *>(asked.get())) {
+                module->toRequest(1, 1, opened);
+                asked.reset();
+            }
+            while (BasicCommand *command = seat(1)->direct().take()) {
+                std::unique_ptr<BasicCommand> owned(command);
+                if (auto *response = dynamic_cast<CameraResponseCommand *>(command))
+                    sender.launch(response, QStringLiteral("127.0.0.1"));
+                else if (command->head.type == WireConst::KeyFrameRequest)
+                    sender.refreshKeyFrame(command->head.number);
+            }
+            while (BasicCommand *command = seat(2)->direct().take()) {
+                std::unique_ptr<BasicCommand> owned(command);
+                if (auto *peer = dynamic_cast<RtpPeerCommand *>(command))
+                    presenter.assignPeer(*peer);
+            }
+            // The other seat's reception reports, as the central's link hands them to the seat's
+            // context: the planner reads them, and a wish for a key frame reaches the camera.
+            while (RtpReportCommand *report = otherLink.outbox().takeReport()) {
+                if (report->hasExtra)
+                    seat(2)->context().reportPort = report->port;
+                if (!seat(2)->context().postRtpReport(report))
+                    delete report;
+            }
+        };
+        QTimer delivering;
+        QObject::connect(&delivering, &QTimer::timeout, deliver);
+        delivering.start(20);
+
+        camera(1)->setCameraIndex(0);
+        QCOMPARE(module->start(1, 1), QString());
+        QTRY_VERIFY_WITH_TIMEOUT(watched >= 10, 20000);
+
+        module->changeShare(1, 1);
+        QCOMPARE(camera(1)->status(), int(StreamTile_VModel::Shared));
+        QCOMPARE(camera(2)->shareColumn(), 1);
+        QTRY_VERIFY(presenter.started());
+        QTRY_VERIFY_WITH_TIMEOUT(sender.multicast(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(presented >= 10, 20000);
+        QCOMPARE(presentedSize, QSize(320, 240));
+        const int watchedWhileShared = watched;
+        QTRY_VERIFY_WITH_TIMEOUT(watched >= watchedWhileShared + 10, 20000);
+
+        // The share ends: the other seat stops presenting, the central's window goes on.
+        module->changeShare(1, 1);
+        QCOMPARE(camera(1)->status(), int(StreamTile_VModel::Watched));
+        QTRY_VERIFY(!presenter.started());
+        const int watchedAfter = watched;
+        QTRY_VERIFY_WITH_TIMEOUT(watched >= watchedAfter + 10, 20000);
+
+        module->stop();
+        QTRY_VERIFY(!sender.started());
+        delivering.stop();
+        otherUdper.stop();
     }
 };
 
