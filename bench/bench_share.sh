@@ -67,6 +67,18 @@ run_lan() {
         done
         echo $sum
     }
+    # One line per thread of the processes of host I whose command line holds NAME: its id, its
+    # wake-ups, its CPU ticks and its name.
+    threads() {
+        local i=$1 name=$2 pid task
+        for pid in $(ip netns pids "h$i"); do
+            grep -qa -- "$name" "/proc/$pid/cmdline" 2>/dev/null || continue
+            for task in /proc/$pid/task/*; do
+                echo "${task##*/} $(awk '/^voluntary_ctxt_switches/ { print $2 }' "$task/status" 2>/dev/null) \
+$(awk '{ print $14 + $15 }' "$task/stat" 2>/dev/null) $(tr ' ' _ < "$task/comm" 2>/dev/null)"
+            done
+        done
+    }
     tx() { in_host 1 cat /sys/class/net/eth0/statistics/tx_bytes; }
     # The painter and the seats stamp with the monotonic clock (shared by every namespace).
     now_ms() { python3 -c "import time; print(int(time.monotonic() * 1000))"; }
@@ -156,7 +168,9 @@ run_lan() {
     local c0 c1 k0 k1 s0 s1 w0 w1 v0 v1 t0 t1
     c0=$(ticks 1 central_node); k0=$(thread_ticks 1 share-capture); s0=$(ticks 2 seat_client)
     w0=$(wakes 1 central_node); v0=$(wakes 2 seat_client); t0=$(date +%s%N)
+    threads 1 central_node > "$work/central.threads0"; threads 2 seat_client > "$work/seat.threads0"
     sleep "$window"
+    threads 1 central_node > "$work/central.threads1"; threads 2 seat_client > "$work/seat.threads1"
     c1=$(ticks 1 central_node); k1=$(thread_ticks 1 share-capture); s1=$(ticks 2 seat_client)
     w1=$(wakes 1 central_node); v1=$(wakes 2 seat_client); t1=$(date +%s%N)
     echo "still $c0 $c1 $k0 $k1 $s0 $s1 $w0 $w1 $v0 $v1 $(awk -v a="$t0" -v b="$t1" 'BEGIN { print (b - a) / 1e9 }')" \
@@ -220,6 +234,17 @@ printf "%-24s %6s %12s %14s %7s %8s %8s %12s %9s %9s\n" "still desktop" "30" "-"
     "$(percent "$c0" "$c1")" "$(percent "$s0" "$s1")"
 echo "still desktop: capture thread $(awk -v a="$k0" -v b="$k1" -v s="$seconds" -v hz="$hz" 'BEGIN { printf "%.2f", 100 * (b - a) / hz / s }') % of a core;" \
     "wake-ups a second: central $(per_second "$w0" "$w1"), seat $(per_second "$v0" "$v1")"
+# The threads that wake most in the still share, by name (threads of one name summed).
+by_thread() {
+    awk -v s="$seconds" -v hz="$hz" 'FNR == NR { w[$1] = $2; c[$1] = $3; next }
+        { n = $4; wake[n] += $2 - w[$1]; cpu[n] += $3 - c[$1]; count[n]++ }
+        END { for (n in wake) printf "%8.0f %7.2f %3d %s\n", wake[n] / s, 100 * cpu[n] / hz / s, count[n], n }' "$1" "$2" \
+        | sort -rn | head -12
+}
+echo "still desktop, the central's threads: wake-ups a second, % of a core, threads, name"
+by_thread "$work/central.threads0" "$work/central.threads1"
+echo "still desktop, a seat's threads: wake-ups a second, % of a core, threads, name"
+by_thread "$work/seat.threads0" "$work/seat.threads1"
 echo "egress ratio: the share's egress against one seat's; unicast kB/s: the same desktop as one stream per seat"
 echo "whole %: frames handed to the seats' decoders whole, of all frames between each seat's first and last"
 echo "load average before: $load_before, after: $load_after ($(nproc) cores, shared with other work)"
