@@ -85,6 +85,7 @@ bool Rtp_VideoEncoder::start(int bitrate, int keyFrameInterval, int width, int h
     m_hadKeyFrame = false;
     m_lastKeyFrameTime = 0;
     m_keyFrameRequest = false;
+    m_refreshPending = false;
     m_framesEncoded = m_keyFrames = m_refreshes = m_droppedPictures = 0;
     m_firstSequence = int(QRandomGenerator::global()->bounded(65535));
     m_writer.reset();
@@ -152,10 +153,8 @@ bool Rtp_VideoEncoder::encodeStep()
         m_held->keyFrameWanted = 0;
         m_keyFrameRequest = true;
     }
-    if (m_hadKeyFrame && m_keyFrameRequest && now() - m_lastKeyFrameTime > KeyFrameSpacingMs) {
+    if (m_hadKeyFrame && m_keyFrameRequest && now() - m_lastKeyFrameTime > KeyFrameSpacingMs)
         refreshKeyFrame();
-        return true;
-    }
     if (!m_x264.isOpen()) {
         dropPicture("encoder closed");
         return true;
@@ -170,8 +169,10 @@ bool Rtp_VideoEncoder::encodeStep()
         dropPicture("not turned");
         return true;
     }
-    const int count = m_x264.encode(picture.data, picture.size, qint64(picture.pts));
+    const int count = m_x264.encode(picture.data, picture.size, qint64(picture.pts), m_refreshPending);
     m_held.reset();
+    if (count >= 0)
+        m_refreshPending = false;
     if (count < 0) {
         ++m_droppedPictures;
         return true;
@@ -198,15 +199,11 @@ void Rtp_VideoEncoder::refreshKeyFrame()
     qDebug() << "encode RefreshKeyFrame";
     m_keyFrameRequest = false;
     ++m_refreshes;
-    for (int count = m_x264.flush(); count >= 0; count = m_x264.flush()) {
-        if (count > 0) {
-            const x264_picture_t &out = m_x264.outputPicture();
-            packetise(out.i_type, out.i_pts, out.i_dts, m_x264.nals(), count);
-        }
-    }
-    m_x264.close();
-    if (!openX264())
-        qWarning() << "encode reopen failed" << m_width << m_height << m_bitrate;
+    // The open encoder codes the next picture as an IDR picture. Closing and opening it again gave
+    // the same picture but allocated every buffer and started every x264 thread anew: a still
+    // desktop repeats its picture as a key frame each second, and that cost more than the rest of
+    // the share together.
+    m_refreshPending = true;
 }
 
 void Rtp_VideoEncoder::packetise(int frameKind, qint64 time, qint64 time2, const x264_nal_t *nals, int count)

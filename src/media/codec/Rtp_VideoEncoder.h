@@ -83,6 +83,8 @@ private:
     int m_payloadSize = 0;
     int m_firstSequence = 0;
     bool m_hadKeyFrame = false;
+    // A refresh is due: the next picture coded is an IDR picture.
+    bool m_refreshPending = false;
     qint64 m_lastKeyFrameTime = 0;
     // Counted on the encoding thread, read from others.
     std::atomic<int> m_framesEncoded{0};

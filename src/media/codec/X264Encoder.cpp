@@ -84,7 +84,7 @@ bool X264Encoder::open(int width, int height, int fps, int keyFrameInterval, int
     return true;
 }
 
-int X264Encoder::encode(const unsigned char *i420, int size, qint64 pts)
+int X264Encoder::encode(const unsigned char *i420, int size, qint64 pts, bool keyFrame)
 {
     if (!m_handle)
         return -1;
@@ -99,24 +99,10 @@ int X264Encoder::encode(const unsigned char *i420, int size, qint64 pts)
     m_input.img.plane[1] = y + lumaSize;
     m_input.img.plane[2] = y + lumaSize + lumaSize / 4;
     m_input.i_pts = pts;
-    m_input.i_type = X264_TYPE_AUTO;
+    m_input.i_type = keyFrame ? X264_TYPE_IDR : X264_TYPE_AUTO;
     int count = 0;
     const int bytes = x264_encoder_encode(m_handle, &m_nals, &count, &m_input, &m_output);
     m_input.img.plane[0] = m_input.img.plane[1] = m_input.img.plane[2] = nullptr;
-    if (bytes < 0) {
-        qWarning("Error.\n");
-        m_nals = nullptr;
-        return -1;
-    }
-    return bytes == 0 ? 0 : count;
-}
-
-int X264Encoder::flush()
-{
-    if (!m_handle || x264_encoder_delayed_frames(m_handle) <= 0)
-        return -1;
-    int count = 0;
-    const int bytes = x264_encoder_encode(m_handle, &m_nals, &count, nullptr, &m_output);
     if (bytes < 0) {
         qWarning("Error.\n");
         m_nals = nullptr;

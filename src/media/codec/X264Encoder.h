@@ -24,11 +24,10 @@ public:
     bool open(int width, int height, int fps, int keyFrameInterval, int vbvMaxBitrate, int bitrate,
               bool repeatHeaders, int rateControlMethod, int bFrames);
     // Encodes one picture of exactly the opened size (size >= width x height x 3 / 2 bytes) with its
-    // presentation time in ms. Returns the number of NALs out (0 when x264 holds the picture back),
-    // -1 when the picture does not fit or x264 fails; the picture is then dropped.
-    int encode(const unsigned char *i420, int size, qint64 pts);
-    // -1 when x264 holds no delayed picture, else the NALs of one delayed picture.
-    int flush();
+    // presentation time in ms; `keyFrame` makes it an IDR picture (with SPS and PPS before it) on
+    // the open encoder. Returns the number of NALs out (0 when x264 holds the picture back), -1 when
+    // the picture does not fit or x264 fails; the picture is then dropped.
+    int encode(const unsigned char *i420, int size, qint64 pts, bool keyFrame = false);
     void close();
 
     bool isOpen() const { return m_handle != nullptr; }
