@@ -246,6 +246,7 @@ void SeatAgentService::tearDownActivities()
     m_loginPart->clearFileHost();
     for (ISeatActivity *activity : m_activities)
         activity->tearDown();
+    emit activitiesEnded();
     m_uploadModule->configAllowUpload(false);
     clearBlackScreen();
     emit blackScreenChanged();

@@ -107,6 +107,8 @@ signals:
     void allowExitChanged();
     void monitoredChanged();
     void blackScreenChanged();
+    // The login ended (logged out, or the link lost): the session stopped its activities.
+    void activitiesEnded();
 
 public slots:
     void onLinkFinished();
