@@ -14,8 +14,10 @@
 #include <sys/socket.h>
 
 SeatHost::SeatHost(ISeatHostWorker *w, LinkClock c, QObject *parent)
-    : QTcpServer(parent), m_worker(w), m_clock(std::move(c)), m_ownLog(m_clock)
+    : QTcpServer(parent), m_worker(w), m_clock(std::move(c)), m_ownLog(m_clock),
+      m_lobby(&m_pending, m_clock, [this](qintptr d, int id) { startChannel(d, id); })
 {
+    m_lobby.setConnectionLog(m_connectionLog);
 }
 
 SeatHost::~SeatHost()
@@ -55,6 +57,7 @@ void SeatHost::close()
     m_listening = false;
     m_acceptTurns.reset();
     QTcpServer::close();
+    m_lobby.closeAll();
     // Every connection is told first and then waited for while they keep ending: a flood of
     // held connections ends in line, and only a connection that stays for a whole stall is stuck.
     std::vector<QThread *> ending;
@@ -107,12 +110,18 @@ void SeatHost::onFinished()
 void SeatHost::incomingConnection(qintptr socketDescriptor)
 {
     int id = m_nextId;
-    while (m_channels.count(id))
+    while (m_channels.count(id) || m_lobby.holds(id))
         id = id == INT_MAX ? 1 : id + 1;
     m_nextId = id == INT_MAX ? 1 : id + 1;
-    auto *channel = new SeatChannelWorker(socketDescriptor, id, &m_framer, m_worker, m_clock, &m_pending, m_connectionLog);
+    const QString peer = AdmissionPool::peerAddressOf(socketDescriptor);
     // Every connection starts unadmitted: a flood of them writes one line per address and interval.
-    m_connectionLog->write(SeatChannel::UnadmittedLogKind, channel->peerAddress(), QStringLiteral("opened %1").arg(id));
+    m_connectionLog->write(SeatChannel::UnadmittedLogKind, peer, QStringLiteral("opened %1").arg(id));
+    m_lobby.take(socketDescriptor, id, peer);
+}
+
+void SeatHost::startChannel(qintptr socketDescriptor, int id)
+{
+    auto *channel = new SeatChannelWorker(socketDescriptor, id, &m_framer, m_worker, m_clock, &m_pending, m_connectionLog);
     m_channels[id] = channel;
     connect(channel, &QThread::finished, this, &SeatHost::onFinished);
     channel->setMaxCheckWait(m_maxCheckWaitMs);

@@ -5,6 +5,7 @@
 #include "net/framing/ParseUshort.h"
 #include "net/link/AdmissionPool.h"
 #include "net/link/LinkClock.h"
+#include "net/link/LoginLobby.h"
 
 #include <QTcpServer>
 
@@ -14,11 +15,12 @@
 class ISeatHostWorker;
 class SeatChannelWorker;
 
-// The central's control-link server, living in the link worker's thread. Every accepted
-// connection gets its own thread; connections not yet admitted are capped so that a flood of
-// idle connections cannot exhaust the central. Connections are taken a few at a time per turn
-// of the thread's event loop, so that a flood never keeps the thread from its other work
-// (stopping, logouts, ended connections).
+// The central's control-link server, living in the link worker's thread. An accepted connection
+// waits in the lobby (LoginLobby) until it sends more than keep-alives, and then gets its own
+// thread; connections not yet admitted are capped so that a flood of idle connections cannot
+// exhaust the central. Connections are taken a few at a time per turn of the thread's event
+// loop, so that a flood never keeps the thread from its other work (stopping, logouts, ended
+// connections).
 class SeatHost : public QTcpServer
 {
     Q_OBJECT
@@ -43,10 +45,16 @@ public:
     int listenBacklog() const;
     int pendingCount() const { return m_pending.count(); }
     int channelCount() const { return static_cast<int>(m_channels.size()); }
+    // Connections in the lobby: accepted, with no thread yet.
+    int waitingCount() const { return m_lobby.count(); }
 
     // Where connections write their lines until their seat is admitted, bounded per address
     // (the link worker's log; the server's own one otherwise). Before listen.
-    void setConnectionLog(BoundedLog *log) { m_connectionLog = log ? log : &m_ownLog; }
+    void setConnectionLog(BoundedLog *log)
+    {
+        m_connectionLog = log ? log : &m_ownLog;
+        m_lobby.setConnectionLog(m_connectionLog);
+    }
     // Every channel's bound on the wait between its checks (SeatChannel::setMaxCheckWait); 0
     // leaves the channels' own. Before listen.
     void setMaxCheckWait(int ms) { m_maxCheckWaitMs = ms; }
@@ -62,6 +70,9 @@ protected:
     void incomingConnection(qintptr socketDescriptor) override;
 
 private:
+    // Gives a connection whose first frame has begun its thread.
+    void startChannel(qintptr socketDescriptor, int id);
+
     bool m_listening = false;
     quint16 m_boundPort = 0;
     std::map<int, SeatChannelWorker *> m_channels;
@@ -74,5 +85,6 @@ private:
     BoundedLog m_ownLog;
     BoundedLog *m_connectionLog = &m_ownLog;
     int m_maxCheckWaitMs = 0;
+    LoginLobby m_lobby;
     std::unique_ptr<AcceptTurns> m_acceptTurns;
 };

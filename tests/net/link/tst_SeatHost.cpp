@@ -1,4 +1,5 @@
 #include "net/link/ISeatHostWorker.h"
+#include "net/link/LoginLobby.h"
 #include "net/link/SeatHost.h"
 #include "net/wire/WireConst.h"
 
@@ -6,12 +7,14 @@
 #include <QtTest>
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -21,6 +24,54 @@ struct NoWorker : ISeatHostWorker
     void onCommand(ISeatChannel *, const uint8_t *, int) override {}
     void onChannelClosed(ISeatChannel *) override {}
 };
+
+// Counts the frames the channels hand on (from their threads).
+struct CountingWorker : ISeatHostWorker
+{
+    std::atomic<int> frames{0};
+    void onCommand(ISeatChannel *, const uint8_t *, int) override { ++frames; }
+    void onChannelClosed(ISeatChannel *) override {}
+};
+
+QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(text);
+}
+
+// A connected blocking socket to 127.0.0.1:port (the handshake needs no accept), -1 on failure.
+int connectTo(quint16 port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool sendAll(int fd, const QByteArray &bytes)
+{
+    return ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+}
+
+// Whether the server has closed the connection (reads away what it sent first).
+bool closedByServer(int fd)
+{
+    char buffer[256];
+    for (;;) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n == 0)
+            return true;
+        if (n < 0)
+            return errno != EAGAIN && errno != EWOULDBLOCK;
+    }
+}
 
 // Starts a non-blocking connect to 127.0.0.1:port; -1 when no socket could be made.
 int beginConnect(quint16 port)
@@ -119,13 +170,14 @@ private slots:
 
         // A marker posted again at every turn records how many connections were taken by then.
         std::vector<int> taken;
+        const auto takenNow = [&host] { return host.channelCount() + host.waitingCount(); };
         std::function<void()> mark = [&] {
-            taken.push_back(host.channelCount());
-            if (host.channelCount() < waiting)
+            taken.push_back(takenNow());
+            if (takenNow() < waiting)
                 QMetaObject::invokeMethod(&host, mark, Qt::QueuedConnection);
         };
         QMetaObject::invokeMethod(&host, mark, Qt::QueuedConnection);
-        QTRY_COMPARE_WITH_TIMEOUT(host.channelCount(), waiting, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(takenNow(), waiting, 30000);
         QTRY_COMPARE(taken.back(), waiting);
         int largestTurn = 0;
         for (size_t i = 1; i < taken.size(); ++i)
@@ -134,6 +186,79 @@ private slots:
             ::close(fd);
         host.close();
         QVERIFY2(largestTurn <= AcceptTurns::PerTurn, qPrintable(QString::number(largestTurn)));
+    }
+
+    // What the head of a connection's bytes says: only whole keep-alives (empty frames or frames
+    // of the keep-alive code) may be read away while it waits; anything else begins its first
+    // frame and earns it a thread.
+    void lobbyReadsTheHead_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("frame");
+        QTest::addColumn<int>("consumed");
+        QTest::newRow("nothing") << QByteArray() << false << 0;
+        QTest::newRow("one byte of a length") << hex("00") << false << 0;
+        QTest::newRow("three empty frames") << hex("000000000000") << false << 6;
+        QTest::newRow("keep-alive command") << hex("0008 00000000 00000000") << false << 10;
+        QTest::newRow("keep-alive command, half of it") << hex("0000 0008 00000000") << false << 2;
+        QTest::newRow("login head after an empty frame") << hex("0000 000c 00000001 00000000") << true << 2;
+        QTest::newRow("length of a login, head not yet there") << hex("0000 000c 0000") << false << 2;
+        QTest::newRow("frame shorter than a head") << hex("0003 000000") << true << 0;
+        QTest::newRow("keep-alive code longer than looked at") << hex("0100 00000000 00000000") << true << 0;
+    }
+
+    void lobbyReadsTheHead()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, frame);
+        QFETCH(int, consumed);
+        int read = -1;
+        const auto head = LoginLobby::readHead(reinterpret_cast<const uint8_t *>(bytes.constData()), bytes.size(), read);
+        QCOMPARE(head == LoginLobby::Head::Frame, frame);
+        QCOMPARE(read, consumed);
+    }
+
+    // A flood of connections that send only keep-alives waits without threads: only the one
+    // that sends a login gets its channel, and its frame goes on at once. The waiting ones are
+    // closed once the admission time has passed on the link's clock, not before.
+    void idleConnectionsWaitWithoutAThread()
+    {
+        const int idle = 20;
+        std::atomic<qint64> now{1000};
+        CountingWorker worker;
+        SeatHost host(&worker, [&now] { return now.load(); });
+        host.setPendingLimits(2 * idle, 0);
+        QVERIFY(host.listen(QStringLiteral("127.0.0.1"), 0));
+
+        // This thread is the server's: every connection has sent its bytes before it is taken.
+        std::vector<int> idleFds;
+        for (int i = 0; i < idle; ++i) {
+            const int fd = connectTo(host.port());
+            QVERIFY(fd >= 0);
+            QVERIFY(sendAll(fd, i % 2 ? hex("00000000") : hex("0008 00000000 00000000")));
+            idleFds.push_back(fd);
+        }
+        const int login = connectTo(host.port());
+        QVERIFY(login >= 0);
+        QVERIFY(sendAll(login, hex("0000 000c 00000001 00000000 00000000")));
+
+        QTRY_COMPARE_WITH_TIMEOUT(host.waitingCount() + host.channelCount(), idle + 1, 10000);
+        QCOMPARE(host.channelCount(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(worker.frames.load(), 1, 10000);
+
+        now += WireConst::AdmitWithinMs;
+        QTest::qWait(3 * LoginLobby::SweepMs);
+        QCOMPARE(host.waitingCount(), idle);
+        for (int fd : idleFds)
+            QVERIFY(!closedByServer(fd));
+        now += 1;
+        QTRY_COMPARE(host.waitingCount(), 0);
+        for (int fd : idleFds) {
+            QTRY_VERIFY(closedByServer(fd));
+            ::close(fd);
+        }
+        ::close(login);
+        host.close();
     }
 };
 

@@ -1,0 +1,174 @@
+#include "net/link/LoginLobby.h"
+
+#include "net/base/BoundedLog.h"
+#include "net/link/AdmissionPool.h"
+#include "net/link/SeatChannel.h"
+#include "net/wire/CommandFactory.h"
+#include "net/wire/WireConst.h"
+
+#include <QDebug>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <vector>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+// Looks taken from one connection's turn: a peer that streams keep-alives does not hold the
+// server's thread; what is left waits for the next turn of its loop.
+constexpr int LooksPerTurn = 8;
+} // namespace
+
+LoginLobby::LoginLobby(AdmissionPool *pool, LinkClock clock, Ready ready, QObject *parent)
+    : QObject(parent), m_pool(pool), m_clock(clock ? std::move(clock) : monotonicLinkClock()), m_ready(std::move(ready))
+{
+    m_sweep.setInterval(SweepMs);
+    connect(&m_sweep, &QTimer::timeout, this, &LoginLobby::sweep);
+}
+
+LoginLobby::~LoginLobby()
+{
+    closeAll();
+}
+
+LoginLobby::Head LoginLobby::readHead(const uint8_t *bytes, int count, int &consumed)
+{
+    consumed = 0;
+    int at = 0;
+    while (count - at >= 2) {
+        const int length = (bytes[at] << 8) | bytes[at + 1];
+        if (length == 0) {
+            at += 2;
+            consumed = at;
+            continue;
+        }
+        if (length < WireConst::HeadDataSize)
+            return Head::Frame;
+        if (count - at - 2 < WireConst::HeadDataSize)
+            return Head::KeepAlives; // the frame's head is not all there yet
+        if (CommandFactory::frameCode(bytes + at + 2, length) != WireConst::KeepAlive || 2 + length > PeekBytes)
+            return Head::Frame;
+        if (2 + length > count - at)
+            return Head::KeepAlives; // a keep-alive command not all there yet
+        at += 2 + length;
+        consumed = at;
+    }
+    return Head::KeepAlives;
+}
+
+void LoginLobby::take(qintptr descriptor, int id, const QString &peer)
+{
+    auto guest = std::make_unique<Guest>();
+    guest->descriptor = descriptor;
+    guest->peer = peer;
+    guest->since = m_clock();
+    // Nothing waiting here serves, so a place is found unless every connection in the way is a
+    // channel judging its login.
+    if (!m_pool->enter(id, peer, &guest->evicted)) {
+        m_pool->turnAway(descriptor, "seat host full");
+        return;
+    }
+    m_guests[id] = std::move(guest);
+    hear(id);
+    auto it = m_guests.find(id);
+    if (it == m_guests.end())
+        return;
+    it->second->notifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
+    connect(it->second->notifier.get(), &QSocketNotifier::activated, this, [this, id] { hear(id); });
+    if (!m_sweep.isActive())
+        m_sweep.start();
+}
+
+void LoginLobby::hear(int id)
+{
+    auto it = m_guests.find(id);
+    if (it == m_guests.end())
+        return;
+    const int descriptor = static_cast<int>(it->second->descriptor);
+    uint8_t bytes[PeekBytes];
+    for (int look = 0; look < LooksPerTurn; ++look) {
+        const ssize_t n = ::recv(descriptor, bytes, sizeof bytes, MSG_PEEK | MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+            close(it, "ConnectedState not");
+            return;
+        }
+        if (n < 0)
+            return;
+        int consumed = 0;
+        if (readHead(bytes, int(n), consumed) == Head::Frame) {
+            std::unique_ptr<Guest> guest = std::move(it->second);
+            m_guests.erase(it);
+            if (guest->notifier) {
+                // Deleted once its own signal has returned; it no longer looks at the socket.
+                guest->notifier->setEnabled(false);
+                guest->notifier.release()->deleteLater();
+            }
+            m_pool->leave(id);
+            m_ready(guest->descriptor, id);
+            return;
+        }
+        if (consumed == 0 || ::recv(descriptor, bytes, size_t(consumed), MSG_DONTWAIT) != consumed)
+            return;
+    }
+}
+
+void LoginLobby::sweep()
+{
+    std::vector<int> ids;
+    for (const auto &entry : m_guests)
+        ids.push_back(entry.first);
+    const qint64 now = m_clock();
+    for (int id : ids) {
+        auto it = m_guests.find(id);
+        if (it == m_guests.end())
+            continue;
+        if (it->second->evicted.load()) {
+            // A login that came before the push-out was noticed is still judged: the seat sent it
+            // while the connection held its place.
+            hear(id);
+            it = m_guests.find(id);
+            if (it != m_guests.end())
+                close(it, "unadmitted closed for a newer one");
+        } else if (now - it->second->since > WireConst::AdmitWithinMs) {
+            close(it, "login overtime");
+        }
+    }
+    if (m_guests.empty())
+        m_sweep.stop();
+}
+
+void LoginLobby::close(Guests::iterator it, const char *reason)
+{
+    const int id = it->first;
+    std::unique_ptr<Guest> guest = std::move(it->second);
+    m_guests.erase(it);
+    if (guest->notifier) {
+        guest->notifier->setEnabled(false);
+        guest->notifier.release()->deleteLater();
+    }
+    m_pool->leave(id);
+    ::close(static_cast<int>(guest->descriptor));
+    if (reason) {
+        // The lines a channel that ended before its admission writes.
+        log(*guest, QStringLiteral("%1 %2").arg(QLatin1String(reason)).arg(id));
+        log(*guest, QStringLiteral("finished %1").arg(id));
+    }
+    if (m_guests.empty())
+        m_sweep.stop();
+}
+
+void LoginLobby::closeAll()
+{
+    while (!m_guests.empty())
+        close(m_guests.begin(), nullptr);
+}
+
+void LoginLobby::log(const Guest &guest, const QString &line)
+{
+    if (m_log)
+        m_log->write(SeatChannel::UnadmittedLogKind, guest.peer, line);
+    else
+        qDebug() << SeatChannel::UnadmittedLogKind << guest.peer << line;
+}

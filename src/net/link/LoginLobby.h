@@ -1,0 +1,87 @@
+#pragma once
+
+#include "net/link/LinkClock.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+class AdmissionPool;
+class BoundedLog;
+class QSocketNotifier;
+
+// Accepted control-link connections that have sent nothing but keep-alives yet. They wait here, in
+// the link server's thread and without a thread of their own, until a frame of another kind
+// begins (a seat's login): only then does the server give them their channel thread. A flood of
+// idle connections so costs a descriptor each instead of a thread started and ended per
+// connection, which on a busy machine made the server take connections so slowly that its accept
+// queue stayed full of them and a seat's connect timed out behind them.
+//
+// The waiting connections are entered in the server's pool of unadmitted connections (which
+// pushes out the idlest when a newcomer finds it full) and are closed when pushed out, when the
+// peer ends or fails, and when they have not spoken within the admission time. One thread: the
+// link server's.
+class LoginLobby : public QObject
+{
+    Q_OBJECT
+public:
+    // A connection whose first frame has begun; the lobby no longer holds it nor its place in
+    // the pool.
+    using Ready = std::function<void(qintptr descriptor, int id)>;
+
+    // How often the waiting connections are looked at for a push-out or the end of their time.
+    static constexpr int SweepMs = 100;
+
+    LoginLobby(AdmissionPool *pool, LinkClock clock, Ready ready, QObject *parent = nullptr);
+    ~LoginLobby() override;
+
+    // Where the lines of the connections it closes go (the server's connection log).
+    void setConnectionLog(BoundedLog *log) { m_log = log; }
+
+    // An accepted connection from `peer`. What it sent already is looked at at once, so a seat
+    // whose login came with its connection goes on without waiting; closed at once when the
+    // pool has no room.
+    void take(qintptr descriptor, int id, const QString &peer);
+    bool holds(int id) const { return m_guests.count(id) != 0; }
+    int count() const { return static_cast<int>(m_guests.size()); }
+    void closeAll();
+
+    // What the head of a connection's bytes says: nothing but keep-alives so far (of which
+    // `consumed` bytes are whole frames that may be read away; a frame whose head has not all come
+    // yet waits too), or the beginning of another frame.
+    enum class Head { KeepAlives, Frame };
+    static Head readHead(const uint8_t *bytes, int count, int &consumed);
+    // The most bytes looked at in one go: whole keep-alive frames longer than that are handed on.
+    static constexpr int PeekBytes = 64;
+
+private:
+    struct Guest
+    {
+        qintptr descriptor = -1;
+        QString peer;
+        qint64 since = 0;
+        std::atomic<bool> evicted{false};
+        std::unique_ptr<QSocketNotifier> notifier;
+    };
+    using Guests = std::map<int, std::unique_ptr<Guest>>;
+
+    // Reads away the keep-alives the peer sent; hands it on once another frame begins, closes it
+    // when the peer ended or failed.
+    void hear(int id);
+    void sweep();
+    void close(Guests::iterator it, const char *reason);
+    void log(const Guest &guest, const QString &line);
+
+    AdmissionPool *m_pool;
+    LinkClock m_clock;
+    Ready m_ready;
+    BoundedLog *m_log = nullptr;
+    Guests m_guests;
+    QTimer m_sweep;
+};
