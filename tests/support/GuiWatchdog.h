@@ -10,7 +10,11 @@
 // started, each thread's name, state, kernel wait channel and kernel stack), once per stall, so
 // that a driver that stops answering shows at once where it waits. gdb is started with
 // posix_spawn: this process is never forked, so a lock another thread holds cannot stop a child.
-//   KESTRANEL_WATCHDOG_MS   the stall time (5000 by default; 0 turns the watchdog off)
+// gdb stops the whole process while it reads the stacks: on a loaded machine, with a flood's
+// thousand threads, that took half a minute, longer than the control link's silence limit, and the
+// stop itself dropped the seats of a test that was only slow. So the stall time is long enough
+// that a driver waiting that long has failed its test already.
+//   KESTRANEL_WATCHDOG_MS   the stall time (30000 by default; 0 turns the watchdog off)
 
 #include <QByteArray>
 #include <QDir>
@@ -42,7 +46,7 @@ extern char **environ;
 class GuiWatchdog
 {
 public:
-    static constexpr int DefaultStallMs = 5000;
+    static constexpr int DefaultStallMs = 30000;
 
     // Call on the GUI thread once the application object exists.
     explicit GuiWatchdog(int stallMs = stallFromEnvironment())
