@@ -31,11 +31,15 @@ shoot() {
     in_host "$i" env DISPLAY="$display" import -window root "$shots/$name.png" 2>> "$work/shots.err" || true
 }
 
+# The programs' own run times only end a run that went wrong: the script ends them (the central's
+# quit, the class's end on the seats, then kill). They outlast the longest run the waits allow, well
+# beyond the 100 s a quiet machine takes: on a loaded machine the central had run out its time
+# before the late seat came to log in.
 start_seat() {
     local i=$1
     mkdir -p "$work/home$i"
     in_host "$i" env HOME="$work/home$i" QT_QPA_PLATFORM=xcb \
-        "$root/scripts/xvfb-display.sh" -s 800x600x24 "$seat" --password "pw" --seconds 150 --share \
+        "$root/scripts/xvfb-display.sh" -s 800x600x24 "$seat" --password "pw" --seconds 420 --share \
         > "$work/seat$i.out" 2> "$work/seat$i.err" &
 }
 
@@ -51,7 +55,7 @@ NFT
     mkdir -p "$work/home1"
     : > "$work/commands"
     in_host 1 env HOME="$work/home1" QT_QPA_PLATFORM=offscreen "$root/scripts/xvfb-display.sh" -s 640x480x24 \
-        bash -c '"$1" 125 170 > "$2" & "$3" --address "$4" --password pw --seconds 160 --rows 2 --columns 3 --commands "$5"' \
+        bash -c '"$1" 125 450 > "$2" & "$3" --address "$4" --password pw --seconds 440 --rows 2 --columns 3 --commands "$5"' \
         painter "$painter" "$work/paint.out" "$central" "$HOST_SUBNET.1" "$work/commands" \
         > "$work/central.out" 2> "$work/central.err" &
     local central_pid=$!
