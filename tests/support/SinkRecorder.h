@@ -44,14 +44,20 @@ public:
         return true;
     }
 
-    // Ends the recording and returns {"seconds", "hertz", "peak"} of its tone, empty on failure.
+    // Ends the recording and returns the summary of its tone (summarise), empty on failure.
     QJsonObject finish()
     {
         m_process.terminate();
         if (!m_process.waitForFinished(5000))
             return {};
+        return summarise(m_wav);
+    }
+
+    // {"seconds", "hertz", "peak", "gapMs"} of the tone in a mono 16-bit WAV, empty on failure.
+    static QJsonObject summarise(const QString &wav)
+    {
         QProcess python;
-        python.start("python3", {QStringLiteral(KESTRANEL_SOURCE_DIR "/tests/support/tone_summary.py"), m_wav});
+        python.start("python3", {QStringLiteral(KESTRANEL_SOURCE_DIR "/tests/support/tone_summary.py"), wav});
         if (!python.waitForFinished(30000) || python.exitCode() != 0)
             return {};
         return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
