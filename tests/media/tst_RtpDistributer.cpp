@@ -139,7 +139,7 @@ void tst_RtpDistributer::sendsAndStores()
     QCOMPARE(started.count(), 1);
     s.pushAudio(7);
     s.pushFrame(1500); // 2 data packets (fragments), 1 parity
-    QVERIFY(s.a.waitFor(3 + 3));
+    QVERIFY(s.a.waitFor(7 + 3));
     QTRY_COMPARE(s.sender.framesSent(), 1);
 
     QList<quint16> audioSent;
@@ -150,9 +150,10 @@ void tst_RtpDistributer::sendsAndStores()
         else
             videoSizes.append(d.bytes.size());
     }
-    // Audio packets 0, 3 and 6 go out; 1, 2, 4 and 5 only into the store.
-    QCOMPARE(audioSent, (QList<quint16>{100, 103, 106}));
+    // Every audio packet goes out, in order.
+    QCOMPARE(audioSent, (QList<quint16>{100, 101, 102, 103, 104, 105, 106}));
     QCOMPARE(s.sender.audioPacketsTaken(), 7);
+    QCOMPARE(s.sender.audioPacketsSent(), 7);
     // Data packets go out without their padding, the parity packet whole.
     QCOMPARE(videoSizes, (QList<int>{32 + 1022, 32 + 1500 - 1 - 1020 + 2, 32 + 1022}));
     QCOMPARE(s.b.got.size(), 0);
@@ -244,8 +245,8 @@ void tst_RtpDistributer::soundGoesOnWhileAFrameWaits_data()
 }
 
 // Retransmission replies that hold permits for long (a loaded server, a lossy seat) hold the
-// picture back, never the sound: every seat fetches two thirds of it through those replies, and
-// they can fetch only what the sender stored.
+// picture back, never the sound: every sound packet goes out at once, and into the store, from
+// which the replies fetch what a seat lost.
 void tst_RtpDistributer::soundGoesOnWhileAFrameWaits()
 {
     QFETCH(int, minimumFps);
@@ -256,8 +257,8 @@ void tst_RtpDistributer::soundGoesOnWhileAFrameWaits()
     if (QTest::currentTestFailed())
         return;
     s.pushAudio(7);
-    QVERIFY(s.a.waitFor(3));
-    QTRY_COMPARE(s.sender.audioPacketsTaken(), 7);
+    QVERIFY(s.a.waitFor(7));
+    QCOMPARE(s.sender.audioPacketsTaken(), 7);
     QCOMPARE(s.sender.framesSent(), 0);
     for (const Datagram &d : s.a.got)
         QCOMPARE(d.payloadType(), 98);

@@ -36,10 +36,6 @@ void distributerRaiseTo(std::atomic<int> &value, qint64 to)
     }
 }
 
-// Sent audio packets: only every third one goes out at once; the others wait in the store for a
-// retransmission request or are rebuilt from the next packet's redundant copy.
-constexpr int AudioSendEvery = 3;
-
 } // namespace
 
 // Frees the expired slots of one store on its own thread, so the send loop never pays for it.
@@ -321,7 +317,10 @@ bool RtpDistributer::sendAudio(Udper &socket, FreeLoop *audioFree)
     if (m_signal)
         m_signal->notify();
     ++m_audioPacketsTaken;
-    if (m_audioCount % AudioSendEvery == 0) {
+    // Every sound packet goes out at once, and into the store for the repairs: a receiver whose
+    // repair link is not up yet (the first seconds of a stream) or answers late still plays the
+    // sound whole, and a single loss is rebuilt from the low-rate copy in the next packet.
+    {
         QMutexLocker lock(&m_targetMutex);
         const bool useA = m_useA;
         const QString host = useA ? m_addressA : m_addressB;
