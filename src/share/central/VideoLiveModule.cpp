@@ -6,16 +6,9 @@
 #include "core/ConfigHelper.h"
 #include "media/audio/AudioSpeaker.h"
 #include "media/audio/VolumeControl.h"
-#include "media/codec/Rtp_AudioEncoder.h"
-#include "media/codec/Rtp_VideoEncoder.h"
-#include "media/nack/RtpNackHostWorker.h"
 #include "media/player/MediaPlayer.h"
 #include "media/relay/P2pRtpExHandle.h"
-#include "media/rtp/RtpConst.h"
-#include "media/rtp/RtpDistributer.h"
-#include "media/rtp/Rtp_AudioStock.h"
-#include "media/rtp/Rtp_VideoStock.h"
-#include "media/rtp/Speex_Rtp_Data.h"
+#include "net/base/WorkSignal.h"
 #include "net/link/ISeatAddressBook.h"
 #include "net/link/SeatHostWorker.h"
 #include "net/udp/MulticastAddress.h"
@@ -25,7 +18,6 @@
 #include "share/stream/StreamIdentity.h"
 
 #include <QDebug>
-#include <QSemaphore>
 
 #include <cmath>
 #include <cstring>
@@ -67,6 +59,7 @@ VideoLiveModule::VideoLiveModule(SeatHostWorker *seatHost, MemberPart *roster, Q
     connect(m_player.get(), &MediaPlayer::presented, this, &VideoLiveModule::onPresented, Qt::QueuedConnection);
     connect(m_player.get(), &MediaPlayer::openFinished, this, &VideoLiveModule::onOpenFinished);
     connect(m_player.get(), &MediaPlayer::playFinished, this, &VideoLiveModule::onPlayFinished);
+    connect(&m_stream, &VideoSendStream::launched, this, &VideoLiveModule::onNackLaunched);
     m_refreshTimer.setInterval(RefreshMs);
     connect(&m_refreshTimer, &QTimer::timeout, this, &VideoLiveModule::onTimeout);
     m_sessionTimer.start();
@@ -211,72 +204,51 @@ void VideoLiveModule::launchSession()
         seat->setVideoStreaming(true);
         tellSession(seat, true);
     }
-
-    m_rate.reset(3, 25, 20);
-    m_semaphore = std::make_unique<QSemaphore>(RtpConst::StockPermits);
-    m_pcmRing.allocate(PcmRingSlots);
-    m_audioPacketRing = std::make_unique<RtpAudioRing>(AudioPacketRingSlots);
-    AudioSpeaker *speaker = m_player->audioSpeaker();
-    if (m_soundOn) {
-        m_audioEncoder = std::make_unique<Rtp_AudioEncoder>();
-        m_audioEncoder->setQueues(&m_pcmRing, m_audioPacketRing.get(), &m_signal);
-        if (m_audioEncoder->start(speaker->sampleRate(), speaker->channelCount(), sampleKindOf(speaker))) {
-            m_audioEncoder->launch(m_streamId);
-        } else {
-            qWarning() << "live video: the sound encoder refused" << speaker->sampleRate() << speaker->channelCount();
-            m_audioEncoder.reset();
-        }
-    }
-    m_audioStock = std::make_unique<Rtp_AudioStock>();
-    m_audioStock->start(RtpConst::StockPermits, 0, RtpConst::StockTimeout1, RtpConst::StockTimeout2, 0);
-
-    m_packetRing = std::make_unique<RtpPacketRing>(PacketRingSlots);
-    m_rawRing.allocate(RawRingSlots);
-    const int width = int(m_player->videoWidth());
-    const int height = int(m_player->videoHeight());
-    const float factor = StreamBitrate::factorOf(ConfigHelper::BitrateInfoTypes::VideoLive);
-    m_bitrate = width > 0 && height > 0 ? StreamBitrate::kbits(width, height, factor) : 0;
-    if (m_bitrate > 0) {
-        m_videoEncoder = std::make_unique<Rtp_VideoEncoder>();
-        m_videoEncoder->setQueues(&m_rawRing, m_packetRing.get(), &m_signal);
-        if (m_videoEncoder->start(m_bitrate, KeyFrameInterval, width, height, 0, PayloadSize)) {
-            m_videoEncoder->launch(m_streamId);
-        } else {
-            qWarning() << "live video: the picture encoder refused" << width << height << m_bitrate;
-            m_videoEncoder.reset();
-            m_bitrate = 0;
-        }
-    }
-    m_videoStock = std::make_unique<Rtp_VideoStock>();
-    m_videoStock->start(PayloadSize, RtpConst::StockPermits, 0, RtpConst::StockTimeout1, RtpConst::StockTimeout2, 0);
     m_runNumber = m_runNumber == std::numeric_limits<int>::max() ? 1 : m_runNumber + 1;
-    m_serverPort = 0;
-
-    m_distributer = std::make_unique<RtpDistributer>();
-    m_distributer->setSources(m_videoStock.get(), m_packetRing.get(), &m_rate, m_semaphore.get(), PermitsPerFrame);
-    m_distributer->setAudioSources(m_audioStock.get(), m_audioPacketRing.get());
-    m_distributer->setSignal(&m_signal);
-    m_distributer->setTargets(m_groupText, m_groupPort, m_groupText, m_groupPort, true);
-    m_distributer->start(m_localAddress);
-
-    m_nackHost = std::make_unique<RtpNackHostWorker>();
-    connect(m_nackHost.get(), &RtpNackHostWorker::launched, this, &VideoLiveModule::onNackLaunched,
-            Qt::QueuedConnection);
-    m_nackHost->setSources(m_videoStock.get(), m_audioStock.get(), m_semaphore.get());
-    m_nackHost->setPreferred(ISeatAddressBook::linkedSeatsFirst(m_seatHost));
-    m_nackHost->start(m_localAddress.isEmpty() ? QStringLiteral("0.0.0.0") : m_localAddress, 0, m_runNumber);
-    m_feedVideo = bool(m_videoEncoder);
-    m_feedSound = bool(m_audioEncoder);
+    startStream();
+    m_feedVideo = m_stream.encoder() != nullptr;
+    m_feedSound = m_stream.isStarted() && m_sound.isStarted();
     m_feeding = true;
-    qDebug() << "live video session" << m_groupText << "ssrc" << m_streamId << "bitrate" << m_bitrate << width << height
-             << "sound" << bool(m_audioEncoder);
+    qDebug() << "live video session" << m_groupText << "ssrc" << m_streamId << "bitrate" << bitrate()
+             << m_player->videoWidth() << m_player->videoHeight() << "sound" << m_feedSound.load();
+}
+
+void VideoLiveModule::startStream()
+{
+    AudioSpeaker *speaker = m_player->audioSpeaker();
+    if (m_soundOn && !m_sound.start(speaker->sampleRate(), speaker->channelCount(), sampleKindOf(speaker),
+                                    m_stream.signal()))
+        qWarning() << "live video: the sound encoder refused" << speaker->sampleRate() << speaker->channelCount();
+    m_rawRing.allocate(RawRingSlots);
+    VideoSendStream::Config config;
+    config.rawRing = &m_rawRing;
+    config.rate = &m_rate;
+    config.ssrc = m_streamId;
+    config.width = int(m_player->videoWidth());
+    config.height = int(m_player->videoHeight());
+    const float factor = StreamBitrate::factorOf(ConfigHelper::BitrateInfoTypes::VideoLive);
+    config.bitrate = config.width > 0 && config.height > 0 ? StreamBitrate::kbits(config.width, config.height, factor)
+                                                           : 0;
+    config.payloadSize = PayloadSize;
+    config.packetSlots = PacketRingSlots;
+    config.bindAddress = m_localAddress;
+    config.destination = m_groupText;
+    config.destinationPort = m_groupPort;
+    config.serverAddress = m_localAddress.isEmpty() ? QStringLiteral("0.0.0.0") : m_localAddress;
+    config.preferred = ISeatAddressBook::linkedSeatsFirst(m_seatHost);
+    config.runNumber = m_runNumber;
+    config.sound = m_sound.isStarted() ? &m_sound : nullptr;
+    if (m_stream.start(config) || config.bitrate == 0 || !config.sound)
+        return;
+    qWarning() << "live video: the picture encoder refused" << config.width << config.height << config.bitrate;
+    config.bitrate = 0;
+    m_stream.start(config);
 }
 
 void VideoLiveModule::onNackLaunched(int runNumber, ushort port)
 {
-    if (!m_playing || runNumber != m_runNumber || !m_relay || port == 0 || m_serverPort != 0)
+    if (!m_playing || runNumber != m_runNumber || !m_relay || port == 0)
         return;
-    m_serverPort = port;
     // The central's own server is the root of the relay.
     m_relay->reset(quint32(m_seatHost->vorelindNumber()), nullptr, nullptr, port);
     for (CentralSeat_VModel *seat : seats()) {
@@ -291,8 +263,8 @@ void VideoLiveModule::onNackLaunched(int runNumber, ushort port)
 void VideoLiveModule::onKeyFrameRefreshed(ushort seatValue)
 {
     Q_UNUSED(seatValue)
-    if (m_started && m_videoEncoder)
-        m_videoEncoder->requestKeyFrame();
+    if (m_started)
+        m_stream.requestKeyFrame();
 }
 
 void VideoLiveModule::videoFrame(const unsigned char *data, int size, qint64 pts)
@@ -322,7 +294,7 @@ void VideoLiveModule::videoFrame(const unsigned char *data, int size, qint64 pts
     RawVideoFrame *copy = copyOf(*m_lastVideoFrame);
     if (copy && !m_rawRing.push(copy))
         delete copy;
-    m_signal.notify();
+    m_stream.signal()->notify();
 }
 
 void VideoLiveModule::audioFrame(const unsigned char *data, int length, qint64 pts)
@@ -334,20 +306,8 @@ void VideoLiveModule::audioFrame(const unsigned char *data, int length, qint64 p
     const qint64 last = m_lastSoundTime.exchange(at);
     if (last >= 0 && at - last > m_longestSoundGapMs.load())
         m_longestSoundGapMs = int(at - last);
-    if (!m_pcmRing.hasRoom()) {
+    if (!m_sound.offer(data, length, double(pts)))
         ++m_soundDropped;
-        return;
-    }
-    auto *chunk = new PcmChunk(length);
-    if (!chunk->data) {
-        delete chunk;
-        return;
-    }
-    std::memcpy(chunk->data, data, size_t(length));
-    chunk->pts = double(pts);
-    if (!m_pcmRing.push(chunk))
-        delete chunk;
-    m_signal.notify();
 }
 
 void VideoLiveModule::queueStill(double pts)
@@ -368,7 +328,7 @@ void VideoLiveModule::queueStill(double pts)
         return;
     }
     ++m_stillPictures;
-    m_signal.notify();
+    m_stream.signal()->notify();
 }
 
 void VideoLiveModule::videoShown(qint64 pts)
@@ -378,12 +338,8 @@ void VideoLiveModule::videoShown(qint64 pts)
 
 void VideoLiveModule::audioEnd()
 {
-    if (!m_feeding.load() || !m_feedSound.load())
-        return;
-    auto *pause = new PcmChunk;
-    if (!m_pcmRing.push(pause))
-        delete pause;
-    m_signal.notify();
+    if (m_feeding.load() && m_feedSound.load())
+        m_sound.endStretch();
 }
 
 void VideoLiveModule::onPlayFinished()
@@ -479,8 +435,6 @@ void VideoLiveModule::endSession()
     setPlaying(false);
     m_refreshTimer.stop();
     disconnect(m_keyFrames);
-    if (m_nackHost)
-        m_nackHost->disconnect(this);
 
     qDebug() << "vlp end p2p";
     if (m_relay) {
@@ -489,40 +443,17 @@ void VideoLiveModule::endSession()
         m_relay->reset(0, nullptr, nullptr, 0);
         m_relay.reset();
     }
-    // The sender goes first, so that nothing holds permits or reads the stores; the server next,
-    // then the stores it served from; the encoders before the rings they fill are emptied.
+    // The stream's sender and server use the sound's store and ring: the stream goes first; the
+    // rings the player filled are emptied once their encoders stopped.
     qDebug() << "vlp end distributer";
-    if (m_distributer)
-        m_distributer->stop();
-    m_distributer.reset();
-    qDebug() << "vlp end rtpNackHostWorker";
-    if (m_nackHost)
-        m_nackHost->stop();
-    m_nackHost.reset();
-    qDebug() << "vlp end rtpEncoder";
-    if (m_videoEncoder)
-        m_videoEncoder->stop();
-    m_videoEncoder.reset();
-    if (m_audioEncoder)
-        m_audioEncoder->stop();
-    m_audioEncoder.reset();
-    if (m_videoStock)
-        m_videoStock->release();
-    m_videoStock.reset();
-    if (m_audioStock)
-        m_audioStock->release();
-    m_audioStock.reset();
-    m_semaphore.reset();
-    m_packetRing.reset();
+    m_stream.stop();
+    qDebug() << "vlp end sound";
+    m_sound.stop();
     m_rawRing.release();
     {
         std::lock_guard<std::mutex> lock(m_lastMutex);
         m_lastVideoFrame.reset();
     }
-    m_pcmRing.release();
-    m_audioPacketRing.reset();
-    m_serverPort = 0;
-    m_bitrate = 0;
     qDebug() << "vlp end";
 }
 
@@ -596,7 +527,7 @@ void VideoLiveModule::seatCheckCompleted()
     const bool ran = m_relay && m_relay->isRunning();
     if (m_relay)
         m_relay->stop();
-    const bool planned = m_relay && m_serverPort != 0;
+    const bool planned = m_relay && m_stream.isLaunched();
     for (CentralSeat_VModel *seat : all) {
         const quint16 key = seat->position().seatValue();
         if (seat->videoStreamChecked()) {

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "classroom/central/session/ISessionActivity.h"
-#include "media/codec/PcmChunk.h"
 #include "media/codec/RawVideoFrame.h"
 #include "media/player/IMediaObserver.h"
 #include "media/rtp/FrameRateController.h"
-#include "media/rtp/RtpPacketList.h"
-#include "net/base/WorkSignal.h"
 #include "net/base/DispatchCounter.h"
 #include "net/base/RingQueue.h"
+#include "share/stream/SoundSendStream.h"
+#include "share/stream/VideoSendStream.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -26,24 +25,20 @@ class CentralSeat_VModel;
 class MediaPlayer;
 class MemberPart;
 class P2pRtpExHandle;
-class QSemaphore;
 class RtpDistributer;
-class RtpNackHostWorker;
 class Rtp_AudioEncoder;
-class Rtp_AudioStock;
 class Rtp_VideoEncoder;
-class Rtp_VideoStock;
 class SeatHostWorker;
 
 // The teacher's live video ("网络影院", activity kind 8): the file the video page opens is played
-// by this module's own player, whose pictures (at most 1280 x 720) are re-encoded to H.264 and
-// whose sound goes to Speex, both sent as one RTP stream to a random multicast group with one
-// retransmission server and the seats' relay plan. Every opened file, and every play after the
-// file ended, is a broadcast session of its own (a new stream id, group and server run); the seats
-// ticked in the seat choice are told each session (command 162), an unticked one is told it ended
-// ({0, 0}). After the file played to its end the last picture goes out once a second as a key
-// frame, so a seat that joins late still sees it. GUI thread, but for the media observer, which the
-// player calls on its play thread.
+// by this module's own player, whose pictures (at most 1280 x 720) go to a picture stream
+// (VideoSendStream) and whose sound goes beside them (SoundSendStream): one RTP stream of H.264
+// and Speex to a random multicast group, with one retransmission server and the seats' relay plan.
+// Every opened file, and every play after the file ended, is a broadcast session of its own (a new
+// stream id, group and server run); the seats ticked in the seat choice are told each session
+// (command 162), an unticked one is told it ended ({0, 0}). After the file played to its end the
+// last picture goes out once a second as a key frame, so a seat that joins late still sees it. GUI
+// thread, but for the media observer, which the player calls on its play thread.
 class VideoLiveModule : public QObject, public IMediaObserver, public ISessionActivity
 {
     Q_OBJECT
@@ -56,13 +51,6 @@ public:
     static constexpr int PayloadSize = 1022;
     static constexpr int RawRingSlots = 5;
     static constexpr int PacketRingSlots = 3;
-    // The player hands its sound over as fast as its speaker takes it: the speaker's whole buffer
-    // at the start and after every stall, in slices of a few milliseconds. The ring holds a few
-    // seconds of such slices, so a burst is encoded late rather than lost.
-    static constexpr int PcmRingSlots = 512;
-    static constexpr int AudioPacketRingSlots = 3;
-    static constexpr int PermitsPerFrame = 8;
-    static constexpr int KeyFrameInterval = 1000;
     static constexpr int MaxWidth = 1280;
     static constexpr int MaxHeight = 720;
     static constexpr int RefreshMs = 1000;
@@ -116,13 +104,14 @@ public:
     quint32 groupAddress() const { return m_groupAddress; }
     QString groupText() const { return m_groupText; }
     int runNumber() const { return m_runNumber; }
-    int bitrate() const { return m_bitrate; }
+    // kbit/s of the pictures; 0 while no picture is sent.
+    int bitrate() const { return m_stream.encoder() ? m_stream.config().bitrate : 0; }
     bool soundOn() const { return m_soundOn; }
-    quint16 serverPort() const { return m_serverPort; }
+    quint16 serverPort() const { return m_stream.serverPort(); }
     bool refreshing() const { return m_refreshTimer.isActive(); }
-    RtpDistributer *sender() const { return m_distributer.get(); }
-    Rtp_VideoEncoder *videoEncoder() const { return m_videoEncoder.get(); }
-    Rtp_AudioEncoder *audioEncoder() const { return m_audioEncoder.get(); }
+    RtpDistributer *sender() const { return m_stream.sender(); }
+    Rtp_VideoEncoder *videoEncoder() const { return m_stream.encoder(); }
+    Rtp_AudioEncoder *audioEncoder() const { return m_sound.encoder(); }
     P2pRtpExHandle *relay() const { return m_relay.get(); }
     // Pictures queued for the encoder with the key-frame wish (still pictures, end refreshes).
     int stillPictures() const { return m_stillPictures.load(); }
@@ -157,6 +146,9 @@ public slots:
 
 private:
     void launchSession();
+    // The session's stream: the sound (when the speaker opened) beside the pictures (when the file
+    // has any; a size the encoder refuses leaves the sound alone).
+    void startStream();
     void endSession();
     void setPlaying(bool on);
     void setChecks(bool all, bool any);
@@ -182,8 +174,6 @@ private:
     quint32 m_streamId = 0;
     quint32 m_groupAddress = 0;
     QString m_groupText;
-    int m_bitrate = 0;
-    quint16 m_serverPort = 0;
     DispatchCounter m_relayCounter;
     std::unique_ptr<P2pRtpExHandle> m_relay;
     QTimer m_refreshTimer;
@@ -207,18 +197,10 @@ private:
     std::atomic<bool> m_feedSound{false};
 
     FrameRateController m_rate;
-    WorkSignal m_signal;
-    std::unique_ptr<QSemaphore> m_semaphore;
     RingQueue<RawVideoFrame> m_rawRing;
-    RingQueue<PcmChunk> m_pcmRing;
-    std::unique_ptr<RtpPacketRing> m_packetRing;
-    std::unique_ptr<RtpAudioRing> m_audioPacketRing;
-    std::unique_ptr<Rtp_VideoEncoder> m_videoEncoder;
-    std::unique_ptr<Rtp_AudioEncoder> m_audioEncoder;
-    std::unique_ptr<Rtp_VideoStock> m_videoStock;
-    std::unique_ptr<Rtp_AudioStock> m_audioStock;
-    std::unique_ptr<RtpDistributer> m_distributer;
-    std::unique_ptr<RtpNackHostWorker> m_nackHost;
+    // The stream's sender and server use the sound's store and ring: the stream stops first.
+    VideoSendStream m_stream;
+    SoundSendStream m_sound;
     QMetaObject::Connection m_keyFrames;
     std::unique_ptr<MediaPlayer> m_player;
 };

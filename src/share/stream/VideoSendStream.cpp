@@ -6,6 +6,7 @@
 #include "media/rtp/RtpConst.h"
 #include "media/rtp/RtpDistributer.h"
 #include "media/rtp/Rtp_VideoStock.h"
+#include "share/stream/SoundSendStream.h"
 
 #include <QDebug>
 #include <QSemaphore>
@@ -27,20 +28,26 @@ bool VideoSendStream::start(const Config &config)
 
 bool VideoSendStream::prepare(const Config &config)
 {
-    if (m_started || !config.rawRing || !config.rate || config.bitrate <= 0)
+    // Without sound a stream carries pictures; with sound a bitrate of 0 leaves them out.
+    const bool pictures = !config.sound || config.bitrate > 0;
+    if (m_started || !config.rate || (config.sound && !config.sound->isStarted()))
+        return false;
+    if (pictures && (!config.rawRing || config.bitrate <= 0))
         return false;
     m_config = config;
     m_serverPort = 0;
     config.rate->reset(config.minimumFps, config.maximumFps, config.fastWaitMs);
 
-    m_packets = std::make_unique<RtpPacketRing>(PacketRingSlots);
-    m_encoder = std::make_unique<Rtp_VideoEncoder>();
-    m_encoder->setQueues(config.rawRing, m_packets.get(), &m_signal);
-    if (!m_encoder->start(config.bitrate, KeyFrameInterval, config.width, config.height, config.rotation,
-                          config.payloadSize)) {
-        qWarning() << "stream send: the encoder refused" << config.width << config.height << config.bitrate;
-        release();
-        return false;
+    m_packets = std::make_unique<RtpPacketRing>(config.packetSlots);
+    if (pictures) {
+        m_encoder = std::make_unique<Rtp_VideoEncoder>();
+        m_encoder->setQueues(config.rawRing, m_packets.get(), &m_signal);
+        if (!m_encoder->start(config.bitrate, KeyFrameInterval, config.width, config.height, config.rotation,
+                              config.payloadSize)) {
+            qWarning() << "stream send: the encoder refused" << config.width << config.height << config.bitrate;
+            release();
+            return false;
+        }
     }
 
     m_semaphore = std::make_unique<QSemaphore>(Permits);
@@ -55,7 +62,7 @@ bool VideoSendStream::prepare(const Config &config)
     m_server = std::make_unique<RtpNackHostWorker>();
     connect(m_server.get(), &RtpNackHostWorker::launched, this, &VideoSendStream::onServerLaunched,
             Qt::QueuedConnection);
-    m_server->setSources(m_store.get(), nullptr, m_semaphore.get());
+    m_server->setSources(m_store.get(), config.sound ? config.sound->store() : nullptr, m_semaphore.get());
     m_server->setPreferred(config.preferred);
     m_server->start(config.serverAddress, config.serverPort, config.runNumber);
     m_started = true;
@@ -68,9 +75,14 @@ bool VideoSendStream::launch(quint32 ssrc, const QString &addressA, quint16 port
     if (!m_started || m_sending || ssrc == 0)
         return false;
     m_config.ssrc = ssrc;
-    m_encoder->launch(ssrc);
+    if (m_encoder)
+        m_encoder->launch(ssrc);
+    if (m_config.sound)
+        m_config.sound->launch(ssrc);
     m_sender = std::make_unique<RtpDistributer>();
     m_sender->setSources(m_store.get(), m_packets.get(), m_config.rate, m_semaphore.get(), PermitsPerFrame);
+    if (m_config.sound)
+        m_sender->setAudioSources(m_config.sound->store(), m_config.sound->packets());
     m_sender->setSignal(&m_signal);
     m_sender->setTargets(addressA, portA, addressB, portB, useA);
     m_sender->start(m_config.bindAddress);
@@ -94,7 +106,7 @@ void VideoSendStream::onServerLaunched(int runNumber, ushort port)
 
 void VideoSendStream::requestKeyFrame()
 {
-    if (m_started)
+    if (m_started && m_encoder)
         m_encoder->requestKeyFrame();
 }
 

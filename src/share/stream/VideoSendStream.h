@@ -16,14 +16,18 @@ class RtpDistributer;
 class RtpNackHostWorker;
 class Rtp_VideoEncoder;
 class Rtp_VideoStock;
+class SoundSendStream;
 
 // The sending end of one picture stream: the encoder takes the raw pictures a capture source
 // queues, the sender sends each encoded frame to the stream's destination and keeps it in the
 // stream's store, and a retransmission server answers the receivers from that store. Sender and
 // server share one semaphore of ten permits: the sender holds eight while it sends a frame, each
 // serving channel one while it answers, and the wait for them paces the frame rate controller.
-// The raw ring and the rate controller belong to the feature that owns the capture source; it
-// stops that source before it stops the stream, and empties the ring afterwards. GUI thread.
+// A stream may carry sound beside its pictures (a SoundSendStream): the same sender sends its
+// packets, each at once, and the same server answers from its store.
+// The raw ring, the rate controller and the sound belong to the feature that owns the sources; it
+// stops the capture source before it stops the stream, and empties the ring and stops the sound
+// afterwards. GUI thread.
 class VideoSendStream : public QObject
 {
     Q_OBJECT
@@ -60,20 +64,26 @@ public:
         int minimumFps = 3;
         int maximumFps = 25;
         int fastWaitMs = 20;
+        // Encoded frames waiting for the sender.
+        int packetSlots = PacketRingSlots;
+        // The sound beside the pictures, started already; the stream's launch gives it the SSRC.
+        // With sound the stream may carry no pictures: a bitrate of 0 runs no encoder and needs
+        // no raw ring.
+        SoundSendStream *sound = nullptr;
     };
 
     explicit VideoSendStream(QObject *parent = nullptr);
     ~VideoSendStream() override;
 
     // False, with nothing left running, when started already, when a source is missing, when the
-    // SSRC is 0 or when the encoder or the store refuse the sizes.
+    // SSRC is 0 or when the encoder or the store refuse the sizes (the sound is left as it was).
     bool start(const Config &config);
     // The first half of start, for a stream whose receiver names the SSRC and its own address only
     // once the retransmission server listens (a seat's desktop watched by the central): encoder,
     // store and server start, the sender waits for launch. The config's SSRC and destination are
     // not looked at.
     bool prepare(const Config &config);
-    // The second half: the encoder stamps its packets with `ssrc` (never 0) and the sender starts
+    // The second half: the encoders stamp their packets with `ssrc` (never 0) and the sender starts
     // towards target A or B. False when not prepared, launched already or the SSRC is 0.
     bool launch(quint32 ssrc, const QString &addressA, quint16 portA, const QString &addressB, quint16 portB,
                 bool useA);
