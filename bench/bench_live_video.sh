@@ -11,6 +11,9 @@
 #   - the picture-to-sound offset on every seat: each tone onset as the seat's player writes it
 #     (plus what the output still held) against the white picture shown nearest to it; p50, p95 and
 #     the largest, per seat and over all seats. Goal: within +-80 ms on every seat.
+#   - beside it each seat's sound: how often its speaker ran dry (a hole of 20 ms or more) after the
+#     sound's first half second and the longest such hole (goal on a clean network: none), the
+#     same over the whole stream, and the holes in what the player wrote (sound given up).
 # The machine is shared: the load average is printed beside the figures.
 #   usage: bench/bench_live_video.sh PATH/TO/central_node PATH/TO/seat_client [SEATS] [SECONDS]
 # Build them in Release (cmake --build build/release --target bench_live_video). Needs root.
@@ -103,15 +106,28 @@ work, seats = sys.argv[1], int(sys.argv[2])
 def pct(values, p):
     values = sorted(values)
     return values[min(len(values) - 1, int(round(p / 100 * (len(values) - 1))))] if values else None
+def sound_of(counts):
+    # "live sound counts underruns U longest dry D waits W longest wait L jumps J later underruns
+    #  LU longest LD written MS gaps G"
+    if counts is None:
+        return "sound: no counts"
+    w = counts.split()
+    field = lambda name, after=0: int(w[w.index(name, after) + 1])
+    later = w.index("later")
+    return (f"sound after its first 0.5 s: {field('underruns', later)} dry-outs, longest hole "
+            f"{field('longest', later)} ms (whole stream: {field('underruns')} dry-outs, longest "
+            f"{field('dry')} ms; {field('written')} ms written, {field('gaps')} holes in it)")
 every = []
 for i in range(2, seats + 2):
-    flashes, tones = [], []
+    flashes, tones, counts = [], [], None
     for line in open(f"{work}/seat{i}.out"):
         w = line.split()
         if line.startswith("live flash "):
             flashes.append(int(w[2]))
         elif line.startswith("live tone "):
             tones.append(int(w[2]))
+        elif line.startswith("live sound counts ") and counts is None:
+            counts = line
     offsets = []
     for t in tones:
         near = min(flashes, key=lambda f: abs(f - t), default=None)
@@ -121,9 +137,9 @@ for i in range(2, seats + 2):
     if offsets:
         a = [abs(o) for o in offsets]
         print(f"h{i} A/V offset (sound minus picture) over {len(offsets)} onsets: p50 {pct(offsets, 50)} ms, "
-              f"p95 of |offset| {pct(a, 95)} ms, largest {max(a)} ms")
+              f"p95 of |offset| {pct(a, 95)} ms, largest {max(a)} ms; {sound_of(counts)}")
     else:
-        print(f"h{i} A/V offset: no onset pairs ({len(flashes)} flashes, {len(tones)} tones)")
+        print(f"h{i} A/V offset: no onset pairs ({len(flashes)} flashes, {len(tones)} tones); {sound_of(counts)}")
 if every:
     a = [abs(o) for o in every]
     verdict = "met" if pct(a, 95) <= 80 else "not met"

@@ -18,7 +18,9 @@
 //                                      out, as the one after them was due already)
 //   live stall <ms> ms until <ms>      the main thread did not come round for that long
 //   live sound counts underruns <n> longest dry <ms> waits <n> longest wait <ms> jumps <n>
-//                                      the player's sound of that stream (RtpPlayer::SoundCounts)
+//       later underruns <n> longest <ms> written <ms> gaps <n>
+//                                      the player's sound of that stream (RtpPlayer::SoundCounts;
+//                                      later: from its first half second on)
 
 #include "app/AppComposition.h"
 #include "core/MenuToolPart.h"
@@ -96,12 +98,17 @@ public:
                   .arg(m_longestGap)
                   .arg(m_module->rtpPlayer()->latePictures()));
         const RtpPlayer::SoundCounts sound = m_module->rtpPlayer()->soundCounts();
-        m_say(QStringLiteral("live sound counts underruns %1 longest dry %2 waits %3 longest wait %4 jumps %5")
+        m_say(QStringLiteral("live sound counts underruns %1 longest dry %2 waits %3 longest wait %4 jumps %5 "
+                             "later underruns %6 longest %7 written %8 gaps %9")
                   .arg(sound.underruns)
                   .arg(sound.longestDryMs)
                   .arg(sound.waits)
                   .arg(sound.longestWaitMs)
-                  .arg(sound.jumps));
+                  .arg(sound.jumps)
+                  .arg(sound.laterUnderruns)
+                  .arg(sound.laterLongestDryMs)
+                  .arg(sound.writtenMs)
+                  .arg(sound.gaps));
         m_presented = 0;
     }
 

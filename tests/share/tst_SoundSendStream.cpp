@@ -1,26 +1,36 @@
+#include "media/audio/AudioSpeaker.h"
 #include "media/codec/RawVideoFrame.h"
 #include "media/codec/Rtp_AudioEncoder.h"
+#include "media/device/AudioOutputDevice_Provider.h"
 #include "media/rtp/FrameRateController.h"
 #include "media/rtp/RtpDistributer.h"
 #include "media/rtp/Rtp_AudioStock.h"
 #include "media/rtp/Speex_Rtp_Data.h"
 #include "media/rtp/StockReader.h"
+#include "media/stream/RtpPlayer.h"
 #include "net/base/WorkSignal.h"
+#include "net/udp/TransUdper.h"
+#include "net/wire/StreamCommands.h"
+#include "net/wire/WireConst.h"
+#include "share/seat/VideoLivePresentModule.h"
 #include "share/stream/SoundSendStream.h"
 #include "share/stream/VideoSendStream.h"
 
+#include "SeatTransport.h"
 #include "SolidPicture.h"
 
+#include <QElapsedTimer>
 #include <QUdpSocket>
 #include <QtEndian>
 #include <QtTest>
 
 #include <cmath>
 #include <cstring>
-#include <memory>
 
 namespace {
 
+constexpr quint16 SoundSendStreamPort = 27483;
+constexpr quint32 SoundSendStreamGroup = (231u << 24) | (7u << 16) | (3u << 8) | 5u;
 constexpr int SoundSendStreamRate = 48000;
 
 // `ms` of a 1 kHz tone at 48 kHz mono 16-bit from `fromMs` on, wavering by 50 Hz five times a
@@ -99,7 +109,7 @@ struct SoundDatagram
 
 } // namespace
 
-// The sound beside a picture stream: what goes out.
+// The sound beside a picture stream: what goes out, and a seat's live view playing it.
 class tst_SoundSendStream : public QObject
 {
     Q_OBJECT
@@ -159,6 +169,69 @@ private slots:
         }
         sender.sound.store()->closeReader(reader);
         QCOMPARE(sender.stream.sender()->audioPacketsSent(), 10);
+    }
+
+    // A seat's live view joins the stream from its start on a clean link, before any repair link
+    // is up, and plays the sound whole: what its player wrote follows on without a hole and holds
+    // all of the sound. Measured on what the player wrote, not on the speaker's real-time state.
+    void seatPlaysTheSoundWhole()
+    {
+        constexpr int ToneMs = 2000;
+        constexpr int FirstMs = 40000;
+        // The private sound server's outputs (the test runs beside its own null sinks).
+        AudioOutputDevice_Provider outputs;
+        outputs.beginRefresh();
+        QTRY_VERIFY_WITH_TIMEOUT(outputs.inited(), 90000);
+        QVERIFY(!outputs.published().isEmpty());
+        SeatTransport seat(SoundSendStreamPort);
+        QTRY_VERIFY(seat.bound());
+        VideoLivePresentModule live(seat.link.get(), seat.udper.get());
+        live.rtpPlayer()->audioSpeaker()->binding(&outputs);
+        live.start(7, 1022, 1);
+        VideoLiveSessionCommand session;
+        session.head.type = WireConst::VideoLiveSession;
+        session.head.number = 7;
+        session.streamId = 0x7007;
+        session.groupAddress = SoundSendStreamGroup;
+        live.launchSession(&session);
+        QVERIFY(live.displayed());
+        QVERIFY(live.soundOn());
+        QTRY_VERIFY(seat.udper->joinedGroups().contains(QStringLiteral("231.7.3.5")));
+
+        SoundSender sender;
+        QVERIFY(sender.start(0x7007, false, QStringLiteral("231.7.3.5"), SoundSendStreamPort));
+        // Offered as a playing file hands it over: what is due by the clock, 10 ms at a time.
+        QElapsedTimer clock;
+        clock.start();
+        for (int offered = 0; offered < ToneMs;) {
+            const int due = std::min<int>(ToneMs, int(clock.elapsed()) / 10 * 10 + 10);
+            if (due > offered) {
+                sender.offer(FirstMs + offered, due - offered);
+                offered = due;
+            }
+            QTest::qWait(5);
+        }
+        sender.sound.endStretch();
+        QTRY_COMPARE_WITH_TIMEOUT(sender.stream.sender()->audioPacketsTaken(), ToneMs / 20, 10000);
+
+        // Until all of it was written, or a hole shows.
+        RtpPlayer *player = live.rtpPlayer();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [player] {
+                const RtpPlayer::SoundCounts counts = player->soundCounts();
+                return counts.writtenMs >= ToneMs - 20 || counts.jumps > 0 || counts.gaps > 0;
+            }(),
+            20000);
+        const RtpPlayer::SoundCounts counts = player->soundCounts();
+        qInfo() << "written" << counts.writtenMs << "ms, gaps" << counts.gaps << "jumps" << counts.jumps
+                << "underruns" << counts.underruns << "later" << counts.laterUnderruns << "longest dry"
+                << counts.longestDryMs;
+        QCOMPARE(counts.jumps, 0);
+        QCOMPARE(counts.gaps, 0);
+        QVERIFY2(counts.writtenMs <= ToneMs + 20, qPrintable(QString::number(counts.writtenMs)));
+        live.stop();
+        live.rtpPlayer()->audioSpeaker()->unbinding();
+        outputs.endRefresh(true);
     }
 };
 

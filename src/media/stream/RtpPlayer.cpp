@@ -34,9 +34,8 @@ constexpr int PresentCapacity = 2;
 // A pause of the received sound at least this long is counted as a wait (packets come every 20 ms).
 constexpr qint64 SoundWaitMs = 60;
 // The sound starts this long after its first packet came: the store hands a packet out only once
-// the ones before it are there, and two of every three come only through their repair, which the
-// store's read cursor waits for as long as its depth. Pictures follow the sound's clock, so they
-// wait as long.
+// the ones before it are there, and it waits for a lost one (rebuilt from the next packet's copy,
+// or repaired) as long as its depth. Pictures follow the sound's clock, so they wait as long.
 constexpr qint64 SoundLeadMs = RtpConst::ReceiverDepth;
 // The speaker's own buffer.
 constexpr int SpeakerMs = 100;
@@ -48,6 +47,8 @@ constexpr double LatePictureMs = 250.0;
 // A speaker that ran dry at least this long before the next sound came is counted as an underrun:
 // a hole the listener hears.
 constexpr qint64 UnderrunMs = 20;
+// Sound blocks whose times are closer than this follow each other (the media clock's rule).
+constexpr double ContiguousMs = 3.0;
 
 // While a picture or sound waits for its time, the player thread looks again at least this often
 // (the clock may move it earlier than its time stamp says).
@@ -101,6 +102,10 @@ RtpPlayer::SoundCounts RtpPlayer::soundCounts() const
     counts.waits = m_soundWaits.load();
     counts.longestWaitMs = m_longestSoundWaitMs.load();
     counts.jumps = m_soundJumps.load();
+    counts.laterUnderruns = m_laterUnderruns.load();
+    counts.laterLongestDryMs = m_laterLongestDryMs.load();
+    counts.writtenMs = int(m_writtenUs.load() / 1000);
+    counts.gaps = m_soundGaps.load();
     return counts;
 }
 
@@ -114,6 +119,10 @@ void RtpPlayer::start(bool videoOnly)
     m_soundWaits = 0;
     m_longestSoundWaitMs = 0;
     m_soundJumps = 0;
+    m_laterUnderruns = 0;
+    m_laterLongestDryMs = 0;
+    m_writtenUs = 0;
+    m_soundGaps = 0;
     m_latePictures = 0;
     m_started = true;
     emit startedChanged();
@@ -275,17 +284,43 @@ void RtpPlayer::audioLoop()
     }
 }
 
-void RtpPlayer::noteSoundWritten(qint64 nowUs, qint64 bufferedUs, const AudioBlock &block, qint64 &soundEndUs)
+// The sound one run gave its speaker (local us and media ms).
+struct RtpPlayer::SoundTrack
 {
-    if (soundEndUs >= 0 && bufferedUs <= 0) {
-        const qint64 dryMs = (nowUs - soundEndUs) / 1000;
+    qint64 startUs = -1; // the first write
+    qint64 endUs = -1;   // when what the speaker holds will have played out, as of the last write
+    double endPts = 0;   // where the written sound ends on the media timeline
+};
+
+void RtpPlayer::noteSoundWritten(qint64 nowUs, qint64 bufferedUs, const AudioBlock &block, bool firstOfTurn,
+                                 SoundTrack &track)
+{
+    if (track.startUs < 0) {
+        track.startUs = nowUs;
+    } else if (std::abs(block.pts - track.endPts) >= ContiguousMs) {
+        ++m_soundGaps;
+        qCDebug(lcRtpPlayer) << "rtp player sound skips from" << track.endPts << "to" << block.pts;
+    }
+    track.endPts = block.pts + double(block.durationUs) / 1000.0;
+    m_writtenUs += block.durationUs;
+    // Later blocks of a turn follow the first one in the speaker.
+    if (!firstOfTurn) {
+        track.endUs += block.durationUs;
+        return;
+    }
+    if (track.endUs >= 0 && bufferedUs <= 0) {
+        const qint64 dryMs = (nowUs - track.endUs) / 1000;
         if (dryMs >= UnderrunMs) {
             ++m_underruns;
             raiseTo(m_longestDryMs, dryMs);
+            if (nowUs - track.startUs >= SoundStartMs * 1000) {
+                ++m_laterUnderruns;
+                raiseTo(m_laterLongestDryMs, dryMs);
+            }
             qCDebug(lcRtpPlayer) << "rtp player speaker ran dry" << dryMs << "ms before" << block.pts;
         }
     }
-    soundEndUs = nowUs + std::max<qint64>(0, bufferedUs) + block.durationUs;
+    track.endUs = nowUs + std::max<qint64>(0, bufferedUs) + block.durationUs;
 }
 
 void RtpPlayer::run()
@@ -316,9 +351,7 @@ void RtpPlayer::run()
     qint64 videoArrived = -1;
     qint64 audioArrived = -1;
     bool processedSeen = false;
-    // When the sound in the speaker will have played out (local us), as of the last write: a block
-    // written to an empty speaker later than that leaves a hole before it.
-    qint64 soundEndUs = -1;
+    SoundTrack track;
     const int bytesPerSample = m_sampleFormat == 3 ? 4 : 2;
     const int channels = std::max(1, m_channels);
 
@@ -391,10 +424,7 @@ void RtpPlayer::run()
                 m_volumeControl->process(audio->data + offset, block.bytes);
                 m_audioSpeaker->write(audio->data + offset, block.bytes);
                 // The first block of a turn follows what the speaker held at its start.
-                if (!wrote)
-                    noteSoundWritten(local.nsecsElapsed() / 1000, buffered, block, soundEndUs);
-                else
-                    soundEndUs += block.durationUs;
+                noteSoundWritten(local.nsecsElapsed() / 1000, buffered, block, !wrote, track);
                 offset += block.bytes;
                 runningPts += double(block.durationUs) / 1000.0;
                 blockBuilt = false;

@@ -61,7 +61,16 @@ public:
         int waits = 0;         // the received sound paused (a packet waited for its repair)
         int longestWaitMs = 0; // the longest such pause
         int jumps = 0;         // the sound timeline jumped (a packet was given up)
+        // The underruns from the sound's first half second on (SoundStartMs after its first write),
+        // once the speaker and the stream have settled, and the longest of them.
+        int laterUnderruns = 0;
+        int laterLongestDryMs = 0;
+        // What was written, whenever it was: the sound's length, and the blocks that did not follow
+        // the sound before them (a hole in the sound itself, however early it came).
+        int writtenMs = 0;
+        int gaps = 0;
     };
+    static constexpr int SoundStartMs = 500;
     SoundCounts soundCounts() const;
     // Pictures of the last run left out because they were late and the one after them was due
     // already; any thread.
@@ -77,8 +86,11 @@ protected:
 private:
     void videoLoop();
     void audioLoop();
-    // Counts a hole when the block comes to an empty speaker after its sound should have run out.
-    void noteSoundWritten(qint64 nowUs, qint64 bufferedUs, const AudioBlock &block, qint64 &soundEndUs);
+    struct SoundTrack;
+    // Counts a hole in the sound's timeline, and an underrun when the first block of a turn comes to
+    // an empty speaker after its sound should have run out.
+    void noteSoundWritten(qint64 nowUs, qint64 bufferedUs, const AudioBlock &block, bool firstOfTurn,
+                          SoundTrack &track);
 
     std::atomic<bool> m_started{false};
     bool m_videoOnly = false;
@@ -113,5 +125,9 @@ private:
     std::atomic<int> m_soundWaits{0};
     std::atomic<int> m_longestSoundWaitMs{0};
     std::atomic<int> m_soundJumps{0};
+    std::atomic<int> m_laterUnderruns{0};
+    std::atomic<int> m_laterLongestDryMs{0};
+    std::atomic<qint64> m_writtenUs{0};
+    std::atomic<int> m_soundGaps{0};
     std::atomic<int> m_latePictures{0};
 };
