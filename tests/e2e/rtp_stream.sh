@@ -49,8 +49,8 @@ checks = [
     ("frame counters 0..n-1", got["frameCountersContiguous"]),
     ("payload types 96, 97, 98", got["payloadTypes"] == [96, 97, 98]),
     ("m = ceil(0.2 k), at most 255, all parity on the wire", got["parityOk"]),
-    ("only every third audio packet on the wire",
-     got["audioSequenceGaps"] == [3] and got["audioOnWire"] == (sent["audioPackets"] + 2) // 3
+    ("every audio packet on the wire at once",
+     got["audioSequenceGaps"] == [1] and got["audioOnWire"] == sent["audioPackets"]
      and sent["audioSent"] == got["audioOnWire"]),
     ("enough sound", sent["audioPackets"] >= frames * 40 // 20 - 5),
     ("no format errors", not got["errors"]),

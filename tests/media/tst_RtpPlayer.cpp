@@ -127,10 +127,11 @@ std::vector<std::unique_ptr<MediaFrame>> rtpPlayerPictureUnits(int count, qint64
     return units;
 }
 
-// When the store hands packet k out, ms after the first: as the sender sends, only every third packet
-// comes at once, the others when their repair comes, repairMs after they were due; the store hands
-// them out in order, so a packet also waits for every one before it. repairMs turns to slowRepairMs
-// for the packets from slowFromMs on: a repair that suddenly takes longer, as on a loaded host.
+// When the store hands packet k out, ms after the first, on a link that loses two packets of every
+// three: every third one comes at once, the others when their repair comes, repairMs after they
+// were due; the store hands them out in order, so a packet also waits for every one before it.
+// repairMs turns to slowRepairMs for the packets from slowFromMs on: a repair that suddenly takes
+// longer, as on a loaded host.
 std::vector<qint64> handOutTimes(int count, int repairMs, int slowRepairMs, int slowFromMs)
 {
     std::vector<qint64> times;
