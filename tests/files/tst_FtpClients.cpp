@@ -425,6 +425,51 @@ private slots:
         QCOMPARE(resumedAt(), held);
     }
 
+    // Seats put their screen reports into the published folder's "Screen", a new name each time:
+    // the host keeps the newest three of one address there, resume records included, and an upload
+    // given up midway leaves neither its file of zeros nor its record.
+    void screenReportsKeepTheNewestFew()
+    {
+        QTemporaryDir root;
+        Host host(root.path());
+        const QString screen = host.published + QStringLiteral("/Screen");
+        const QString local = root.path() + QStringLiteral("/seat/ScreenReport/shot.jpg");
+        FtpUploadWorker worker;
+        for (int i = 1; i <= 5; ++i) {
+            QVERIFY(writeFile(local, randomBytes(3000 + i, quint32(i))));
+            worker.begin(Local, host.port, QStringLiteral("Screen"), QStringLiteral("p_1_1_%1.jpg").arg(i), 0, 0,
+                         root.path() + QStringLiteral("/seat"), QStringLiteral("ScreenReport"),
+                         QStringLiteral("shot.jpg"), QString(), QString(), false);
+            waitEnded(worker);
+            QCOMPARE(worker.status(), 1);
+        }
+        const QStringList newest{QStringLiteral("p_1_1_3.jpg"), QStringLiteral("p_1_1_4.jpg"),
+                                 QStringLiteral("p_1_1_5.jpg")};
+        QCOMPARE(QDir(screen).entryList(QDir::Files, QDir::Name), newest);
+        QCOMPARE(QDir(screen + QStringLiteral("/FileMeta")).entryList(QDir::Files, QDir::Name), newest);
+
+        // Given up after its first bytes: the relay drops the link while the host writes.
+        QVERIFY(writeFile(local, randomBytes(16 * 1024 * 1024, 9)));
+        HoldingRelay relay(host.port);
+        bool cut = false;
+        connect(&worker, &FileClientWorker::currentSizeChanged, this, [&] {
+            if (!cut && worker.currentSize() > 0) {
+                cut = true;
+                relay.cut();
+            }
+        });
+        worker.begin(Local, relay.port(), QStringLiteral("Screen"), QStringLiteral("p_1_1_6.jpg"), 0, 0,
+                     root.path() + QStringLiteral("/seat"), QStringLiteral("ScreenReport"), QStringLiteral("shot.jpg"),
+                     QString(), QString(), false);
+        waitEnded(worker);
+        QVERIFY(cut);
+        QVERIFY(worker.status() != 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(screen + QStringLiteral("/p_1_1_6.jpg")), 30000);
+        QTRY_VERIFY(!QFile::exists(screen + QStringLiteral("/FileMeta/p_1_1_6.jpg")));
+        // Its arrival made room by the oldest.
+        QCOMPARE(QDir(screen).entryList(QDir::Files, QDir::Name), newest.mid(1));
+    }
+
 private:
     // The offset the host's sidecar of an upload holds; -1 while it cannot be read.
     static qlonglong sidecarOffset(const QString &path)

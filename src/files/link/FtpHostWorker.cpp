@@ -68,6 +68,7 @@ void FtpHostWorker::run()
     setup.uploads = &m_uploads;
     setup.files = &m_files;
     setup.quota = &m_quota;
+    setup.published = &m_published;
     setup.seats = m_seats;
     setup.framer = &m_framer;
     setup.verifier = &m_verifier;

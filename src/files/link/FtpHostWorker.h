@@ -5,6 +5,7 @@
 #include "files/link/HostUploadContext.h"
 #include "files/link/IFileHostClaim.h"
 #include "files/link/IFtpCallBack.h"
+#include "files/link/PublishedUploads.h"
 #include "files/link/UploadEvent.h"
 #include "files/link/UploadQuota.h"
 #include "net/link/LinkClock.h"
@@ -53,11 +54,13 @@ public:
 
     // Seat tables, GUI thread.
     void registerSeat(int row, int column) { m_uploads.registerSeat(row, column); }
-    // A starting session: the seat table, the batch, and the upload quotas begin afresh.
+    // A starting session: the seat table, the batch, the upload quotas and the count of published
+    // uploads begin afresh.
     void configureSeats(qint64 batch)
     {
         m_uploads.configureSeats(batch);
         m_quota.reset();
+        m_published.reset();
     }
     // Bytes one seat may upload in a session, and the free space uploads always leave.
     void setUploadQuota(qint64 perSeat, qint64 reserve = UploadQuota::DefaultReserve)
@@ -84,6 +87,7 @@ public:
     HostUploadContext &uploadContext() { return m_uploads; }
     HostDownloadContext &downloadContext() { return m_downloads; }
     HostFileContext &fileContext() { return m_files; }
+    PublishedUploads &publishedUploads() { return m_published; }
 
     quint32 uploadStarted(int row, int column, qint64 identity, const QString &requestedName,
                           const QString &storedName, const QString &md5Hex, const QString &sha256Hex, quint8 status,
@@ -123,4 +127,5 @@ private:
     HostDownloadContext m_downloads;
     HostFileContext m_files;
     UploadQuota m_quota;
+    PublishedUploads m_published;
 };

@@ -9,6 +9,7 @@
 #include "files/link/HostDownloadContext.h"
 #include "files/link/HostUploadContext.h"
 #include "files/link/IFtpCallBack.h"
+#include "files/link/PublishedUploads.h"
 #include "files/link/UploadQuota.h"
 #include "net/framing/ParseBase.h"
 #include "net/framing/ParseBuffer.h"
@@ -110,6 +111,8 @@ struct HostChannel::Upload
     // The window of the slow-upload floor: its start and the offset then.
     qint64 windowStart = 0;
     quint64 windowOffset = 0;
+    // Into the published folder, answered: its file goes when the upload ends before it is whole.
+    bool published = false;
 };
 
 HostChannel::HostChannel(int channelId, HostChannelSetup setup, const std::atomic<bool> *evicted, QObject *parent)
@@ -732,6 +735,10 @@ bool HostChannel::uploadStep()
         finishUpload(upload);
         return true;
     }
+    if (!seat && m_setup.published) {
+        upload.published = true;
+        m_setup.published->enter(m_peerAddress, folder, upload.path, *m_setup.files);
+    }
     // An empty file is stored with its response: no chunk will come for it.
     const bool empty = upload.record->totalSize == 0;
     const bool complete = upload.record->isComplete() || empty;
@@ -922,7 +929,15 @@ void HostChannel::finishUpload(Upload &upload)
     if (upload.file)
         upload.file->close();
     upload.file.reset();
+    // Nobody resumes a published upload (a seat sends its next report under a new name): what one
+    // gave up would stay there as a file of zeros.
+    const bool abandoned = upload.published && upload.record && upload.record->totalSize > 0
+                           && !upload.record->isComplete();
     upload.record.reset();
+    if (abandoned) {
+        m_setup.published->forget(upload.path);
+        PublishedUploads::remove(upload.path);
+    }
     if (upload.registered)
         m_setup.files->closeUpload(upload.path);
     upload.registered = false;

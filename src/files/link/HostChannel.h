@@ -24,6 +24,7 @@ class IFtpCallBack;
 class ISeatAddressBook;
 class ParseBase;
 class ParseBuffer;
+class PublishedUploads;
 class QFile;
 class QTcpSocket;
 class TransVerify;
@@ -42,6 +43,8 @@ struct HostChannelSetup
     HostFileContext *files = nullptr;
     // What uploads may take of the disk per seat and in all (null: no bound).
     UploadQuota *quota = nullptr;
+    // The files each address keeps in the published folder (null: no bound).
+    PublishedUploads *published = nullptr;
     ISeatAddressBook *seats = nullptr;
     const ParseBase *framer = nullptr;
     const TransVerify *verifier = nullptr;

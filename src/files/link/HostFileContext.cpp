@@ -102,3 +102,12 @@ int HostFileContext::entryCount() const
     std::lock_guard<std::mutex> lock(m_mutex);
     return int(m_entries.size());
 }
+
+bool HostFileContext::removeUnused(const QString &path, const std::function<void()> &remove)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_entries.count(key(path)) > 0)
+        return false;
+    remove();
+    return true;
+}

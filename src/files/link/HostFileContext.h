@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -34,6 +35,9 @@ public:
     bool claim(const QString &path, Entry &entry);
     // Drops a claimed entry that no transfer holds any more.
     void unclaim(const QString &path);
+    // Runs `remove` on a file no transfer uses, under the registry's lock so that none can open
+    // it meanwhile; false (nothing run) when one does.
+    bool removeUnused(const QString &path, const std::function<void()> &remove);
 
     int entryCount() const;
 
