@@ -27,6 +27,7 @@
 #include "board/tools/ScreenToolQmlTypes.h"
 #include "classroom/central/roster/CameraDevice_VModel.h"
 #include "classroom/central/roster/CentralSeat_VModel.h"
+#include "classroom/central/roster/ScreenReportImages.h"
 #include "classroom/central/session/DbCollectionDispatch.h"
 #include "classroom/central/session/ISessionActivity.h"
 #include "classroom/central/roster/Handsup_SubPageVModel.h"
@@ -470,6 +471,8 @@ void AppComposition::buildCentral()
              &m.vote, &m.responder, &m.trueOrFalse, &m.monitor, &m.videoLive, &m.shareCamera, &m.shareDesktop,
              &m.camera, &m.distribution, &m.signIn})
         s.dispatch->addActivity(*activity);
+    if (s.engine)
+        s.engine->addImageProvider(QStringLiteral("seatscreen"), new ScreenReportImages(s.dispatch->screenFolder()));
 
     // Closing the console ends both roles' work: the class session and the seat login.
     s.consoleClosing = QObject::connect(s.menuTool, &MenuToolPart::consoleWindowChanged, s.menuTool,

@@ -25,8 +25,11 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: 3
         visible: tile.showScreen && seat && seat.screenReported && seat.screenUrl !== ""
-        // An absolute path of this system begins with "/", a drive path with its letter.
-        source: visible ? (seat.screenUrl.charAt(0) === "/" ? "file://" : "file:///") + seat.screenUrl : ""
+        // Decoded off the GUI thread at the tile's size, never whole (a report may claim any size).
+        source: visible ? "image://seatscreen/" + encodeURIComponent(seat.screenUrl) : ""
+        asynchronous: true
+        sourceSize.width: width
+        sourceSize.height: height
         fillMode: Image.PreserveAspectFit
         cache: false
         opacity: 0.35

@@ -23,6 +23,7 @@
 #include "net/wire/MonitorCommands.h"
 #include "net/link/SeatHostWorker.h"
 #include "net/wire/WireConst.h"
+#include "classroom/central/roster/ScreenReportPicture.h"
 
 #include <QDebug>
 #include <QDir>
@@ -44,7 +45,17 @@ bool isPlainScreenName(const QString &name)
 {
     return !name.isEmpty() && name.endsWith(QLatin1String(".jpg")) && name != QLatin1String(".jpg")
            && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-           && !name.contains(QLatin1String("..")) && !name.contains(QChar(0));
+           && !name.contains(QLatin1String("..")) && !name.contains(QChar(0)) && !name.contains(QLatin1Char('%'));
+}
+
+// Deletes a report file with the file host's resume record of its upload (or the folder grows a
+// record for every picture a seat ever sent).
+void removeScreenFile(const QString &folder, const QString &path)
+{
+    if (!path.startsWith(folder + QLatin1Char('/')) || !QFile::exists(path))
+        return;
+    QFile::remove(path);
+    QFile::remove(folder + QLatin1Char('/') + AppConst::fileMetaDirName() + QLatin1Char('/') + QFileInfo(path).fileName());
 }
 
 } // namespace
@@ -375,16 +386,18 @@ void SeatDispatchService::onScreenReport(CentralSeat_VModel *tile, BasicStringCo
                        << m_refusedScreenReports;
         return;
     }
+    // Only the header is read here; the tile decodes the picture at its own size, off this thread.
+    if (!ScreenReportPicture::headerSize(path).isValid()) {
+        if (m_refusedScreenReports++ % RefusalLogEvery == 0)
+            qWarning() << "screen report picture refused" << tile->row() << tile->column() << "count"
+                       << m_refusedScreenReports;
+        removeScreenFile(folder, path);
+        return;
+    }
     const QString old = tile->screenUrl();
     if (!old.isEmpty()) {
         tile->setScreenUrl(QString());
-        if (old.startsWith(folder + QLatin1Char('/')) && QFile::exists(old)) {
-            QFile::remove(old);
-            // The file host's resume record of the upload goes with it, or the folder grows a
-            // record for every picture a seat ever sent.
-            QFile::remove(folder + QLatin1Char('/') + AppConst::fileMetaDirName() + QLatin1Char('/')
-                          + QFileInfo(old).fileName());
-        }
+        removeScreenFile(folder, old);
     }
     tile->setScreenReported(true);
     tile->setScreenUrl(QDir::toNativeSeparators(path));

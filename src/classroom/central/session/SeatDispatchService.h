@@ -81,6 +81,8 @@ public:
 
     // Ticks run since construction.
     quint64 tickCount() const { return m_ticks; }
+    // The file host's folder the seats' screen reports are uploaded to.
+    QString screenFolder() const;
 
     void dispatch() override;
     void instruct() override;
@@ -105,7 +107,6 @@ private:
     void onNameEditCancel(CentralSeat_VModel *tile);
     void onScreenReport(CentralSeat_VModel *tile, BasicStringCommand *command);
     void onCameraReport(CentralSeat_VModel *tile, CameraReportCommand *report);
-    QString screenFolder() const;
     qint64 hostClock() const;
     // The observer while it may be called, else null.
     ILinkLogPage *linkLog() const;

@@ -1,4 +1,5 @@
 #include "CentralSessionFixture.h"
+#include "ClaimedJpeg.h"
 #include "HoldGate.h"
 #include "RouteWalk.h"
 #include "PrivateNetns.h"
@@ -96,8 +97,13 @@ QList<quint32> stateCodes(CentralSeat_VModel *tile)
 
 } // namespace
 
+// What the central makes of a seat's screen report.
+enum class ScreenVerdict { Shown, NameRefused, PictureRefused };
+Q_DECLARE_METATYPE(ScreenVerdict)
+
 // The central session's tick and its start and stop, with the seats' inbound rings preloaded the
 // way the link threads fill them.
+
 class tst_SeatDispatchService : public QObject
 {
     Q_OBJECT
@@ -273,48 +279,64 @@ private slots:
     void screenReports_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("accepted");
-        QTest::newRow("plain jpg") << "Seat_1_1_shot.jpg" << true;
-        QTest::newRow("parent folder") << "../x.jpg" << false;
-        QTest::newRow("sub folder") << "a/b.jpg" << false;
-        QTest::newRow("backslash") << "a\\b.jpg" << false;
-        QTest::newRow("two dots") << "a..jpg" << false;
-        QTest::newRow("absolute") << "/etc/passwd.jpg" << false;
-        QTest::newRow("other type") << "shot.png" << false;
-        QTest::newRow("only the suffix") << ".jpg" << false;
+        QTest::addColumn<QByteArray>("picture");
+        QTest::addColumn<ScreenVerdict>("verdict");
+        const QByteArray jpeg = ClaimedJpeg::picture();
+        QTest::newRow("plain jpg") << "Seat_1_1_shot.jpg" << jpeg << ScreenVerdict::Shown;
+        QTest::newRow("parent folder") << "../x.jpg" << jpeg << ScreenVerdict::NameRefused;
+        QTest::newRow("sub folder") << "a/b.jpg" << jpeg << ScreenVerdict::NameRefused;
+        QTest::newRow("backslash") << "a\\b.jpg" << jpeg << ScreenVerdict::NameRefused;
+        QTest::newRow("two dots") << "a..jpg" << jpeg << ScreenVerdict::NameRefused;
+        QTest::newRow("absolute") << "/etc/passwd.jpg" << jpeg << ScreenVerdict::NameRefused;
+        QTest::newRow("other type") << "shot.png" << jpeg << ScreenVerdict::NameRefused;
+        QTest::newRow("only the suffix") << ".jpg" << jpeg << ScreenVerdict::NameRefused;
+        QTest::newRow("escaped name") << "a%2F.jpg" << jpeg << ScreenVerdict::NameRefused;
+        QTest::newRow("largest screen side") << "wide.jpg" << ClaimedJpeg::claiming(8192, 1080) << ScreenVerdict::Shown;
+        QTest::newRow("header claims 16000 x 16000") << "huge.jpg" << ClaimedJpeg::claiming(16000, 16000)
+                                                     << ScreenVerdict::PictureRefused;
+        QTest::newRow("header claims 46000 x 46000") << "huge.jpg" << ClaimedJpeg::claiming(46000, 46000)
+                                                     << ScreenVerdict::PictureRefused;
+        QTest::newRow("not a picture") << "text.jpg" << QByteArray("jpg") << ScreenVerdict::PictureRefused;
     }
 
     // A report names a file in the file host's "Screen" folder; the next report deletes the file
     // the previous one named. A name that is not a plain ".jpg" file name is dropped and deletes
-    // nothing.
+    // nothing; a file whose JPEG header does not read, or claims a picture larger than any screen,
+    // is refused (and deleted) before anything decodes it, and the previous report stays.
     void screenReports()
     {
         QFETCH(QString, name);
-        QFETCH(bool, accepted);
+        QFETCH(QByteArray, picture);
+        QFETCH(ScreenVerdict, verdict);
+        const bool accepted = verdict == ScreenVerdict::Shown;
         CentralSeat_VModel *t = s->seat({{1, 1}}).first();
         const QString screen = s->env.ftpServer + QStringLiteral("/Screen");
         QDir().mkpath(screen);
-        auto touch = [](const QString &path) {
+        auto touch = [](const QString &path, const QByteArray &bytes) {
             QFile f(path);
-            return f.open(QIODevice::WriteOnly) && f.write("jpg") == 3;
+            return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
         };
-        QVERIFY(touch(screen + QStringLiteral("/first.jpg")));
+        QVERIFY(touch(screen + QStringLiteral("/first.jpg"), ClaimedJpeg::picture()));
         // The file host's resume record of the upload.
         QDir().mkpath(screen + QStringLiteral("/FileMeta"));
-        QVERIFY(touch(screen + QStringLiteral("/FileMeta/first.jpg")));
+        QVERIFY(touch(screen + QStringLiteral("/FileMeta/first.jpg"), "meta"));
         push(t, text(WireConst::ScreenReport, QStringLiteral("first.jpg")));
         s->service.dispatch();
         QVERIFY(t->screenReported());
         QCOMPARE(t->screenUrl(), screen + QStringLiteral("/first.jpg"));
         QVERIFY(QFile::exists(screen + QStringLiteral("/first.jpg")));
 
-        QVERIFY(touch(s->env.ftpServer + QStringLiteral("/x.jpg")));
+        QVERIFY(touch(s->env.ftpServer + QStringLiteral("/x.jpg"), picture));
+        if (verdict != ScreenVerdict::NameRefused)
+            QVERIFY(touch(screen + QLatin1Char('/') + name, picture));
         push(t, text(WireConst::ScreenReport, name));
         s->service.dispatch();
         QCOMPARE(QFile::exists(screen + QStringLiteral("/first.jpg")), !accepted);
         QCOMPARE(QFile::exists(screen + QStringLiteral("/FileMeta/first.jpg")), !accepted);
         QCOMPARE(t->screenUrl(), accepted ? screen + QLatin1Char('/') + name : screen + QStringLiteral("/first.jpg"));
         QVERIFY(QFile::exists(s->env.ftpServer + QStringLiteral("/x.jpg")));
+        if (verdict != ScreenVerdict::NameRefused)
+            QCOMPARE(QFile::exists(screen + QLatin1Char('/') + name), accepted);
     }
 
     // Each code the tick routes takes the class the factory makes for it (the link worker queues
