@@ -9,13 +9,15 @@ namespace {
 
 constexpr int FirstSequence = 100;
 
-// Packets of frames 0..count-1: part 1 "fN", redundant copy "rN", 20 ms apart.
-std::vector<std::unique_ptr<Speex_Rtp_Data>> stream(int count)
+// Packets of frames 0..count-1: part 1 "fN", redundant copy "rN", 20 ms apart (with another
+// prefix than "f" and "r", and from another first sequence number, a sender that started over).
+std::vector<std::unique_ptr<Speex_Rtp_Data>> stream(int count, int first = FirstSequence, const QByteArray &part = "f",
+                                                    const QByteArray &copy = "r")
 {
-    RtpAudioWriter writer(0x77, FirstSequence);
+    RtpAudioWriter writer(0x77, quint16(first));
     std::vector<std::unique_ptr<Speex_Rtp_Data>> packets;
     for (int i = 0; i < count; ++i)
-        packets.push_back(writer.writeFrame(1000 + i * 20, "f" + QByteArray::number(i), "r" + QByteArray::number(i)));
+        packets.push_back(writer.writeFrame(1000 + i * 20, part + QByteArray::number(i), copy + QByteArray::number(i)));
     return packets;
 }
 
@@ -83,6 +85,8 @@ private slots:
     void lostPairOnlyRequested();
     void refusals();
     void leases();
+    void numbersFarFromTheWindow_data();
+    void numbersFarFromTheWindow();
 };
 
 void tst_Rtp_AudioStock::firstPacketLeavesFiveEmptySlots()
@@ -168,6 +172,59 @@ void tst_Rtp_AudioStock::leases()
     QCOMPARE(r.stock.readPacket(FirstSequence + 3, reader, packet), -1);
     QCOMPARE(r.stock.readPacket(FirstSequence - 6, reader, packet), -1);
     r.stock.closeReader(reader);
+}
+
+void tst_Rtp_AudioStock::numbersFarFromTheWindow_data()
+{
+    QTest::addColumn<int>("first");   // first sequence number of the packets that come from far away
+    QTest::addColumn<int>("count");   // how many, in sequence
+    QTest::addColumn<bool>("restart"); // the store follows them
+    QTest::newRow("one forged packet 5000 ahead") << FirstSequence + 5000 << 1 << false;
+    QTest::newRow("one forged packet 5000 behind") << FirstSequence - 5000 << 1 << false;
+    QTest::newRow("one forged packet just past the window")
+        << FirstSequence + 10 + RtpConst::AudioJumpWindow << 1 << false;
+    QTest::newRow("seven in sequence") << FirstSequence + 30000 << RtpConst::RestartRunPackets - 1 << false;
+    QTest::newRow("eight in sequence: the sender started over") << FirstSequence + 30000
+                                                                << RtpConst::RestartRunPackets << true;
+}
+
+// One packet far from the newest number takes no slot and moves nothing: the sound goes on (a
+// forged sequence number 5000 ahead used to stop it for good). Only a run of such packets in
+// sequence, as a sender that really started over sends, makes the store follow them.
+void tst_Rtp_AudioStock::numbersFarFromTheWindow()
+{
+    QFETCH(int, first);
+    QFETCH(int, count);
+    QFETCH(bool, restart);
+    Receiver r;
+    const auto real = stream(40);
+    auto putReal = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            Speex_Rtp_Data *copy = received(*real[size_t(i)]);
+            if (r.stock.write(copy) != 0)
+                delete copy;
+        }
+    };
+    putReal(0, 10);
+    const int size = r.stock.tableSize();
+    r.put(stream(count, first, "x", "y"));
+    QCOMPARE(r.stock.tableSize(), size);
+    QCOMPARE(r.stock.restartCount(), restart ? 1 : 0);
+    QCOMPARE(r.stock.farCount(), restart ? count - 1 : count);
+    QStringList expected;
+    for (int i = 0; i < 10; ++i)
+        expected << QString("f%1@%2").arg(i).arg(1000 + i * 20);
+    if (restart) {
+        // The packets of the run before the last were dropped; from the last one on the store
+        // follows the new numbers.
+        expected << QString("x%1@%2").arg(count - 1).arg(1000 + (count - 1) * 20);
+    } else {
+        putReal(10, 40);
+        for (int i = 10; i < 40; ++i)
+            expected << QString("f%1@%2").arg(i).arg(1000 + i * 20);
+    }
+    r.clock = 501;
+    QCOMPARE(r.read(), expected);
 }
 
 QTEST_GUILESS_MAIN(tst_Rtp_AudioStock)

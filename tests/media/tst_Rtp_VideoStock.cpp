@@ -20,7 +20,9 @@ constexpr int N = RtpConst::PayloadSize;
 // A sender that makes frames of a chosen packet count, and the wire copies a receiver parses.
 struct Source
 {
-    RtpFrameWriter writer{0x5151, N, 100};
+    explicit Source(int firstSequence = 100) : writer(0x5151, N, firstSequence) {}
+
+    RtpFrameWriter writer;
     int frames = 0;
 
     // kind 1 key frame, 3 other; k data packets (one NAL unit cut into fragments).
@@ -49,6 +51,27 @@ H264_Rtp_Data *received(const H264_Rtp_Data &sent)
         return nullptr;
     }
     return p;
+}
+
+// A packet that another host made from one it heard: renumbered into frame `frame` with RTP
+// sequence number `sequence`.
+H264_Rtp_Data *forged(const H264_Rtp_Data &model, quint16 frame, quint16 sequence)
+{
+    H264_Rtp_Data *p = received(model);
+    p->extension.frameCounter = frame;
+    p->header.sequenceNumber = sequence;
+    if (p->isParity())
+        p->writeParityHead();
+    else
+        p->writePacket();
+    return p;
+}
+
+// What a one-packet frame assembles to: a start code and its payload.
+QByteArray assembled(const H264_Rtp_Data &single)
+{
+    return QByteArray("\0\0\0\1", 4)
+           + QByteArray(reinterpret_cast<const char *>(single.buffer) + 32, single.extension.dataLength);
 }
 
 struct RtpVideoStockReceiver
@@ -129,6 +152,11 @@ private slots:
     void leases();
     void keyFrameLearnedAfterParityArrivedFirst();
     void growWhileReadersServe();
+    void forgedPacketsCostAtMostOneFrame_data();
+    void forgedPacketsCostAtMostOneFrame();
+    void senderThatStartedOver_data();
+    void senderThatStartedOver();
+    void leaseHeldThroughGrowth();
 };
 
 void tst_Rtp_VideoStock::handsOutFramesInOrder()
@@ -223,19 +251,24 @@ void tst_Rtp_VideoStock::farAheadCountsAsOld()
     H264_Rtp_Data *p = received(*far[0]);
     p->extension.frameCounter = 10002;
     QCOMPARE(r.stock.write(p), -1);
-    // 10001 ahead is still after: the table asks to grow for the 10000 groups in between.
+    // 10001 ahead is still after, but far past the window of the newest frame: a receiver makes
+    // no slot for it. A sender's store grows for the 10000 groups in between.
     p->extension.frameCounter = 10001;
-    const int missing = r.stock.write(p);
-    QVERIFY(missing > 0);
-    QVERIFY(r.stock.expand(missing));
-    QCOMPARE(r.stock.tableSize() % 25, 0);
-    QCOMPARE(r.stock.write(p), 0);
+    QCOMPARE(r.stock.write(p), -1);
+    QCOMPARE(r.stock.farCount(), 2);
     QCOMPARE(r.stock.droppedCount(), 0);
+    RtpVideoStockReceiver sender(0);
+    sender.put(source.frame(1, 1));
+    const int missing = sender.stock.write(p);
+    QVERIFY(missing > 0);
+    QVERIFY(sender.stock.expand(missing));
+    QCOMPARE(sender.stock.tableSize() % 25, 0);
+    QCOMPARE(sender.stock.write(p), 0);
 
-    // Forged jumps cannot grow the table without end.
-    const int size = r.stock.tableSize();
-    QVERIFY(!r.stock.expand(RtpConst::StockMaxSlots - size + 1));
-    QCOMPARE(r.stock.tableSize(), size);
+    // Jumps cannot grow the table without end.
+    const int size = sender.stock.tableSize();
+    QVERIFY(!sender.stock.expand(RtpConst::StockMaxSlots - size + 1));
+    QCOMPARE(sender.stock.tableSize(), size);
 }
 
 void tst_Rtp_VideoStock::receiverStartsMidStream()
@@ -571,6 +604,170 @@ void tst_Rtp_VideoStock::growWhileReadersServe()
     QVERIFY(ok);
     QCOMPARE(missedHandshakes, 0);
     QVERIFY(sender.stock.tableSize() > 375);
+}
+
+void tst_Rtp_VideoStock::forgedPacketsCostAtMostOneFrame_data()
+{
+    QTest::addColumn<int>("ahead");    // frames past the next real one
+    QTest::addColumn<bool>("key");     // the forged packet claims a key frame
+    QTest::addColumn<bool>("exact");   // it carries the sequence numbers the real frame will carry, and its parity
+    QTest::newRow("5000 ahead") << 5000 << false << false;
+    QTest::newRow("5000 ahead, a key frame") << 5000 << true << false;
+    QTest::newRow("10001 ahead") << 10001 << false << false;
+    QTest::newRow("60000 ahead: 5536 behind") << 60000 << false << false;
+    QTest::newRow("50 ahead, inside the window") << 50 << false << false;
+    QTest::newRow("50 ahead, inside the window, a key frame") << 50 << true << false;
+    QTest::newRow("the next frame, k = 1") << 0 << false << false;
+    QTest::newRow("the next frame, k = 1, a key frame") << 0 << true << false;
+    QTest::newRow("the next frame, k = 1, its sequence numbers and parity") << 0 << false << true;
+}
+
+// Anyone on the LAN can read a stream's numbers off one packet and send one of its own. A packet
+// far from the newest frame number takes no slot (it used to make thousands of empty slots, and
+// the frames after it were never shown); one that claims a frame to come takes at most that
+// frame, and is never shown itself: the real packets of the frame disagree with it.
+void tst_Rtp_VideoStock::forgedPacketsCostAtMostOneFrame()
+{
+    QFETCH(int, ahead);
+    QFETCH(bool, key);
+    QFETCH(bool, exact);
+    Source source;
+    Source forger;
+    forger.frames = 1000; // other picture bytes
+    RtpVideoStockReceiver r;
+    QList<int> sent;
+    QList<int> shown;
+    QList<QByteArray> pictures;
+    auto play = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            const int f = sent.size();
+            r.put(source.frame(f % 25 ? 3 : 1, 1 + f % 3));
+            sent << lastFrameOf(source);
+            r.clock += 40;
+            shown += r.drain(&pictures);
+        }
+    };
+    play(9);
+    const auto fake = forger.frame(key ? 1 : 3, 1);
+    const quint16 frame = quint16(lastFrameOf(source) + 1 + ahead);
+    const quint16 sequence = exact ? source.writer.nextSequence() : quint16(source.writer.nextSequence() + 20000);
+    for (size_t i = 0; i < (exact ? fake.size() : 1); ++i) {
+        H264_Rtp_Data *p = forged(*fake[i], frame, quint16(sequence + i));
+        if (r.stock.write(p) != 0)
+            delete p;
+    }
+    const int table = r.stock.tableSize();
+    play(70);
+    r.clock += 1000;
+    shown += r.drain(&pictures);
+
+    QCOMPARE(r.stock.tableSize(), table);
+    for (int f : sent)
+        QVERIFY2(shown.contains(f) || f == frame, qPrintable(QString("frame %1 not shown").arg(f)));
+    QVERIFY(shown.size() >= sent.size() - 1);
+    QVERIFY(!pictures.contains(assembled(*fake[0])));
+    // No single packet moves the store more than a second ahead.
+    QCOMPARE(r.stock.farCount(), ahead >= RtpConst::VideoSmallJump ? int(exact ? fake.size() : 1) : 0);
+}
+
+void tst_Rtp_VideoStock::senderThatStartedOver_data()
+{
+    QTest::addColumn<int>("packets");  // that come from the new numbers
+    QTest::addColumn<bool>("key");     // the first new frame is a key frame
+    QTest::addColumn<bool>("replayed"); // one packet over and over
+    QTest::addColumn<bool>("restart");
+    QTest::newRow("eight packets in sequence") << RtpConst::RestartRunPackets << false << false << true;
+    QTest::newRow("seven packets in sequence") << RtpConst::RestartRunPackets - 1 << false << false << false;
+    QTest::newRow("a key frame of three packets") << RtpConst::RestartKeyRunPackets << true << false << true;
+    QTest::newRow("a key frame's first two packets") << RtpConst::RestartKeyRunPackets - 1 << true << false << false;
+    QTest::newRow("one packet eight times") << RtpConst::RestartRunPackets << true << true << false;
+}
+
+// A sender that started over (its encoder's counters begin anywhere) is followed once a run of its
+// packets came in sequence, or a few that bring a key frame; then its frames are shown again.
+void tst_Rtp_VideoStock::senderThatStartedOver()
+{
+    QFETCH(int, packets);
+    QFETCH(bool, key);
+    QFETCH(bool, replayed);
+    QFETCH(bool, restart);
+    Source source;
+    RtpVideoStockReceiver r;
+    r.put(source.frame(1, 2));
+    r.put(source.frame(3, 1));
+    r.clock += 40;
+    QCOMPARE(r.drain(), (QList<int>{0, 1}));
+
+    // The new sender's frames are numbered from 30000 on; its first frame has two data packets.
+    Source restarted(40000);
+    std::vector<std::unique_ptr<H264_Rtp_Data>> newFrames;
+    auto renumber = [&](const H264Packer::Packets &packets) {
+        for (const auto &p : packets)
+            newFrames.emplace_back(forged(*p, quint16(p->extension.frameCounter + 30000), p->header.sequenceNumber));
+    };
+    renumber(restarted.frame(key ? 1 : 3, 2));
+    renumber(restarted.frame(3, 2));
+    renumber(restarted.frame(3, 2));
+    for (int i = 0; i < packets; ++i) {
+        H264_Rtp_Data *p = received(*newFrames[size_t(replayed ? 0 : i)]);
+        if (r.stock.write(p) != 0)
+            delete p;
+    }
+    QCOMPARE(r.stock.restartCount(), restart ? 1 : 0);
+    QCOMPARE(r.stock.farCount(), restart ? packets - 1 : packets);
+    if (!restart)
+        return;
+    // What follows is stored, and shown from the next key frame on (the run's own packets before
+    // the last were dropped).
+    for (size_t i = size_t(packets); i < newFrames.size(); ++i) {
+        H264_Rtp_Data *p = received(*newFrames[i]);
+        QCOMPARE(r.stock.write(p), 0);
+    }
+    newFrames.clear();
+    renumber(restarted.frame(1, 1));
+    renumber(restarted.frame(3, 1));
+    for (const auto &p : newFrames)
+        QCOMPARE(r.stock.write(received(*p)), 0);
+    r.clock += 40;
+    const QList<int> shown = r.drain();
+    QCOMPARE(shown, (QList<int>{quint16(lastFrameOf(restarted) + 30000 - 1), quint16(lastFrameOf(restarted) + 30000)}));
+}
+
+// A retransmission reader that keeps its lease while the writer grows the table (it waits on a
+// peer that does not read) neither holds the writer up nor loses its place: the lease moves with
+// the slots.
+void tst_Rtp_VideoStock::leaseHeldThroughGrowth()
+{
+    Source source;
+    RtpVideoStockReceiver sender(0);
+    auto step = [&] {
+        while (sender.stock.decodeStep(true) || sender.stock.expireStep() || sender.stock.freeExpired()) {
+        }
+    };
+    // The write head wraps behind the free cursor, so the table grows in place.
+    for (int frame = 0; frame < 150; ++frame) {
+        sender.put(source.frame(frame % 10 ? 3 : 1, 1));
+        sender.clock += 40;
+        step();
+    }
+    StockReader *reader = sender.stock.openReader();
+    QVERIFY(reader);
+    const int first = reader->slot;
+    VideoGroupView view;
+    QCOMPARE(sender.stock.readGroup(100, reader, view), 1);
+    for (int i = 0; i < 300; ++i)
+        source.frame(3, 1);
+    H264_Rtp_Data *jump = received(*source.frame(3, 1)[0]);
+    const int missing = sender.stock.write(jump);
+    QVERIFY(missing > 0);
+    QVERIFY(!reader->storeGrowing());
+    QVERIFY(sender.stock.expand(missing));
+    QCOMPARE(sender.stock.write(jump), 0);
+    QVERIFY(reader->slot != first);
+    QCOMPARE(sender.stock.readGroup(100, reader, view), 1);
+    QCOMPARE(view.packets[0].load()->extension.frameCounter, quint16(100));
+    QCOMPARE(sender.stock.readGroup(quint16(lastFrameOf(source)), reader, view), 1);
+    sender.stock.closeReader(reader);
 }
 
 QTEST_GUILESS_MAIN(tst_Rtp_VideoStock)

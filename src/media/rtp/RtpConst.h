@@ -48,6 +48,9 @@ constexpr int StockGrowStep = 25;
 // size a store refuses to grow until expired slots are freed.
 constexpr int StockMaxSlots = StockSlots * 64;
 constexpr int StockPermits = 10;
+// What a stream's sender takes of them for one frame; the retransmission server's reply batches
+// share the rest.
+constexpr int FramePermits = 8;
 constexpr int StockTimeout1 = 3000;
 constexpr int StockTimeout2 = 5000;
 constexpr int ReceiverDepth = 500;
@@ -55,6 +58,25 @@ constexpr int RepairDelayMin = 30;
 constexpr int RepairDelayMax = 100;
 constexpr int AudioLeadSlots = 5;
 constexpr int SeqAfterSpan = 10001;
+// How far ahead of the newest number a receiver's store moves at once: about five seconds of frames
+// (25 a second) or of sound packets (50 a second). A packet further away, either way, is dropped
+// and counted; no slot is made for it, so one forged number cannot move the store.
+constexpr int VideoJumpWindow = 128;
+constexpr int AudioJumpWindow = 256;
+// A jump of up to a second is taken at once; a larger one within the window only once a run of
+// packets confirms it, as a restart is (below), though the numbers in between keep their slots.
+constexpr int VideoSmallJump = 25;
+constexpr int AudioSmallJump = 50;
+// A sender that really started over (or a receiver that lost more than the window) is followed
+// once this many packets far from the window came in a row, in sequence and close to each other,
+// or fewer of them when they bring a key frame; never on one packet.
+constexpr int RestartRunPackets = 8;
+constexpr int RestartKeyRunPackets = 3;
+// Such a run breaks when its packets are further apart than this (milliseconds, or sequence numbers).
+constexpr int RestartRunGapMs = 1000;
+constexpr int RestartRunSequenceGap = 64;
+// A slot filled: this many empty slots after it start their wait anew (RtpSlotRing::waitAfter).
+constexpr int WaitAfterFill = 8;
 
 // Parity packets of a frame of k data packets: ceil(k / 5), at most 255.
 constexpr int parityCountFor(int k) { return k <= 0 ? 0 : ((k + 4) / 5 > MaxParity ? MaxParity : (k + 4) / 5); }

@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 // The ring of slots under a packet store: the slot table, its cursors (free <= expiry <= decode, nack,
@@ -49,6 +49,12 @@ public:
     bool advanceReader(StockReader *reader);
 
     int droppedCount() const { return m_dropped.load(); }
+    // Packets dropped because their number was far from the window of the newest one, and the
+    // times the store followed a sender that started over.
+    int farCount() const { return m_far.load(); }
+    int restartCount() const { return m_restarts.load(); }
+    // Wire bytes of the packets stored so far (from any thread): the stream's rate as this end sees it.
+    qint64 storedBytes() const { return m_storedBytes.load(std::memory_order_relaxed); }
     int rebuiltCount() const { return m_rebuilt; }
     int tableSize() const { return m_size; }
 
@@ -63,10 +69,13 @@ protected:
     ~RtpSlotRing() { releaseRing(); }
 
     // Resets parameters, table, cursors and counters; the store sets m_started once its own state is reset.
-    void startRing(int permits, int role, int timeout1, int timeout2, int depth);
+    // window: how far a number may jump ahead of the newest one (0: any jump the table can hold);
+    // a jump of smallJump or more within it waits for a run of packets that confirms it.
+    void startRing(int permits, int role, int timeout1, int timeout2, int depth, int window = 0, int smallJump = 0);
     // Drops every lease and slot.
     void releaseRing();
-    // Grows the table by whole steps covering n slots, once no reader holds a lease.
+    // Grows the table by whole steps covering n slots. It does not wait for the readers: their
+    // lookups hold the table shared for microseconds, and their leases move with the slots.
     Grown grow(int n);
 
     qint64 now() const { return m_clock ? m_clock() : m_timer.elapsed(); }
@@ -83,14 +92,30 @@ protected:
 
     struct Place
     {
-        int slot = -1;   // where the packet goes, -1 when it is older than the slots kept
+        int slot = -1;   // where the packet goes, -1 when it is older than the slots kept or far away
         int missing = 0; // > 0: the table lacks this many slots for the packet
+        bool far = false;       // dropped: far from the window (counted)
+        bool restarted = false; // the numbers started over at this packet
     };
-    // Where a packet numbered `number` goes. A number after the newest one first gets slots for itself
-    // and every number skipped (lead slots before the very first packet), when the table has room.
-    Place place(quint16 number, int lead);
+    // Where a packet numbered `number` (RTP sequence number `sequence`; `key`: it brings a key frame)
+    // goes. A number after the newest one, within the window, first gets slots for itself and every
+    // number skipped (lead slots before the very first packet), when the table has room. A number
+    // far from the window gets no slot, unless it completes a run of such packets that shows the
+    // sender started over: the numbers then go on from the run's first one.
+    Place place(quint16 number, quint16 sequence, bool key, int lead);
     // The slot kept for number: the newest one or, counting back from it, one not yet expired; else -1.
     int keptSlot(quint16 number) const;
+    // `slot` was just filled: the empty slots right after it are waited for from `t` on. Slots made
+    // ahead of time (the numbers jumped) would otherwise look old when the read cursor comes to
+    // them, and be passed over just before their packets arrive.
+    template <typename Empty>
+    void waitAfter(int slot, qint64 t, Empty empty)
+    {
+        const int write = m_write.load();
+        int s = step(slot);
+        for (int i = 0; i < RtpConst::WaitAfterFill && s != write && empty(m_slots[size_t(s)]); ++i, s = step(s))
+            m_slots[size_t(s)]->lastWrite = t;
+    }
 
     bool m_debug;
     RtpStockClock m_clock;
@@ -112,32 +137,60 @@ protected:
     std::atomic<int> m_nack{0};
     std::atomic<int> m_read{0};
     int m_lastNumber = -1; // of the newest slot, -1 before the first packet
+    int m_window = 0;
+    int m_smallJump = 0;
     std::atomic<int> m_pending{0};
     std::atomic<bool> m_hasData{false};
     std::atomic<int> m_dropped{0};
+    std::atomic<int> m_far{0};
+    std::atomic<int> m_restarts{0};
+    std::atomic<qint64> m_storedBytes{0};
     int m_rebuilt = 0;
 
     std::atomic<bool> m_growing{false};
-    // Guards the leases; a lease holds one of the store's permits, and growing waits for all.
+    // Guards the leases; a lease holds one of the store's permits.
     mutable std::mutex m_mutex;
-    std::condition_variable m_leasesGone;
     QHash<int, StockReader *> m_readers;
     int m_readerId = 0;
+    // The readers' lookups in the slot table hold it shared; growing, which moves the slots (and
+    // the leases with them), holds it alone. A lookup takes microseconds: a reader that keeps its
+    // lease while it waits on its peer never holds up the writer.
+    mutable std::shared_mutex m_table;
 
 private:
+    // Packets far from the window that came one after the other (writer's thread).
+    struct FarRun
+    {
+        int packets = 0;
+        bool key = false;
+        quint16 first = 0;
+        quint16 newest = 0;
+        quint16 sequence = 0;
+        qint64 last = 0;
+    };
+
     void appendSlot(quint16 number, qint64 time);
     // The first of the ages a cursor step waits for that slot's last write to reach, still ahead.
     qint64 dueOf(int slot, qint64 t) const;
+    bool near(quint16 a, quint16 b) const;
+    // Counts a far packet into the run; true when the run shows a restart.
+    bool restartDue(quint16 number, quint16 sequence, bool key, qint64 t);
 
     WorkSignal m_freeSignal;
+    FarRun m_run;
 
-    // Readers give their leases back within one of their 100 ms slices; a grow waits a few of them.
-    static constexpr int GrowWaitMs = 2000;
 };
 
 template <typename Slot, quint16 Slot::*Number>
-void RtpSlotRing<Slot, Number>::startRing(int permits, int role, int timeout1, int timeout2, int depth)
+void RtpSlotRing<Slot, Number>::startRing(int permits, int role, int timeout1, int timeout2, int depth, int window,
+                                          int smallJump)
 {
+    m_window = std::max(0, window);
+    m_smallJump = std::clamp(smallJump, 0, m_window);
+    m_run = FarRun();
+    m_far = 0;
+    m_restarts = 0;
+    m_storedBytes = 0;
     m_permits = std::max(1, permits);
     m_role = role;
     m_timeout1 = timeout1;
@@ -180,13 +233,10 @@ typename RtpSlotRing<Slot, Number>::Grown RtpSlotRing<Slot, Number>::grow(int n)
         qWarning() << "WriteExpand refused" << m_size << increase;
         return Grown::Refused;
     }
-    std::unique_lock<std::mutex> lock(m_mutex);
+    // Readers that see the flag give their leases back; the others keep them, moved with the slots.
     m_growing.store(true, std::memory_order_release);
-    if (!m_leasesGone.wait_for(lock, std::chrono::milliseconds(GrowWaitMs), [this] { return m_readers.isEmpty(); })) {
-        qWarning() << "WriteExpand busy";
-        m_growing = false;
-        return Grown::Refused;
-    }
+    std::unique_lock<std::shared_mutex> table(m_table);
+    std::lock_guard<std::mutex> lock(m_mutex);
     Grown grown = Grown::AtEnd;
     const int write = m_write.load();
     if (write < m_free.load()) {
@@ -195,6 +245,10 @@ typename RtpSlotRing<Slot, Number>::Grown RtpSlotRing<Slot, Number>::grow(int n)
             // A cursor standing on the write head has caught up with it and stays there.
             if (cursor->load() > write)
                 cursor->fetch_add(increase);
+        }
+        for (StockReader *reader : qAsConst(m_readers)) {
+            if (reader->slot.load() > write)
+                reader->slot.fetch_add(increase);
         }
         grown = Grown::InPlace;
     } else {
@@ -217,7 +271,9 @@ int RtpSlotRing<Slot, Number>::slotFrom(int start, quint16 number) const
     int gap = 0;
     if (!RtpSeq::after(number, first, gap) || gap + 1 >= distance(start, write))
         return -1;
-    return step(start, gap + 1);
+    const int slot = step(start, gap + 1);
+    // After a restart the numbers of the table are not one run: the slot must hold the number.
+    return m_slots[size_t(slot)]->*Number == number ? slot : -1;
 }
 
 template <typename Slot, quint16 Slot::*Number>
@@ -229,20 +285,81 @@ void RtpSlotRing<Slot, Number>::appendSlot(quint16 number, qint64 time)
 }
 
 template <typename Slot, quint16 Slot::*Number>
-typename RtpSlotRing<Slot, Number>::Place RtpSlotRing<Slot, Number>::place(quint16 number, int lead)
+bool RtpSlotRing<Slot, Number>::near(quint16 a, quint16 b) const
+{
+    int gap = 0;
+    return a == b || (RtpSeq::after(a, b, gap) && gap < m_window) || (RtpSeq::after(b, a, gap) && gap < m_window);
+}
+
+template <typename Slot, quint16 Slot::*Number>
+bool RtpSlotRing<Slot, Number>::restartDue(quint16 number, quint16 sequence, bool key, qint64 t)
+{
+    // The same packet written again after the table grew for it is not one more of the run.
+    const bool again = m_run.packets > 0 && sequence == m_run.sequence && number == m_run.newest;
+    if (!again) {
+        int step = 0;
+        const bool follows = m_run.packets > 0 && t - m_run.last <= RtpConst::RestartRunGapMs
+                             && RtpSeq::after(sequence, m_run.sequence, step) && step < RtpConst::RestartRunSequenceGap
+                             && near(number, m_run.newest);
+        if (!follows) {
+            m_run = FarRun();
+            m_run.first = m_run.newest = number;
+        }
+        ++m_run.packets;
+        m_run.key = m_run.key || key;
+        m_run.sequence = sequence;
+        m_run.last = t;
+        if (RtpSeq::after(number, m_run.newest))
+            m_run.newest = number;
+        if (RtpSeq::after(m_run.first, number))
+            m_run.first = number;
+    }
+    return m_run.packets >= RtpConst::RestartRunPackets
+           || (m_run.key && m_run.packets >= RtpConst::RestartKeyRunPackets);
+}
+
+template <typename Slot, quint16 Slot::*Number>
+typename RtpSlotRing<Slot, Number>::Place RtpSlotRing<Slot, Number>::place(quint16 number, quint16 sequence,
+                                                                           bool key, int lead)
 {
     const qint64 t = now();
     Place result;
     const bool first = m_lastNumber < 0;
     int gap = lead;
     if (!first) {
-        if (!RtpSeq::after(number, quint16(m_lastNumber), gap)) {
+        const bool ahead = RtpSeq::after(number, quint16(m_lastNumber), gap);
+        const bool inWindow = m_window <= 0 || gap < m_window;
+        const bool small = m_window <= 0 || gap < std::max(1, m_smallJump);
+        if (!ahead) {
             result.slot = keptSlot(number);
-            return result;
+            // Kept, or an old number the table let go of: no restart.
+            if (result.slot >= 0 || inWindow) {
+                if (result.slot >= 0)
+                    m_run = FarRun();
+                return result;
+            }
+        }
+        if (!small) {
+            if (!restartDue(number, sequence, key, t)) {
+                ++m_far;
+                result.far = true;
+                return result;
+            }
+            if (!inWindow) {
+                int span = 0;
+                gap = RtpSeq::after(number, m_run.first, span) ? span + 1 : 0;
+                result.restarted = true;
+            }
         }
         if (gap + 1 >= m_size - used()) {
+            result.restarted = false;
             result.missing = gap + used() - m_size + 2;
             return result;
+        }
+        m_run = FarRun();
+        if (result.restarted) {
+            ++m_restarts;
+            qDebug() << "stock numbers restart at" << number << "after" << m_lastNumber;
         }
     }
     for (int i = gap; i >= 1; --i)
@@ -268,7 +385,8 @@ int RtpSlotRing<Slot, Number>::keptSlot(quint16 number) const
         return -1;
     if (distance(m_expiry.load(), write) < gap + 2)
         return -1;
-    return step(write, m_size - (gap + 2));
+    const int slot = step(write, m_size - (gap + 2));
+    return m_slots[size_t(slot)]->*Number == number ? slot : -1;
 }
 
 template <typename Slot, quint16 Slot::*Number>
@@ -374,8 +492,6 @@ void RtpSlotRing<Slot, Number>::closeReader(StockReader *reader)
     if (m_readers.remove(reader->id) == 0)
         return;
     delete reader;
-    if (m_readers.isEmpty())
-        m_leasesGone.notify_all();
     m_freeSignal.notify();
 }
 
@@ -384,6 +500,7 @@ bool RtpSlotRing<Slot, Number>::advanceReader(StockReader *reader)
 {
     if (!m_started || !reader)
         return false;
+    std::shared_lock<std::shared_mutex> table(m_table);
     const int slot = reader->slot;
     if (slot == m_expiry.load() || slot == m_write.load())
         return false;

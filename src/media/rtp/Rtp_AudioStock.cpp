@@ -47,7 +47,8 @@ bool Rtp_AudioStock::start(int permits, int role, int timeout1, int timeout2, in
 {
     if (m_started)
         return false;
-    startRing(permits, role, timeout1, timeout2, depth);
+    startRing(permits, role, timeout1, timeout2, depth, role == 1 ? RtpConst::AudioJumpWindow : 0,
+              RtpConst::AudioSmallJump);
     m_started = true;
     return true;
 }
@@ -66,9 +67,12 @@ int Rtp_AudioStock::storeAt(int at, Speex_Rtp_Data *packet)
     AudioSlot *slot = m_slots[size_t(at)];
     if (slot->packet.load())
         return -1;
-    slot->lastWrite = now();
+    const qint64 t = now();
+    slot->lastWrite = t;
+    m_storedBytes.fetch_add(packet->bufferSize, std::memory_order_relaxed);
     slot->packet.store(packet, std::memory_order_release);
     ++m_pending;
+    waitAfter(at, t, [](const AudioSlot *next) { return !next->packet.load(); });
     return 0;
 }
 
@@ -81,7 +85,8 @@ int Rtp_AudioStock::write(Speex_Rtp_Data *packet)
         return -1;
     }
     const int lead = std::min(std::max(1, 2 * m_size / 3), RtpConst::AudioLeadSlots);
-    const Place at = place(packet->header.sequenceNumber, lead);
+    const quint16 number = packet->header.sequenceNumber;
+    const Place at = place(number, number, false, lead);
     if (at.missing > 0)
         return at.missing;
     return at.slot < 0 ? -1 : storeAt(at.slot, packet);
@@ -228,6 +233,7 @@ int Rtp_AudioStock::readPacket(quint16 sequenceNumber, const StockReader *reader
     packet = nullptr;
     if (!m_started || !reader)
         return -1;
+    std::shared_lock<std::shared_mutex> table(m_table);
     const int at = slotFrom(reader->slot, sequenceNumber);
     if (at < 0)
         return -1;

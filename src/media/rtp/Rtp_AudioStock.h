@@ -65,6 +65,9 @@ public:
     int pendingCount() const override { return m_pending.load(); }
     bool hasData() const override { return m_hasData.load(); }
     using Ring::droppedCount;
+    using Ring::farCount;
+    using Ring::restartCount;
+    using Ring::storedBytes;
     using Ring::rebuiltCount;
     using Ring::tableSize;
 

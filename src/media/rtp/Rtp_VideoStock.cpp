@@ -10,6 +10,7 @@
 
 
 #include <algorithm>
+#include <cstring>
 
 VideoGroup::VideoGroup(quint16 frameNumber, qint64 time)
     : created(time)
@@ -49,7 +50,9 @@ bool Rtp_VideoStock::start(int payloadSize, int permits, int role, int timeout1,
         qWarning() << "VideoStock payload size" << payloadSize;
         return false;
     }
-    startRing(permits, role, timeout1, timeout2, depth);
+    // A receiver's numbers come from the network; a sender's from its own encoder.
+    startRing(permits, role, timeout1, timeout2, depth, role == 1 ? RtpConst::VideoJumpWindow : 0,
+              RtpConst::VideoSmallJump);
     m_payloadSize = payloadSize;
     m_expectKey = true;
     m_lastKeyCounter = -1;
@@ -97,13 +100,22 @@ int Rtp_VideoStock::write(H264_Rtp_Data *packet)
         return -1;
     }
     const quint16 f = packet->extension.frameCounter;
-    const Place at = place(f, std::max(1, 2 * m_size / 3));
+    const bool key = packet->header.marker && !packet->isParity();
+    const Place at = place(f, packet->header.sequenceNumber, key, std::max(1, 2 * m_size / 3));
     if (at.missing > 0) {
         if (m_debug)
             qDebug() << "WriteExpand" << at.missing;
         return at.missing;
     }
+    if (at.far)
+        return -1;
+    // The frames before the restart are never completed: the read cursor goes to the next key frame.
+    if (at.restarted)
+        m_expectKey = true;
+    const int wire = packet->wireLength();
     const int result = at.slot < 0 ? -1 : storeAt(at.slot, packet);
+    if (result == 0)
+        m_storedBytes.fetch_add(wire, std::memory_order_relaxed);
     if (result < 0 && packet->header.marker)
         qDebug() << "write fail keyFrame" << f << m_lastNumber << m_free.load() << m_expiry.load()
                  << m_decode.load() << m_read.load() << m_write.load();
@@ -128,6 +140,7 @@ void Rtp_VideoStock::fillGroup(int slot, H264_Rtp_Data *p)
     group->keyFlag = p->header.marker && !p->isParity();
     group->k = p->extension.k;
     group->m = p->extension.m;
+    group->sequenceBase = quint16(p->header.sequenceNumber - (p->extension.packetNumber - 1));
     group->frameTime = p->time;
     group->created = group->firstFill = group->lastWrite = t;
     group->packets.reset(new std::atomic<H264_Rtp_Data *>[size_t(group->k + group->m)]);
@@ -138,6 +151,7 @@ void Rtp_VideoStock::fillGroup(int slot, H264_Rtp_Data *p)
     group->parityCount = p->isParity() ? 1 : 0;
     group->filled.store(true, std::memory_order_release);
     ++m_pending;
+    waitAfter(slot, t, [](const VideoGroup *next) { return !next->isFilled(); });
     if (m_debug && group->keyFlag)
         qDebug() << "fillFirstData isKeyFrame" << group->frameNumber;
     if (m_expectKey && group->keyFlag)
@@ -147,13 +161,22 @@ void Rtp_VideoStock::fillGroup(int slot, H264_Rtp_Data *p)
 int Rtp_VideoStock::addPacket(int slot, H264_Rtp_Data *p)
 {
     VideoGroup *group = m_slots[size_t(slot)];
-    if (p->extension.k != group->k || p->extension.m != group->m) {
+    if (p->extension.k != group->k || p->extension.m != group->m
+        || quint16(p->header.sequenceNumber - (p->extension.packetNumber - 1)) != group->sequenceBase) {
+        ++group->rivals;
         ++m_dropped;
         return -1;
     }
     std::atomic<H264_Rtp_Data *> &entry = group->packets[size_t(p->extension.packetNumber - 1)];
-    if (entry.load())
+    if (const H264_Rtp_Data *present = entry.load()) {
+        // The same packet again is a duplicate; other bytes under its number are a second sender's.
+        if (present->wireLength() != p->wireLength()
+            || std::memcmp(present->buffer, p->buffer, size_t(p->wireLength())) != 0) {
+            ++group->rivals;
+            ++m_dropped;
+        }
         return -1;
+    }
     entry.store(p, std::memory_order_release);
     const qint64 t = now();
     group->lastWrite = t;
@@ -286,6 +309,36 @@ void Rtp_VideoStock::expectKeyFrame()
     }
 }
 
+bool Rtp_VideoStock::paritySound(VideoGroup *group)
+{
+    if (group->paritySound >= 0)
+        return group->paritySound == 1;
+    const int k = group->k;
+    const int m = group->m;
+    const int size = m_payloadSize + 2;
+    std::vector<char *> data(static_cast<size_t>(k));
+    for (int i = 0; i < k; ++i)
+        data[size_t(i)] = reinterpret_cast<char *>(group->packets[size_t(i)].load()->buffer + RtpConst::RegionOffset);
+    std::vector<QByteArray> coded(size_t(m), QByteArray(size, '\0'));
+    std::vector<char *> coding(static_cast<size_t>(m));
+    for (int j = 0; j < m; ++j)
+        coding[size_t(j)] = coded[size_t(j)].data();
+    bool sound = m > 0 && FecCoder::encode(k, m, m_matrices.matrix(k, m), data.data(), coding.data(), size, &m_matrices);
+    bool checked = false;
+    for (int j = 0; j < m && sound; ++j) {
+        const H264_Rtp_Data *parity = group->packets[size_t(k + j)].load();
+        if (!parity)
+            continue;
+        checked = true;
+        sound = std::memcmp(parity->buffer + RtpConst::RegionOffset, coding[size_t(j)], size_t(size)) == 0;
+    }
+    // Without a parity packet to hold it against, a contested frame is not believed (yet).
+    if (!checked && sound)
+        return false;
+    group->paritySound = sound ? 1 : 0;
+    return sound;
+}
+
 bool Rtp_VideoStock::handOut(VideoGroup *group, std::unique_ptr<MediaFrame> &frame)
 {
     std::vector<H264_Rtp_Data *> packets(size_t(group->k));
@@ -325,7 +378,10 @@ bool Rtp_VideoStock::readFrame(std::unique_ptr<MediaFrame> &frame, FrameReadInfo
         return false;
     VideoGroup *group = m_slots[size_t(slot)];
     const qint64 age = now() - group->lastWrite;
-    const bool usable = group->isComplete() && !group->broken;
+    // Packets that disagreed about the group: it is shown only whole, with its parity agreeing.
+    const bool believed =
+        group->isTrusted() && (group->rivals.load() == 0 || (group->isComplete() && paritySound(group)));
+    const bool usable = group->isComplete() && believed;
 
     if (m_expectKey) {
         // A whole key frame at the cursor is what the wait is for.
@@ -339,11 +395,21 @@ bool Rtp_VideoStock::readFrame(std::unique_ptr<MediaFrame> &frame, FrameReadInfo
         }
     }
 
+    if (group->isFilled() && !believed && group->rivals.load() > 0) {
+        // Two senders claim the frame: neither is shown, and neither decides where a key-frame
+        // interval begins. It is passed as a lost frame once its packets had their time.
+        if (age <= std::max(m_depth / 2, 2 * m_delay))
+            return false;
+        qDebug() << "frame contested " << group->frameNumber << "rivals" << group->rivals.load();
+        passRead(slot, group, info);
+        return true;
+    }
+
     if (group->isFilled() && m_lastKeyCounter >= 0 && group->keyFrameCounter == m_lastKeyCounter) {
         if (!usable) {
             if (age <= std::max(m_depth, 5 * m_delay))
                 return false;
-            if (group->broken) {
+            if (!believed) {
                 qDebug() << "frame broken " << group->frameNumber << ":" << group->dataCount.load() << "/" << group->k;
             } else {
                 qDebug() << "frame broken " << group->frameNumber << ":" << group->dataCount.load() << "/" << group->k;
@@ -477,6 +543,7 @@ int Rtp_VideoStock::readGroup(quint16 frameNumber, const StockReader *reader, Vi
     view = VideoGroupView();
     if (!m_started || !reader)
         return -1;
+    std::shared_lock<std::shared_mutex> table(m_table);
     const int slot = slotFrom(reader->slot, frameNumber);
     if (slot < 0)
         return -1;

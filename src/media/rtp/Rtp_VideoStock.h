@@ -26,6 +26,9 @@ struct VideoGroup
     {
         return isFilled() && !broken && dataCount.load() < k && dataCount.load() + parityCount.load() >= k;
     }
+    // Packets that claimed this frame but disagreed with the group (their k, m or sequence numbers)
+    // stand against it: a group they outnumber is not to be shown, as two senders claim the frame.
+    bool isTrusted() const { return !broken && rivals.load() < dataCount.load() + parityCount.load(); }
 
     qint64 created = 0;
     qint64 firstFill = 0;
@@ -38,6 +41,9 @@ struct VideoGroup
     std::atomic<bool> filled{false};
     std::atomic<bool> keyFlag{false};
     bool broken = false; // a rebuilt packet came out impossible: never assembled
+    std::atomic<int> rivals{0};
+    int paritySound = -1; // read thread: whether a contested group's data gives its parity, -1 not looked at
+    quint16 sequenceBase = 0; // the RTP sequence number of packet 1: every packet's is base + number - 1
     quint16 frameNumber = 0;
     int keyFrameCounter = -1;
     qint64 frameTime = 0;
@@ -75,8 +81,8 @@ public:
     // 0 stored (the store owns the packet), -1 refused (the caller deletes it), n > 0: the table
     // needs n more slots (expand(n), then write again).
     int write(H264_Rtp_Data *packet);
-    // False when the readers did not give their leases back in time or the table would pass
-    // RtpConst::StockMaxSlots; the table is then unchanged and the caller drops the packet.
+    // False when the table would pass RtpConst::StockMaxSlots; the table is then unchanged and the
+    // caller drops the packet. Retransmission readers never hold it up: leases move with the slots.
     bool expand(int n);
 
     bool decodeStep(bool noRebuild);
@@ -102,8 +108,13 @@ public:
     int pendingCount() const override { return m_pending.load(); }
     bool hasData() const override { return m_hasData.load(); }
 
-    // Packets dropped because a field was impossible or disagreed with their group.
+    // Packets dropped because a field was impossible or disagreed with their group, and because
+    // their frame number was far from the window of the newest one (a receiver's store follows
+    // only a run of such packets, restartCount).
     using Ring::droppedCount;
+    using Ring::farCount;
+    using Ring::restartCount;
+    using Ring::storedBytes;
     using Ring::rebuiltCount;
     int brokenCount() const { return m_broken; }
     using Ring::tableSize;
@@ -119,6 +130,8 @@ private:
     void expectKeyFrame();
     void passRead(int slot, VideoGroup *group, FrameReadInfo &info);
     bool handOut(VideoGroup *group, std::unique_ptr<MediaFrame> &frame);
+    // A group packets disagreed about is shown only when its data gives the parity it holds.
+    bool paritySound(VideoGroup *group);
     void fillMissing(const VideoGroup *group, QVector<quint16> &packets, quint16 &needed) const;
 
     int m_payloadSize = 0;
