@@ -144,7 +144,7 @@ Result run(const EncodedStream &stream, const std::vector<std::vector<QByteArray
                     continue;
                 if (loss.drop(random, r->inBurst))
                     continue;
-                r->hub.takeVideo(reinterpret_cast<const uint8_t *>(d.constData()), d.size(), RtpConst::PayloadSize);
+                r->hub.takeVideo(reinterpret_cast<const uint8_t *>(d.constData()), d.size(), RtpConst::PayloadSize, 0);
             }
         }
         const qint64 due = qint64(f + 1) * FrameSpacingMs;

@@ -14,12 +14,12 @@ namespace {
 class MediaRecords : public IRtpReceiver
 {
 public:
-    Result takeVideo(const uint8_t *datagram, int length, int payloadSize) override
+    Result takeVideo(const uint8_t *datagram, int length, int payloadSize, quint32) override
     {
         H264_Rtp_Data packet;
         return packet.parse(datagram, length, payloadSize) ? Queued : Malformed;
     }
-    Result takeAudio(const uint8_t *datagram, int length) override
+    Result takeAudio(const uint8_t *datagram, int length, quint32) override
     {
         Speex_Rtp_Data packet;
         return packet.parse(datagram, length) ? Queued : Malformed;

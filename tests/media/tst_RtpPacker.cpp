@@ -9,6 +9,7 @@
 #include "media/receive/RtpPacker.h"
 #include "media/receive/RtpReceiveCounter.h"
 #include "media/receive/RtpStreamReceiver.h"
+#include "media/receive/StreamSource.h"
 #include "media/rtp/MediaFrame.h"
 #include "media/rtp/Rtp_AudioStock.h"
 #include "media/rtp/Rtp_VideoStock.h"
@@ -36,6 +37,8 @@ private slots:
     void lostPacketsAskedOfTheSender();
     void payloadSizeFromCommand_data();
     void payloadSizeFromCommand();
+    void packetsOfAnotherAddress_data();
+    void packetsOfAnotherAddress();
 };
 
 namespace {
@@ -147,7 +150,7 @@ void tst_RtpPacker::packetOfferedInIdOrder()
         p->header.ssrc = ssrc;
         p->writePacket();
         const QByteArray d = datagramOf(*p);
-        QCOMPARE(hub.takeVideo(reinterpret_cast<const uint8_t *>(d.constData()), d.size(), RtpConst::PayloadSize),
+        QCOMPARE(hub.takeVideo(reinterpret_cast<const uint8_t *>(d.constData()), d.size(), RtpConst::PayloadSize, 0),
                  IRtpReceiver::Queued);
         hub.pumpOnce();
     }
@@ -248,16 +251,82 @@ void tst_RtpPacker::storeGrowsForAFarFrame()
     const H264_Rtp_Data &first = *EncodedStream::get().video.front();
     std::unique_ptr<H264_Rtp_Data> packet(copyOf(first));
     QCOMPARE(r.packer.takeVideo(clock.ms, packet), 0);
-    // A frame further ahead than the table has slots.
-    packet.reset(copyOf(first));
-    packet->extension.frameCounter = quint16(first.extension.frameCounter + before + 30);
-    packet->header.sequenceNumber = quint16(first.header.sequenceNumber + 1);
-    packet->writePacket();
+    // Frames as far ahead as a receiver follows (a run of packets in sequence, more than a second
+    // on), more than the table has room for.
     r.packer.startThreads();
-    QCOMPARE(r.packer.takeVideo(clock.ms, packet), 0);
+    for (int i = 0; i < RtpConst::RestartRunPackets; ++i) {
+        packet.reset(copyOf(first));
+        packet->extension.frameCounter = quint16(first.extension.frameCounter + RtpConst::VideoJumpWindow - 8 + i);
+        packet->header.sequenceNumber = quint16(first.header.sequenceNumber + 1 + i);
+        packet->header.marker = false; // no key frame: the run must be whole
+        packet->writePacket();
+        QCOMPARE(r.packer.takeVideo(clock.ms, packet), 0);
+    }
     r.packer.stopThreads();
     QVERIFY(r.video.tableSize() > before);
     QCOMPARE(r.video.pendingCount(), 2);
+}
+
+void tst_RtpPacker::packetsOfAnotherAddress_data()
+{
+    QTest::addColumn<bool>("learned"); // the receiver is told the sender's address, or learns it
+    QTest::newRow("the sender's address is known") << false;
+    QTest::newRow("the sender's address is learned") << true;
+}
+
+// Another host of the LAN reads the stream's id and frame numbers off one packet and sends packets
+// for the frames to come, each one whole with k = 1 (its picture would be shown, and the real
+// packets of the frame refused). The receiver takes the stream from its sender's address only:
+// every frame it hands out is the sender's. One that learns the address (the forger's packet
+// comes first) keeps the packets it learns from: the sender's key frame is not lost to it.
+void tst_RtpPacker::packetsOfAnotherAddress()
+{
+    QFETCH(bool, learned);
+    constexpr quint32 Sender = 0x0A000007;
+    constexpr quint32 Forger = 0x0A000063;
+    const auto frames = framesOf(longStream());
+    // What the stream hands out without the forger.
+    QList<QByteArray> clean;
+    QList<QByteArray> shown;
+    int forged = 0;
+    for (bool attacked : {false, true}) {
+        RtpPackerClock clock;
+        RtpPackerReceiver r(clock);
+        r.packer.setSource(learned ? StreamSource::learned() : StreamSource::fixed(Sender));
+        for (size_t f = 0; f < frames.size(); ++f) {
+            if (attacked && f + 1 < frames.size()) {
+                std::unique_ptr<H264_Rtp_Data> fake(copyOf(*frames[f + 1].front()));
+                fake->extension.k = 1;
+                fake->extension.m = 1;
+                fake->header.marker = true;
+                fake->writePacket();
+                fake->source = Forger;
+                QCOMPARE(r.packer.takeVideo(clock.ms, fake), 0);
+                ++forged;
+            }
+            for (const H264_Rtp_Data *p : frames[f]) {
+                std::unique_ptr<H264_Rtp_Data> packet(copyOf(*p));
+                packet->source = Sender;
+                QCOMPARE(r.packer.takeVideo(clock.ms, packet), 0);
+            }
+            r.settle(clock.ms);
+            clock.ms += 40;
+            r.settle(clock.ms);
+        }
+        for (int i = 0; i < 100; ++i) {
+            clock.ms += 20;
+            r.settle(clock.ms);
+        }
+        QList<QByteArray> &out = attacked ? shown : clean;
+        while (MediaFrame *frame = r.frames.pop()) {
+            out << QByteArray(reinterpret_cast<const char *>(frame->data), frame->size);
+            delete frame;
+        }
+        if (attacked)
+            QCOMPARE(r.packer.foreignCount(), forged);
+    }
+    QCOMPARE(clean.size(), int(frames.size()));
+    QCOMPARE(shown, clean);
 }
 
 void tst_RtpPacker::lostPacketsAskedOfTheSender()
@@ -318,12 +387,12 @@ void tst_RtpPacker::lostPacketsAskedOfTheSender()
                 continue;
             }
             const QByteArray d = datagramOf(*p);
-            QCOMPARE(hub.takeVideo(reinterpret_cast<const uint8_t *>(d.constData()), d.size(), RtpConst::PayloadSize),
+            QCOMPARE(hub.takeVideo(reinterpret_cast<const uint8_t *>(d.constData()), d.size(), RtpConst::PayloadSize, 0),
                      IRtpReceiver::Queued);
         }
         if (f < s.audio.size() && f % 3 == 0) {
             const QByteArray d = datagramOf(*s.audio[f]);
-            QCOMPARE(hub.takeAudio(reinterpret_cast<const uint8_t *>(d.constData()), d.size()), IRtpReceiver::Queued);
+            QCOMPARE(hub.takeAudio(reinterpret_cast<const uint8_t *>(d.constData()), d.size(), 0), IRtpReceiver::Queued);
         }
         QTest::qWait(40);
     }

@@ -141,7 +141,8 @@ private slots:
         QVERIFY2(window, qPrintable(component.errorString()));
         QVERIFY(!window->isVisible());
 
-        module.start(4, 0x5AA, 1022, (231u << 24) | (7u << 16) | (8u << 8) | 9u, 1);
+        module.start(4, 0x5AA, 1022, (231u << 24) | (7u << 16) | (8u << 8) | 9u, 1,
+                     ISharePresent::Sender::Central);
         QTRY_VERIFY(udper.joinedGroups().contains(QStringLiteral("231.7.8.9")));
         window->setProperty("presenter", QVariant::fromValue(static_cast<QObject *>(&module)));
         QTRY_VERIFY(window->isVisible());

@@ -76,7 +76,7 @@ private slots:
         QFETCH(bool, presents);
         SharePresentModule module(m_link, m_udper);
         QSignalSpy started(&module, &SharePresentModule::startedChanged);
-        module.start(5, ssrc, quint16(payloadSize), group, 3);
+        module.start(5, ssrc, quint16(payloadSize), group, 3, ISharePresent::Sender::Central);
         QCOMPARE(module.started(), presents);
         QCOMPARE(started.size(), presents ? 1 : 0);
         if (presents) {
@@ -101,10 +101,10 @@ private slots:
         peer.address.setText(QStringLiteral("127.0.0.1"));
         module.assignPeer(peer);
         QVERIFY(!module.started());
-        module.start(5, 77, 1022, SharePresentModuleGroup, 3);
+        module.start(5, 77, 1022, SharePresentModuleGroup, 3, ISharePresent::Sender::Central);
         QVERIFY(module.started());
         const int run = module.stream().runNumber();
-        module.start(6, 78, 1022, SharePresentModuleGroup + 1, 3);
+        module.start(6, 78, 1022, SharePresentModuleGroup + 1, 3, ISharePresent::Sender::Central);
         QCOMPARE(module.stream().runNumber(), run);
         QCOMPARE(module.stream().config().ssrc, 77u);
     }
@@ -157,7 +157,7 @@ private slots:
                          });
         // The seat listens before the stream's first key frame: here no central passes its wish
         // for another one on.
-        module.start(9, 0x51A2E, 1022, SharePresentModuleGroup, 1);
+        module.start(9, 0x51A2E, 1022, SharePresentModuleGroup, 1, ISharePresent::Sender::Central);
         QTRY_VERIFY(m_udper->joinedGroups().contains(QStringLiteral("230.5.6.7")));
         ShareSender sender;
         QVERIFY(sender.start(0x51A2E, QStringLiteral("230.5.6.7"), StreamPort));
@@ -176,7 +176,7 @@ private slots:
         held = QByteArray();
         QVERIFY(!module.stream().heldPicture());
         const int shownBefore = shown;
-        module.start(10, 0x51A2F, 1022, SharePresentModuleGroup, 1);
+        module.start(10, 0x51A2F, 1022, SharePresentModuleGroup, 1, ISharePresent::Sender::Central);
         const int sent = sender.stream.framesSent();
         QTRY_VERIFY(sender.stream.framesSent() >= sent + 3);
         QVERIFY(module.stream().receiver().videoStore()->expectsKeyFrame());

@@ -11,9 +11,16 @@
 struct RecordingSharePresent : ISharePresent
 {
     bool started() const override { return running; }
-    void start(quint32 number, quint32 ssrc, quint16 payloadSize, quint32 group, quint16 seatCount) override
+    void start(quint32 number, quint32 ssrc, quint16 payloadSize, quint32 group, quint16 seatCount,
+               Sender sender) override
     {
-        calls << QStringLiteral("start %1 %2 %3 %4 %5").arg(number).arg(ssrc).arg(payloadSize).arg(group).arg(seatCount);
+        calls << QStringLiteral("start %1 %2 %3 %4 %5%6")
+                     .arg(number)
+                     .arg(ssrc)
+                     .arg(payloadSize)
+                     .arg(group)
+                     .arg(seatCount)
+                     .arg(sender == Sender::WatchedSeat ? QStringLiteral(" from a seat") : QString());
         running = true;
     }
     void assignPeer(const RtpPeerCommand &peer) override

@@ -176,22 +176,24 @@ void RtpPackManager::stopPump()
         m_pump.join();
 }
 
-IRtpReceiver::Result RtpPackManager::takeVideo(const uint8_t *datagram, int length, int payloadSize)
+IRtpReceiver::Result RtpPackManager::takeVideo(const uint8_t *datagram, int length, int payloadSize, quint32 source)
 {
     auto packet = std::make_unique<H264_Rtp_Data>();
     if (!packet->parse(datagram, length, payloadSize))
         return Malformed;
+    packet->source = source;
     if (!m_videoPackets.push(packet.get()))
         return Full;
     packet.release();
     return Queued;
 }
 
-IRtpReceiver::Result RtpPackManager::takeAudio(const uint8_t *datagram, int length)
+IRtpReceiver::Result RtpPackManager::takeAudio(const uint8_t *datagram, int length, quint32 source)
 {
     auto packet = std::make_unique<Speex_Rtp_Data>();
     if (!packet->parse(datagram, length))
         return Malformed;
+    packet->source = source;
     if (!m_audioPackets.push(packet.get()))
         return Full;
     packet.release();

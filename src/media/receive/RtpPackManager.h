@@ -60,8 +60,8 @@ public:
     int count() const;
 
     // IRtpReceiver (the transport's worker thread).
-    Result takeVideo(const uint8_t *datagram, int length, int payloadSize) override;
-    Result takeAudio(const uint8_t *datagram, int length) override;
+    Result takeVideo(const uint8_t *datagram, int length, int payloadSize, quint32 source) override;
+    Result takeAudio(const uint8_t *datagram, int length, quint32 source) override;
 
     // One pass of the pump over both kinds on the caller's thread; only while stopped (tests step
     // the drivers this way on their own clock). True when a driver or a packet was busy.

@@ -104,6 +104,12 @@ void RtpPacker::setStocks(Rtp_VideoStock *video, RingQueue<MediaFrame> *videoFra
     }
 }
 
+void RtpPacker::setSource(const StreamSource &source)
+{
+    m_videoSource.setRule(source);
+    m_audioSource.setRule(source);
+}
+
 void RtpPacker::startThreads()
 {
     if (m_videoWorker)
@@ -211,17 +217,23 @@ int RtpPacker::takeVideo(qint64 now, std::unique_ptr<H264_Rtp_Data> &packet)
         return -1;
     bool taken = false;
     if (packet && packet->header.ssrc == m_id) {
-        const quint16 sequence = packet->header.sequenceNumber;
-        const quint16 frame = packet->extension.frameCounter;
-        m_receivedBytes += packet->wireLength();
-        storeVideo(packet.release());
+        // The stream's id from another address is dropped: anyone on the LAN can read it off one packet.
+        m_videoSource.pass(packet, m_videoPassed);
+        m_foreign = m_videoSource.foreignCount() + m_audioSource.foreignCount();
         taken = true;
-        if (m_counter)
-            m_counter->noteVideo(sequence);
-        if (m_firstVideo) {
-            m_firstVideo = false;
-            qDebug() << "rtpPacker first video" << frame;
+        for (std::unique_ptr<H264_Rtp_Data> &passed : m_videoPassed) {
+            const quint16 sequence = passed->header.sequenceNumber;
+            const quint16 frame = passed->extension.frameCounter;
+            m_receivedBytes += passed->wireLength();
+            storeVideo(passed.release());
+            if (m_counter)
+                m_counter->noteVideo(sequence);
+            if (m_firstVideo) {
+                m_firstVideo = false;
+                qDebug() << "rtpPacker first video" << frame;
+            }
         }
+        m_videoPassed.clear();
     } else if (now - m_videoIdle < IdleSkipMs) {
         return -1;
     }
@@ -260,16 +272,21 @@ int RtpPacker::takeAudio(qint64 now, std::unique_ptr<Speex_Rtp_Data> &packet)
         return -1;
     bool taken = false;
     if (packet && packet->header.ssrc == m_id) {
-        const quint16 sequence = packet->header.sequenceNumber;
-        m_receivedBytes += packet->bufferSize;
-        storeAudio(packet.release());
+        m_audioSource.pass(packet, m_audioPassed);
+        m_foreign = m_videoSource.foreignCount() + m_audioSource.foreignCount();
         taken = true;
-        if (m_counter)
-            m_counter->noteAudio(sequence);
-        if (m_firstAudio) {
-            m_firstAudio = false;
-            qDebug() << "rtpPacker first audio" << sequence;
+        for (std::unique_ptr<Speex_Rtp_Data> &passed : m_audioPassed) {
+            const quint16 sequence = passed->header.sequenceNumber;
+            m_receivedBytes += passed->bufferSize;
+            storeAudio(passed.release());
+            if (m_counter)
+                m_counter->noteAudio(sequence);
+            if (m_firstAudio) {
+                m_firstAudio = false;
+                qDebug() << "rtpPacker first audio" << sequence;
+            }
         }
+        m_audioPassed.clear();
     } else if (now - m_audioIdle < IdleSkipMs) {
         return -1;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/receive/StreamSource.h"
 #include "net/base/RingQueue.h"
 
 #include <QList>
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 class H264_Rtp_Data;
 class IStatisticsObserver;
@@ -35,6 +37,9 @@ public:
 
     RtpPacker(const RtpPacker &) = delete;
     RtpPacker &operator=(const RtpPacker &) = delete;
+
+    // Where the stream's packets must come from (any address unless set); before the hub runs it.
+    void setSource(const StreamSource &source);
 
     // Each pair only while its worker thread is stopped; a null store leaves that kind out.
     void setStocks(Rtp_VideoStock *video, RingQueue<MediaFrame> *videoFrames, Rtp_AudioStock *audio,
@@ -64,6 +69,8 @@ public:
     bool nackActive() const { return m_nackActive; }
     // Frames dropped because the player's ring was full.
     int droppedFrames() const { return m_droppedFrames; }
+    // Packets of the stream that came from another address than its sender's, dropped.
+    int foreignCount() const { return m_foreign.load(); }
     // Wire bytes of the packets taken from the hub, and of the retransmitted ones the stores kept.
     qint64 receivedBytes() const { return m_receivedBytes.load(); }
     qint64 repairedBytes() const { return m_repairedBytes.load(); }
@@ -102,6 +109,12 @@ private:
     // between packets (a key frame then waits for packets to arrive instead of being rebuilt).
     qint64 m_videoIdle = -1000;
     qint64 m_audioIdle = -1000;
+    // The sound's sequence numbers are their own: each kind learns its sender apart.
+    StreamSourceGate<H264_Rtp_Data> m_videoSource;
+    StreamSourceGate<Speex_Rtp_Data> m_audioSource;
+    std::vector<std::unique_ptr<H264_Rtp_Data>> m_videoPassed;
+    std::vector<std::unique_ptr<Speex_Rtp_Data>> m_audioPassed;
+    std::atomic<int> m_foreign{0};
     bool m_firstVideo = true;
     bool m_firstAudio = true;
     int m_droppedFrames = 0;

@@ -54,6 +54,7 @@ bool RtpStreamReceiver::start(const Config &config)
     }
     m_counter.reset(config.seatCount);
     m_packer = std::make_unique<RtpPacker>(config.ssrc, config.group, book, config.observer, &m_counter);
+    m_packer->setSource(config.source);
     m_packer->setStocks(m_videoStore.get(), m_videoFrames.get(), m_audioStore.get(), m_audioFrames.get());
     m_hub->add(m_packer.get());
     return true;

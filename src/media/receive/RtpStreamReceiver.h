@@ -2,6 +2,7 @@
 
 #include "media/nack/NackCallback.h"
 #include "media/receive/RtpReceiveCounter.h"
+#include "media/receive/StreamSource.h"
 #include "media/rtp/IRtpStock.h"
 #include "net/base/RingQueue.h"
 
@@ -35,6 +36,8 @@ public:
         bool audio = false;
         bool retransmission = true;
         IStatisticsObserver *observer = nullptr;
+        // Where the stream's packets must come from (StreamSource: every address unless the owner says).
+        StreamSource source;
         int videoFrameRing = 200;
         int audioFrameRing = 200;
         bool debug = false; // the stores' own debug lines

@@ -53,5 +53,6 @@ public:
     int bufferSize = 0;
     int padding = 0;
     RtpHeader header;
-    RtpVideoExtension extension;
+    RtpVideoExtension extension;    // The IPv4 address (host order) a received datagram came from; 0 for any other packet.
+    quint32 source = 0;
 };

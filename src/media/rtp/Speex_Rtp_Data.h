@@ -32,5 +32,6 @@ public:
     unsigned char *buffer = nullptr;
     int bufferSize = 0;
     RtpHeader header;
-    RtpAudioExtension extension;
+    RtpAudioExtension extension;    // The IPv4 address (host order) a received datagram came from; 0 for any other packet.
+    quint32 source = 0;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <cstdint>
 
 // What the media receiver lends the UDP transport while it accepts streams: it checks an RTP
@@ -15,10 +17,11 @@ public:
         Full,      // the consumer is behind: the packet is dropped, never waited for
     };
 
-    // Payload types 96 (data) and 97 (parity); payloadSize is the stream's padded size.
-    virtual Result takeVideo(const uint8_t *datagram, int length, int payloadSize) = 0;
+    // Payload types 96 (data) and 97 (parity); payloadSize is the stream's padded size. source: the
+    // sender's IPv4 address (host order), 0 when not known.
+    virtual Result takeVideo(const uint8_t *datagram, int length, int payloadSize, quint32 source) = 0;
     // Payload type 98.
-    virtual Result takeAudio(const uint8_t *datagram, int length) = 0;
+    virtual Result takeAudio(const uint8_t *datagram, int length, quint32 source) = 0;
 
 protected:
     ~IRtpReceiver() = default;

@@ -6,6 +6,7 @@
 #include "net/wire/WireConst.h"
 
 #include <QDebug>
+#include <QHostAddress>
 #include <QNetworkConfigurationManager>
 #include <QTimer>
 
@@ -196,7 +197,7 @@ void TransUdper::onDatagram(IUdper *, uint8_t *&data, int length, const QString 
         takePiece(data, length, senderAddress);
         return;
     case DatagramRtp:
-        takeRtp(data, length);
+        takeRtp(data, length, senderAddress);
         return;
     default:
         m_log.write("udp onRec", senderAddress,
@@ -244,7 +245,19 @@ void TransUdper::takePiece(uint8_t *&data, int length, const QString &senderAddr
     }
 }
 
-void TransUdper::takeRtp(const uint8_t *data, int length)
+quint32 TransUdper::rtpSourceOf(const QString &senderAddress)
+{
+    // Most datagrams come from the sender of the one before: its text is read once.
+    if (senderAddress != m_rtpSourceText) {
+        m_rtpSourceText = senderAddress;
+        bool ok = false;
+        const quint32 address = QHostAddress(senderAddress).toIPv4Address(&ok);
+        m_rtpSource = ok ? address : 0;
+    }
+    return m_rtpSource;
+}
+
+void TransUdper::takeRtp(const uint8_t *data, int length, const QString &senderAddress)
 {
     if (length <= RtpFixedHeaderSize) {
         drop(DropMalformed);
@@ -262,8 +275,9 @@ void TransUdper::takeRtp(const uint8_t *data, int length)
         drop(DropNotAccepted);
         return;
     }
-    const IRtpReceiver::Result result = video ? m_rtpReceiver->takeVideo(data, length, payloadSize.load())
-                                              : m_rtpReceiver->takeAudio(data, length);
+    const quint32 source = rtpSourceOf(senderAddress);
+    const IRtpReceiver::Result result = video ? m_rtpReceiver->takeVideo(data, length, payloadSize.load(), source)
+                                              : m_rtpReceiver->takeAudio(data, length, source);
     if (result == IRtpReceiver::Malformed)
         drop(DropMalformed);
     else if (result == IRtpReceiver::Full)

@@ -122,7 +122,9 @@ private:
 
     void takeAnnouncement(uint8_t *&data, int length, const QString &senderAddress);
     void takePiece(uint8_t *&data, int length, const QString &senderAddress);
-    void takeRtp(const uint8_t *data, int length);
+    void takeRtp(const uint8_t *data, int length, const QString &senderAddress);
+    // The sender's IPv4 address as the media receiver takes it (worker thread).
+    quint32 rtpSourceOf(const QString &senderAddress);
     void serveRequests(Udper &socket);
     void rejoinAfterSilence(Udper &socket);
     void leaveAll(Udper &socket);
@@ -157,6 +159,9 @@ private:
 
     std::mutex m_rtpMutex;
     IRtpReceiver *m_rtpReceiver = nullptr;
+    // Worker thread: the last RTP sender's address text and its number.
+    QString m_rtpSourceText;
+    quint32 m_rtpSource = 0;
 
     qint64 m_anchorMSecs = 0;
     QElapsedTimer m_elapsedTimer;

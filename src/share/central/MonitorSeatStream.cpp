@@ -69,6 +69,9 @@ bool MonitorSeatStream::startReceiving()
     config.ssrc = t->streamId();
     config.payloadSize = t->payloadSize();
     config.group = t->groupText();
+    // The watched seat sends from the address its link comes from.
+    config.source = StreamSource::knownOrLearned(m_seat->ip());
+    config.preferred = m_relayPreferred;
     if (!m_stream.start(config)) {
         qWarning() << "monitor: the receive chain refused the stream of" << m_seat->row() << m_seat->column();
         m_reportsTo = nullptr;

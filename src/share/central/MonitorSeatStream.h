@@ -45,6 +45,10 @@ public:
     void startRelayAlone();
     P2pRtpExHandle *relay() const { return m_relay.get(); }
 
+    // The addresses the receive chain's own retransmission server serves first (the linked seats
+    // that present the stream); from the next start of the chain on.
+    void setRelayPreferred(AdmissionPool::Preferred preferred) { m_relayPreferred = std::move(preferred); }
+
     // The receive chain of the tile's current stream (nothing without a stream id, or when it runs).
     bool startReceiving();
     void stopReceiving();
@@ -74,4 +78,5 @@ private:
     // The planner the pump thread's reports go to; set only while the receive chain is stopped.
     std::atomic<P2pRtpExHandle *> m_reportsTo{nullptr};
     VideoReceiveStream m_stream;
+    AdmissionPool::Preferred m_relayPreferred;
 };

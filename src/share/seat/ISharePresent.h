@@ -13,10 +13,15 @@ class ISharePresent
 {
 public:
     virtual bool started() const = 0;
+    // Who sends the stream: the central itself, or the watched seat whose stream it passes on (the
+    // seat is not told that seat's address; its packets are taken from the address that sends them
+    // in sequence first).
+    enum class Sender { Central, WatchedSeat };
+
     // Ignored while started; a stream the presenter may not show (an offer that fails its checks)
     // is logged and ignored.
     virtual void start(quint32 activityNumber, quint32 ssrc, quint16 payloadSize, quint32 groupAddress,
-                       quint16 seatCount) = 0;
+                       quint16 seatCount, Sender sender) = 0;
     // Ignored unless started.
     virtual void assignPeer(const RtpPeerCommand &peer) = 0;
     virtual void stop() = 0;

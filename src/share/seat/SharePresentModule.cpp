@@ -33,7 +33,7 @@ SharePresentModule::~SharePresentModule()
 }
 
 void SharePresentModule::start(quint32 activityNumber, quint32 ssrc, quint16 payloadSize, quint32 groupAddress,
-                               quint16 seatCount)
+                               quint16 seatCount, Sender sender)
 {
     if (m_started)
         return;
@@ -58,6 +58,10 @@ void SharePresentModule::start(quint32 activityNumber, quint32 ssrc, quint16 pay
     config.payloadSize = payloadSize;
     config.group = m_groupText;
     config.seatCount = qMax(1, int(seatCount));
+    // The central sends from the address the seat's link reaches it on; a watched seat's address
+    // the seat is not told (nor a central's it has no link to).
+    config.source = sender == Sender::Central && m_link ? StreamSource::knownOrLearned(m_link->remoteIp())
+                                                        : StreamSource::learned();
     if (!m_stream.start(config)) {
         qWarning() << "share: the stream could not start" << m_groupText << payloadSize;
         return;

@@ -35,8 +35,8 @@ public:
     uint videoWidth() const { return 0; }
     uint videoHeight() const { return 0; }
 
-    void start(quint32 activityNumber, quint32 ssrc, quint16 payloadSize, quint32 groupAddress,
-               quint16 seatCount) override;
+    void start(quint32 activityNumber, quint32 ssrc, quint16 payloadSize, quint32 groupAddress, quint16 seatCount,
+               Sender sender) override;
     void assignPeer(const RtpPeerCommand &peer) override;
     void stop() override;
 

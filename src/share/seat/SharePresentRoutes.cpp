@@ -20,7 +20,7 @@ void SharePresentRoutes::takeRoutes(SeatAgentService &session)
     ISharePresent *share = &m_share;
     CommandRoutes<> &r = session.routes();
     r.on<ScreenShareCommand>(ScreenShare, [agent, share](ScreenShareCommand *c) {
-        share->start(c->head.number, c->ssrc, c->port, c->groupAddress, c->seatCount);
+        share->start(c->head.number, c->ssrc, c->port, c->groupAddress, c->seatCount, ISharePresent::Sender::Central);
         agent->pauseReports();
     });
     r.ahead<RtpPeerCommand>(RtpPeer, [share](RtpPeerCommand *c, const Next &next) {
@@ -35,12 +35,14 @@ void SharePresentRoutes::takeRoutes(SeatAgentService &session)
                 share->stop();
         }
         if (c->state == 1)
-            share->start(c->head.number, c->streamId, c->port, c->groupAddress, SharePresentationValue);
+            share->start(c->head.number, c->streamId, c->port, c->groupAddress, SharePresentationValue,
+                         ISharePresent::Sender::WatchedSeat);
         next(c);
     });
     r.ahead<CameraStateCommand>(CameraState, [share](CameraStateCommand *c, const Next &next) {
         if (c->state == 0) {
-            share->start(c->head.number, c->streamId, c->port, c->groupAddress, SharePresentationValue);
+            share->start(c->head.number, c->streamId, c->port, c->groupAddress, SharePresentationValue,
+                         ISharePresent::Sender::WatchedSeat);
         } else if (share->started()) {
             share->stop();
         }

@@ -77,6 +77,8 @@ void VideoLivePresentModule::launchSession(VideoLiveSessionCommand *session)
     config.seatCount = qMax(1, int(offer.seatCount));
     config.audio = true;
     config.present = false;
+    // The central sends from the address the seat's link reaches it on.
+    config.source = StreamSource::knownOrLearned(m_link ? m_link->remoteIp() : QString());
     if (!m_stream.start(config)) {
         qWarning() << "live video: the stream could not start" << config.group << config.payloadSize;
         return;

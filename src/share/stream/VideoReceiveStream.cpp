@@ -45,6 +45,7 @@ bool VideoReceiveStream::start(const Config &config)
     chain.seatCount = config.seatCount;
     chain.audio = config.audio;
     chain.observer = this;
+    chain.source = config.source;
     if (!m_receiver.start(chain))
         return false;
     m_started = true;
@@ -55,6 +56,8 @@ bool VideoReceiveStream::start(const Config &config)
         connect(m_server.get(), &RtpNackHostWorker::launched, this, &VideoReceiveStream::onLaunched,
                 Qt::QueuedConnection);
         m_server->setSources(m_receiver.videoStore(), m_receiver.audioStore(), m_semaphore.get());
+        if (config.preferred)
+            m_server->setPreferred(config.preferred);
         m_server->start(QStringLiteral("0.0.0.0"), 0, m_runNumber);
     } else {
         m_receiver.startReports();

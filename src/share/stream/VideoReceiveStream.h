@@ -2,7 +2,9 @@
 
 #include "media/receive/IStatisticsObserver.h"
 #include "media/receive/RtpStreamReceiver.h"
+#include "media/receive/StreamSource.h"
 #include "media/stream/DecodedFrame.h"
+#include "net/link/AdmissionPool.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -46,6 +48,10 @@ public:
         bool audio = false;
         // Decode and hand on the pictures here; false leaves the frame rings to the owner's player.
         bool present = true;
+        // Where the stream's packets must come from: the sender's address when the owner knows it.
+        StreamSource source;
+        // The addresses the own retransmission server serves first (the central's linked seats).
+        AdmissionPool::Preferred preferred;
     };
 
     // The hub and the transport (which may be null) belong to the caller; the transport's payload

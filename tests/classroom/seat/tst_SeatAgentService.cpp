@@ -247,7 +247,8 @@ private slots:
         QCOMPARE(log.count(QStringLiteral("FileReceiveModule End")), 1);
         QCOMPARE(seat->screenPauses, QStringList({"resume", "pause", "pause"}));
         QVERIFY(seat->agent->powerReporter()->paused());
-        QCOMPARE(seat->share.calls, QStringList({"start 5 77 1022 4009820675 50", "start 6 78 0 0 50"}));
+        QCOMPARE(seat->share.calls,
+                 QStringList({"start 5 77 1022 4009820675 50 from a seat", "start 6 78 0 0 50 from a seat"}));
         QVERIFY(seat->monitor.calls.size() == 1);   // only the reset of the login
     }
 
@@ -303,8 +304,9 @@ private slots:
         seat->settle();
         QCOMPARE(seat->share.calls,
                  QStringList({"start 9 21 1200 4009754626 30", "assignPeer 10.0.0.9 4001", "stop",
-                              "start 10 31 1100 4009754625 50", "stop", "start 11 31 1100 4009754625 50", "stop",
-                              "start 13 32 1300 4009754627 50", "stop", "start 14 22 1200 4009754626 30"}));
+                              "start 10 31 1100 4009754625 50 from a seat", "stop",
+                              "start 11 31 1100 4009754625 50 from a seat", "stop",
+                              "start 13 32 1300 4009754627 50 from a seat", "stop", "start 14 22 1200 4009754626 30"}));
         QCOMPARE(seat->videoLive.calls, QStringList({"start 8 1200 30", "assignPeer"}));
         QCOMPARE(seat->screenPauses,
                  QStringList({"pause", "resume", "pause", "pause", "resume", "resume", "pause", "resume", "pause"}));

@@ -66,21 +66,24 @@ void deliver(TransUdper &udper, const QByteArray &bytes, const QString &sender =
 class FakeRtpReceiver : public IRtpReceiver
 {
 public:
-    Result takeVideo(const uint8_t *, int length, int payloadSize) override
+    Result takeVideo(const uint8_t *, int length, int payloadSize, quint32 source) override
     {
         ++video;
         lastPayloadSize = payloadSize;
+        lastSource = source;
         return length < 32 ? Malformed : answer;
     }
-    Result takeAudio(const uint8_t *, int length) override
+    Result takeAudio(const uint8_t *, int length, quint32 source) override
     {
         ++audio;
+        lastSource = source;
         return length < 25 ? Malformed : answer;
     }
     Result answer = Queued;
     int video = 0;
     int audio = 0;
     int lastPayloadSize = 0;
+    quint32 lastSource = 0;
 };
 
 void send(const QByteArray &bytes, const QString &group, quint16 port)
@@ -159,6 +162,9 @@ void tst_TransUdper::demultiplex()
     QCOMPARE(receiver.video + receiver.audio, rtp);
     if (receiver.video)
         QCOMPARE(receiver.lastPayloadSize, 1022);
+    // A media packet is told where it came from: the receivers take a stream from its sender only.
+    if (rtp)
+        QCOMPARE(receiver.lastSource, quint32(0x7F000001));
     for (int reason = 0; reason < TransUdper::DropReasonCount; ++reason)
         QCOMPARE(udper.dropCount(TransUdper::DropReason(reason)), quint64(reason == dropReason ? 1 : 0));
     if (announcements) {

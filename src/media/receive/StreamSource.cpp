@@ -1,0 +1,82 @@
+#include "media/receive/StreamSource.h"
+
+#include "media/rtp/RtpSeq.h"
+
+#include <QDebug>
+#include <QHostAddress>
+
+StreamSource StreamSource::fixed(quint32 address)
+{
+    StreamSource source;
+    source.m_kind = Kind::Fixed;
+    source.m_address = address;
+    source.m_known = address != 0;
+    return source;
+}
+
+StreamSource StreamSource::fixed(const QString &address)
+{
+    return fixed(addressOf(address));
+}
+
+StreamSource StreamSource::learned()
+{
+    StreamSource source;
+    source.m_kind = Kind::Learned;
+    return source;
+}
+
+StreamSource StreamSource::knownOrLearned(const QString &address)
+{
+    const quint32 known = addressOf(address);
+    return known != 0 ? fixed(known) : learned();
+}
+
+quint32 StreamSource::addressOf(const QString &text)
+{
+    bool ok = false;
+    const quint32 address = QHostAddress(text).toIPv4Address(&ok);
+    return ok ? address : 0;
+}
+
+StreamSource::Verdict StreamSource::admit(quint32 address, quint16 sequence)
+{
+    const auto takenIf = [](bool take) { return take ? Verdict::Take : Verdict::Drop; };
+    switch (m_kind) {
+    case Kind::Any:
+        return Verdict::Take;
+    case Kind::Fixed:
+        return takenIf(m_known && address == m_address);
+    case Kind::Learned:
+        break;
+    }
+    if (m_known)
+        return takenIf(address == m_address);
+    Run *run = nullptr;
+    for (Run &r : m_runs) {
+        if (r.packets > 0 && r.address == address)
+            run = &r;
+    }
+    int step = 0;
+    if (run && RtpSeq::after(sequence, run->sequence, step) && step < LearnSequenceGap) {
+        ++run->packets;
+    } else {
+        if (!run) {
+            // The shortest run gives way.
+            run = &m_runs[0];
+            for (Run &r : m_runs) {
+                if (r.packets < run->packets)
+                    run = &r;
+            }
+        }
+        run->address = address;
+        run->packets = 1;
+    }
+    run->sequence = sequence;
+    if (run->packets < LearnRun)
+        return Verdict::Hold;
+    m_address = address;
+    m_known = true;
+    qDebug() << "stream source learned" << QHostAddress(m_address).toString();
+    return Verdict::Take;
+}
