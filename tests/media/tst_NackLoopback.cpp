@@ -200,6 +200,8 @@ private slots:
     void server_data();
     void server();
     void idleConnectionsGiveWay();
+    void permitsLeftToTheSender_data();
+    void permitsLeftToTheSender();
     void keepAliveBoundaries_data();
     void keepAliveBoundaries();
     void linkRoundTripFigures();
@@ -309,21 +311,46 @@ void tst_NackLoopback::server_data()
     // served and the requests wait; the echo of a cancel that drops none of them says that all
     // were read (frames are handled in order).
     QTest::newRow("video requests beyond 256 queued are dropped") << Scenario([=](Loopback &l) {
+        // Frames far behind the store: each is gone, and one notice names the newest served.
+        const quint16 first = quint16(key - 6000);
         l.semaphore.acquire(RtpConst::StockPermits);
         QByteArray asks;
         for (int i = 0; i < MaxVideoRequests + 44; ++i)
-            asks += videoAsk(key, {1}, 1);
+            asks += videoAsk(quint16(first + i), {1}, 1);
         l.send(asks);
-        l.send(cancel(CancelVideo, quint16(key - 1)));
-        expect(l, QString("8 %1").arg(quint16(key - 1)));
+        l.send(cancel(CancelVideo, quint16(first - 1)));
+        expect(l, QString("8 %1").arg(quint16(first - 1)));
         l.semaphore.release(RtpConst::StockPermits);
-        int served = 0;
-        while (served < MaxVideoRequests && Loopback::describe(l.next()) == QString("packet %1.1").arg(key))
-            ++served;
-        QCOMPARE(served, MaxVideoRequests);
+        expect(l, QString("4 %1").arg(quint16(first + MaxVideoRequests - 1)));
         // A request sent now would be served after any that were still queued.
         l.send(videoAsk(later, {1}, 1));
         expect(l, QString("packet %1.1").arg(later));
+    });
+    // An 8-byte request that names a whole frame used to bring the frame every time it came: the
+    // server sent 74 bytes for every byte it was asked. A connection gets each packet once.
+    QTest::newRow("a frame asked for again is not sent again") << Scenario([=](Loopback &l) {
+        l.send(videoAsk(key, {}, NeededUnknown));
+        for (int n = 1; n <= k; ++n)
+            expect(l, QString("packet %1.%2").arg(key).arg(n));
+        const qint64 once = l.server.replyBytes();
+        for (int i = 0; i < 100; ++i)
+            l.send(videoAsk(key, {}, NeededUnknown));
+        l.send(videoAsk(key, {1, 2}, 2));
+        l.send(cancel(CancelVideo, quint16(key - 1)));
+        expect(l, QString("8 %1").arg(quint16(key - 1)));
+        // What the first answer did not hold is still sent.
+        l.send(videoAsk(later, {1}, 1));
+        expect(l, QString("packet %1.1").arg(later));
+        QVERIFY(l.server.replyBytes() < once + 2000);
+    });
+    QTest::newRow("a sound packet asked for again is not sent again") << Scenario([=](Loopback &l) {
+        const quint16 n = EncodedStream::get().audio[1]->header.sequenceNumber;
+        l.send(audioAsk(n, 1));
+        QVERIFY(Loopback::describe(l.next()).startsWith(QLatin1String("type 6 of")));
+        for (int i = 0; i < 50; ++i)
+            l.send(audioAsk(n, 1));
+        l.send(cancel(CancelAudio, quint16(n - 1)));
+        expect(l, QString("10 %1").arg(quint16(n - 1)));
     });
     QTest::newRow("audio numbers beyond 1024 queued are dropped") << Scenario([=](Loopback &l) {
         // Numbers far behind the store: each is gone, and one notice names the newest served.
@@ -467,6 +494,47 @@ void tst_NackLoopback::idleConnectionsGiveWay()
     l.clock.step(VerifyWithinMs + 1);
     QVERIFY(QTest::qWaitFor([&] { return l.server.channelCount() == 1; }, 3000));
     QCOMPARE(l.client.state(), QAbstractSocket::ConnectedState);
+}
+
+void tst_NackLoopback::permitsLeftToTheSender_data()
+{
+    QTest::addColumn<int>("held");       // permits the sender holds
+    QTest::addColumn<bool>("linked");    // the receiver's address is one the server prefers
+    QTest::addColumn<bool>("served");    // while they are held
+    QTest::newRow("2 held: the sender's 8 are left alone") << 2 << true << false;
+    QTest::newRow("1 held: a linked receiver takes the ninth") << 1 << true << true;
+    QTest::newRow("1 held: another peer leaves it to a linked one") << 1 << false << false;
+    QTest::newRow("none held: another peer is served") << 0 << false << true;
+}
+
+// The sender takes 8 of the 10 permits for a frame: a reply batch never takes one it would wait
+// for (a flood of retransmission requests used to stop the stream itself), and a peer the server
+// does not prefer leaves one more for a linked receiver.
+void tst_NackLoopback::permitsLeftToTheSender()
+{
+    QFETCH(int, held);
+    QFETCH(bool, linked);
+    QFETCH(bool, served);
+    Loopback l([linked](RtpNackHostWorker &server) {
+        server.setPreferred([linked](const QString &address) { return linked && address == QLatin1String("127.0.0.1"); });
+    });
+    QVERIFY(l.open());
+    QCOMPARE(Loopback::describe(l.login()), QString("reply ok"));
+    const EncodedStream &s = EncodedStream::get();
+    const quint16 later = s.laterFrame();
+    l.semaphore.acquire(held);
+    l.send(videoAsk(later, {1}, 1) + cancel(CancelVideo, quint16(later - 2)));
+    QCOMPARE(Loopback::describe(l.next()), QString("8 %1").arg(quint16(later - 2)));
+    if (!served) {
+        // The request was tried at once; another cancel's echo comes before any packet.
+        l.send(cancel(CancelVideo, quint16(later - 1)));
+        QCOMPARE(Loopback::describe(l.next()), QString("8 %1").arg(quint16(later - 1)));
+        l.semaphore.release(held);
+        held = 0;
+    }
+    QCOMPARE(Loopback::describe(l.next()), QString("packet %1.1").arg(later));
+    l.semaphore.release(held);
+    QVERIFY(QTest::qWaitFor([&] { return l.semaphore.available() == RtpConst::StockPermits; }, 3000));
 }
 
 // Both ends of a link, each alone in the test thread on a socket pair: nothing at 10000 ms, a

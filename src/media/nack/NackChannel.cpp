@@ -2,6 +2,7 @@
 
 #include "media/nack/NackSources.h"
 #include "media/rtp/H264_Rtp_Data.h"
+#include "media/rtp/RtpConst.h"
 #include "media/rtp/RtpSeq.h"
 #include "media/rtp/Rtp_AudioStock.h"
 #include "media/rtp/Rtp_VideoStock.h"
@@ -45,6 +46,9 @@ NackChannel::NackChannel(QTcpSocket *socket, NackSources *sources, const std::at
     if (m_socket) {
         connect(m_socket, &QTcpSocket::readyRead, this, &NackChannel::onReceive);
         connect(m_socket, &QAbstractSocket::errorOccurred, this, &NackChannel::onError);
+        connect(m_socket, &QTcpSocket::bytesWritten, this, [this] { m_lastDrain = now(); });
+        if (m_sources->pool)
+            m_preferred = m_sources->pool->prefers(AdmissionPool::peerAddressOf(m_socket->socketDescriptor()));
     }
 }
 
@@ -115,6 +119,13 @@ bool NackChannel::check()
         qDebug() << "nack verify overtime";
         return false;
     }
+    if (m_socket->bytesToWrite() <= 0)
+        m_lastDrain = now();
+    else if (now() - m_lastDrain > WriteStallMs) {
+        // A peer that does not read its replies is dropped; the stream goes on.
+        qDebug() << "nack peer takes no replies" << m_id << m_socket->bytesToWrite();
+        return false;
+    }
     if (interval(m_lastSend, t) > quint32(HeartbeatAfterMs))
         sendHeartbeat();
     return true;
@@ -139,6 +150,9 @@ bool NackChannel::readRequests()
     m_lastReceive = m_batchReceivedAt = clockNow();
     if (bytes.isEmpty())
         return true;
+    m_bytesReceived += bytes.size();
+    if (m_sources->requestBytes)
+        m_sources->requestBytes->fetch_add(bytes.size(), std::memory_order_relaxed);
     const bool ok = m_sources->framer.feed(m_cursor, reinterpret_cast<const uint8_t *>(bytes.constData()),
                                            bytes.size(),
                                            [this](const uint8_t *frame, int length) { handleFrame(frame, length); });
@@ -339,22 +353,65 @@ bool NackChannel::sendFrame(const uint8_t *frame, int length, bool flush)
 {
     if (!m_socket || length <= 0)
         return false;
-    // A peer that does not read its replies does not make the server hold more than a backlog.
-    while (m_socket->bytesToWrite() > WriteBacklog && running()
-           && m_socket->state() == QAbstractSocket::ConnectedState) {
-        if (!m_socket->waitForBytesWritten(SliceMs) && interval(m_lastReceive, clockNow()) > quint32(SilentMs))
-            return false;
-    }
     // The time is taken before the bytes can reach the peer, whose answer may come at once.
     const quint32 sentAt = clockNow();
+    if (m_socket->bytesToWrite() <= 0)
+        m_lastDrain = now();
     if (m_socket->write(reinterpret_cast<const char *>(frame), length) != length) {
         m_closing = true;
         return false;
     }
+    m_bytesSent += length;
+    if (m_sources->replyBytes)
+        m_sources->replyBytes->fetch_add(length, std::memory_order_relaxed);
     m_lastSend = sentAt;
     if (flush)
         m_socket->flush();
     return true;
+}
+
+bool NackChannel::sendPacket(const uint8_t *frame, int length, quint32 key)
+{
+    // A peer that does not read its replies is not sent more than a backlog; the batch ends.
+    if (m_socket && m_socket->bytesToWrite() > WriteBacklog) {
+        m_held = Held::Backlog;
+        return false;
+    }
+    if (!m_budget.spend(length)) {
+        m_held = Held::Budget;
+        return false;
+    }
+    if (!sendFrame(frame, length))
+        return false;
+    m_served.note(key, now());
+    return true;
+}
+
+bool NackChannel::takePermit()
+{
+    QSemaphore *semaphore = m_sources->semaphore;
+    if (m_permit || !semaphore)
+        return true;
+    // The sender's share of the permits stays free for its next frame, and a peer the server does
+    // not prefer leaves one more for a linked receiver.
+    const int keep = RtpConst::FramePermits + (m_preferred ? 0 : 1);
+    if (semaphore->available() <= keep || !semaphore->tryAcquire(1))
+        return false;
+    m_permit = true;
+    return true;
+}
+
+void NackChannel::givePermit()
+{
+    if (m_permit && m_sources->semaphore)
+        m_sources->semaphore->release();
+    m_permit = false;
+}
+
+qint64 NackChannel::streamBytes() const
+{
+    return (m_sources->video ? m_sources->video->storedBytes() : 0)
+           + (m_sources->audio ? m_sources->audio->storedBytes() : 0);
 }
 
 void NackChannel::sendHeartbeat()
@@ -391,15 +448,8 @@ void NackChannel::serve()
 {
     Rtp_VideoStock *video = m_sources->video;
     Rtp_AudioStock *audio = m_sources->audio;
-    QSemaphore *semaphore = m_sources->semaphore;
     StockReader *videoLease = nullptr;
     StockReader *audioLease = nullptr;
-    bool permit = false;
-    auto givePermit = [&] {
-        if (permit && semaphore)
-            semaphore->release();
-        permit = false;
-    };
     auto closeLeases = [&] {
         if (videoLease)
             video->closeReader(videoLease);
@@ -413,45 +463,56 @@ void NackChannel::serve()
 
     // Serving while anything is queued: a newcomer never pushes the connection out meanwhile. A
     // connection the pool pushed out a moment before serves nothing more.
-    AdmissionPool *pool = anyQueued() ? m_sources->pool : nullptr;
-    if (pool && !pool->setServing(m_id, true))
-        return;
+    AdmissionPool *pool = m_sources->pool;
+    bool serving = false;
+    auto markServing = [&](bool on) {
+        if (!pool || serving == on)
+            return true;
+        serving = on;
+        return pool->setServing(m_id, on) || !on;
+    };
     while (anyQueued() && alive()) {
+        if (!markServing(true))
+            break;
+        m_budget.update(now(), streamBytes());
         if (video && !videoLease)
             videoLease = video->openReader();
         if (audio && !audioLease)
             audioLease = audio->openReader();
-        if ((video && !videoLease) || (audio && !audioLease)) {
-            waitForPeer(IdleWaitMs);
+        if ((video && !videoLease) || (audio && !audioLease) || !takePermit()) {
+            closeLeases();
+            waitForPeer(m_sources->idleWaitMs);
             continue;
-        }
-        if (!permit) {
-            if (!semaphore || semaphore->tryAcquire(1, IdleWaitMs)) {
-                permit = true;
-            } else {
-                readIfWaiting();
-                if (storeGrowing())
-                    closeLeases();
-                continue;
-            }
         }
         bool growing = false;
+        m_held = Held::No;
         const bool progressed = servePass(videoLease, audioLease, growing);
-        if (growing || storeGrowing()) {
-            givePermit();
-            closeLeases();
-        }
-        if (readIfWaiting() || progressed || !anyQueued())
-            continue;
-        // Only requests the stores cannot answer yet are left: the sender gets the permit back
-        // while this connection waits for them or for new requests.
+        // One batch a permit: the sender and the other connections get their turn between them.
         givePermit();
-        waitForPeer(IdleWaitMs);
+        if (growing || storeGrowing())
+            closeLeases();
+        if (m_held == Held::No && (readIfWaiting() || (progressed && anyQueued())))
+            continue;
+        // Nothing to do until time passes: no lease holds the store's slots meanwhile.
+        closeLeases();
+        if (m_held == Held::Backlog) {
+            // Until the peer reads; the link check drops it when it never does.
+            markServing(false);
+            if (m_socket)
+                m_socket->waitForBytesWritten(m_sources->budgetWaitMs);
+            readIfWaiting();
+        } else if (m_held == Held::Budget) {
+            // A connection out of budget gives way to newcomers like an idle one.
+            markServing(false);
+            waitForPeer(m_sources->budgetWaitMs);
+        } else if (anyQueued()) {
+            // Only requests the stores cannot answer yet are left.
+            waitForPeer(m_sources->idleWaitMs);
+        }
     }
     givePermit();
     closeLeases();
-    if (pool)
-        pool->setServing(m_id, false);
+    markServing(false);
 }
 
 bool NackChannel::sendVideo(NackRequestVideoCommandEx &request, const VideoGroupView &view, int k, bool &sent)
@@ -472,14 +533,32 @@ bool NackChannel::sendVideo(NackRequestVideoCommandEx &request, const VideoGroup
         }
         if (!alive())
             break;
-        const int length = NackFrames::videoPacket(out, *packet);
-        if (length > 0 && !sendFrame(out, length))
-            break;
+        const quint32 key = NackServedLog::videoKey(request.frameNumber, number);
+        if (m_served.contains(key, now())) {
+            // This connection had it already: asked again, it counts as sent and goes no more.
+            ++m_repeats;
+        } else {
+            const int length = NackFrames::videoPacket(out, *packet);
+            if (length > 0 && !sendPacket(out, length, key))
+                break;
+            sent = true;
+        }
         request.packetNumbers.remove(i);
         --request.needed;
-        sent = true;
     }
     return request.needed == 0;
+}
+
+bool NackChannel::sendAudio(uint8_t *out, const Speex_Rtp_Data &packet, quint16 number)
+{
+    const quint32 key = NackServedLog::audioKey(number);
+    if (m_served.contains(key, now())) {
+        ++m_repeats;
+        return true;
+    }
+    flushGone();
+    const int length = NackFrames::audioPacket(out, packet);
+    return length <= 0 || sendPacket(out, length, key);
 }
 
 bool NackChannel::servePass(StockReader *videoLease, StockReader *audioLease, bool &growing)
@@ -490,7 +569,7 @@ bool NackChannel::servePass(StockReader *videoLease, StockReader *audioLease, bo
 
     // New requests first, unless a pass over the waiting ones was interrupted.
     if (video && m_videoPosition == 0) {
-        while (!m_videoNew.empty() && alive() && !(growing = videoLease->storeGrowing())) {
+        while (!m_videoNew.empty() && alive() && m_held == Held::No && !(growing = videoLease->storeGrowing())) {
             VideoRequest request = std::move(m_videoNew.front());
             m_videoNew.pop_front();
             VideoGroupView view;
@@ -504,6 +583,11 @@ bool NackChannel::servePass(StockReader *videoLease, StockReader *audioLease, bo
             bool sent = false;
             if (k > 0 && sendVideo(*request, view, k, sent))
                 continue;
+            if (m_held != Held::No) {
+                // Served again first in the next batch.
+                m_videoNew.push_front(std::move(request));
+                break;
+            }
             request->heldCount = k > 0 ? view.dataCount : 0;
             m_videoLocal.push_back(std::move(request));
         }
@@ -512,11 +596,14 @@ bool NackChannel::servePass(StockReader *videoLease, StockReader *audioLease, bo
     }
     if (audio && m_audioPosition == 0) {
         uint8_t out[NackFrames::MaxFrame];
-        while (!m_audioNew.empty() && alive() && !(growing = growing || audioLease->storeGrowing())) {
+        while (!m_audioNew.empty() && alive() && m_held == Held::No
+               && !(growing = growing || audioLease->storeGrowing())) {
             const quint16 number = m_audioNew.front();
-            m_audioNew.pop_front();
             const Speex_Rtp_Data *packet = nullptr;
             const int found = audio->readPacket(number, audioLease, packet);
+            if (found > 0 && !sendAudio(out, *packet, number))
+                break;
+            m_audioNew.pop_front();
             progressed = true;
             if (found < 0) {
                 m_goneAudio = number;
@@ -525,8 +612,6 @@ bool NackChannel::servePass(StockReader *videoLease, StockReader *audioLease, bo
             flushGone();
             if (found == 0)
                 m_audioLocal.push_back(number);
-            else
-                sendFrame(out, NackFrames::audioPacket(out, *packet));
         }
         while (audio->advanceReader(audioLease)) {
         }
@@ -534,7 +619,7 @@ bool NackChannel::servePass(StockReader *videoLease, StockReader *audioLease, bo
 
     // Requests waiting for packets the stores did not hold yet, from where the last pass stopped.
     if (!readIfWaiting() && !growing) {
-        while (video && m_videoPosition < m_videoService.size() && alive()) {
+        while (video && m_videoPosition < m_videoService.size() && alive() && m_held == Held::No) {
             if (readIfWaiting() || (growing = videoLease->storeGrowing()))
                 break;
             NackRequestVideoCommandEx &request = *m_videoService[m_videoPosition];
@@ -554,6 +639,9 @@ bool NackChannel::servePass(StockReader *videoLease, StockReader *audioLease, bo
                     m_videoService.erase(m_videoService.begin() + long(m_videoPosition));
                     continue;
                 }
+                // Held up in the middle: the packets it still holds go in the next batch.
+                if (m_held != Held::No)
+                    break;
                 request.heldCount = view.dataCount;
             }
             ++m_videoPosition;
@@ -562,7 +650,7 @@ bool NackChannel::servePass(StockReader *videoLease, StockReader *audioLease, bo
             m_videoPosition = 0;
 
         uint8_t out[NackFrames::MaxFrame];
-        while (audio && !growing && m_audioPosition < m_audioService.size() && alive()) {
+        while (audio && !growing && m_audioPosition < m_audioService.size() && alive() && m_held == Held::No) {
             if (readIfWaiting() || (growing = audioLease->storeGrowing()))
                 break;
             const quint16 number = m_audioService[m_audioPosition];
@@ -571,8 +659,8 @@ bool NackChannel::servePass(StockReader *videoLease, StockReader *audioLease, bo
             if (found < 0) {
                 m_goneAudio = number;
             } else if (found > 0) {
-                flushGone();
-                sendFrame(out, NackFrames::audioPacket(out, *packet));
+                if (!sendAudio(out, *packet, number))
+                    break;
             } else {
                 ++m_audioPosition;
                 continue;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "media/nack/NackCommand.h"
+#include "media/nack/NackReplyBudget.h"
+#include "media/nack/NackServedLog.h"
 #include "net/framing/ParseBuffer.h"
 
 #include <QAbstractSocket>
@@ -11,13 +13,17 @@
 #include <memory>
 
 class QTcpSocket;
+class Speex_Rtp_Data;
 struct NackSources;
 struct StockReader;
 struct VideoGroupView;
 
 // The server end of one retransmission connection, living in its worker thread: checks the
 // client's challenge, queues its requests in frame order, and serves them from the stream's stores
-// while it holds one permit of the semaphore it shares with the sender.
+// in batches, each holding one permit of the semaphore it shares with the sender. A batch never
+// takes a permit the sender would wait for, a linked receiver's batches come before others', and
+// what one connection is sent stays bounded: each packet once, and bytes within a small multiple of
+// the stream's own rate. The channel never waits on its peer while it holds a permit or a lease.
 class NackChannel : public QObject
 {
     Q_OBJECT
@@ -41,6 +47,11 @@ public:
 
     bool isVerified() const { return m_verified; }
     int heartbeatsSent() const { return m_heartbeats; }
+    // Reply bytes written (packets and notices) and request bytes read.
+    qint64 bytesSent() const { return m_bytesSent; }
+    qint64 bytesReceived() const { return m_bytesReceived; }
+    // Packets asked for again that this connection had been sent already.
+    int repeatsRefused() const { return m_repeats; }
     // Requests queued and not yet answered or dropped, both kinds.
     int queuedVideo() const;
     int queuedAudio() const;
@@ -73,6 +84,15 @@ private:
     bool servePass(StockReader *videoLease, StockReader *audioLease, bool &growing);
     // Sends what the request lists and the group holds; true when nothing more is needed.
     bool sendVideo(NackRequestVideoCommandEx &request, const VideoGroupView &view, int k, bool &sent);
+    // A stored packet as a reply, once per connection and within its budget; false when it was
+    // not sent (out of budget or the peer's backlog is full: the batch ends, m_held says which).
+    bool sendPacket(const uint8_t *frame, int length, quint32 key);
+    // A stored audio packet (true when sent, or sent before); false when the batch is held up.
+    bool sendAudio(uint8_t *out, const Speex_Rtp_Data &packet, quint16 number);
+    // Whether a batch may take one of the shared permits now, and takes it.
+    bool takePermit();
+    void givePermit();
+    qint64 streamBytes() const;
     bool sendFrame(const uint8_t *frame, int length, bool flush = true);
     void sendHeartbeat();
     void flushGone();
@@ -116,4 +136,19 @@ private:
     int m_goneAudio = -1;
     int m_dropped = 0;
     int m_heartbeats = 0;
+
+    // What holds the current batch up: nothing, the budget, or the peer's unread replies.
+    enum class Held { No, Budget, Backlog };
+    Held m_held = Held::No;
+    bool m_permit = false;
+    // A linked receiver (or any peer of a server without a preference): its batches may take a
+    // permit while another peer's may not.
+    bool m_preferred = true;
+    NackServedLog m_served{NackConst::ServedWindowMs, NackConst::ServedCapacity};
+    NackReplyBudget m_budget{NackConst::ReplyRateMultiple, NackConst::ReplyRateFloor, NackConst::ReplyBurstMs,
+                             NackConst::StreamRateWindowMs};
+    qint64 m_lastDrain = 0; // when the socket last had nothing unsent or the system took some of it
+    qint64 m_bytesSent = 0;
+    qint64 m_bytesReceived = 0;
+    int m_repeats = 0;
 };

@@ -69,6 +69,21 @@ constexpr int VerifyWithinMs = 10000;       // a connection that has not proved 
 constexpr int MaxVideoRequests = 256;       // queued video requests of one connection
 constexpr int MaxAudioNumbers = 1024;       // queued audio sequence numbers of one connection
 constexpr qint64 WriteBacklog = 256 * 1024; // unsent reply bytes before serving waits for the peer
+// A connection whose peer takes none of its replies for this long is closed (it does not read).
+constexpr int WriteStallMs = 5000;
 constexpr uint ChannelStackSize = 512 * 1024;
+
+// What one connection is sent. Each packet at most once within a window (twice the time a sender's
+// store keeps a slot for its readers), at most ServedCapacity of them noted.
+constexpr int ServedWindowMs = 10000;
+constexpr int ServedCapacity = 8192;
+// Reply bytes per second: this multiple of the stream's own rate (measured over the window), never
+// less than the floor, in bursts of at most ReplyBurstMs at that rate.
+constexpr int ReplyRateMultiple = 2;
+constexpr qint64 ReplyRateFloor = 128 * 1024;
+constexpr int ReplyBurstMs = 1000;
+constexpr int StreamRateWindowMs = 2000;
+// A connection out of budget looks again after this long.
+constexpr int BudgetWaitMs = 20;
 
 } // namespace NackConst

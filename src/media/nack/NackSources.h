@@ -1,5 +1,6 @@
 #pragma once
 
+#include "media/nack/NackConst.h"
 #include "net/link/AdmissionPool.h"
 #include "net/link/LinkClock.h"
 #include "net/framing/ParseRawData.h"
@@ -23,4 +24,12 @@ struct NackSources
     ParseRawData framer;
     LinkClock clock;
     AdmissionPool *pool = nullptr;
+    // How long a serving connection waits for its peer before it looks again, and how long one out
+    // of budget waits (NackConst's unless a test or a fuzzer that steps its own clock waits less).
+    int idleWaitMs = NackConst::IdleWaitMs;
+    int budgetWaitMs = NackConst::BudgetWaitMs;
+    // Where the server counts the bytes of all its connections: requests read, replies written
+    // (null: not counted).
+    std::atomic<qint64> *requestBytes = nullptr;
+    std::atomic<qint64> *replyBytes = nullptr;
 };

@@ -52,6 +52,8 @@ void RtpNackHostWorker::start(const QString &address, quint16 port, int runNumbe
 {
     if (m_running.load())
         return;
+    m_requestBytes = 0;
+    m_replyBytes = 0;
     m_address = address;
     m_requestedPort = port;
     m_runNumber = runNumber;
@@ -79,6 +81,8 @@ void RtpNackHostWorker::run()
     sources.audio = m_audio;
     sources.semaphore = m_semaphore;
     sources.clock = m_clock;
+    sources.requestBytes = &m_requestBytes;
+    sources.replyBytes = &m_replyBytes;
     const TransVerify verifier;
     sources.verifier = &verifier;
 

@@ -43,6 +43,10 @@ public:
     quint16 port() const { return m_port.load(); }
     // Connections served at this moment (for reports and tests).
     int channelCount() const { return m_channels.load(); }
+    // Bytes read from and written to every connection since the worker started (for reports,
+    // tests and benchmarks).
+    qint64 requestBytes() const { return m_requestBytes.load(); }
+    qint64 replyBytes() const { return m_replyBytes.load(); }
 
 signals:
     void launched(int runNumber, ushort port);
@@ -56,6 +60,8 @@ private:
     std::atomic<quint16> m_port{0};
     std::atomic<bool> m_running{false};
     std::atomic<int> m_channels{0};
+    std::atomic<qint64> m_requestBytes{0};
+    std::atomic<qint64> m_replyBytes{0};
     ThreadEndMark m_endMark; // the end of run(), seen by stop() before the owner frees the worker
     Rtp_VideoStock *m_video = nullptr;
     Rtp_AudioStock *m_audio = nullptr;

@@ -148,6 +148,12 @@ int AdmissionPool::countOf(const QString &address) const
                                           [&address](const Entry &e) { return e.address == address; }));
 }
 
+bool AdmissionPool::prefers(const QString &address) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return !m_preferred || m_preferred(address);
+}
+
 quint64 AdmissionPool::evictedCount() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -53,6 +53,8 @@ public:
 
     int count() const;
     int countOf(const QString &address) const;
+    // Whether the owner prefers connections from `address` (every address without a preference).
+    bool prefers(const QString &address) const;
     // The peer address of an accepted socket as the pool keys it (IPv4 in dotted form, also for
     // an IPv4-mapped IPv6 peer); empty when the descriptor has no peer.
     static QString peerAddressOf(qintptr descriptor);
