@@ -104,22 +104,36 @@ private slots:
 
     void identifiers_data()
     {
+        QTest::addColumn<int>("kind"); // 0 watch, 1 live video
         QTest::addColumn<quint32>("previous");
-        QTest::newRow("small") << 7u;
-        QTest::newRow("just below the top") << 0xFFFFFFF8u;
-        QTest::newRow("the top") << 0xFFFFFFFFu;
+        QTest::addColumn<quint32>("lowest");
+        QTest::addColumn<quint32>("highest");
+        QTest::newRow("watch: small") << 0 << 7u << 8u << 107u;
+        QTest::newRow("watch: at its restart point") << 0 << 4294967195u << 4294967196u << 4294967295u;
+        QTest::newRow("watch: above it") << 0 << 4294967196u << 1u << 100u;
+        QTest::newRow("watch: the top") << 0 << 0xFFFFFFFFu << 1u << 100u;
+        QTest::newRow("live: small") << 1 << 7u << 8u << 17u;
+        QTest::newRow("live: at its restart point") << 1 << 4294967285u << 4294967286u << 4294967295u;
+        QTest::newRow("live: above it") << 1 << 4294967286u << 1u << 10u;
     }
 
-    // The next identifier lies a small step ahead, wrapping past 0 but never onto it.
+    // The next identifier lies 1..100 (watches) or 1..10 (live video) ahead; near 2^32 the count
+    // starts again from 0, so it never wraps onto 0. Every step of the range is drawn.
     void identifiers()
     {
+        QFETCH(int, kind);
         QFETCH(quint32, previous);
-        for (int i = 0; i < 200; ++i) {
-            const quint32 next = StreamIdentity::next(previous);
-            QVERIFY(next != 0);
-            QVERIFY(quint32(next - previous) >= 1 && quint32(next - previous) <= 17);
+        QFETCH(quint32, lowest);
+        QFETCH(quint32, highest);
+        const StreamIdentity::Steps steps = kind == 0 ? StreamIdentity::Watch : StreamIdentity::LiveVideo;
+        QSet<quint32> seen;
+        for (int i = 0; i < 5000; ++i) {
+            const quint32 next = StreamIdentity::next(previous, steps);
+            QVERIFY2(next >= lowest && next <= highest, qPrintable(QString::number(next)));
+            seen.insert(next);
             QVERIFY(StreamIdentity::fresh() != 0);
         }
+        QCOMPARE(quint32(seen.size()), highest - lowest + 1);
     }
 };
 

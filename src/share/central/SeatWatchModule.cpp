@@ -13,6 +13,7 @@
 #include "net/wire/StreamCommands.h"
 #include "net/wire/WireConst.h"
 #include "share/central/MonitorSeatStream.h"
+#include "net/link/ISeatAddressBook.h"
 #include "share/stream/StreamBitrate.h"
 #include "share/stream/StreamIdentity.h"
 
@@ -163,6 +164,7 @@ QString SeatWatchModule::start(int row, int column)
         m_files->markSeat(seat->row(), seat->column(), true);
     tile->setOrder(m_nextOrder++);
     auto stream = std::make_unique<MonitorSeatStream>(seat, tile, &m_hub, m_udper, &m_relayCounter);
+    stream->setRelayPreferred(ISeatAddressBook::linkedSeatsFirst(m_seatHost));
     watched = stream.get();
     m_streams[watched->key()] = std::move(stream);
     emit monitorSeatsChanged();
@@ -204,9 +206,10 @@ quint32 SeatWatchModule::newStreamId()
         }
         return false;
     };
-    quint32 id = m_lastStreamId == 0 ? StreamIdentity::fresh() : StreamIdentity::next(m_lastStreamId);
+    quint32 id = m_lastStreamId == 0 ? StreamIdentity::fresh()
+                                     : StreamIdentity::next(m_lastStreamId, StreamIdentity::Watch);
     while (used(id))
-        id = StreamIdentity::next(id);
+        id = StreamIdentity::next(id, StreamIdentity::Watch);
     m_lastStreamId = id;
     return id;
 }

@@ -190,7 +190,8 @@ void VideoLiveModule::launchSession()
     m_lastSoundTime = -1;
     m_longestSoundGapMs = 0;
     m_sessionTimer.restart();
-    m_streamId = m_streamId == 0 ? StreamIdentity::fresh() : StreamIdentity::next(m_streamId);
+    m_streamId = m_streamId == 0 ? StreamIdentity::fresh()
+                                 : StreamIdentity::next(m_streamId, StreamIdentity::LiveVideo);
     m_keyFrames = connect(m_seatHost, &SeatHostWorker::keyFrameRefreshed, this, &VideoLiveModule::onKeyFrameRefreshed,
                           Qt::QueuedConnection);
     uint8_t group[4] = {0, 0, 0, 0};

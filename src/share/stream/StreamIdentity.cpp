@@ -12,10 +12,10 @@ quint32 fresh()
     return value;
 }
 
-quint32 next(quint32 previous)
+quint32 next(quint32 previous, Steps steps)
 {
-    const quint32 value = previous + 1 + QRandomGenerator::global()->bounded(16u);
-    return value == 0 ? 1 : value; // wrapped onto 0
+    const quint32 base = previous > steps.restartAbove ? 0 : previous;
+    return base + 1 + QRandomGenerator::global()->bounded(qMax(1u, steps.step));
 }
 
 } // namespace StreamIdentity
