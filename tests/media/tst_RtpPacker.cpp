@@ -86,6 +86,20 @@ struct RtpPackerReceiver
         for (int i = 0; i < 10000 && packer.takeVideo(now, none) >= 0; ++i) {
         }
     }
+    // One frame's time (40 ms) stepped through, and the time it takes to hand out what is left.
+    void frameTime(RtpPackerClock &clock)
+    {
+        settle(clock.ms);
+        clock.ms += 40;
+        settle(clock.ms);
+    }
+    void finish(RtpPackerClock &clock)
+    {
+        for (int i = 0; i < 100; ++i) {
+            clock.ms += 20;
+            settle(clock.ms);
+        }
+    }
     QList<int> handedOut()
     {
         QList<int> numbers;
@@ -194,14 +208,9 @@ void tst_RtpPacker::framesHandedOutWithParityRepair()
             QCOMPARE(r.packer.takeVideo(clock.ms, packet), 0);
             ++sent;
         }
-        r.settle(clock.ms);
-        clock.ms += 40;
-        r.settle(clock.ms);
+        r.frameTime(clock);
     }
-    for (int i = 0; i < 100; ++i) {
-        clock.ms += 20;
-        r.settle(clock.ms);
-    }
+    r.finish(clock);
     QCOMPARE(r.handedOut(), wanted);
     QCOMPARE(r.video.rebuiltCount() > 0, lose == 1 || lose == 3);
     QCOMPARE(r.packer.droppedFrames(), 0);
@@ -309,14 +318,9 @@ void tst_RtpPacker::packetsOfAnotherAddress()
                 packet->source = Sender;
                 QCOMPARE(r.packer.takeVideo(clock.ms, packet), 0);
             }
-            r.settle(clock.ms);
-            clock.ms += 40;
-            r.settle(clock.ms);
+            r.frameTime(clock);
         }
-        for (int i = 0; i < 100; ++i) {
-            clock.ms += 20;
-            r.settle(clock.ms);
-        }
+        r.finish(clock);
         QList<QByteArray> &out = attacked ? shown : clean;
         while (MediaFrame *frame = r.frames.pop()) {
             out << QByteArray(reinterpret_cast<const char *>(frame->data), frame->size);
