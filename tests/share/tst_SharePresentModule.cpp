@@ -128,7 +128,7 @@ private slots:
         QVERIFY(m_seat->logIn());
         SharePresentModule module(m_link, m_udper);
         if (when != "idle")
-            module.start(5, 77, 1022, SharePresentModuleGroup, 3);
+            module.start(5, 77, 1022, SharePresentModuleGroup, 3, ISharePresent::Sender::Central);
         if (when == "stopped")
             module.stop();
         QCOMPARE(m_seat->peerPassedOn(4000), taken ? 0 : 1);
