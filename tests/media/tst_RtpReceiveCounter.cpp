@@ -216,7 +216,7 @@ void tst_RtpReceiveCounter::damagedFirstFrameKeepsTheFirstReport()
     QFETCH(int, arrived);
     QFETCH(bool, wanted);
 
-    Clock clock;
+    RtpReceiveCounterClock clock;
     RtpReceiveCounter counter(clock.fn());
     counter.reset(3);
     counter.start();
