@@ -358,7 +358,8 @@ private slots:
             while (BasicCommand *command = seat(2)->state().take()) {
                 auto *state = dynamic_cast<CameraStateCommand *>(command);
                 if (state && state->state == 0)
-                    presenter.start(state->head.number, state->streamId, state->port, state->groupAddress, 50);
+                    presenter.start(state->head.number, state->streamId, state->port, state->groupAddress, 50,
+                                    ISharePresent::Sender::WatchedSeat);
                 else if (state && presenter.started())
                     presenter.stop();
             }
