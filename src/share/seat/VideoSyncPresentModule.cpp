@@ -129,7 +129,8 @@ void VideoSyncPresentModule::toState(SyncVideoStateCommand *state)
         if (fileReady() && m_playing)
             playFile();
     } else {
-        if (m_player->isPlaying() && state->seekMark != m_seekMark)
+        // A copy that played to its end moves too: it plays on from the new place.
+        if (m_player->opened() && state->seekMark != m_seekMark)
             m_player->seek(qint64(state->position));
         m_activityNumber = state->head.number;
         m_centralClock = state->hostClock;
@@ -212,7 +213,9 @@ void VideoSyncPresentModule::playFile()
     if (m_player->inited())
         return;
     disconnect(m_playFinished);
-    m_playFinished = connect(m_player.get(), &MediaPlayer::playFinished, this, &VideoSyncPresentModule::onPlayFinished);
+    // Queued: the player sets itself back to the start only after it told its end.
+    m_playFinished = connect(m_player.get(), &MediaPlayer::playFinished, this, &VideoSyncPresentModule::onPlayFinished,
+                             Qt::QueuedConnection);
     // Play and pause wait for the end of the opening: the start position comes first.
     openMediaFile(*m_player, m_filePath);
 }
@@ -262,8 +265,15 @@ qint64 VideoSyncPresentModule::stateAge() const
 
 void VideoSyncPresentModule::onPlayFinished()
 {
-    if (m_identity == 0 || !m_replayPending)
+    if (m_identity == 0)
         return;
+    if (!m_replayPending) {
+        // The player goes back to the start when its copy ends, while the view keeps the last
+        // picture: it stands at the end, as when the central stops it there.
+        if (!m_player->isPlaying())
+            m_player->seek(m_player->totalTime());
+        return;
+    }
     m_replayPending = false;
     m_player->play();
 }
