@@ -98,14 +98,7 @@ void LoginLobby::hear(int id)
             return;
         int consumed = 0;
         if (readHead(bytes, int(n), consumed) == Head::Frame) {
-            std::unique_ptr<Guest> guest = std::move(it->second);
-            m_guests.erase(it);
-            if (guest->notifier) {
-                // Deleted once its own signal has returned; it no longer looks at the socket.
-                guest->notifier->setEnabled(false);
-                guest->notifier.release()->deleteLater();
-            }
-            m_pool->leave(id);
+            const std::unique_ptr<Guest> guest = leave(it);
             m_ready(guest->descriptor, id);
             return;
         }
@@ -139,16 +132,24 @@ void LoginLobby::sweep()
         m_sweep.stop();
 }
 
-void LoginLobby::close(Guests::iterator it, const char *reason)
+std::unique_ptr<LoginLobby::Guest> LoginLobby::leave(Guests::iterator it)
 {
     const int id = it->first;
     std::unique_ptr<Guest> guest = std::move(it->second);
     m_guests.erase(it);
     if (guest->notifier) {
+        // Deleted once its own signal has returned; it no longer looks at the socket.
         guest->notifier->setEnabled(false);
         guest->notifier.release()->deleteLater();
     }
     m_pool->leave(id);
+    return guest;
+}
+
+void LoginLobby::close(Guests::iterator it, const char *reason)
+{
+    const int id = it->first;
+    const std::unique_ptr<Guest> guest = leave(it);
     ::close(static_cast<int>(guest->descriptor));
     if (reason) {
         // The lines a channel that ended before its admission writes.

@@ -75,6 +75,8 @@ private:
     // when the peer ended or failed.
     void hear(int id);
     void sweep();
+    // Takes a guest out of the lobby and the pool of unadmitted connections; its socket stays open.
+    std::unique_ptr<Guest> leave(Guests::iterator it);
     void close(Guests::iterator it, const char *reason);
     void log(const Guest &guest, const QString &line);
 
