@@ -604,6 +604,44 @@ bool HostChannel::uploadStep()
     }
     const QString folder = request.folder.toString();
     const QString requested = request.name.toString();
+    if (const quint8 refusal = uploadRefusal(request, folder, requested)) {
+        qDebug() << "ftp upload refused" << m_channelId << refusal;
+        dropFront();
+        queueFinish(request.id, refusal);
+        return true;
+    }
+
+    if (!m_setup.uploads->admit(m_channelId, request.row, request.column))
+        return false;
+
+    Upload upload;
+    upload.requestId = request.id;
+    upload.row = request.row;
+    upload.column = request.column;
+    upload.seat = request.row != 0 || request.column != 0;
+    upload.identity = upload.seat ? folder.toLongLong() : 0;
+    QString stored;
+    bool waitForPath = false;
+    const quint8 code = openStored(upload, request, folder, stored, waitForPath);
+    if (waitForPath) {
+        // Another transfer writes the file or the central claims it: retried until it frees.
+        m_setup.uploads->release(m_channelId);
+        return false;
+    }
+    dropFront();
+    if (code) {
+        queueFinish(upload.requestId, code);
+        finishUpload(upload);
+        return true;
+    }
+    receiveUpload(upload, folder, requested, stored);
+    finishUpload(upload);
+    return true;
+}
+
+quint8 HostChannel::uploadRefusal(const FileRequestCommand &request, const QString &folder,
+                                  const QString &requested) const
+{
     const bool seat = request.row != 0 || request.column != 0;
     const bool session = m_setup.seats && m_setup.seats->isSessionRunning();
     quint8 refusal = 0;
@@ -618,22 +656,15 @@ bool HostChannel::uploadStep()
         refusal = FinishUnavailable;
     if (!refusal && request.value > quint64(std::numeric_limits<qint64>::max()))
         refusal = FinishUnavailable;
-    if (refusal) {
-        qDebug() << "ftp upload refused" << m_channelId << refusal;
-        dropFront();
-        queueFinish(request.id, refusal);
-        return true;
-    }
+    return refusal;
+}
 
-    if (!m_setup.uploads->admit(m_channelId, request.row, request.column))
-        return false;
-
-    Upload upload;
-    upload.requestId = request.id;
-    upload.row = request.row;
-    upload.column = request.column;
-    upload.seat = seat;
-    upload.identity = seat ? folder.toLongLong() : 0;
+quint8 HostChannel::openStored(Upload &upload, const FileRequestCommand &request, const QString &folder,
+                               QString &stored, bool &waitForPath)
+{
+    const bool seat = upload.seat;
+    const QString requested = request.name.toString();
+    stored = requested;
     const QString directory = seat ? QDir::cleanPath(m_setup.collectionDir + QLatin1Char('/') + folder)
                                    : m_setup.publishedDir;
     const QString sub = seat ? m_setup.seatPattern.arg(upload.row).arg(upload.column) : folder;
@@ -642,23 +673,16 @@ bool HostChannel::uploadStep()
 
     const QString quotaKey = seat ? QStringLiteral("seat %1 %2").arg(upload.row).arg(upload.column)
                                   : QStringLiteral("address ") + m_peerAddress;
-    QString stored = requested;
-    quint8 code = 0;
-    bool waitForPath = false;
-    for (int i = 1; !code; ++i) {
-        if (i > MaxNameVariants) {
-            code = FinishUnavailable;
-            break;
-        }
+    for (int i = 1;; ++i) {
+        if (i > MaxNameVariants)
+            return FinishUnavailable;
         upload.path = FileLinkPath::joinInside(base, relative, stored);
-        if (upload.path.isEmpty() || !FileLinkPath::isPlainComponent(stored, false)) {
-            code = FinishUnavailable;
-            break;
-        }
+        if (upload.path.isEmpty() || !FileLinkPath::isPlainComponent(stored, false))
+            return FinishUnavailable;
         if (!m_setup.files->openUpload(upload.path, upload.entry)) {
             if (request.flag == 1) {
                 waitForPath = true;
-                break;
+                return 0;
             }
             stored = variantName(requested, i);
             continue;
@@ -678,71 +702,59 @@ bool HostChannel::uploadStep()
                 upload.record.reset();
                 QFile::remove(sidecar);
             }
-            code = FinishUnavailable;
-            break;
+            return FinishUnavailable;
         }
         if (fresh) {
             upload.record->setHashes(request.md5.data(), request.sha256.data());
             upload.record->totalSize = request.value;
             upload.record->offset = 0;
-            if (!upload.record->save()) {
-                code = FinishIoFailed;
-                break;
-            }
+            if (!upload.record->save())
+                return FinishIoFailed;
             qDebug() << "new upload" << upload.path;
         } else if (!same) {
             upload.record.reset();
             m_setup.files->closeUpload(upload.path);
             upload.registered = false;
-            if (request.flag == 1) {
-                code = FinishHashDiffers;
-                break;
-            }
+            if (request.flag == 1)
+                return FinishHashDiffers;
             stored = variantName(requested, i);
             continue;
         }
-        upload.file = std::make_unique<QFile>(upload.path);
-        bool opened = upload.file->open(QIODevice::ReadWrite);
-        if (opened && request.value > 0 && upload.record->offset == 0 && !upload.file->resize(qint64(request.value)))
-            opened = false;
-        if (opened && upload.record->offset > 0 && !upload.file->seek(qint64(upload.record->offset)))
-            opened = false;
-        if (!opened) {
-            upload.file.reset();
-            code = FinishUnavailable;
-        }
-        break;
+        return openUploadFile(upload, request.value) ? 0 : quint8(FinishUnavailable);
     }
+}
 
-    if (waitForPath) {
-        // Another transfer writes the file or the central claims it: retried until it frees.
-        m_setup.uploads->release(m_channelId);
-        return false;
-    }
-    dropFront();
-    if (code) {
-        queueFinish(upload.requestId, code);
-        finishUpload(upload);
-        return true;
-    }
+bool HostChannel::openUploadFile(Upload &upload, quint64 declared)
+{
+    upload.file = std::make_unique<QFile>(upload.path);
+    bool opened = upload.file->open(QIODevice::ReadWrite);
+    if (opened && declared > 0 && upload.record->offset == 0 && !upload.file->resize(qint64(declared)))
+        opened = false;
+    if (opened && upload.record->offset > 0 && !upload.file->seek(qint64(upload.record->offset)))
+        opened = false;
+    if (!opened)
+        upload.file.reset();
+    return opened;
+}
 
+void HostChannel::receiveUpload(Upload &upload, const QString &folder, const QString &requested,
+                                const QString &stored)
+{
     FileResponseCommand response;
     response.id = upload.requestId;
     response.value = upload.record->offset;
     response.text.setText(stored);
     qDebug() << "file upload response" << upload.path;
-    if (!queue(frameOf(response))) {
-        finishUpload(upload);
-        return true;
-    }
-    if (!seat && m_setup.published) {
+    if (!queue(frameOf(response)))
+        return;
+    if (!upload.seat && m_setup.published) {
         upload.published = true;
         m_setup.published->enter(m_peerAddress, folder, upload.path, *m_setup.files);
     }
     // An empty file is stored with its response: no chunk will come for it.
     const bool empty = upload.record->totalSize == 0;
     const bool complete = upload.record->isComplete() || empty;
-    if (seat) {
+    if (upload.seat) {
         const quint8 status = complete ? StatusComplete : StatusTransferring;
         upload.uploadId = m_setup.callback->uploadStarted(
             upload.row, upload.column, upload.identity, requested, stored,
@@ -761,8 +773,6 @@ bool HostChannel::uploadStep()
         transferUpload(upload);
         markServing(false);
     }
-    finishUpload(upload);
-    return true;
 }
 
 bool HostChannel::reserveQuota(Upload &upload, qint64 declared, const QString &key)

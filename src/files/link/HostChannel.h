@@ -96,7 +96,21 @@ private:
 
     void transferLoop();
     bool downloadStep();
+    // Answers the upload request at the front: refused, stored under its name or a variant, or
+    // left waiting while its name is busy.
     bool uploadStep();
+    // Zero when the request may store a file; otherwise the refusal code.
+    quint8 uploadRefusal(const FileRequestCommand &request, const QString &folder, const QString &requested) const;
+    // Finds the name the upload is stored under (a numbered variant when the name is busy or holds
+    // another file), takes its sidecar and quota and opens its file: zero when it goes on,
+    // otherwise the finish code. Sets waitForPath when the request asks for that very name and
+    // it is busy.
+    quint8 openStored(Upload &upload, const FileRequestCommand &request, const QString &folder, QString &stored,
+                      bool &waitForPath);
+    // Opens the stored file at the sidecar's offset, sized to what was declared when it is fresh.
+    bool openUploadFile(Upload &upload, quint64 declared);
+    // Answers the admitted upload and takes its chunks until it ends.
+    void receiveUpload(Upload &upload, const QString &folder, const QString &requested, const QString &stored);
     void streamDownload(quint32 requestId, QFile &file, quint64 start, quint64 total, const HostFileContext::Entry &entry);
     void transferUpload(Upload &upload);
     void finishUpload(Upload &upload);
