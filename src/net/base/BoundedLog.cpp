@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -80,7 +81,8 @@ void BoundedLog::write(const char *kind, const QString &peer, const QString &det
                 line += QLatin1Char(' ') + detail;
             line += QStringLiteral(" from ") + peer;
         } else {
-            ++it->second.count;
+            if (++it->second.count == 1 && m_onCounted)
+                m_onCounted();
             ++m_counted;
             if (t - it->second.since < m_every)
                 return;
@@ -107,6 +109,24 @@ void BoundedLog::flush()
     }
     for (const QString &line : lines)
         qDebug().noquote() << line;
+}
+
+qint64 BoundedLog::msUntilFlush(qint64 idleBound) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const qint64 t = now();
+    qint64 wait = idleBound;
+    for (const auto &entry : m_entries) {
+        if (entry.second.count > 0)
+            wait = std::min(wait, std::max<qint64>(0, entry.second.since + m_every - t));
+    }
+    return wait;
+}
+
+void BoundedLog::setOnCounted(std::function<void()> hook)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_onCounted = std::move(hook);
 }
 
 quint64 BoundedLog::countedCount() const

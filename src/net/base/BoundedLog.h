@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -27,9 +28,16 @@ public:
 
     // One occurrence of `kind` caused by `peer`; `detail` follows the kind on a written line.
     void write(const char *kind, const QString &peer, const QString &detail = QString());
-    // Writes the summaries that are due and forgets the quiet kinds; a periodic loop calls it so
-    // that the count of a burst that has ended is still written.
+    // Writes the summaries that are due and forgets the quiet kinds; the thread that owns the log
+    // calls it when msUntilFlush says, so that the count of a burst that has ended is still written.
     void flush();
+    // Milliseconds until flush has a summary to write (0: now), or `idleBound` when nothing is
+    // counted or the first summary is further away.
+    qint64 msUntilFlush(qint64 idleBound) const;
+    // Called when a kind of a peer starts counting (the first occurrence after its written line
+    // or summary), so that a flushing thread asleep until then looks at msUntilFlush again. It is
+    // called with the log's lock held: it must not write to this log. Empty: none.
+    void setOnCounted(std::function<void()> hook);
 
     // Occurrences that were counted instead of written.
     quint64 countedCount() const;
@@ -51,7 +59,8 @@ private:
     LinkClock m_clock;
     const qint64 m_every;
     const int m_limit;
-    mutable std::mutex m_mutex;  // guards m_entries and m_counted
+    mutable std::mutex m_mutex;  // guards m_entries, m_counted and m_onCounted
     std::map<Key, Entry> m_entries;
     quint64 m_counted = 0;
+    std::function<void()> m_onCounted;
 };

@@ -195,16 +195,22 @@ void SeatHostWorker::run()
     server->listen(m_listenAddress, 0);
     m_port = server->port();
 
+    // The loop sleeps until a summary of the peers' log falls due (or stop): a kind that starts
+    // counting rings it to look again.
     QEventLoop loop;
     QTimer slice;
     slice.setSingleShot(true);
+    slice.setTimerType(Qt::PreciseTimer);
     QObject::connect(&slice, &QTimer::timeout, &loop, &QEventLoop::quit);
+    m_peerLog.setOnCounted([&loop] { QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection); });
     while (m_sessionOn.load()) {
-        slice.start(WorkerSliceMs);
+        slice.start(int(m_peerLog.msUntilFlush(BoundedLog::SummaryEveryMs)));
         loop.exec();
         m_peerLog.flush();
     }
     server->close();
+    // A connection thread that outlived the close may still write; it no longer reaches the loop.
+    m_peerLog.setOnCounted(nullptr);
     m_host = nullptr;
 }
 

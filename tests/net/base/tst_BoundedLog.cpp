@@ -61,6 +61,58 @@ private slots:
         QCOMPARE(capture.linesStartingWith(QString()), lines);
     }
 
+    // When the next flush has a summary to write, and when the flushing thread is rung to look
+    // again: at a kind's first counted occurrence, not at the ones after it.
+    void flushDue_data()
+    {
+        // Steps as above, and "t due" records msUntilFlush(7000) at clock t; each call of the
+        // counted hook records "rung".
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("seen");
+        QTest::newRow("nothing written: the idle bound") << QStringList{"0 due"} << QStringList{"7000"};
+        QTest::newRow("a written line alone counts nothing")
+            << QStringList{"0 parse-error A", "10 due"} << QStringList{"7000"};
+        QTest::newRow("counted: due a period after the written line, rung once")
+            << QStringList{"100 parse-error A", "200 parse-error A", "300 parse-error A", "400 due", "5099 due",
+                           "5100 due", "6000 due"}
+            << QStringList{"rung", "4700", "1", "0", "0"};
+        QTest::newRow("the earliest of two peers")
+            << QStringList{"0 parse-error A", "1 parse-error A", "1000 parse-error B", "1001 parse-error B",
+                           "2000 due"}
+            << QStringList{"rung", "rung", "3000"};
+        QTest::newRow("after its summary a kind counts anew and rings again")
+            << QStringList{"0 parse-error A", "1 parse-error A", "5000 flush", "5000 due", "5001 parse-error A",
+                           "5002 due"}
+            << QStringList{"rung", "7000", "rung", "4998"};
+        QTest::newRow("a summary written by a later line rings again at the next count")
+            << QStringList{"0 parse-error A", "1 parse-error A", "5000 parse-error A", "5001 parse-error A",
+                           "5001 due"}
+            << QStringList{"rung", "rung", "4999"};
+    }
+
+    void flushDue()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, seen);
+
+        std::atomic<qint64> now{0};
+        BoundedLog log([&now] { return now.load(); });
+        LogCapture capture;
+        QStringList recorded;
+        log.setOnCounted([&recorded] { recorded << QStringLiteral("rung"); });
+        for (const QString &step : steps) {
+            const QStringList parts = step.split(QLatin1Char(' '));
+            now = parts[0].toLongLong();
+            if (parts[1] == QLatin1String("flush"))
+                log.flush();
+            else if (parts[1] == QLatin1String("due"))
+                recorded << QString::number(log.msUntilFlush(7000));
+            else
+                log.write(parts[1].toLatin1().constData(), parts[2], QStringLiteral("x"));
+        }
+        QCOMPARE(recorded, seen);
+    }
+
     // However many peers write, the log tracks a bounded number of them; the others are counted
     // together, and quiet ones are forgotten.
     void manyPeersStayBounded()
