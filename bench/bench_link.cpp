@@ -66,6 +66,7 @@ struct NoDispatch : ISeatDispatch
 {
     void dispatch() override {}
     void instruct() override {}
+    void commandQueued() override {}
     const RoutedCodes &tickRoutes() const override { return routes; }
     CommandRoutes<> routes;
 };

@@ -48,6 +48,7 @@ struct Dispatch : ISeatDispatch
     }
     void dispatch() override {}
     void instruct() override {}
+    void commandQueued() override {}
     const RoutedCodes &tickRoutes() const override { return routes; }
     CommandRoutes<> routes;
 };

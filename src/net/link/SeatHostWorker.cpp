@@ -303,6 +303,8 @@ bool SeatHostWorker::queueForTick(const SeatBoxes &boxes, BasicCommand *command,
             m_dispatch->instruct();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    if (m_dispatch)
+        m_dispatch->commandQueued();
     return true;
 }
 
@@ -615,10 +617,13 @@ void SeatHostWorker::admit(ISeatChannel *channel, const uint8_t *frame, int leng
             event->time = hostClock();
             // The admission refused the login unless two slots of the inbound ring were free, and
             // until this channel is started it is the ring's only producer: the push has room.
-            if (!boxes.context->inbound().push(event.get()))
+            if (!boxes.context->inbound().push(event.get())) {
                 qWarning() << "queue full" << Login;
-            else
+            } else {
                 event.release();
+                if (m_dispatch)
+                    m_dispatch->commandQueued();
+            }
             return;
         }
         reply.result = claim.refusal();

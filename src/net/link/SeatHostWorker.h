@@ -142,7 +142,8 @@ private:
     void onCameraPending(ISeatChannel *channel, std::unique_ptr<BasicCommand> pending);
     void promoteCamera();
     void malformed(ISeatChannel *channel, const QString &detail);
-    // Pushes into the seat's inbound ring, waking the tick while the ring is full. Gives up (and
+    // Pushes into the seat's inbound ring, waking the tick while the ring is full, and tells the
+    // tick a command waits (ISeatDispatch::commandQueued). Gives up (and
     // deletes the command) when the session stops or, with the channel given, when the channel
     // is being shut down.
     bool queueForTick(const SeatBoxes &boxes, BasicCommand *command, ISeatChannel *channel);

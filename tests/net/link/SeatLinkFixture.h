@@ -45,9 +45,11 @@ struct FakeDispatch : ISeatDispatch
     }
     void dispatch() override { ++dispatched; }
     void instruct() override { ++instructed; }
+    void commandQueued() override { ++queued; }
     const RoutedCodes &tickRoutes() const override { return routes; }
     std::atomic<int> dispatched{0};
     std::atomic<int> instructed{0};
+    std::atomic<int> queued{0};
     CommandRoutes<> routes;
 };
 

@@ -30,6 +30,7 @@ struct RoutingTick : ISeatDispatch
 {
     void dispatch() override {}
     void instruct() override {}
+    void commandQueued() override {}
     const RoutedCodes &tickRoutes() const override { return routes; }
     CommandRoutes<> routes;
 };

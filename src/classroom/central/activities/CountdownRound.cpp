@@ -38,6 +38,11 @@ bool CountdownRound::linkFree() const
     return linkStarted() && m_runner->seatHost()->vorelindKind() == WireConst::KindNone;
 }
 
+bool CountdownRound::holdsLink() const
+{
+    return m_runner->seatHost()->vorelindKind() == m_commands.kind;
+}
+
 bool CountdownRound::isCurrent(const BasicCommand &command) const
 {
     SeatHostWorker *host = m_runner->seatHost();

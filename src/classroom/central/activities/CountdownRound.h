@@ -82,6 +82,8 @@ public:
     void end();
     // The central's tick: a collecting round ends once every online seat answered.
     void tick();
+    // From open() to finish(): the round holds its kind on the link and needs the central's tick.
+    bool holdsLink() const;
     // The right answer changed: it goes out once it has not changed for 200 ms.
     void schedulePublication();
     // Sends a pending publication now (before the round moves on).

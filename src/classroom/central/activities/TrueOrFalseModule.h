@@ -109,6 +109,7 @@ public:
     // and the session's end releases the round.
     void takeRoutes(CommandRoutes<CentralSeat_VModel *> &routes) override;
     void sessionTick() override { tick(); }
+    bool needsTicks() const override { return m_countdown.holdsLink(); }
     void sessionEnded() override { release(); }
 
 signals:

@@ -73,9 +73,10 @@ public:
     Q_INVOKABLE void end();
     Q_INVOKABLE void leave();
 
-    // In the class session: the seats' reports are the driver's (the session hands them on);
-    // the session's end ends the round.
+    // In the class session: the seats' reports are the driver's (the session hands them on, on
+    // every tick while the page holds the link's activity kind); the session's end ends the round.
     void takeRoutes(CommandRoutes<CentralSeat_VModel *> &) override {}
+    bool needsTicks() const override { return kindRunning(); }
     void sessionEnded() override { end(); }
     Q_INVOKABLE bool changeOffLineToFinish(bool flag);
     Q_INVOKABLE bool changeCheckToFinish(bool flag);

@@ -20,6 +20,10 @@ public:
     virtual void sessionBegun(const QString &cardAddress) { Q_UNUSED(cardAddress) }
     // Every tick, after the seats' inbound rings were emptied.
     virtual void sessionTick() {}
+    // Whether sessionTick must run on the tick's period now (a round that watches the seats'
+    // answers). Asked after every tick and whenever the link's activity kind changes; while no
+    // activity needs it the tick sleeps until a seat's command arrives.
+    virtual bool needsTicks() const { return false; }
     // The session ends: what the activity runs ends with it.
     virtual void sessionEnded() = 0;
 

@@ -79,6 +79,8 @@ SeatDispatchService::SeatDispatchService(FileDistributeHelper *distributionSende
     connect(this, &SeatDispatchService::immediateInstructed, this, &SeatDispatchService::onDispathTick,
             Qt::QueuedConnection);
     connect(m_seatHost, &QThread::finished, this, &SeatDispatchService::freeRetiredSeats, Qt::QueuedConnection);
+    // Every round of an activity begins and ends with the link's activity kind.
+    connect(m_seatHost, &SeatHostWorker::vorelindChanged, this, &SeatDispatchService::settle);
 }
 
 void SeatDispatchService::addActivity(ISessionActivity &activity)
@@ -196,7 +198,7 @@ bool SeatDispatchService::start(const QList<CentralSeat_VModel *> &seats, Centra
     // Refused only while the thread of the last session has not ended yet (its stop timed out).
     if (!m_seatHost->start(address, quint8(team->rowCount()), quint8(team->columnCount()), m_log, m_netHost))
         qWarning() << "seat link server still ending: no seat can log in to this session";
-    m_timer.start();
+    settle();
     return true;
 }
 
@@ -209,6 +211,7 @@ void SeatDispatchService::stop()
     m_collection->stop();
     m_log->endSession(m_collection->collectedCount());
     m_timer.stop();
+    m_asleep = false;
     for (ISessionActivity *activity : m_activities)
         activity->sessionEnded();
     qDebug() << "SeatDispatchService stop a";
@@ -249,6 +252,56 @@ void SeatDispatchService::instruct()
     emit immediateInstructed();
 }
 
+void SeatDispatchService::commandQueued()
+{
+    // Pairs with the fence in settle(): either this thread sees the tick asleep, or the tick,
+    // about to sleep, sees this command in its ring.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (m_asleep.load(std::memory_order_relaxed))
+        instruct();
+}
+
+bool SeatDispatchService::needsPeriod() const
+{
+    // A running distribution reads the seats' reports and progress from their link contexts on
+    // every tick; the link queues nothing for those.
+    if (m_distributionSender->stage() != 0)
+        return true;
+    for (const ISessionActivity *activity : m_activities) {
+        if (activity->needsTicks())
+            return true;
+    }
+    return false;
+}
+
+bool SeatDispatchService::commandWaiting() const
+{
+    for (CentralSeat_VModel *tile : m_roster->seatList()) {
+        if (!tile->context().inbound().isEmpty())
+            return true;
+    }
+    return false;
+}
+
+void SeatDispatchService::settle()
+{
+    if (!m_started)
+        return;
+    if (needsPeriod()) {
+        m_asleep.store(false, std::memory_order_relaxed);
+        // A running period keeps its phase.
+        if (!m_timer.isActive())
+            m_timer.start();
+        return;
+    }
+    m_timer.stop();
+    m_asleep.store(true, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    // A command pushed while this tick drained the rings, before the link could see it asleep.
+    if (commandWaiting())
+        instruct();
+}
+
 void SeatDispatchService::onDispathTick()
 {
     m_instructPending = false;
@@ -266,6 +319,7 @@ void SeatDispatchService::onDispathTick()
     m_distributionSender->checkCompleted(false, newlyReported, progressSeen);
     for (ISessionActivity *activity : m_activities)
         activity->sessionTick();
+    settle();
 }
 
 void SeatDispatchService::registerRoutes()

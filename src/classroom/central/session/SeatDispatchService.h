@@ -30,10 +30,12 @@ class NetHostPart;
 class SeatHostWorker;
 
 // The central class session: starts and stops it for one team on the chosen network card, and
-// while it runs drains every seat's inbound ring each 20 ms in the GUI thread, keeping the seat
+// while it runs drains every seat's inbound ring in its tick in the GUI thread, keeping the seat
 // tiles up to date and handing answers, requests and reports to the activities that own them
-// through its table of command routes (net/link/CommandRoutes.h). The activities join it through
-// one small interface (ISessionActivity); the session names none of them.
+// through its table of command routes (net/link/CommandRoutes.h). The tick runs each 20 ms while
+// a distribution or an activity needs it (ISessionActivity::needsTicks); otherwise it sleeps
+// until the link queues a seat's command or the link's activity kind changes. The activities join
+// it through one small interface (ISessionActivity); the session names none of them.
 class SeatDispatchService : public QObject, public ISeatDispatch
 {
     Q_OBJECT
@@ -81,11 +83,14 @@ public:
 
     // Ticks run since construction.
     quint64 tickCount() const { return m_ticks; }
+    // Whether the tick runs on its period now; false while it sleeps (or no session runs).
+    bool ticking() const { return m_timer.isActive(); }
     // The file host's folder the seats' screen reports are uploaded to.
     QString screenFolder() const;
 
     void dispatch() override;
     void instruct() override;
+    void commandQueued() override;
     const RoutedCodes &tickRoutes() const override { return m_routes; }
 
 public slots:
@@ -97,6 +102,11 @@ signals:
 
 private:
     void registerRoutes();
+    // After a tick, at the start and when the link's activity kind changes: keeps the period while
+    // something needs it, else lets the tick sleep until a command is queued.
+    void settle();
+    bool needsPeriod() const;
+    bool commandWaiting() const;
     // Frees the tiles kept past a stop once the link worker's thread has ended.
     void freeRetiredSeats();
     void onLogin(CentralSeat_VModel *tile, LoginCmdEvent *login);
@@ -113,6 +123,8 @@ private:
 
     // Set by any thread, cleared by the tick (GUI thread).
     std::atomic<bool> m_instructPending{false};
+    // Set by the GUI thread while the tick sleeps; read by the link threads after each push.
+    std::atomic<bool> m_asleep{false};
     FileDistributeHelper *m_distributionSender;
     MemberPart *m_roster;
     SeatHostWorker *m_seatHost;

@@ -22,6 +22,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -569,6 +570,72 @@ private slots:
         QCOMPARE(at(arrivedNow(), QStringLiteral("link")), at(expected, QStringLiteral("link")));
         QCOMPARE(at(arrivedNow(), QStringLiteral("tick")), at(expected, QStringLiteral("tick")));
         s->service.stop();
+        PrivateNetns::ip(QStringLiteral("link del ks0"));
+    }
+
+    // While nothing needs its period the session's tick sleeps: a command the link queues wakes
+    // it, and so does one pushed while it was falling asleep. A round that watches the seats'
+    // answers, or the distribution's page, keeps it on its period until the round ends; a round
+    // that needs no tick lets it sleep.
+    void tickSleepsUntilNeeded_data()
+    {
+        QTest::addColumn<QString>("activity");
+        QTest::addColumn<bool>("period");
+        QTest::newRow("vote round") << "vote" << true;
+        QTest::newRow("true or false round") << "trueOrFalse" << true;
+        QTest::newRow("distribution page") << "distribution" << true;
+        QTest::newRow("responder round") << "responder" << false;
+    }
+
+    void tickSleepsUntilNeeded()
+    {
+        QFETCH(QString, activity);
+        QFETCH(bool, period);
+        if (!ownNetns)
+            QSKIP("needs a network namespace of its own (root)");
+        QVERIFY(s->chooseCard());
+        QList<CentralSeat_VModel *> tiles{CentralTestEnv::tile(1, 1)};
+        CentralSeat_VModel *tile = tiles.first();
+        CentralTeamDBModel team;
+        team.setRowCount(1);
+        team.setColumnCount(1);
+        team.setMemberCount(1);
+        QVERIFY(s->service.start(tiles, &team, QString()));
+        QTRY_VERIFY(s->seatHost.seatPort() != 0);
+        QVERIFY(!s->service.ticking());
+
+        std::thread link([&] {
+            push(tile, header(WireConst::HandsUp, 3));
+            s->service.commandQueued();
+        });
+        link.join();
+        QTRY_VERIFY(tile->handsUp());
+        QVERIFY(!s->service.ticking());
+        // Pushed before the tick's last look, announced too early for it to see.
+        push(tile, header(WireConst::HandsDown));
+        emit s->seatHost.vorelindChanged();
+        QTRY_VERIFY(!tile->handsUp());
+
+        const QMap<QString, std::function<void()>> begin{
+            {"vote", [&] { s->vote.init(); }},
+            {"trueOrFalse", [&] { s->trueOrFalse.init(); }},
+            {"distribution", [&] { s->distribution.enter(false); }},
+            {"responder", [&] { s->responder.start(); }}};
+        const QMap<QString, std::function<void()>> end{
+            {"vote", [&] { s->vote.release(); }},
+            {"trueOrFalse", [&] { s->trueOrFalse.release(); }},
+            {"distribution", [&] { s->distribution.leave(); }},
+            {"responder", [&] { s->responder.stop(); }}};
+        begin[activity]();
+        QVERIFY(s->seatHost.vorelindKind() != WireConst::KindNone);
+        QCOMPARE(s->service.ticking(), period);
+        s->service.onDispathTick();
+        QCOMPARE(s->service.ticking(), period);
+        end[activity]();
+        QCOMPARE(s->seatHost.vorelindKind(), int(WireConst::KindNone));
+        QVERIFY(!s->service.ticking());
+        s->service.stop();
+        QVERIFY(!s->service.ticking());
         PrivateNetns::ip(QStringLiteral("link del ks0"));
     }
 
