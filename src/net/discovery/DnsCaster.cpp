@@ -11,6 +11,7 @@
 #include <QHostInfo>
 #include <QUdpSocket>
 
+#include <chrono>
 #include <cstring>
 
 using namespace WireConst;
@@ -18,6 +19,8 @@ using namespace WireConst;
 namespace {
 
 constexpr unsigned long StopWaitMs = 10000;
+// The sender's wait for its next pass is bounded by this; a pass or stop ends it at once.
+constexpr auto IdleWaitBound = std::chrono::milliseconds(10 * CastIntervalMs);
 
 } // namespace
 
@@ -44,6 +47,7 @@ DnsCaster::DnsCaster(const QUuid &uuid, const AppVersion &version, std::unique_p
 
     m_timer.setInterval(CastIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &DnsCaster::onSendTimeout);
+    connect(this, &DnsCaster::passSent, this, &DnsCaster::onFinished);
     connect(this, &QThread::finished, this, &DnsCaster::onFinished);
 }
 
@@ -76,6 +80,12 @@ void DnsCaster::start()
         return;
     m_started = true;
     emit startedChanged();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_running = true;
+        m_passDue = false;
+    }
+    QThread::start();
     m_timer.start();
     refresh();
 }
@@ -87,6 +97,11 @@ void DnsCaster::stop()
     m_started = false;
     emit startedChanged();
     m_timer.stop();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_running = false;
+    }
+    m_wake.notify_all();
     if (!wait(StopWaitMs))
         qWarning() << "dns caster did not stop";
     if (m_sending.exchange(false))
@@ -106,7 +121,7 @@ void DnsCaster::onFinished()
 
 void DnsCaster::refresh()
 {
-    if (!m_host || !m_hostData || m_sending.load() || isRunning())
+    if (!m_host || !m_hostData || m_sending.load() || !isRunning())
         return;
     DnsSeatInfo &seatInfo = m_full.seatInfo;
     m_netCardAddress = m_host->dnsNetCardAddress();
@@ -144,10 +159,29 @@ void DnsCaster::refresh()
         return;
     m_sending.store(true);
     emit sendingChanged();
-    QThread::start();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_passDue = true;
+    }
+    m_wake.notify_all();
 }
 
 void DnsCaster::run()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (m_running) {
+        m_wake.wait_for(lock, IdleWaitBound, [this] { return m_passDue || !m_running; });
+        if (!m_passDue || !m_running)
+            continue;
+        m_passDue = false;
+        lock.unlock();
+        sendPass();
+        emit passSent();
+        lock.lock();
+    }
+}
+
+void DnsCaster::sendPass()
 {
     const QHostAddress group(m_group);
     const QList<QHostAddress> addresses = m_adapters->castAddresses();

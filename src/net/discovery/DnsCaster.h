@@ -12,7 +12,9 @@
 #include <QUuid>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 class IDnsHost;
 class IDnsHostData;
@@ -20,7 +22,8 @@ class IDnsHostData;
 // Announces this instance every 3000 ms on the discovery group, once from each of the machine's
 // IPv4 addresses. The datagram from the session's network card carries the seat map of the
 // running central session; every other address sends the plain form with a zero seat info.
-// The refresh runs in the GUI thread, the send in this thread (one pass per tick).
+// The refresh runs in the GUI thread, the send in this thread (one pass per tick): it runs from
+// start to stop and sleeps between the passes the refresh hands it.
 class DnsCaster : public QThread
 {
     Q_OBJECT
@@ -49,6 +52,8 @@ public:
 signals:
     void startedChanged();
     void sendingChanged();
+    // A pass is sent (emitted by this thread).
+    void passSent();
 
 public slots:
     void onSendTimeout();
@@ -59,6 +64,7 @@ protected:
 
 private:
     void refresh();
+    void sendPass();
 
     DnsAnnouncement m_plain;
     DnsAnnouncement m_full;
@@ -74,4 +80,9 @@ private:
     quint16 m_port;
     bool m_started = false;
     std::atomic_bool m_sending{false};
+    // Guards m_passDue and m_running; m_wake rings the thread for a pass or its end.
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_passDue = false;
+    bool m_running = false;
 };
