@@ -68,6 +68,10 @@ class tst_VideoPage : public QObject
     QTemporaryDir m_dir;
     QString m_file;
 
+    // How long a test waits for what must come (a file playing, its pictures drawn): the player
+    // and the scene graph under the sanitizers on a busy machine, not a speed.
+    static constexpr int ArrivalMs = 60000;
+
 private slots:
     void initTestCase()
     {
@@ -177,9 +181,9 @@ private slots:
         QObject *renderObject = page->findChild<QObject *>(QStringLiteral("videoRender"));
         QVERIFY(renderObject);
         QMetaObject::invokeMethod(page, "openPath", Q_ARG(QVariant, QVariant(QStringLiteral("file://") + m_file)));
-        QTRY_VERIFY_WITH_TIMEOUT(renderObject->property("isRendered").toBool(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(renderObject->property("isRendered").toBool(), ArrivalMs);
         QQuickItem *screen = findItem(view->rootObject(), QStringLiteral("videoScreen"));
-        QTRY_VERIFY(showsText(view->rootObject(), QStringLiteral("00:04")));
+        QTRY_VERIFY_WITH_TIMEOUT(showsText(view->rootObject(), QStringLiteral("00:04")), ArrivalMs);
         QTest::qWait(200);
         const QImage shot = view->grabWindow();
         const QPointF middle = screen->mapToScene(QPointF(screen->width() / 2, screen->height() / 2));
@@ -187,7 +191,7 @@ private slots:
 
         QSignalSpy told(m_shell->noticeConsole.get(), &Notice_Floating::notify);
         QMetaObject::invokeMethod(page, "openPath", Q_ARG(QVariant, QVariant(m_dir.filePath("broken.mp4"))));
-        QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, ArrivalMs);
         QVERIFY(told.first().at(1).toString().contains(QStringLiteral("broken.mp4")));
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
     }
@@ -238,14 +242,14 @@ private slots:
         }
 
         QMetaObject::invokeMethod(view->rootObject(), "openPath", Q_ARG(QVariant, QVariant(m_file)));
-        QTRY_VERIFY_WITH_TIMEOUT(m_live->playing(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_live->playing(), ArrivalMs);
         QVERIFY(!m_rig->tiles.at(0)->vorelind().take());
         BasicCommand *told = m_rig->tiles.at(1)->vorelind().take();
         QVERIFY(told);
         QCOMPARE(told->head.type, quint32(WireConst::VideoLiveSession));
         QCOMPARE(static_cast<VideoLiveSessionCommand *>(told)->streamId, m_live->streamId());
         QObject *render = view->rootObject()->findChild<QObject *>(QStringLiteral("videoRender"));
-        QTRY_VERIFY_WITH_TIMEOUT(render->property("isRendered").toBool(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(render->property("isRendered").toBool(), ArrivalMs);
 
         QQuickItem *end = findItem(view->rootObject(), QStringLiteral("videoCinemaEnd"));
         QTRY_VERIFY(end->isVisible());
@@ -285,7 +289,7 @@ private slots:
         }
         central.begin();
         central.openFile(m_file);
-        QTRY_VERIFY_WITH_TIMEOUT(central.playing(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(central.playing(), ArrivalMs);
         // The seat handles what its activity box carries to it (the box keeps each command).
         while (BasicCommand *c = tile->vorelind().take()) {
             if (auto *start = dynamic_cast<VideoLiveCommand *>(c))
@@ -300,8 +304,8 @@ private slots:
         QTRY_COMPARE(window->geometry(), window->screen()->geometry());
         QObject *render = window->findChild<QObject *>(QStringLiteral("videoLiveRender"));
         QVERIFY(render);
-        QTRY_VERIFY_WITH_TIMEOUT(render->property("isRendered").toBool(), 15000);
-        QTRY_VERIFY(seat.presentedCount() >= 10);
+        QTRY_VERIFY_WITH_TIMEOUT(render->property("isRendered").toBool(), ArrivalMs);
+        QTRY_VERIFY_WITH_TIMEOUT(seat.presentedCount() >= 10, ArrivalMs);
         // The picture fills the middle of the screen: the pattern's colours, not the black around it.
         const QImage shot = window->grabWindow();
         QVERIFY2(qGray(shot.pixel(shot.width() / 2, shot.height() / 2)) > 20, "the picture shows");
