@@ -11,6 +11,7 @@
 
 #include "EncodedStream.h"
 #include "SinkRecorder.h"
+#include "WrittenSound.h"
 
 #include <QElapsedTimer>
 #include <QJsonObject>
@@ -21,7 +22,9 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -145,6 +148,44 @@ std::vector<qint64> handOutTimes(int count, int repairMs, int slowRepairMs, int 
     return times;
 }
 
+qint64 steadyUs(std::chrono::steady_clock::time_point at)
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(at.time_since_epoch()).count();
+}
+
+// A block the player wrote to its speaker: when (steady clock), what the speaker held after it, and
+// where on the media timeline its sound ends.
+struct SpeakerWrite
+{
+    qint64 atUs;
+    qint64 bufferedUs;
+    double endMs;
+};
+
+// The longest time the speaker stood dry while the sound that ended it had not yet been due to
+// reach the player (dueUs: when packet k of 20 ms from firstMs was due by the fixture's schedule;
+// a block needs the packet that holds its end). A starved process runs dry too, but with that
+// sound long handed over: its spells count nothing here, while a player that starts its sound
+// without lead enough for a late repair runs dry until the repair comes, and those spells count
+// whole.
+qint64 longestDryForWantOfSound(const std::vector<SpeakerWrite> &writes, const std::vector<qint64> &dueUs,
+                                double firstMs)
+{
+    qint64 longest = 0;
+    for (size_t i = 1; i < writes.size(); ++i) {
+        // What the speaker held after the write before played out by then.
+        const qint64 dryFromUs = writes[i - 1].atUs + std::max<qint64>(writes[i - 1].bufferedUs, 0);
+        if (writes[i].atUs <= dryFromUs)
+            continue;
+        const auto k = qint64(std::floor((writes[i].endMs - firstMs) / 20.0));
+        if (k < 0 || k >= qint64(dueUs.size()) || dueUs[size_t(k)] == 0)
+            continue;
+        const qint64 want = std::min(writes[i].atUs, dueUs[size_t(k)]) - dryFromUs;
+        longest = std::max(longest, want);
+    }
+    return longest;
+}
+
 } // namespace
 
 // The sound path of the stream player: received Speex packets are decoded, resampled to the
@@ -241,6 +282,9 @@ private slots:
                                                         : std::vector<qint64>(size_t(handedOut), 0);
         std::atomic<bool> feeding{true};
         std::atomic<int> fed{0};
+        // When each packet was due to reach the ring by the fixture's schedule (the feeder writes
+        // an entry before counting the packet fed).
+        std::vector<qint64> dueUs(handed.size(), 0);
         std::thread feeder([&] {
             // The times count from when the player took the first packet: its speaker is open then.
             auto begin = std::chrono::steady_clock::now();
@@ -250,6 +294,7 @@ private slots:
                         std::this_thread::sleep_for(std::chrono::milliseconds(1));
                     begin = std::chrono::steady_clock::now();
                 }
+                dueUs[k] = steadyUs(begin + std::chrono::milliseconds(at[k]));
                 std::this_thread::sleep_until(begin + std::chrono::milliseconds(at[k]));
                 while (!ring.push(handed[k].get()) && feeding.load())
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -275,6 +320,18 @@ private slots:
         AudioSpeaker *speaker = player.audioSpeaker();
         speaker->binding(m_provider.get());
         QVERIFY(speaker->open(0, rate, channels, isFloat, 20));
+        WrittenSound written(speaker->sampleRate(), speaker->channelCount(), speaker->sampleFormatIsFloat());
+        std::mutex writesMutex; // guards writes, which the player's thread fills
+        std::vector<SpeakerWrite> writes;
+        player.setSoundTap([&](const unsigned char *data, int length, double ptsMs) {
+            written.add(data, length, std::llround(ptsMs));
+            const int frameBytes = speaker->channelCount() * (speaker->sampleFormatIsFloat() ? 4 : 2);
+            const double durationMs = double(length / frameBytes) * 1000.0 / speaker->sampleRate();
+            const SpeakerWrite write{steadyUs(std::chrono::steady_clock::now()), speaker->bufferedUSecs(),
+                                     ptsMs + durationMs};
+            std::lock_guard<std::mutex> lock(writesMutex);
+            writes.push_back(write);
+        });
         player.setSources(picture ? &pictures : nullptr, nullptr, &ring, &stock, speaker->channelCount(),
                           speaker->sampleRate(), speaker->sampleFormatIsFloat() ? 3 : 1);
         // Each packet wakes the decoding, each chunk the playing: a missed wake would stall the
@@ -290,20 +347,32 @@ private slots:
         qInfo() << "underruns" << counts.underruns << "longest dry" << counts.longestDryMs << "waits" << counts.waits
                 << "longest wait" << counts.longestWaitMs << "jumps" << counts.jumps;
         // The fixture's pauses reached the player, in order; whether the speaker ran dry is told by
-        // the recording below.
+        // the blocks written below.
         QCOMPARE(counts.waits > 0, slowRepairMs > 0);
         QCOMPARE(counts.jumps, 0);
 
-        QTest::qWait(300);
-        const QJsonObject summary = recorder.finish();
-        qInfo() << "recorded" << summary;
+        // All of the tone is written, at its pitch, without a hole in its samples or its times.
+        const QJsonObject summary =
+            written.summarise(m_dir.filePath(QString("written-%1-%2-%3.wav").arg(rate).arg(channels).arg(slowRepairMs)));
+        qInfo() << "written" << written.slices() << "blocks" << summary;
         QVERIFY2(summary["peak"].toInt() > 3000, qPrintable(QString::number(summary["peak"].toInt())));
-        // All of the tone is heard, at its pitch.
         QVERIFY2(qAbs(summary["seconds"].toDouble() - ToneMs / 1000.0) < 0.25,
                  qPrintable(QString::number(summary["seconds"].toDouble())));
         QVERIFY2(qAbs(summary["hertz"].toDouble() - 1000.0) < 15, qPrintable(QString::number(summary["hertz"].toDouble())));
-        // No dropout inside it.
         QVERIFY2(summary["gapMs"].toDouble() < 5, qPrintable(QString::number(summary["gapMs"].toDouble())));
+        QVERIFY2(summary["holeMs"].toDouble() < 5, qPrintable(QString::number(summary["holeMs"].toDouble())));
+        // The speaker never ran dry waiting for sound the fixture had not handed over yet: the
+        // player's lead covers the slow repairs.
+        const qint64 wantMs = longestDryForWantOfSound(writes, dueUs, FirstMs) / 1000;
+        qInfo() << "longest dry for want of sound" << wantMs << "ms";
+        QVERIFY2(wantMs < 5, qPrintable(QString::number(wantMs)));
+
+        // The sink heard the tone; its own length and holes tell how the sound server got the CPU.
+        QTest::qWait(300);
+        const QJsonObject heard = recorder.finish();
+        qInfo() << "recorded" << heard;
+        QVERIFY2(heard["peak"].toInt() > 3000, qPrintable(QString::number(heard["peak"].toInt())));
+        QVERIFY2(heard["seconds"].toDouble() > ToneMs / 2000.0, qPrintable(QString::number(heard["seconds"].toDouble())));
     }
 
     void picturesStayWithTheClock_data()

@@ -422,7 +422,8 @@ void RtpPlayer::run()
                 if (m_audioSpeaker->bytesFree() <= block.bytes || clock->audioDue(block) <= 0)
                     break;
                 m_volumeControl->process(audio->data + offset, block.bytes);
-                m_audioSpeaker->write(audio->data + offset, block.bytes);
+                if (m_audioSpeaker->write(audio->data + offset, block.bytes) > 0 && m_soundTap)
+                    m_soundTap(audio->data + offset, block.bytes, block.pts);
                 // The first block of a turn follows what the speaker held at its start.
                 noteSoundWritten(local.nsecsElapsed() / 1000, buffered, block, !wrote, track);
                 offset += block.bytes;

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -50,6 +51,11 @@ public:
     // The longest a thread of the player sleeps when nothing notifies it; before start. Tests set
     // it long, so that a missed wake shows as a stalled picture or sound.
     void setIdleBound(std::chrono::milliseconds bound) { m_idleBound = bound; }
+    // Sees each block of sound as the player writes it to the speaker, with its place on the media
+    // timeline (ms), on the player's thread: what the player produced, whether or not a sound
+    // server got the CPU in time to play it. Before start.
+    using SoundTap = std::function<void(const unsigned char *data, int length, double ptsMs)>;
+    void setSoundTap(SoundTap tap) { m_soundTap = std::move(tap); }
     // The waiting picture, or null; the caller owns it.
     RawVideoFrame *takeFrame() { return m_presentRing ? m_presentRing->pop() : nullptr; }
 
@@ -95,6 +101,7 @@ private:
     std::atomic<bool> m_started{false};
     bool m_videoOnly = false;
     std::chrono::milliseconds m_idleBound{1000};
+    SoundTap m_soundTap;
     VolumeControl *m_volumeControl;
     AudioSpeaker *m_audioSpeaker;
 
