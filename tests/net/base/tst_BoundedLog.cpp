@@ -5,6 +5,27 @@
 #include <QtTest>
 
 #include <atomic>
+#include <functional>
+
+namespace {
+
+// Plays the steps on the log at their clock: "t flush" flushes, "t due" calls due, any other
+// "t kind peer" writes one occurrence.
+void play(BoundedLog &log, std::atomic<qint64> &now, const QStringList &steps, const std::function<void()> &due = {})
+{
+    for (const QString &step : steps) {
+        const QStringList parts = step.split(QLatin1Char(' '));
+        now = parts[0].toLongLong();
+        if (parts[1] == QLatin1String("flush"))
+            log.flush();
+        else if (parts[1] == QLatin1String("due"))
+            due();
+        else
+            log.write(parts[1].toLatin1().constData(), parts[2], QStringLiteral("x"));
+    }
+}
+
+} // namespace
 
 // Lines caused by peers: the first of a kind from a peer as it stands, then only a count, written
 // at most once a period; quiet kinds start over.
@@ -50,14 +71,7 @@ private slots:
         std::atomic<qint64> now{0};
         BoundedLog log([&now] { return now.load(); });
         LogCapture capture;
-        for (const QString &step : steps) {
-            const QStringList parts = step.split(QLatin1Char(' '));
-            now = parts[0].toLongLong();
-            if (parts[1] == QLatin1String("flush"))
-                log.flush();
-            else
-                log.write(parts[1].toLatin1().constData(), parts[2], QStringLiteral("x"));
-        }
+        play(log, now, steps);
         QCOMPARE(capture.linesStartingWith(QString()), lines);
     }
 
@@ -100,16 +114,7 @@ private slots:
         LogCapture capture;
         QStringList recorded;
         log.setOnCounted([&recorded] { recorded << QStringLiteral("rung"); });
-        for (const QString &step : steps) {
-            const QStringList parts = step.split(QLatin1Char(' '));
-            now = parts[0].toLongLong();
-            if (parts[1] == QLatin1String("flush"))
-                log.flush();
-            else if (parts[1] == QLatin1String("due"))
-                recorded << QString::number(log.msUntilFlush(7000));
-            else
-                log.write(parts[1].toLatin1().constData(), parts[2], QStringLiteral("x"));
-        }
+        play(log, now, steps, [&] { recorded << QString::number(log.msUntilFlush(7000)); });
         QCOMPARE(recorded, seen);
     }
 

@@ -113,6 +113,16 @@ private:
     std::unique_ptr<CentralSession> s;
     bool ownNetns = false;
 
+    // Starts a session of one seat, 1,1, on the chosen card; true once its link listens.
+    bool startOneSeat(CentralTeamDBModel &team, const QList<CentralSeat_VModel *> &tiles)
+    {
+        team.setRowCount(1);
+        team.setColumnCount(1);
+        team.setMemberCount(1);
+        return s->service.start(tiles, &team, QString())
+               && QTest::qWaitFor([this] { return s->seatHost.seatPort() != 0; }, 5000);
+    }
+
 private slots:
     void initTestCase() { ownNetns = PrivateNetns::enter(); }
     void init() { s = std::make_unique<CentralSession>(); }
@@ -525,11 +535,7 @@ private slots:
             s->service.routes().on<BasicCommand>(code, [&](CentralSeat_VModel *, BasicCommand *c) { record("tick", *c); });
         QList<CentralSeat_VModel *> tiles{CentralTestEnv::tile(1, 1)};
         CentralTeamDBModel team;
-        team.setRowCount(1);
-        team.setColumnCount(1);
-        team.setMemberCount(1);
-        QVERIFY(s->service.start(tiles, &team, QString()));
-        QTRY_VERIFY(s->seatHost.seatPort() != 0);
+        QVERIFY(startOneSeat(team, tiles));
         SeatClient seat;
         seat.socket.connectToHost(QHostAddress(QStringLiteral("10.44.0.1")), s->seatHost.seatPort());
         QVERIFY(seat.socket.waitForConnected(3000));
@@ -597,11 +603,7 @@ private slots:
         QList<CentralSeat_VModel *> tiles{CentralTestEnv::tile(1, 1)};
         CentralSeat_VModel *tile = tiles.first();
         CentralTeamDBModel team;
-        team.setRowCount(1);
-        team.setColumnCount(1);
-        team.setMemberCount(1);
-        QVERIFY(s->service.start(tiles, &team, QString()));
-        QTRY_VERIFY(s->seatHost.seatPort() != 0);
+        QVERIFY(startOneSeat(team, tiles));
         QVERIFY(!s->service.ticking());
 
         std::thread link([&] {
@@ -659,11 +661,7 @@ private slots:
             });
         QList<CentralSeat_VModel *> tiles{CentralTestEnv::tile(1, 1)};
         CentralTeamDBModel team;
-        team.setRowCount(1);
-        team.setColumnCount(1);
-        team.setMemberCount(1);
-        QVERIFY(s->service.start(tiles, &team, QString()));
-        QTRY_VERIFY(s->seatHost.seatPort() != 0);
+        QVERIFY(startOneSeat(team, tiles));
 
         SeatClient seat;
         seat.socket.connectToHost(QHostAddress(QStringLiteral("10.44.0.1")), s->seatHost.seatPort());
