@@ -538,7 +538,7 @@ void tst_NackLoopback::permitsLeftToTheSender()
 }
 
 // Both ends of a link, each alone in the test thread on a socket pair: nothing at 10000 ms, a
-// heartbeat at 10001, the end at 20001.
+// heartbeat at 10001, the end at 20001; the server's channel sleeps until each of these.
 void tst_NackLoopback::keepAliveBoundaries_data()
 {
     QTest::addColumn<bool>("serverEnd");
@@ -589,16 +589,25 @@ void tst_NackLoopback::keepAliveBoundaries()
         far->readAll();
     }
 
+    // The server's channel sleeps until the check's next deadline: the first moment it may act.
+    auto untilCheck = [&](int expected) {
+        if (serverEnd)
+            QCOMPARE(channel->untilCheckMs(), expected);
+    };
+    untilCheck(HeartbeatAfterMs + 1);
     clock.step(HeartbeatAfterMs);
     QVERIFY(check());
     QCOMPARE(heartbeats(), 0);
+    untilCheck(1);
     clock.step(1);
     QVERIFY(check());
     QCOMPARE(heartbeats(), 1);
+    untilCheck(SilentMs - HeartbeatAfterMs);
     QVERIFY(far->waitForReadyRead(3000));
     QCOMPARE(far->readAll().toHex(), QByteArray("0000"));
     clock.step(SilentMs - HeartbeatAfterMs - 1);
     QVERIFY(check());
+    untilCheck(1);
     clock.step(1);
     QVERIFY(!check());
     if (serverEnd)

@@ -131,6 +131,21 @@ bool NackChannel::check()
     return true;
 }
 
+int NackChannel::untilCheckMs() const
+{
+    // Each bound of check() acts one millisecond past its limit.
+    const quint32 t = clockNow();
+    qint64 wait = std::min(qint64(SilentMs) - interval(m_lastReceive, t), qint64(HeartbeatAfterMs) - interval(m_lastSend, t));
+    if (!m_verified)
+        wait = std::min(wait, VerifyWithinMs - now());
+    if (m_socket && m_socket->bytesToWrite() > 0)
+        wait = std::min(wait, WriteStallMs - (now() - m_lastDrain));
+    wait = std::max<qint64>(wait, 0) + 1;
+    if (m_sources->recheckMs > 0)
+        wait = std::min<qint64>(wait, m_sources->recheckMs);
+    return int(wait);
+}
+
 void NackChannel::onError(QAbstractSocket::SocketError)
 {
 }

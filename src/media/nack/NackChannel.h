@@ -42,8 +42,15 @@ public:
                 const std::atomic<bool> *evicted = nullptr);
     ~NackChannel() override;
 
-    // The keep-alive check of every slice: false ends the connection.
+    // The connection's times count from `at` of the sources' clock (its acceptance) rather than
+    // from the channel's making; before anything is read or sent.
+    void countFrom(qint64 at) { m_openedAt = at; }
+    // The keep-alive check, run after the connection's events and at its deadline: false ends the
+    // connection.
     bool check();
+    // Milliseconds until the check may act without an event: the peer's silence, the heartbeat,
+    // the proof, a peer that does not read; at most the sources' recheck for a test's clock.
+    int untilCheckMs() const;
 
     bool isVerified() const { return m_verified; }
     int heartbeatsSent() const { return m_heartbeats; }

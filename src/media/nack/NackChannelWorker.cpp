@@ -4,16 +4,14 @@
 #include "media/nack/NackSources.h"
 
 #include <QDebug>
-#include <QEventLoop>
 #include <QNetworkProxy>
 #include <QTcpSocket>
-#include <QTimer>
 
 #include <memory>
 
 namespace {
-// The loops see the running flag within a slice; the bound is only reached by a thread stuck in
-// the operating system.
+// The loop is woken when the flag clears; the bound is only reached by a thread stuck in the
+// operating system.
 constexpr unsigned long StopWaitMs = 10000;
 } // namespace
 
@@ -21,6 +19,7 @@ NackChannelWorker::NackChannelWorker(qintptr socketDescriptor, int channelId, Na
     : m_descriptor(socketDescriptor), m_id(channelId), m_sources(sources)
 {
     setStackSize(NackConst::ChannelStackSize);
+    m_acceptedAt = m_sources->clock ? m_sources->clock() : 0;
     qDebug() << "nack channel conect" << m_id;
 }
 
@@ -38,7 +37,7 @@ void NackChannelWorker::begin()
 void NackChannelWorker::requestStop()
 {
     m_running = false;
-    quit();
+    m_loop.wake();
 }
 
 void NackChannelWorker::stop()
@@ -59,20 +58,17 @@ void NackChannelWorker::run()
     if (!socket->setSocketDescriptor(m_descriptor))
         return;
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    QEventLoop loop;
-    QObject::connect(socket.get(), &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
     auto channel = std::make_unique<NackChannel>(socket.get(), m_sources, &m_running, m_id, &m_evicted);
-    QTimer slice;
-    slice.setSingleShot(true);
-    QObject::connect(&slice, &QTimer::timeout, &loop, &QEventLoop::quit);
-    while (m_running.load()) {
+    // The time to prove itself runs from the acceptance, however late the thread begins.
+    channel->countFrom(m_acceptedAt);
+    m_loop.run(m_running, [&](int &waitMs) {
         if (!channel->check()) {
             qDebug() << "nack channel disconect" << m_id;
-            break;
+            return false;
         }
-        slice.start(NackConst::SliceMs);
-        loop.exec();
-    }
+        waitMs = channel->untilCheckMs();
+        return true;
+    });
     // A refusal written just before the end still reaches the peer.
     if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() > 0)
         socket->waitForBytesWritten(1000);

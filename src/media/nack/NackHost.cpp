@@ -86,6 +86,10 @@ void NackHost::incomingConnection(qintptr socketDescriptor)
         m_pool.turnAway(socketDescriptor, "nack host busy, connection refused");
         return;
     }
+    // A connection the newcomer pushed out closes now, not at its next deadline.
+    for (auto &entry : m_channels)
+        if (entry.second->evictFlag()->load())
+            entry.second->wake();
     m_channels[id] = worker;
     connect(worker, &QThread::finished, this, &NackHost::onFinished);
     worker->begin();

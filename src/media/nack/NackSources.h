@@ -28,6 +28,9 @@ struct NackSources
     // of budget waits (NackConst's unless a test or a fuzzer that steps its own clock waits less).
     int idleWaitMs = NackConst::IdleWaitMs;
     int budgetWaitMs = NackConst::BudgetWaitMs;
+    // The longest a channel sleeps between two checks: none with the process's clock, whose
+    // deadlines the channel waits for; a clock a test steps moves without waking anyone.
+    int recheckMs = 0;
     // Where the server counts the bytes of all its connections: requests read, replies written
     // (null: not counted).
     std::atomic<qint64> *requestBytes = nullptr;

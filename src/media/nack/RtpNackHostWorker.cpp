@@ -6,8 +6,6 @@
 #include "net/wire/TransVerify.h"
 
 #include <QDebug>
-#include <QEventLoop>
-#include <QTimer>
 
 RtpNackHostWorker::RtpNackHostWorker(QObject *parent)
     : QThread(parent), m_clock(monotonicLinkClock())
@@ -30,8 +28,10 @@ void RtpNackHostWorker::setSources(Rtp_VideoStock *video, Rtp_AudioStock *audio,
 
 void RtpNackHostWorker::setClock(LinkClock clock)
 {
-    if (!m_running.load() && clock)
+    if (!m_running.load() && clock) {
         m_clock = std::move(clock);
+        m_recheckMs = NackConst::SliceMs;
+    }
 }
 
 void RtpNackHostWorker::setConnectionLimits(int total, int perAddress)
@@ -67,7 +67,7 @@ void RtpNackHostWorker::stop()
     if (!m_running.load() && !isRunning())
         return;
     m_running = false;
-    quit();
+    m_loop.wake();
     wait();
     m_endMark.joined();
     m_port = 0;
@@ -81,6 +81,7 @@ void RtpNackHostWorker::run()
     sources.audio = m_audio;
     sources.semaphore = m_semaphore;
     sources.clock = m_clock;
+    sources.recheckMs = m_recheckMs;
     sources.requestBytes = &m_requestBytes;
     sources.replyBytes = &m_replyBytes;
     const TransVerify verifier;
@@ -97,15 +98,11 @@ void RtpNackHostWorker::run()
     m_port = host->port();
     emit launched(m_runNumber, host->port());
 
-    QEventLoop loop;
-    QTimer slice;
-    slice.setSingleShot(true);
-    connect(&slice, &QTimer::timeout, &loop, &QEventLoop::quit);
-    while (m_running.load()) {
+    // Connections come and go as events of this thread: the count is taken after each.
+    m_loop.run(m_running, [&](int &) {
         m_channels = host->channelCount();
-        slice.start(NackConst::SliceMs);
-        loop.exec();
-    }
+        return true;
+    });
     host->close();
     host.reset();
     m_channels = 0;

@@ -4,6 +4,7 @@
 #include "net/link/AdmissionPool.h"
 #include "net/link/LinkClock.h"
 #include "net/base/ThreadEndMark.h"
+#include "net/base/WakeableEventLoop.h"
 
 #include <QString>
 #include <QThread>
@@ -27,7 +28,8 @@ public:
 
     // Only while not running. audio may be null (a silent stream).
     void setSources(Rtp_VideoStock *video, Rtp_AudioStock *audio, QSemaphore *semaphore);
-    // The channels' clock; tests pass their own. Only while not running.
+    // The channels' clock; tests pass their own, which the channels look at every
+    // NackConst::SliceMs besides their deadlines. Only while not running.
     void setClock(LinkClock clock);
     // Connections kept at once, in all and from one address (NackConst's bounds unless a test
     // sets smaller ones), and the addresses served first: at the central the linked seats
@@ -67,6 +69,8 @@ private:
     Rtp_AudioStock *m_audio = nullptr;
     QSemaphore *m_semaphore = nullptr;
     LinkClock m_clock;
+    int m_recheckMs = 0;
+    WakeableEventLoop m_loop;
     int m_connectionLimit = NackConst::MaxChannels;
     int m_addressLimit = NackConst::ChannelsPerAddress;
     AdmissionPool::Preferred m_preferred;
