@@ -35,12 +35,15 @@ export central seat painter unicast window still_only root work
 run_lan() {
     set -euo pipefail
     hz=$(getconf CLK_TCK)
+    # user + system ticks of a stat file; read after the name, which may hold spaces ("Qt bearer
+    # thread"), so that the fields do not shift.
+    cpu_of() { awk '{ sub(/^.*\) /, ""); split($0, f, " "); print f[12] + f[13] }' "$1" 2>/dev/null || echo 0; }
     # user + system ticks of the processes of host I whose command line holds NAME.
     ticks() {
         local i=$1 name=$2 sum=0 pid
         for pid in $(ip netns pids "h$i"); do
             grep -qa -- "$name" "/proc/$pid/cmdline" 2>/dev/null || continue
-            sum=$((sum + $(awk '{ print $14 + $15 }' "/proc/$pid/stat" 2>/dev/null || echo 0)))
+            sum=$((sum + $(cpu_of "/proc/$pid/stat")))
         done
         echo $sum
     }
@@ -49,7 +52,7 @@ run_lan() {
         for pid in $(ip netns pids "h$i"); do
             for task in /proc/$pid/task/*; do
                 [ "$(cat "$task/comm" 2>/dev/null)" = "$name" ] || continue
-                sum=$((sum + $(awk '{ print $14 + $15 }' "$task/stat" 2>/dev/null || echo 0)))
+                sum=$((sum + $(cpu_of "$task/stat")))
             done
         done
         echo $sum
@@ -75,7 +78,7 @@ run_lan() {
             grep -qa -- "$name" "/proc/$pid/cmdline" 2>/dev/null || continue
             for task in /proc/$pid/task/*; do
                 echo "${task##*/} $(awk '/^voluntary_ctxt_switches/ { print $2 }' "$task/status" 2>/dev/null) \
-$(awk '{ print $14 + $15 }' "$task/stat" 2>/dev/null) $(tr ' ' _ < "$task/comm" 2>/dev/null)"
+$(cpu_of "$task/stat") $(tr ' ' _ < "$task/comm" 2>/dev/null)"
             done
         done
     }
@@ -241,6 +244,13 @@ by_thread() {
         END { for (n in wake) printf "%8.0f %7.2f %3d %s\n", wake[n] / s, 100 * cpu[n] / hz / s, count[n], n }' "$1" "$2" \
         | sort -rn | head -12
 }
+# The whole process against its threads that lived through the window: the rest is the time of
+# threads that ended in it or came and went between the two looks.
+awk -v s="$seconds" -v hz="$hz" -v whole="$(percent "$c0" "$c1")" 'FNR == NR { c[$1] = $3; seen[$1] = 1; next }
+    ($1 in seen) { live += $3 - c[$1]; delete seen[$1]; next } { started++ }
+    END { ended = 0; for (t in seen) ended++
+          printf "still desktop: the central %s %% of a core, its threads alive through the window %.1f %%; threads started %d, ended %d in it\n", whole, 100 * live / hz / s, started, ended }' \
+    "$work/central.threads0" "$work/central.threads1"
 echo "still desktop, the central's threads: wake-ups a second, % of a core, threads, name"
 by_thread "$work/central.threads0" "$work/central.threads1"
 echo "still desktop, a seat's threads: wake-ups a second, % of a core, threads, name"
