@@ -130,8 +130,10 @@ struct Loopback
     QByteArray next()
     {
         QTest::qWaitFor([&] {
-            if (NackWire::frameLength(received) == 0 && client.waitForReadyRead(10))
-                received += client.readAll();
+            // What an earlier pass of the event loop already read sits in the socket's buffer.
+            if (NackWire::frameLength(received) == 0 && client.bytesAvailable() == 0)
+                client.waitForReadyRead(10);
+            received += client.readAll();
             return NackWire::frameLength(received) > 0 || client.state() != QAbstractSocket::ConnectedState;
         }, 3000);
         received += client.readAll();

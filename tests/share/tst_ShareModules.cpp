@@ -195,8 +195,10 @@ private slots:
         const auto next = [&seat, &received] {
             QByteArray frame;
             const bool ended = QTest::qWaitFor([&] {
-                if (seat.waitForReadyRead(10))
-                    received += seat.readAll();
+                // What an earlier pass of the event loop already read sits in the socket's buffer.
+                if (seat.bytesAvailable() == 0)
+                    seat.waitForReadyRead(10);
+                received += seat.readAll();
                 while (const int length = NackWire::frameLength(received)) {
                     frame = received.left(length);
                     received.remove(0, length);
