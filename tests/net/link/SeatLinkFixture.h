@@ -300,7 +300,8 @@ inline QByteArray makeLogin(int row, int column, const QString &password = QStri
 struct LoginReply
 {
     quint32 number = 0;
-    qint64 result = 0x7FFFFFFF;
+    // 0 when no reply came: neither an admission (> 0) nor a refusal (< 0).
+    qint64 result = 0;
     SeatPosition position;
     int rowCount = 0;
     int columnCount = 0;

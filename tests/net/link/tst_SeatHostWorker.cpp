@@ -913,13 +913,15 @@ private slots:
         }
         FlushGate *gate = session.worker.flushGate();
         QVERIFY(gate);
-        // Hold every token: seven seats log in at once, none may flush yet.
+        // Hold every token: seven seats log in at once, none may flush yet. Each seat has its own
+        // address, as in a classroom: seven logins from one address would meet that address's bound
+        // on connections waiting for admission, which refuses a newcomer while the others are judged.
         for (int i = 0; i < 5; ++i)
             QVERIFY(gate->tryAcquire());
         std::vector<std::unique_ptr<SeatClient>> clients;
         for (int i = 0; i < 7; ++i) {
             clients.emplace_back(new SeatClient);
-            QVERIFY(clients.back()->connectTo(session.worker.seatPort()));
+            QVERIFY(clients.back()->connectTo(session.worker.seatPort(), QStringLiteral("127.0.0.%1").arg(30 + i)));
             QVERIFY(clients.back()->sendRaw(makeLogin(1, i + 1)));
         }
         for (auto &c : clients)
