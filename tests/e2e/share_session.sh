@@ -31,6 +31,20 @@ shoot() {
     in_host "$i" env DISPLAY="$display" import -window root "$shots/$name.png" 2>> "$work/shots.err" || true
 }
 
+# A picture of host I's screen that shows the central's counter, named NAME: on a loaded machine a
+# screenshot can catch the screen between two of its pictures, so up to five are taken, a second
+# apart, until one reads (the last one taken is kept either way).
+shoot_counter() {
+    local i=$1 name=$2 try value
+    for try in 1 2 3 4 5; do
+        shoot "$i" "$name"
+        value=$({ "$counter" "$shots/$name.png" 2>/dev/null || true; } | awk '{print $2}')
+        [ "${value:--1}" -gt 0 ] && return 0
+        echo "h$i $name: no counter read on try $try" >> "$work/shots.err"
+        sleep 1
+    done
+}
+
 # The programs' own run times only end a run that went wrong: the script ends them (the central's
 # quit, the class's end on the seats, then kill). They outlast the longest run the waits allow, well
 # beyond the 100 s a quiet machine takes: on a loaded machine the central had run out its time
@@ -76,9 +90,9 @@ NFT
         wait_for "$work/seat$i.out" "^shown " 30 || return 1
     done
     sleep 3
-    for i in 2 3 4; do shoot $i "seat$i-a"; done
+    for i in 2 3 4; do shoot_counter $i "seat$i-a"; done
     sleep 2
-    for i in 2 3 4; do shoot $i "seat$i-b"; done
+    for i in 2 3 4; do shoot_counter $i "seat$i-b"; done
 
     # A student logs in during the share and joins it.
     start_seat 5
@@ -86,7 +100,7 @@ NFT
     wait_for "$work/seat5.out" "^share window 1$" 30 || return 1
     wait_for "$work/seat5.out" "^shown " 30 || return 1
     sleep 5
-    shoot 5 "seat5-a"
+    shoot_counter 5 "seat5-a"
 
     echo unshare >> "$work/commands"
     wait_for "$work/central.out" "^share started 0 " 10 || return 1
@@ -106,8 +120,8 @@ NFT
     wait 2>/dev/null || true
     [ $ok = 1 ]
 }
-export -f run_lan wait_for shoot start_seat
-export central seat painter work shots root
+export -f run_lan wait_for shoot shoot_counter start_seat
+export central seat painter counter work shots root
 
 status=0
 "$root/scripts/lan.sh" -n 5 -- bash -c run_lan || status=1
