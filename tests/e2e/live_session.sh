@@ -23,14 +23,17 @@ shots=$(readlink -f "$shots")
 
 source "$(dirname "$0")/e2e_common.sh"
 
-# The test file: 10 s of testsrc2 at 320 x 180, 25 fps; silence until 3 s, then a 1 kHz tone to
+# The test file: 16 s of testsrc2 at 320 x 180, 25 fps; silence until 3 s, then a 1 kHz tone to
 # the end; the pictures from 3.00 s to 3.12 s are white (the flash that goes with the tone's onset).
+# The tone lasts long enough that h4 is unticked well inside it even when a loaded machine holds up
+# every step between the seat's report of the flash and its order to stop (the untick came 6.7 s
+# into the tone once).
 # The tone wavers by 50 Hz five times a second: Speex's variable rate steps a perfectly steady tone
 # down to its lowest rate, near silence, within about a second (tst_RtpPlayer's tone does the same).
 # The picture is small: the central and three seats under the sanitizers share two cores in CI,
 # and every picture is decoded, copied and drawn several times over; its size is not what this
 # test looks at.
-file_seconds=10
+file_seconds=16
 tone_from=3
 ffmpeg -v error -f lavfi \
     -i "testsrc2=size=320x180:rate=25:duration=$file_seconds,drawbox=x=0:y=0:w=iw:h=ih:color=white:t=fill:enable='between(t,$tone_from,$tone_from+0.119)'" \
@@ -176,8 +179,18 @@ for i in 2 3 4; do
     echo "h$i sink: $summary"
     hz=$(field "$summary" hertz); secs=$(field "$summary" seconds); gap=$(field "$summary" gapMs)
     if [ $i = 4 ]; then
-        check "h4's sink recorded the 1 kHz tone until it was unticked ($secs s at $hz Hz)" \
-            'python3 -c "import sys; h,s=float(sys.argv[1]),float(sys.argv[2]); sys.exit(not (abs(h-1000)<30 and 0.5<s<$tone_seconds-1))" "$hz" "$secs"'
+        # The seat's own clock says how long the tone played there before it was unticked: from
+        # the tone reaching its output to the seat closing the stream. However late a loaded
+        # machine brought the untick, the sink holds the tone no longer than that, and the untick
+        # came while the tone still played.
+        onset=$(sed -n 's/^live tone //p' "$work/seat4.out" | head -1)
+        closed=$(sed -n 's/^live displayed 0 //p' "$work/seat4.out" | head -1)
+        played=$(python3 -c 'import sys; print((int(sys.argv[2]) - int(sys.argv[1])) / 1000)' "${onset:-0}" "${closed:-0}")
+        echo "h4 played the tone $played s by its own clock before it was unticked"
+        check "h4 was unticked while the tone played ($played s into it)" \
+            'python3 -c "import sys; p=float(sys.argv[1]); sys.exit(not (0<p<$tone_seconds-1))" "$played"'
+        check "h4's sink recorded the 1 kHz tone only until it was unticked ($secs s at $hz Hz, played $played s)" \
+            'python3 -c "import sys; h,s,p=map(float,sys.argv[1:4]); sys.exit(not (abs(h-1000)<30 and 0.5<s<p+1))" "$hz" "$secs" "$played"'
     else
         check "h$i's sink recorded about 1 kHz for the tone's length ($secs s at $hz Hz, longest gap $gap ms)" \
             'python3 -c "import sys; h,s=float(sys.argv[1]),float(sys.argv[2]); sys.exit(not (abs(h-1000)<30 and abs(s-$tone_seconds)<1.0))" "$hz" "$secs"'
