@@ -143,6 +143,7 @@ void MediaPlayer::open(const QString &uri, int streamBufferBytes, bool audio, in
 
 void MediaPlayer::run()
 {
+    std::lock_guard<std::mutex> running(m_runMutex);
     if (!m_opened.load())
         openRun();
     else if (m_reader.isOpen())
@@ -237,6 +238,9 @@ void MediaPlayer::endThread()
     }
     m_readyWait.notify_all();
     wait();
+    // QThread::wait orders the run before this inside Qt, where the race checker cannot see it; the
+    // run's lock makes that hand-over plain.
+    std::lock_guard<std::mutex> ended(m_runMutex);
 }
 
 void MediaPlayer::seek(qint64 ms)

@@ -191,6 +191,11 @@ private:
     std::thread m_readThread;
     std::atomic<bool> m_readRunning{false};
 
+    // Held by the player's thread through each run (open or play), whose read thread is joined
+    // before it lets go: the next run takes it first, and endThread takes it once the thread has
+    // ended, so each sees all the reader's and decoders' state that the run and its read thread left.
+    std::mutex m_runMutex;
+
     // Guards m_readySignalled; the play thread waits on it for the preroll.
     std::mutex m_readyMutex;
     std::condition_variable m_readyWait;
