@@ -67,13 +67,11 @@
 #include "classroom/seat/FileReceiveModule.h"
 #include "classroom/seat/FileRecieve_PageVModel.h"
 #include "classroom/seat/FileUploadModule.h"
+#include "media/MediaQmlTypes.h"
 #include "media/audio/AudioSpeaker.h"
-#include "media/audio/VolumeControl.h"
 #include "media/device/AudioOutputDevice_Provider.h"
 #include "media/device/CameraDevice_Provider.h"
 #include "media/player/MediaPlayer.h"
-#include "media/render/YUV420_Render.h"
-#include "media/stream/RtpPlayer.h"
 #include "share/seat/VideoSyncPresentModule.h"
 #include "classroom/seat/reports/ReportPowerHelper.h"
 #include "platform/PowerSupplyStatus.h"
@@ -578,12 +576,7 @@ void AppComposition::registerQmlTypes()
     qmlRegisterType<Canvas_VModel>("Canvas_VModel", 1, 0, "Canvas_VModel");
     qmlRegisterType<CanvasMenu_VModel>("CanvasMenu_VModel", 1, 0, "CanvasMenu_VModel");
     FramelessWindow::registerQmlType();
-    qRegisterMetaType<QAbstractVideoSurface *>("QAbstractVideoSurface*");
-    qmlRegisterType<YUV420_Render>("YUV420_Render", 1, 0, "YUV420_Render");
-    qmlRegisterType<MediaPlayer>("MediaPlayer", 1, 0, "MediaPlayer");
-    qmlRegisterType<RtpPlayer>("RtpPlayer", 1, 0, "RtpPlayer");
-    qmlRegisterType<VolumeControl>("VolumeControl", 1, 0, "VolumeControl");
-    qmlRegisterType<AudioSpeaker>("AudioSpeaker", 1, 0, "AudioSpeaker");
+    registerMediaQmlTypes();
     qmlRegisterType<ImagePaintedItem>("ImagePaintedItem", 1, 0, "ImagePaintedItem");
     qmlRegisterType<PixelPaintedItem>("PixelPaintedItem", 1, 0, "PixelPaintedItem");
     qmlRegisterType<QRCodePaintedItem>("QRCodePaintedItem", 1, 0, "QRCodePaintedItem");

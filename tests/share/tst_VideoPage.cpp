@@ -4,6 +4,7 @@
 
 #include "QuickItems.h"
 
+#include "media/MediaQmlTypes.h"
 #include "share/central/VideoSyncPart.h"
 #include "core/Notice_Floating.h"
 #include "core/QmlSingleton.h"
@@ -93,11 +94,7 @@ private slots:
         m_live = std::make_unique<VideoLiveModule>(&m_rig->seatHost, &m_rig->roster);
         m_live->setMulticastIp(QStringLiteral("127.0.0.1"));
         m_live->setGroupPort(27461);
-        qRegisterMetaType<QAbstractVideoSurface *>("QAbstractVideoSurface*");
-        qmlRegisterType<YUV420_Render>("YUV420_Render", 1, 0, "YUV420_Render");
-        qmlRegisterType<MediaPlayer>("MediaPlayer", 1, 0, "MediaPlayer");
-        qmlRegisterType<VolumeControl>("VolumeControl", 1, 0, "VolumeControl");
-        qmlRegisterType<AudioSpeaker>("AudioSpeaker", 1, 0, "AudioSpeaker");
+        registerMediaQmlTypes();
         qmlRegisterType<Video_PageVModel>("Video_PageVModel", 1, 0, "Video_PageVModel");
         registerQmlSingleton("SeatDispatchService", &m_class);
         registerQmlSingleton("SeatHostWorker", &m_rig->seatHost);

@@ -1,5 +1,6 @@
 #include "TestVideo.h"
 
+#include "media/MediaQmlTypes.h"
 #include "media/audio/VolumeControl.h"
 #include "media/player/MediaPlayer.h"
 #include "media/render/YUV420_Render.h"
@@ -61,10 +62,7 @@ class tst_VideoSyncView : public QObject
 private slots:
     void initTestCase()
     {
-        qRegisterMetaType<QAbstractVideoSurface *>("QAbstractVideoSurface*");
-        qmlRegisterType<YUV420_Render>("YUV420_Render", 1, 0, "YUV420_Render");
-        qmlRegisterType<MediaPlayer>("MediaPlayer", 1, 0, "MediaPlayer");
-        qmlRegisterType<VolumeControl>("VolumeControl", 1, 0, "VolumeControl");
+        registerMediaQmlTypes();
         m_video = m_dir.filePath(QStringLiteral("lesson.mp4"));
         QVERIFY(makeTestVideo(m_video, 10));
     }

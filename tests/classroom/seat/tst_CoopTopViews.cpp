@@ -12,6 +12,7 @@
 #include "core/ImageScan_Floating.h"
 #include "core/QmlSingleton.h"
 #include "core/ThemeSingletons.h"
+#include "media/MediaQmlTypes.h"
 #include "media/audio/VolumeControl.h"
 #include "media/player/MediaPlayer.h"
 #include "media/render/YUV420_Render.h"
@@ -113,10 +114,7 @@ private slots:
         registerQmlSingleton("ApplyModule", &seat->apply);
         registerQmlSingleton("FileUploadModule", &seat->upload);
         registerQmlSingleton("MenuConsolePart", &seat->console);
-        qRegisterMetaType<QAbstractVideoSurface *>("QAbstractVideoSurface*");
-        qmlRegisterType<YUV420_Render>("YUV420_Render", 1, 0, "YUV420_Render");
-        qmlRegisterType<MediaPlayer>("MediaPlayer", 1, 0, "MediaPlayer");
-        qmlRegisterType<VolumeControl>("VolumeControl", 1, 0, "VolumeControl");
+        registerMediaQmlTypes();
         video = videoDir.filePath(QStringLiteral("lesson.mp4"));
         QVERIFY(makeTestVideo(video, 4));
         videoSync = std::make_unique<VideoSyncPresentModule>(nullptr, nullptr);

@@ -11,6 +11,7 @@
 #include "classroom/central/distribution/FileDistributeModule.h"
 #include "core/QmlSingleton.h"
 #include "core/ThemeSingletons.h"
+#include "media/MediaQmlTypes.h"
 #include "media/audio/VolumeControl.h"
 #include "media/player/MediaPlayer.h"
 #include "media/render/YUV420_Render.h"
@@ -93,10 +94,7 @@ private slots:
         s = std::make_unique<CentralSession>();
         ThemeSingletons::registerTypes();
         registerQmlSingleton("FileDistributeModule", &s->distribution);
-        qRegisterMetaType<QAbstractVideoSurface *>("QAbstractVideoSurface*");
-        qmlRegisterType<YUV420_Render>("YUV420_Render", 1, 0, "YUV420_Render");
-        qmlRegisterType<MediaPlayer>("MediaPlayer", 1, 0, "MediaPlayer");
-        qmlRegisterType<VolumeControl>("VolumeControl", 1, 0, "VolumeControl");
+        registerMediaQmlTypes();
         m_videoSync = std::make_unique<VideoSyncPart>(&s->seatHost);
         registerQmlSingleton("VideoSyncPart", m_videoSync.get());
     }
