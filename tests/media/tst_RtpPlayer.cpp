@@ -389,51 +389,90 @@ private slots:
     // The view takes no picture for a while (its GUI thread was held up), then one every so
     // often: after a second the pictures it gets then are the ones due now, not the ones due a
     // second ago; after a short hold-up none is left out.
+    // Each picture is judged where the player handed it out, on the player's clock: without sound
+    // that clock runs on from the last picture shown (a picture shown late sets it back to its own
+    // time), so a picture's lag is how much later than the one before it it was handed out, less
+    // how much later its time stamp is. A view that takes a picture late (this test starved of the
+    // CPU) holds the next one back, but not behind that clock: the view is late, not the player.
+    // Only a view held longer than the player lets a picture fall behind may see pictures left
+    // out; a run in which the machine held this test that long shows nothing about the short
+    // hold-up and is run again.
     void picturesStayWithTheClock()
     {
         QFETCH(int, heldMs);
         QFETCH(int, takeEveryMs);
         constexpr int Count = 60;
+        // The player leaves a picture out once it is this far behind its clock.
+        constexpr qint64 LateMs = 250;
         const qint64 HeldMs = heldMs;
-        auto units = rtpPlayerPictureUnits(Count, 5000);
-        QCOMPARE(int(units.size()), Count);
-        RingQueue<MediaFrame> ring(Count + 1);
-        for (auto &unit : units)
-            QVERIFY(ring.push(unit.release()));
+        const auto nowUs = [] { return steadyUs(std::chrono::steady_clock::now()); };
+        for (int attempt = 1;; ++attempt) {
+            auto units = rtpPlayerPictureUnits(Count, 5000);
+            QCOMPARE(int(units.size()), Count);
+            RingQueue<MediaFrame> ring(Count + 1);
+            for (auto &unit : units)
+                QVERIFY(ring.push(unit.release()));
 
-        RtpPlayer player;
-        player.setSources(&ring, nullptr, nullptr, nullptr, 1, 48000, 1);
-        // The view's takes wake the player for the next picture.
-        player.setIdleBound(std::chrono::hours(1));
-        player.start(true);
-        std::unique_ptr<RawVideoFrame> first;
-        for (int turn = 0; turn < 1000 && !first; ++turn) {
-            QTest::qWait(5);
-            first.reset(player.takeFrame());
-        }
-        QVERIFY(first);
-        QElapsedTimer shown;
-        shown.start();
-        QTest::qWait(int(HeldMs));
-        qint64 worstLag = 0;
-        int taken = 0;
-        while (shown.elapsed() < HeldMs + 800) {
-            QTest::qWait(takeEveryMs);
-            std::unique_ptr<RawVideoFrame> picture(player.takeFrame());
-            if (!picture)
+            RtpPlayer player;
+            // When the player handed each picture to the view; the presentation ring is first in,
+            // first out, so the n-th of them is the n-th picture taken.
+            std::mutex presentedMutex;
+            std::vector<qint64> presentedUs;
+            QObject::connect(&player, &RtpPlayer::presented, &player, [&] {
+                const qint64 at = nowUs();
+                std::lock_guard<std::mutex> lock(presentedMutex);
+                presentedUs.push_back(at);
+            }, Qt::DirectConnection);
+            player.setSources(&ring, nullptr, nullptr, nullptr, 1, 48000, 1);
+            // The view's takes wake the player for the next picture.
+            player.setIdleBound(std::chrono::hours(1));
+            player.start(true);
+            std::unique_ptr<RawVideoFrame> first;
+            for (int turn = 0; turn < 1000 && !first; ++turn) {
+                QTest::qWait(5);
+                first.reset(player.takeFrame());
+            }
+            QVERIFY(first);
+            // The time stamps of the pictures taken, in order.
+            std::vector<qint64> takenPts{qint64(first->pts)};
+            QElapsedTimer shown;
+            shown.start();
+            QTest::qWait(int(HeldMs));
+            // The view's longest hold-up, as it happened.
+            qint64 lastTakeMs = 0;
+            qint64 longestHoldMs = 0;
+            while (shown.elapsed() < HeldMs + 800) {
+                QTest::qWait(takeEveryMs);
+                const qint64 takeMs = shown.elapsed();
+                std::unique_ptr<RawVideoFrame> picture(player.takeFrame());
+                longestHoldMs = std::max(longestHoldMs, takeMs - lastTakeMs);
+                lastTakeMs = takeMs;
+                if (picture)
+                    takenPts.push_back(qint64(picture->pts));
+            }
+            player.stop();
+            const int taken = int(takenPts.size()) - 1;
+            qint64 worstLag = 0;
+            {
+                std::lock_guard<std::mutex> lock(presentedMutex);
+                QVERIFY(presentedUs.size() >= takenPts.size());
+                for (size_t i = 1; i < takenPts.size(); ++i) {
+                    const qint64 lag = (presentedUs[i] - presentedUs[i - 1]) / 1000 - (takenPts[i] - takenPts[i - 1]);
+                    worstLag = std::max(worstLag, lag);
+                }
+            }
+            qInfo() << "taken" << taken << "left out" << player.latePictures() << "worst lag" << worstLag
+                    << "longest hold-up" << longestHoldMs;
+            if (HeldMs <= LateMs && longestHoldMs >= LateMs && attempt < 5) {
+                qInfo() << "the view was held" << longestHoldMs << "ms by the machine: again";
                 continue;
-            ++taken;
-            // The first picture or two after the pause were queued during it.
-            if (shown.elapsed() < HeldMs + 200)
-                continue;
-            worstLag = std::max(worstLag, qint64(first->pts) + shown.elapsed() - qint64(picture->pts));
+            }
+            QVERIFY(taken > 0);
+            // Held up pictures run 1 s behind; left out, they are at most a quarter second behind.
+            QVERIFY2(worstLag < 450, qPrintable(QString::number(worstLag)));
+            QCOMPARE(player.latePictures() > 0, HeldMs > LateMs);
+            break;
         }
-        player.stop();
-        qInfo() << "taken" << taken << "left out" << player.latePictures() << "worst lag" << worstLag;
-        QVERIFY(taken > 0);
-        // Held up pictures run 1 s behind; left out, they are at most a quarter second behind.
-        QVERIFY2(worstLag < 450, qPrintable(QString::number(worstLag)));
-        QCOMPARE(player.latePictures() > 0, HeldMs > 250);
     }
 
     // The view holds the first picture and takes none for 600 ms: the one due after it is late
