@@ -6,6 +6,7 @@
 #include "net/wire/WireConst.h"
 
 #include <QDebug>
+#include <QHostAddress>
 #include <QNetworkProxy>
 #include <QTcpSocket>
 
@@ -26,7 +27,7 @@ SeatLink::~SeatLink()
     close();
 }
 
-QTcpSocket *SeatLink::connectToHost(const QString &h, quint16 p)
+QTcpSocket *SeatLink::connectToHost(const QString &h, quint16 p, const QString &localAddress)
 {
     if (m_socket)
         return m_socket.get();
@@ -38,6 +39,8 @@ QTcpSocket *SeatLink::connectToHost(const QString &h, quint16 p)
     m_socket->setProxy(QNetworkProxy::NoProxy);
     connect(m_socket.get(), &QTcpSocket::readyRead, this, &SeatLink::onReceive);
     connect(m_socket.get(), &QAbstractSocket::errorOccurred, this, &SeatLink::onError);
+    if (!localAddress.isEmpty() && !m_socket->bind(QHostAddress(localAddress), 0))
+        qDebug() << "SeatLink bind" << localAddress << m_socket->errorString();
     m_socket->connectToHost(m_host, m_port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
     m_clockStart = m_clock();
     m_lastSend = 0;

@@ -31,7 +31,9 @@ public:
     SeatLink(ISeatLinkWorker *worker, SeatOutbox *outbox, LinkClock clock);
     ~SeatLink() override;
 
-    QTcpSocket *connectToHost(const QString &host, quint16 port);
+    // From `localAddress` when one is named (a seat with several adapters), else from the
+    // address the system picks.
+    QTcpSocket *connectToHost(const QString &host, quint16 port, const QString &localAddress = QString());
     bool isConnected() const;
     void close();
     // The link's health, asked every slice; also sends the keep-alive when one is due.

@@ -268,7 +268,7 @@ void SeatLinkWorker::run()
     auto owned = std::make_unique<SeatLink>(this, &m_box, m_timing.clock);
     m_link = owned.get();
     qDebug() << "seatLink" << m_remote << m_remotePort.load();
-    QTcpSocket *socket = m_link->connectToHost(m_remote, m_remotePort.load());
+    QTcpSocket *socket = m_link->connectToHost(m_remote, m_remotePort.load(), m_bindAddress);
     QObject::connect(socket, &QTcpSocket::disconnected, &loop, [this, &loop] {
         m_disconnected.store(true);
         loop.quit();

@@ -58,6 +58,8 @@ public:
     // Borrowed; without one the remote keyboard and mouse do nothing.
     void setInputInjector(IInputInjector *injector);
 
+    // The address the link connects from (empty, the default: the system's choice). Before begin.
+    void setLocalAddress(const QString &address) { m_bindAddress = address; }
     void begin(ISeatAgent *agent, const QString &remoteIp, quint16 remotePort, int remoteRow, int remoteColumn,
                bool loginAnySeat, const QString &password);
     Q_INVOKABLE void end();
@@ -161,6 +163,7 @@ private:
     QMetaObject::Connection m_finishedConnection;
     QMetaObject::Connection m_timerConnection;
     class QEventLoop *m_sliceLoop = nullptr;
+    QString m_bindAddress;
     qint64 m_loginSentAt = 0;
     BoundedLog m_peerLog;
     std::mutex m_peerHandlerMutex;  // guards m_peerHandlers

@@ -195,6 +195,16 @@ private slots:
         ::close(fd);
     }
 
+    // A seat with several adapters names the one to connect from; the central sees that address.
+    void connectsFromTheNamedAddress()
+    {
+        worker->setLocalAddress(QStringLiteral("127.0.0.44"));
+        begin(central->port());
+        QTRY_COMPARE(central->framesOfCode(WireConst::Login).size(), 1);
+        QCOMPARE(central->peer->peerAddress().toString(), QStringLiteral("127.0.0.44"));
+        QCOMPARE(worker->localAddress(), QStringLiteral("127.0.0.44"));
+    }
+
     void refusedConnectionFailsAtOnce()
     {
         QTcpServer probe;
