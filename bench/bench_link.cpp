@@ -1,11 +1,15 @@
 // bench-libs: net core
 // The central's control link under a class: a full class (10 x 10, 100 seats) and a half class
 // (50 seats) log in at once over real sockets, then stay silent with keep-alives. The central
-// runs in a child process of its own so that its CPU, threads and memory are its alone; the seats
-// are plain sockets driven from one thread of this process. Then 100 idle seats as the program
-// runs them: each a seat link (SeatLinkWorker, with its sender), all in a second child process,
-// logged in to the central and silent but for their keep-alives; both processes' CPU and wake-ups.
-// Run it inside scripts/netns.sh.
+// runs in a child process of its own so that its CPU, threads and memory are its alone: the link
+// server, the UDP receiver, the announcer and the discovery as the program runs them, and a tick
+// that empties the seats' inbound rings when the link queues a command (the session's tick while
+// no round runs). The seats are plain sockets driven from one thread of this process. Then 100
+// idle seats as the program runs them: each a seat link (SeatLinkWorker, with its sender), all in
+// a second child process, logged in to the central and silent but for their keep-alives; both
+// processes' CPU and wake-ups. Every seat connects from an address of its own (127.0.1.x), as in
+// a classroom: the central lets only a few connections of one address wait for admission.
+// A figure counts only when every seat was admitted (linked). Run it inside scripts/netns.sh.
 //   usage: bench_link [--idle SECONDS (30)] [--base PATH]
 // --base names a bench_link built from the code to compare with; its processes run first, on the
 // same seats and the same machine, in the same run.
@@ -16,6 +20,12 @@
 #include "net/boxes/CallbackVorelind.h"
 #include "net/wire/CommandFactory.h"
 #include "net/boxes/ContextChannel.h"
+#include "net/discovery/DnsAnnouncement.h"
+#include "net/discovery/DnsCaster.h"
+#include "net/discovery/DnsDiscovery.h"
+#include "net/discovery/IDnsHost.h"
+#include "net/discovery/IDnsHostData.h"
+#include "net/discovery/IDnsObserver.h"
 #include "net/link/ISeatClocker.h"
 #include "net/link/ISeatDispatch.h"
 #include "net/link/ISeatFile.h"
@@ -24,15 +34,19 @@
 #include "net/link/ISeatAgent.h"
 #include "net/link/SeatHostWorker.h"
 #include "net/link/SeatLinkWorker.h"
+#include "net/udp/TransUdper.h"
+#include "net/wire/SeatComData.h"
 #include "net/wire/WireConst.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
+#include <QUuid>
 
 #include <algorithm>
 #include <atomic>
@@ -60,16 +74,40 @@ constexpr quint32 VersionHigh = (1u << 16) | 6u;
 constexpr quint32 VersionLow = 2u << 16;
 constexpr int LoginDeadlineMs = 15000;
 
+// The address seat i (from 0) connects from.
+QString seatAddress(int i)
+{
+    return QStringLiteral("127.0.1.%1").arg(1 + i);
+}
+
 // ---- the central (child process) ----
 
-struct NoDispatch : ISeatDispatch
+// The session's tick while no round runs: it sleeps until the link queues a seat's command, then
+// empties the inbound rings in the GUI thread.
+struct IdleTick : ISeatDispatch
 {
     void dispatch() override {}
     void instruct() override {}
-    void commandQueued() override {}
+    void commandQueued() override
+    {
+        if (!due.exchange(true))
+            QMetaObject::invokeMethod(qApp, [this] { run(); }, Qt::QueuedConnection);
+    }
     const RoutedCodes &tickRoutes() const override { return routes; }
+    void run();
+
     CommandRoutes<> routes;
+    std::atomic<bool> due{false};
+    std::function<void()> drain;
 };
+
+void IdleTick::run()
+{
+    due = false;
+    if (drain)
+        drain();
+}
+
 struct NoFile : ISeatFile
 {
     int fileOfIdentity(const QString &) override { return 0; }
@@ -98,9 +136,50 @@ struct Seat
     CallbackSignIn signIn;
 };
 
+// The central's network part as the announcer reads it: the link server's seats and a chart of the
+// class.
+struct AnnouncedHost : IDnsHost, IDnsHostData
+{
+    AnnouncedHost(SeatHostWorker &worker, int rows, int columns) : worker(worker), rows(rows), columns(columns) {}
+    quint16 dnsFilePort() override { return 40001; }
+    void dnsFillSeats(DnsSeatInfo &info) override { worker.collectSeats(info.occupiedSeats, info.freeSeats); }
+    QString dnsNetCardAddress() override { return worker.hostAddress(); }
+    quint16 dnsSeatPort() override { return worker.seatPort(); }
+    bool dnsPasswordRequired() override { return false; }
+    void dnsStoreSeatFile(const QByteArray &blob, int, DnsSeatInfo &info) override
+    {
+        const QByteArray key = QCryptographicHash::hash(blob, QCryptographicHash::Md5)
+            + QCryptographicHash::hash(blob, QCryptographicHash::Sha256);
+        std::memcpy(info.seatFileKey, key.constData(), size_t(key.size()));
+    }
+    qint64 batch() override { return 1; }
+    int seatFileRevision() override { return 1; }
+    QByteArray seatFileData() override
+    {
+        SeatComData chart;
+        chart.rowCount = rows;
+        chart.columnCount = columns;
+        for (int r = 1; r <= rows; ++r)
+            for (int c = 1; c <= columns; ++c)
+                chart.seats.append(SeatData(r, c, QStringLiteral("seat %1-%2").arg(r).arg(c)));
+        return chart.toByteArray();
+    }
+    int rowCount() override { return rows; }
+    int columnCount() override { return columns; }
+
+    SeatHostWorker &worker;
+    int rows;
+    int columns;
+};
+
+struct NoObserver : IDnsObserver
+{
+    void onAnnouncement(const QList<DnsAnnouncement *> &) override {}
+};
+
 int runCentral(int rows, int columns)
 {
-    NoDispatch dispatch;
+    IdleTick dispatch;
     NoFile files;
     Clocker clocker;
     clocker.clock.start();
@@ -120,17 +199,34 @@ int runCentral(int rows, int columns)
         QThread::msleep(5);
     std::printf("port %u\n", unsigned(worker.seatPort()));
     std::fflush(stdout);
-    // The tick's part: the seats' inbound rings are emptied now and then, as the session would.
-    char byte;
-    for (;;) {
-        pollfd in{0, POLLIN, 0};
-        const int ready = ::poll(&in, 1, 500);
-        if (ready > 0 && ::read(0, &byte, 1) <= 0)
-            break;
+    dispatch.drain = [&seats] {
         for (auto &s : seats)
             while (BasicCommand *c = s->context.inbound().pop())
                 delete c;
-    }
+    };
+    // Both roles of the program hear the discovery group, announce and listen for announcements.
+    const QUuid instance = QUuid::createUuid();
+    TransUdper udper(true);
+    udper.start(QString::fromLatin1(WireConst::DiscoveryGroup), QStringLiteral("0.0.0.0"), WireConst::DiscoveryPort, 0,
+                true);
+    AnnouncedHost host(worker, rows, columns);
+    DnsCaster caster(instance, AppVersion(1, 6, 2, 0));
+    caster.setHost(&host, &host);
+    caster.start();
+    DnsDiscovery discovery(instance, &udper);
+    NoObserver observer;
+    discovery.addObserver(&observer);
+    discovery.start();
+    QSocketNotifier input(0, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [] {
+        char byte;
+        if (::read(0, &byte, 1) <= 0)
+            QCoreApplication::quit();
+    });
+    QCoreApplication::exec();
+    discovery.stop();
+    caster.stop();
+    udper.stop();
     worker.stop();
     worker.clearSeats();
     return 0;
@@ -157,6 +253,7 @@ int runSeatLinks(quint16 port, int rows, int columns)
     for (int r = 1; r <= rows; ++r) {
         for (int c = 1; c <= columns; ++c) {
             links.emplace_back(new SeatLinkWorker(VersionHigh, VersionLow));
+            links.back()->setLocalAddress(seatAddress(int(links.size()) - 1));
             links.back()->begin(&agent, QStringLiteral("127.0.0.1"), port, r, c, false, QString());
         }
     }
@@ -441,6 +538,10 @@ Figures measure(const std::string &exe, int rows, int columns, int idleSeconds)
         s.row = 1 + i / columns;
         s.column = 1 + i % columns;
         s.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        ::inet_pton(AF_INET, qPrintable(seatAddress(i)), &from.sin_addr);
+        ::bind(s.fd, reinterpret_cast<sockaddr *>(&from), sizeof from);
         ::connect(s.fd, reinterpret_cast<sockaddr *>(&to), sizeof to);
     }
     int pending = f.seats;
@@ -584,15 +685,17 @@ IdleFigures measureSeatLinks(const std::string &exe, int rows, int columns, int 
 
 void printIdleRow(const char *label, int seats, const IdleFigures &f)
 {
-    std::printf("%-6s %5d %7d %12.3f %14.0f %10.3f %12.0f %14.2f\n", label, seats, f.linked, f.centralCpuPercent,
-                f.centralWakeUps, f.seatsCpuPercent, f.seatsWakeUps, f.seatsWakeUps / std::max(1, seats));
+    std::printf("%-6s %5d %7d %12.3f %14.1f %10.3f %12.0f %14.2f%s\n", label, seats, f.linked, f.centralCpuPercent,
+                f.centralWakeUps, f.seatsCpuPercent, f.seatsWakeUps, f.seatsWakeUps / std::max(1, seats),
+                f.linked == seats ? "" : "  (not all linked: no figure)");
 }
 
 void printRow(const char *label, const Figures &f)
 {
-    std::printf("%-6s %5d %8d %9d %8.1f %8.1f %8.1f %9.2f %9.3f %9.0f %7lld %8lld\n", label, f.seats, f.admitted,
+    std::printf("%-6s %5d %8d %9d %8.1f %8.1f %8.1f %9.2f %9.3f %9.1f %7lld %8lld%s\n", label, f.seats, f.admitted,
                 f.firstAttempt, f.p50Ms, f.p95Ms, f.maxMs, f.loginCpuMs / std::max(1, f.admitted), f.idleCpuPercent,
-                f.idleWakeUps, static_cast<long long>(f.threads), static_cast<long long>(f.rssKb / 1024));
+                f.idleWakeUps, static_cast<long long>(f.threads), static_cast<long long>(f.rssKb / 1024),
+                f.admitted == f.seats ? "" : "  (not all admitted: no figure)");
 }
 
 } // namespace
