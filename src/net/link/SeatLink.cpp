@@ -10,6 +10,7 @@
 #include <QNetworkProxy>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -92,6 +93,13 @@ bool SeatLink::check()
         sendNow(keepAlive, HeadDataSize);
     }
     return true;
+}
+
+int SeatLink::untilCheckMs() const
+{
+    const qint64 now = elapsed();
+    const qint64 wait = std::min(LinkSilentMs - (now - m_lastReceive), KeepAliveAfterMs - (now - m_lastSend));
+    return static_cast<int>(std::max<qint64>(wait, 0) + 1);
 }
 
 void SeatLink::onLoggedIn()

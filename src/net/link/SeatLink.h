@@ -36,8 +36,12 @@ public:
     QTcpSocket *connectToHost(const QString &host, quint16 port, const QString &localAddress = QString());
     bool isConnected() const;
     void close();
-    // The link's health, asked every slice; also sends the keep-alive when one is due.
+    // The link's health, asked after every event of the link thread and at the time untilCheckMs
+    // names; also sends the keep-alive when one is due.
     bool check();
+    // Milliseconds until check() has something to do without an event: the keep-alive falls due
+    // or the central's silence ends the link (each acts one millisecond past its limit).
+    int untilCheckMs() const;
     bool isLoggedIn() const { return m_loginCount.load() > 0; }
     void onLoggedIn();
     void stopSender();

@@ -11,11 +11,11 @@
 #include "platform/IInputInjector.h"
 
 #include <QDebug>
-#include <QEventLoop>
 #include <QHostAddress>
 #include <QNetworkInterface>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -81,6 +81,7 @@ void SeatLinkWorker::end()
     if (!m_running.load())
         return;
     m_running.store(false);
+    m_loop.wake();
     disconnect(m_finishedConnection);
     disconnect(m_timerConnection);
     m_agentTimer.stop();
@@ -230,19 +231,18 @@ void SeatLinkWorker::pushStatus(int newStatus)
     pushEvent(new LoginResultCmdEvent(m_attempts.load(), newStatus));
 }
 
-void SeatLinkWorker::slice()
+int SeatLinkWorker::untilDueMs(qint64 deadlineMs) const
 {
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, m_sliceLoop, &QEventLoop::quit);
-    timer.start(m_timing.real(WorkerSliceMs));
-    m_sliceLoop->exec();
+    qint64 wait = std::min(deadlineMs, m_peerLog.msUntilFlush(deadlineMs));
+    if (m_timing.recheckMs > 0)
+        wait = std::min<qint64>(wait, m_timing.recheckMs);
+    return static_cast<int>(std::max<qint64>(wait, 0));
 }
 
 void SeatLinkWorker::run()
 {
     const ThreadEndMark::Scope endScope(m_endMark);
-    const int sliceMs = m_timing.real(WorkerSliceMs);
+    const int pollMs = m_timing.real(WorkerSliceMs);
     quint16 filePort = 0;
     while (m_running.load()) {
         if (m_agent && m_agent->ready()) {
@@ -250,7 +250,7 @@ void SeatLinkWorker::run()
             if (filePort != 0)
                 break;
         }
-        QThread::msleep(static_cast<unsigned long>(sliceMs));
+        QThread::msleep(static_cast<unsigned long>(pollMs));
     }
     if (!m_running.load())
         return;
@@ -262,30 +262,28 @@ void SeatLinkWorker::run()
     m_attempts.fetch_add(1);
     pushStatus(Connecting);
 
-    QEventLoop loop;
-    m_sliceLoop = &loop;
     m_disconnected.store(false);
     auto owned = std::make_unique<SeatLink>(this, &m_box, m_timing.clock);
     m_link = owned.get();
     qDebug() << "seatLink" << m_remote << m_remotePort.load();
     QTcpSocket *socket = m_link->connectToHost(m_remote, m_remotePort.load(), m_bindAddress);
-    QObject::connect(socket, &QTcpSocket::disconnected, &loop, [this, &loop] {
-        m_disconnected.store(true);
-        loop.quit();
-    });
-    QObject::connect(socket, &QTcpSocket::connected, &loop, &QEventLoop::quit);
+    // Every event of the socket ends the thread's sleep; the turns below look at what it changed.
+    QObject::connect(socket, &QTcpSocket::disconnected, m_link, [this] { m_disconnected.store(true); });
     // A refused or unreachable host never connects; it need not hold the attempt for 3 s.
-    QObject::connect(socket, &QAbstractSocket::errorOccurred, &loop, [this, &loop, socket] {
-        if (socket->state() == QAbstractSocket::UnconnectedState) {
+    QObject::connect(socket, &QAbstractSocket::errorOccurred, m_link, [this, socket] {
+        if (socket->state() == QAbstractSocket::UnconnectedState)
             m_disconnected.store(true);
-            loop.quit();
-        }
     });
-    while (m_running.load() && !m_disconnected.load()) {
-        if (m_link->isConnected() || clock() - attemptStart > ConnectTimeoutMs)
-            break;
-        slice();
-    }
+    m_loop.run(m_running, [&](int &waitMs) {
+        if (m_disconnected.load() || m_link->isConnected())
+            return false;
+        const qint64 left = ConnectTimeoutMs - (clock() - attemptStart);
+        if (left < 0)
+            return false;
+        waitMs = untilDueMs(left + 1);
+        m_plannedWait.store(waitMs);
+        return true;
+    });
 
     if (!m_link->isConnected()) {
         pushStatus(ConnectFailed);
@@ -300,12 +298,28 @@ void SeatLinkWorker::run()
         sendLogin(filePort);
     }
 
-    while (m_running.load() && m_link->check()) {
-        const int s = m_status.load();
-        if (!(s == LoggedIn || (s == LoginSent && clock() - m_loginSentAt < LoginAnswerTimeoutMs)))
-            break;
-        slice();
-        m_peerLog.flush();
+    // The link sleeps until the central sends, the sender hands it a frame, the socket changes,
+    // end() wakes it or the next time-out falls due: the keep-alive, the central's silence, the
+    // login's answer or the peer log's summary.
+    if (m_link->isConnected()) {
+        m_loop.run(m_running, [&](int &waitMs) {
+            m_peerLog.flush();
+            if (!m_link->check())
+                return false;
+            qint64 due = m_link->untilCheckMs();
+            const int s = m_status.load();
+            if (s == LoginSent) {
+                const qint64 answerLeft = LoginAnswerTimeoutMs - (clock() - m_loginSentAt);
+                if (answerLeft <= 0)
+                    return false;
+                due = std::min(due, answerLeft);
+            } else if (s != LoggedIn) {
+                return false;
+            }
+            waitMs = untilDueMs(due);
+            m_plannedWait.store(waitMs);
+            return true;
+        });
     }
 
     m_link->stopSender();
@@ -320,7 +334,6 @@ void SeatLinkWorker::run()
     }
     m_link = nullptr;
     owned.reset();
-    m_sliceLoop = nullptr;
 }
 
 void SeatLinkWorker::sendLogin(quint16 filePort)

@@ -6,6 +6,7 @@
 #include "net/link/SeatLinkTiming.h"
 #include "net/link/SeatOutbox.h"
 #include "net/base/ThreadEndMark.h"
+#include "net/base/WakeableEventLoop.h"
 #include "net/wire/WireConst.h"
 
 #include <QByteArray>
@@ -77,6 +78,9 @@ public:
     bool isLinkRunning() const { return m_running.load(); }
     int loginStatus() const { return m_status.load(); }
     int attempt() const { return m_attempts.load(); }
+    // The sleep the link thread chose last, in milliseconds of its clock until the next time-out
+    // it must see (-1: none chosen yet).
+    int plannedWaitMs() const { return m_plannedWait.load(); }
 
     // The MD5 and SHA-256 of the seat chart the seat holds (48 bytes; anything else reads as zeros).
     void setSeatFileKey(const QByteArray &key);
@@ -125,7 +129,9 @@ private:
     static bool ordersStream(const BasicCommand *event);
     bool offerPeer(const RtpPeerCommand &peer);
     void pushStatus(int newStatus);
-    void slice();
+    // Until the next time-out of a connection in progress (the connect, the login's answer, the
+    // link's own checks and the peer log's next summary), bounded by the timing's recheck.
+    int untilDueMs(qint64 deadlineMs) const;
     void sendLogin(quint16 filePort);
     void runRemoteInput(quint32 code, const uint8_t *frame, int length);
     void startAgentTimer(int nominalMs);
@@ -162,7 +168,9 @@ private:
     std::atomic<qint64> m_remoteInputRun{-1};
     QMetaObject::Connection m_finishedConnection;
     QMetaObject::Connection m_timerConnection;
-    class QEventLoop *m_sliceLoop = nullptr;
+    // The link thread sleeps in it between events; end() wakes it.
+    WakeableEventLoop m_loop;
+    std::atomic<int> m_plannedWait{-1};
     QString m_bindAddress;
     qint64 m_loginSentAt = 0;
     BoundedLog m_peerLog;

@@ -1,6 +1,7 @@
 #include "net/wire/ActivityCommands.h"
 #include "net/link/ISeatAgent.h"
 #include "net/wire/LoginCommand.h"
+#include "net/base/BoundedLog.h"
 #include "net/link/LoginResultCmdEvent.h"
 #include "net/wire/MonitorCommands.h"
 #include "net/link/SeatLinkWorker.h"
@@ -92,6 +93,7 @@ class tst_SeatLinkWorker : public QObject
     Q_OBJECT
 
     std::shared_ptr<ManualClock> clock;
+    SeatLinkTiming timing;
     std::unique_ptr<SeatLinkWorker> worker;
     std::unique_ptr<FakeAgent> agent;
     std::unique_ptr<FakeCentral> central;
@@ -130,6 +132,31 @@ class tst_SeatLinkWorker : public QObject
         QVERIFY(waitStatuses({2, 5, 1}));
     }
 
+    // The link as the program runs it: it looks at its clock only after an event or when the next
+    // time limit it knows of falls due.
+    void sleepUntilDue()
+    {
+        timing.recheckMs = 0;
+        worker->setTiming(timing);
+    }
+
+    // A listener whose accept queue is full drops further handshakes: a connect to it hangs.
+    // Returns its port; `fd` and `filler` hold it.
+    quint16 hangingListener(int &fd, QTcpSocket &filler)
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(fd, 0) != 0)
+            return 0;
+        socklen_t len = sizeof address;
+        ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &len);
+        const quint16 port = ntohs(address.sin_port);
+        filler.connectToHost(QHostAddress::LocalHost, port);
+        return filler.waitForConnected(2000) ? port : 0;
+    }
+
     // After linkFinished the link is over for good: its thread is joined and its retry timer
     // stopped, so every connection it ever opened has reached the central by now.
     void expectNoFurtherConnection(int expected)
@@ -145,9 +172,11 @@ private slots:
     {
         clock = std::make_shared<ManualClock>();
         worker = std::make_unique<SeatLinkWorker>((3u << 16) | 7u, 0);
-        SeatLinkTiming timing;
+        timing = SeatLinkTiming();
         timing.clock = [c = clock] { return c->nowMs(); };
         timing.realDivisor = 20;
+        // Nothing wakes the link when the test steps its clock: it looks every 5 ms as well.
+        timing.recheckMs = timing.real(WireConst::WorkerSliceMs);
         worker->setTiming(timing);
         worker->setInputInjector(&injector);
         agent = std::make_unique<FakeAgent>();
@@ -167,19 +196,10 @@ private slots:
 
     void connectTimesOutAfter3000ms()
     {
-        // A listener whose accept queue is full drops further handshakes: the connect hangs.
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-        QCOMPARE(::listen(fd, 0), 0);
-        socklen_t len = sizeof address;
-        ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &len);
-        const quint16 port = ntohs(address.sin_port);
+        int fd = -1;
         QTcpSocket filler;
-        filler.connectToHost(QHostAddress::LocalHost, port);
-        QVERIFY(filler.waitForConnected(2000));
+        const quint16 port = hangingListener(fd, filler);
+        QVERIFY(port != 0);
 
         QSignalSpy finished(worker.get(), &SeatLinkWorker::linkFinished);
         begin(port);
@@ -203,6 +223,81 @@ private slots:
         QTRY_COMPARE(central->framesOfCode(WireConst::Login).size(), 1);
         QCOMPARE(central->peer->peerAddress().toString(), QStringLiteral("127.0.0.44"));
         QCOMPARE(worker->localAddress(), QStringLiteral("127.0.0.44"));
+    }
+
+    // A connect that hangs: the link sleeps until the connect's limit, and end() wakes it.
+    void sleepsUntilTheConnectLimit()
+    {
+        sleepUntilDue();
+        int fd = -1;
+        QTcpSocket filler;
+        const quint16 port = hangingListener(fd, filler);
+        QVERIFY(port != 0);
+        QSignalSpy finished(worker.get(), &SeatLinkWorker::linkFinished);
+        begin(port);
+        QVERIFY(waitStatuses({2}));
+        QTRY_COMPARE(worker->plannedWaitMs(), WireConst::ConnectTimeoutMs + 1);
+        worker->end();
+        QVERIFY(!worker->isRunning());
+        QCOMPARE(finished.count(), 1);
+        drain();
+        QCOMPARE(statuses, QList<int>({2, 3}));
+        ::close(fd);
+    }
+
+    // From the login on, the link sleeps until the next of its time limits: the login's answer,
+    // the summary of what the peer log counted, the keep-alive, the central's silence. Each step
+    // moves the clock, then lets an event (a frame either way) make the link look at it.
+    void sleepsUntilTheNextTimeLimit()
+    {
+        using namespace WireConst;
+        sleepUntilDue();
+        const QByteArray keepAlive = QByteArray::fromHex("0008" "0000000000000000");
+        const QByteArray malformed = QByteArray::fromHex("0009" "0000000e0000000001");
+        auto postReport = [this] {
+            auto *report = new BasicIntCommand;
+            report->head.type = AllowUpload;
+            QVERIFY(report->write());
+            QVERIFY(worker->outbox().post(report));
+        };
+        begin(central->port());
+        QTRY_COMPARE(central->framesOfCode(Login).size(), 1);
+        QTRY_COMPARE(worker->plannedWaitMs(), LoginAnswerTimeoutMs);
+        clock->advance(4000);
+        central->sendRaw(keepAlive);
+        QTRY_COMPARE(worker->plannedWaitMs(), LoginAnswerTimeoutMs - 4000);
+
+        // Logged in at 4000: the keep-alive is due one past 12000 after the login went out.
+        central->grant(77, 2, 3);
+        QVERIFY(waitStatuses({2, 5, 1}));
+        QTRY_COMPARE(worker->plannedWaitMs(), KeepAliveAfterMs - 4000 + 1);
+        // A second unreadable frame is counted: its summary falls due 5000 after the first line.
+        central->sendRaw(malformed + malformed);
+        QTRY_COMPARE(worker->plannedWaitMs(), int(BoundedLog::SummaryEveryMs));
+        clock->advance(BoundedLog::SummaryEveryMs);
+        central->sendRaw(keepAlive);
+        QTRY_COMPARE(worker->plannedWaitMs(), KeepAliveAfterMs - 9000 + 1);
+        clock->advance(3000);
+        central->sendRaw(keepAlive);
+        QTRY_COMPARE(worker->plannedWaitMs(), 1);
+        QCOMPARE(central->framesOfCode(KeepAlive).size(), 0);
+        // Due: the link wakes by itself, sends the keep-alive and sleeps a whole interval.
+        clock->advance(1);
+        QTRY_COMPARE(central->framesOfCode(KeepAlive).size(), 1);
+        QTRY_COMPARE(worker->plannedWaitMs(), KeepAliveAfterMs + 1);
+
+        // The seat's own sending puts the keep-alive off; the central's silence ends the link
+        // 25000 after its last frame (at 12000), whatever the seat sends.
+        clock->advance(20000);
+        postReport();
+        QTRY_COMPARE(central->framesOfCode(AllowUpload).size(), 1);
+        QTRY_COMPARE(worker->plannedWaitMs(), LinkSilentMs - 20001 + 1);
+        clock->advance(LinkSilentMs - 20001);
+        postReport();
+        QTRY_COMPARE(central->framesOfCode(AllowUpload).size(), 2);
+        QCOMPARE(worker->loginStatus(), int(SeatLinkWorker::LoggedIn));
+        clock->advance(1);
+        QVERIFY(waitStatuses({2, 5, 1, 4}));
     }
 
     void refusedConnectionFailsAtOnce()
