@@ -8,8 +8,8 @@
 #include <QDebug>
 #include <QHostAddress>
 #include <QNetworkConfigurationManager>
-#include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace WireConst;
@@ -35,6 +35,8 @@ QString printablePrefix(const uint8_t *data, int length)
 TransUdper::TransUdper(bool reuse)
     : m_reuse(reuse), m_log([this] { return elapsed(); })
 {
+    // A kind that starts counting has a summary due: the worker looks at the log's time again.
+    m_log.setOnCounted([this] { m_loop.wake(); });
     m_announcements.allocate(AnnouncementQueueCapacity);
     m_pieces.allocate(PieceQueueCapacity);
     m_anchorMSecs = QDateTime::currentMSecsSinceEpoch();
@@ -46,10 +48,12 @@ TransUdper::~TransUdper()
     stop();
 }
 
-void TransUdper::setElapsedClock(ElapsedClock clock)
+void TransUdper::setElapsedClock(ElapsedClock clock, int recheckMs)
 {
-    if (!m_started.load())
-        m_clock = std::move(clock);
+    if (m_started.load())
+        return;
+    m_clock = std::move(clock);
+    m_recheckMs = m_clock ? recheckMs : 0;
 }
 
 qint64 TransUdper::elapsed() const
@@ -107,7 +111,7 @@ void TransUdper::stop()
     if (!m_started.exchange(false))
         return;
     emit startedChanged();
-    quit();
+    m_loop.wake();
     if (!wait(StopWaitMs))
         qWarning() << "udp worker did not stop";
     else
@@ -122,7 +126,7 @@ void TransUdper::joinGroup(const QString &group)
         return;
     auto *request = new GroupRequest{group, true};
     if (m_requests->push(request))
-        quit();
+        m_loop.wake();
     else
         delete request;
 }
@@ -133,7 +137,7 @@ void TransUdper::leaveGroup(const QString &group)
         return;
     auto *request = new GroupRequest{group, false};
     if (m_requests->push(request))
-        quit();
+        m_loop.wake();
     else
         delete request;
 }
@@ -158,13 +162,16 @@ QSet<QString> TransUdper::joinedGroups() const
 
 void TransUdper::onNetChange(bool online)
 {
-    if (online)
-        m_networkChanged.store(true);
+    if (!online)
+        return;
+    m_networkChanged.store(true);
+    m_loop.wake();
 }
 
 void TransUdper::onConfigurationAdded(const QNetworkConfiguration &)
 {
     m_networkChanged.store(true);
+    m_loop.wake();
 }
 
 qint64 TransUdper::kernelDropCount() const
@@ -317,6 +324,16 @@ void TransUdper::rejoinAfterSilence(Udper &socket)
     m_rejoins.fetch_add(1);
 }
 
+int TransUdper::untilDueMs() const
+{
+    // The rejoin acts one millisecond past the silence's limit.
+    const qint64 silence = std::max<qint64>(0, RejoinSilenceMs - (elapsed() - m_lastDatagramTime.load()) + 1);
+    qint64 wait = m_log.msUntilFlush(silence);
+    if (m_recheckMs > 0)
+        wait = std::min<qint64>(wait, m_recheckMs);
+    return static_cast<int>(wait);
+}
+
 void TransUdper::leaveAll(Udper &socket)
 {
     const QSet<QString> groups = joinedGroups();
@@ -360,19 +377,17 @@ void TransUdper::run()
         }
         multicast->joinGroup(m_group, true);
 
-        QTimer slice;
-        slice.setSingleShot(true);
-        slice.setInterval(UdpSliceMs);
-        connect(&slice, &QTimer::timeout, [this] { exit(0); });
-        while (m_started.load()) {
-            serveRequests(*multicast);
-            slice.start();
-            exec();
-            slice.stop();
+        // Datagrams are taken as events of this thread; between them the worker sleeps until a
+        // request, an adapter change, stop, or the next time limit: the silence after which it
+        // joins its groups again, the log's next summary.
+        m_loop.run(m_started, [&](int &waitMs) {
             m_log.flush();
-            if (m_started.load())
-                rejoinAfterSilence(*multicast);
-        }
+            rejoinAfterSilence(*multicast);
+            serveRequests(*multicast);
+            waitMs = untilDueMs();
+            m_plannedWait.store(waitMs);
+            return true;
+        });
         leaveAll(*multicast);
     }
     if (unicast)

@@ -6,6 +6,8 @@
 #include "net/udp/PieceItem.h"
 #include "net/base/RingQueue.h"
 #include "net/base/ThreadEndMark.h"
+#include "net/base/WakeableEventLoop.h"
+#include "net/wire/WireConst.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -65,8 +67,13 @@ public:
     // The port the multicast socket is bound to (0 before the bind).
     quint16 boundPort() const { return m_boundPort.load(); }
 
-    // Before start only.
-    void setElapsedClock(ElapsedClock clock);
+    // Before start only. The worker sleeps until a datagram, a request or the next time limit on
+    // this clock; a clock a test steps moves without waking it, so the worker also looks every
+    // recheckMs (0: only at its time limits).
+    void setElapsedClock(ElapsedClock clock, int recheckMs = WireConst::UdpSliceMs);
+    // The sleep the worker chose last, in milliseconds of its clock until the next time limit it
+    // must see (-1: none chosen yet).
+    int plannedWaitMs() const { return m_plannedWait.load(); }
 
     // Switched by the consumers.
     std::atomic_bool acceptPieces{false};
@@ -130,6 +137,8 @@ private:
     void leaveAll(Udper &socket);
     void drop(DropReason reason);
     qint64 elapsed() const;
+    // Until the silence that calls for a rejoin ends or the log's next summary is due.
+    int untilDueMs() const;
 
     const bool m_reuse;
     QString m_group;
@@ -166,6 +175,10 @@ private:
     qint64 m_anchorMSecs = 0;
     QElapsedTimer m_elapsedTimer;
     ElapsedClock m_clock;
+    int m_recheckMs = 0;
+    std::atomic<int> m_plannedWait{-1};
+    // The worker sleeps in it between datagrams; stop, the requests and an adapter change wake it.
+    WakeableEventLoop m_loop;
     // Lines about what senders sent: one per kind and sender, then a count (worker thread).
     BoundedLog m_log;
     QT_WARNING_PUSH

@@ -5,6 +5,7 @@
 #include "net/udp/MulticastAddress.h"
 #include "net/udp/TransUdper.h"
 #include "net/udp/Udper.h"
+#include "net/wire/WireConst.h"
 
 #include <QUdpSocket>
 #include <QtTest>
@@ -29,6 +30,9 @@ private slots:
     void joinBeforeStartDoesNothing();
     void bindFailureSetsNetError();
     void rejoinsAfterSilence();
+    void sleepsUntilTheNextTimeLimit();
+    void wakesForItsWork_data();
+    void wakesForItsWork();
     void strayDatagramsLogOncePerSender();
     void emptyDatagramsLogOnce();
     void randomMulticastAddressStaysInRange();
@@ -348,6 +352,92 @@ void tst_TransUdper::rejoinsAfterSilence()
     QTRY_VERIFY(udper.rejoinCount() > before);
     QCOMPARE(udper.currentMSecs() - startMSecs, qint64(60001));
     QCOMPARE(udper.joinedGroups(), QSet<QString>{QStringLiteral("236.18.17.16")});
+    udper.stop();
+}
+
+// The worker sleeps until its next time limit: the silence after which it joins its groups again,
+// or the summary of a sender's stray datagrams. A request, a datagram or a count that starts
+// makes it look again. The clock stands still unless the test moves it, and nothing but those
+// wakes the worker.
+void tst_TransUdper::sleepsUntilTheNextTimeLimit()
+{
+    using namespace WireConst;
+    const QString group = QStringLiteral("236.18.17.16");
+    const QString stream = QStringLiteral("239.44.8.1");
+    auto now = std::make_shared<std::atomic<qint64>>(1000);
+    const auto ownedUdper = std::make_unique<TransUdper>(true);
+    TransUdper &udper = *ownedUdper;
+    udper.setWatchAdapters(false);
+    udper.setElapsedClock([now] { return now->load(); }, 0);
+    udper.start(group, QStringLiteral("0.0.0.0"), 0, 0, false);
+    QTRY_VERIFY(udper.boundPort() != 0);
+    QTRY_COMPARE(udper.plannedWaitMs(), RejoinSilenceMs + 1);
+    now->fetch_add(20000);
+    udper.joinGroup(stream);
+    QTRY_VERIFY(udper.joinedGroups().contains(stream));
+    QTRY_COMPARE(udper.plannedWaitMs(), RejoinSilenceMs + 1 - 20000);
+
+    // A datagram puts the rejoin off; the second stray one of a sender starts a count.
+    send(announcementBytes(QStringLiteral("heard")), group, udper.boundPort());
+    QTRY_COMPARE(udper.announcementQueue().count(), 1);
+    QTRY_COMPARE(udper.plannedWaitMs(), RejoinSilenceMs + 1);
+    send(QByteArray("junk"), group, udper.boundPort());
+    send(QByteArray("junk"), group, udper.boundPort());
+    QTRY_COMPARE(udper.dropCount(TransUdper::DropUnknownKind), quint64(2));
+    QTRY_COMPARE(udper.plannedWaitMs(), int(BoundedLog::SummaryEveryMs));
+    now->fetch_add(BoundedLog::SummaryEveryMs);
+    send(announcementBytes(QStringLiteral("heard")), group, udper.boundPort());
+    QTRY_COMPARE(udper.announcementQueue().count(), 2);
+    QTRY_COMPARE(udper.plannedWaitMs(), RejoinSilenceMs + 1);
+
+    // Silent past the limit: the next look joins the groups again.
+    const quint64 before = udper.rejoinCount();
+    now->fetch_add(RejoinSilenceMs);
+    udper.leaveGroup(stream);
+    QTRY_VERIFY(!udper.joinedGroups().contains(stream));
+    QCOMPARE(udper.rejoinCount(), before);
+    QCOMPARE(udper.plannedWaitMs(), 1);
+    now->fetch_add(1);
+    QTRY_COMPARE(udper.rejoinCount(), before + 1);
+    QTRY_COMPARE(udper.plannedWaitMs(), RejoinSilenceMs + 1);
+    udper.stop();
+    delete udper.announcementQueue().pop();
+    delete udper.announcementQueue().pop();
+}
+
+// On the real clock the worker's next time limit is a minute away: a request and an adapter change
+// must wake it, or they would wait for that minute.
+void tst_TransUdper::wakesForItsWork_data()
+{
+    QTest::addColumn<QString>("work");
+    QTest::newRow("join a group") << "join";
+    QTest::newRow("leave a group") << "leave";
+    QTest::newRow("an adapter comes online") << "adapter";
+}
+
+void tst_TransUdper::wakesForItsWork()
+{
+    QFETCH(QString, work);
+    const QString stream = QStringLiteral("239.44.8.2");
+    const auto ownedUdper = std::make_unique<TransUdper>(true);
+    TransUdper &udper = *ownedUdper;
+    udper.setWatchAdapters(false);
+    udper.start(QStringLiteral("236.18.17.16"), QStringLiteral("0.0.0.0"), 0, 0, false);
+    QTRY_VERIFY(udper.boundPort() != 0);
+    QTRY_VERIFY(udper.plannedWaitMs() > 50000);
+    if (work == "adapter") {
+        const quint64 before = udper.rejoinCount();
+        udper.onNetChange(true);
+        QTRY_COMPARE(udper.rejoinCount(), before + 1);
+    } else {
+        udper.joinGroup(stream);
+        QTRY_VERIFY(udper.joinedGroups().contains(stream));
+        if (work == "leave") {
+            QTRY_VERIFY(udper.plannedWaitMs() > 50000);
+            udper.leaveGroup(stream);
+            QTRY_VERIFY(!udper.joinedGroups().contains(stream));
+        }
+    }
     udper.stop();
 }
 
