@@ -555,6 +555,8 @@ void AppComposition::startDiscovery()
     s.caster->start();
     s.discovery = std::make_unique<DnsDiscovery>(instance, s.udper);
     s.discovery->addObserver(s.seatDns);
+    // A change of the active host moves when the seat's list of centrals must age next.
+    QObject::connect(s.seatDns, &SeatDnsModule::activeDnsChanged, s.discovery.get(), &DnsDiscovery::onAgingChanged);
     s.discovery->start();
 }
 

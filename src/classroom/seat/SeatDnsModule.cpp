@@ -9,6 +9,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 SeatDnsModule::SeatDnsModule(TransUdper *udper, SeatLoginPart *loginPart, QObject *parent)
     : QObject(parent), m_udper(udper), m_loginPart(loginPart)
 {
@@ -150,6 +152,27 @@ void SeatDnsModule::onAnnouncement(const QList<DnsAnnouncement *> &announcements
         }
         ++i;
     }
+}
+
+qint64 SeatDnsModule::msUntilAging() const
+{
+    if (m_entries.isEmpty() || !hasClock())
+        return -1;
+    const qint64 time = now();
+    qint64 next = -1;
+    const auto consider = [&](qint64 at) {
+        const qint64 wait = std::max<qint64>(0, at - time);
+        next = next < 0 ? wait : std::min(next, wait);
+    };
+    // The moments onAnnouncement acts on an entry it did not hear.
+    for (const DnsParsed_VModel *entry : m_entries) {
+        if (!entry->isOverTime())
+            consider(entry->lastTickTime() + StaleAfterMs);
+        if (!entry->isActive())
+            consider(std::max<qint64>(entry->lastTickTime() + RemoveAfterMs,
+                                      entry->lastActiveTime() + KeepAfterActiveMs + 1));
+    }
+    return next;
 }
 
 bool SeatDnsModule::mayGiveWay(const DnsParsed_VModel &entry, qint64 time) const

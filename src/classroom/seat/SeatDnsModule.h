@@ -50,6 +50,9 @@ public:
     ushort activeSeatPort();
 
     void onAnnouncement(const QList<DnsAnnouncement *> &announcements) override;
+    // Until the next entry goes stale or may be removed; -1 with none to age. A change of the
+    // active host (activeDnsChanged) moves it.
+    qint64 msUntilAging() const override;
 
     Q_INVOKABLE void dnsActive(int index);
     Q_INVOKABLE void dnsCancel();

@@ -78,6 +78,7 @@ void TransUdper::start(const QString &group, const QString &bindAddress, quint16
     if (m_netError.exchange(false))
         emit netErrorChanged();
     m_announcements.clear();
+    m_announcementNoticed.store(false);
     m_pieces.clear();
     m_requests = std::make_unique<RingQueue<GroupRequest>>(GroupRequestCapacity);
     m_group = group;
@@ -231,7 +232,10 @@ void TransUdper::takeAnnouncement(uint8_t *&data, int length, const QString &sen
     if (!m_announcements.push(announcement)) {
         delete announcement;
         drop(DropQueueFull);
+        return;
     }
+    if (!m_announcementNoticed.exchange(true))
+        emit announcementQueued();
 }
 
 void TransUdper::takePiece(uint8_t *&data, int length, const QString &senderAddress)

@@ -84,6 +84,9 @@ public:
     void setRtpReceiver(IRtpReceiver *receiver);
 
     RingQueue<DnsAnnouncement> &announcementQueue() { return m_announcements; }
+    // The consumer of the announcement queue calls this before it empties the queue: the next
+    // announcement queued after the call emits announcementQueued again (one notice per drain).
+    void takeAnnouncementNotice() { m_announcementNoticed.store(false); }
     RingQueue<PieceItem> &pieceQueue() { return m_pieces; }
 
     // Asked for the multicast socket: room for a stall of the readers at a full link's rate.
@@ -110,6 +113,9 @@ public:
 
 signals:
     void startedChanged();
+    // An announcement was queued while none was noticed since the consumer's last
+    // takeAnnouncementNotice (emitted by the worker thread).
+    void announcementQueued();
     void netErrorChanged();
     void unicastLaunched(ushort port);
 
@@ -155,6 +161,7 @@ private:
     std::atomic<quint64> m_multicastInode{0};
     std::atomic<int> m_receiveBuffer{0};
     std::atomic_bool m_networkChanged{false};
+    std::atomic_bool m_announcementNoticed{false};
     std::atomic<qint64> m_lastDatagramTime{0};
     std::atomic<quint64> m_rejoins{0};
     std::atomic<quint64> m_drops[DropReasonCount] = {};

@@ -97,17 +97,24 @@ private slots:
     {
         auto a = heard(1, "10.1.0.2", 2, 2);
         auto b = heard(2, "10.1.0.5", 2, 2);
+        QCOMPARE(dns->msUntilAging(), qint64(-1));
         hear({a.get(), b.get()});
+        // Between announcements the list asks to be aged when the next entry goes stale or out.
+        QCOMPARE(dns->msUntilAging(), qint64(20000));
         silence(19999);
         QVERIFY(!dns->dnsAt(0)->isOverTime());
+        QCOMPARE(dns->msUntilAging(), qint64(1));
         silence(1);
         QVERIFY(dns->dnsAt(0)->isOverTime());
+        QCOMPARE(dns->msUntilAging(), qint64(20000));
         hear({b.get()});
         QVERIFY(!dns->dnsAt(1)->isOverTime());
         silence(19999);
         QCOMPARE(dns->count(), 2);
+        QCOMPARE(dns->msUntilAging(), qint64(1));
         silence(1);
         QCOMPARE(dns->count(), 1);
+        QCOMPARE(dns->msUntilAging(), qint64(20000));
         QCOMPARE(dns->dnsAt(0)->serverIp(), QStringLiteral("10.1.0.5"));
         QCOMPARE(dns->dnsAt(0)->index, 0);
         hear({a.get()});                    // heard again: a new entry at the end
@@ -128,15 +135,21 @@ private slots:
         QCOMPARE(dns->dnsAt(0)->lastActiveTime(), DnsParsed_VModel::ActiveForever);
         dns->dnsActive(0);
         QCOMPARE(changed.count(), 1);
+        QCOMPARE(dns->msUntilAging(), qint64(20000));
         silence(100000);
         QCOMPARE(dns->count(), 1);
+        // Stale and active: nothing to age until the student lets it go.
+        QCOMPARE(dns->msUntilAging(), qint64(-1));
         dns->dnsCancel();
         QCOMPARE(changed.count(), 2);
         QVERIFY(!dns->activeDns());
+        QCOMPARE(dns->msUntilAging(), qint64(5001));
         silence(5000);
         QCOMPARE(dns->count(), 1);
+        QCOMPARE(dns->msUntilAging(), qint64(1));
         silence(1);
         QCOMPARE(dns->count(), 0);
+        QCOMPARE(dns->msUntilAging(), qint64(-1));
     }
 
     void activeMovesToRestartedCentral()

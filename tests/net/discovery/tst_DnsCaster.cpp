@@ -32,6 +32,8 @@ private slots:
     void seatChartStoredOnlyWhenChanged();
     void discoveryHearsOthersNeverItself();
     void forgedTagNeverReachesObserver();
+    void discoverySleepsUntilAnnouncementOrAging();
+    void discoveryDrainsAtMostOncePerSpacing();
 };
 
 namespace {
@@ -102,6 +104,7 @@ public:
 class RecordingObserver : public IDnsObserver
 {
 public:
+    qint64 msUntilAging() const override { return aging; }
     void onAnnouncement(const QList<DnsAnnouncement *> &announcements) override
     {
         ++calls;
@@ -114,6 +117,7 @@ public:
         }
     }
     int calls = 0;
+    qint64 aging = -1;
     QStringList hostNames;
     QStringList versions;
     QList<int> occupied;
@@ -313,6 +317,81 @@ void tst_DnsCaster::forgedTagNeverReachesObserver()
     QCOMPARE(heard.hostNames.first(), QHostInfo::localHostName());
     listener.stop();
     socket.stop();
+}
+
+namespace {
+void sendTo(const QByteArray &bytes, quint16 port)
+{
+    QUdpSocket sender;
+    QVERIFY(sender.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    QCOMPARE(sender.writeDatagram(bytes, QHostAddress(QStringLiteral("236.18.17.16")), port), qint64(bytes.size()));
+}
+} // namespace
+
+// The discovery drains when an announcement is queued and calls its observers without one only
+// when an observer has entries to age, at the time it names; otherwise nothing is planned.
+void tst_DnsCaster::discoverySleepsUntilAnnouncementOrAging()
+{
+    TransUdper socket(true);
+    socket.setWatchAdapters(false);
+    socket.start(QStringLiteral("236.18.17.16"), QStringLiteral("0.0.0.0"), 0, 0, false);
+    QTRY_VERIFY(socket.boundPort() != 0);
+    DnsDiscovery listener(listenerUuid, &socket);
+    RecordingObserver heard;
+    listener.addObserver(&heard);
+    const auto caster = makeCaster();
+    // Queued before the start: drained when it starts.
+    sendTo(bytesOf(caster->plainRecord()), socket.boundPort());
+    QTRY_COMPARE(socket.announcementQueue().count(), 1);
+    listener.start();
+    QTRY_COMPARE(heard.hostNames.size(), 1);
+    QCOMPARE(heard.calls, 1);
+    QCOMPARE(listener.plannedDrainMs(), -1);
+
+    sendTo(bytesOf(caster->plainRecord()), socket.boundPort());
+    QTRY_COMPARE(heard.hostNames.size(), 2);
+    QCOMPARE(heard.calls, 2);
+    QCOMPARE(listener.plannedDrainMs(), -1);
+
+    // An observer with entries to age is called when it says, also with nothing heard.
+    heard.aging = 300;
+    listener.onAgingChanged();
+    QVERIFY(listener.plannedDrainMs() >= 0);
+    QVERIFY(listener.plannedDrainMs() <= 300);
+    heard.aging = -1;
+    QTRY_COMPARE(heard.calls, 3);
+    QCOMPARE(heard.hostNames.size(), 2);
+    QCOMPARE(listener.plannedDrainMs(), -1);
+    listener.stop();
+    socket.stop();
+}
+
+// However fast announcements come, two drains are a spacing apart (100 ms, here 100 s): what comes
+// meanwhile waits in the bounded queue. An observer's aging waits for the spacing too.
+void tst_DnsCaster::discoveryDrainsAtMostOncePerSpacing()
+{
+    TransUdper socket(true);
+    socket.setWatchAdapters(false);
+    socket.start(QStringLiteral("236.18.17.16"), QStringLiteral("0.0.0.0"), 0, 0, false);
+    QTRY_VERIFY(socket.boundPort() != 0);
+    DnsDiscovery listener(listenerUuid, &socket);
+    RecordingObserver heard;
+    listener.addObserver(&heard);
+    listener.setTimeScale(1000);
+    listener.start();
+    QTRY_COMPARE(heard.calls, 1);
+    const auto caster = makeCaster();
+    sendTo(bytesOf(caster->plainRecord()), socket.boundPort());
+    QTRY_VERIFY(listener.plannedDrainMs() > 50000);
+    QCOMPARE(socket.announcementQueue().count(), 1);
+    heard.aging = 0;
+    listener.onAgingChanged();
+    QVERIFY(listener.plannedDrainMs() > 50000);
+    QCOMPARE(heard.calls, 1);
+    QVERIFY(heard.hostNames.isEmpty());
+    listener.stop();
+    socket.stop();
+    delete socket.announcementQueue().pop();
 }
 
 QTEST_MAIN(tst_DnsCaster)
