@@ -571,8 +571,11 @@ bool MediaPlayer::playPass(MediaClocker &clock, RunState &s)
         qDebug() << "finish";
         // The run ends where its clock stands, at the end, and its time says so before it rewinds:
         // a starved play loop may have last reported it long before (passes that hand out overdue
-        // sound or pictures do not report it, and such a pass may be the last before the end).
-        setCurrentTime(qint64(std::min(now, double(m_reader.duration()))));
+        // sound or pictures do not report it, and such a pass may be the last before the end). Like
+        // every report, it moves the time only by more than 3 ms.
+        const double end = std::min(now, double(m_reader.duration()));
+        if (end - double(m_currentTime.load()) > 3)
+            setCurrentTime(qint64(end));
         if (m_totalTime.load() > 0) {
             // The read thread has passed both end markers; it ends before the reader moves.
             m_readRunning = false;
