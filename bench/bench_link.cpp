@@ -1,4 +1,4 @@
-// bench-libs: net core
+// bench-libs: net core platform
 // The central's control link under a class: a full class (10 x 10, 100 seats) and a half class
 // (50 seats) log in at once over real sockets, then stay silent with keep-alives. The central
 // runs in a child process of its own so that its CPU, threads and memory are its alone: the link
@@ -8,7 +8,9 @@
 // idle seats as the program runs them: each a seat link (SeatLinkWorker, with its sender), all in
 // a second child process, logged in to the central and silent but for their keep-alives; both
 // processes' CPU and wake-ups. Every seat connects from an address of its own (127.0.1.x), as in
-// a classroom: the central lets only a few connections of one address wait for admission.
+// a classroom: the central lets only a few connections of one address wait for admission; and
+// from there it announces itself every 3 s, as every instance of the program does, so the central
+// hears 100 announcements every 3 s (the class login burst has no announcing seats).
 // A figure counts only when every seat was admitted (linked). Run it inside scripts/netns.sh.
 //   usage: bench_link [--idle SECONDS (30)] [--base PATH]
 // --base names a bench_link built from the code to compare with; its processes run first, on the
@@ -37,6 +39,7 @@
 #include "net/udp/TransUdper.h"
 #include "net/wire/SeatComData.h"
 #include "net/wire/WireConst.h"
+#include "platform/NetworkAdapters.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -177,6 +180,30 @@ struct NoObserver : IDnsObserver
     void onAnnouncement(const QList<DnsAnnouncement *> &) override {}
 };
 
+// Announcements go out from one address (the machine's adapter in a classroom).
+struct CastFrom : INetworkAdapters
+{
+    explicit CastFrom(const QString &address) : address(address) {}
+    QList<QHostAddress> castAddresses() const override { return {address}; }
+    QHostAddress address;
+};
+
+// A seat's instance runs no session: it announces the plain form.
+struct NoSession : IDnsHost, IDnsHostData
+{
+    quint16 dnsFilePort() override { return 0; }
+    void dnsFillSeats(DnsSeatInfo &) override {}
+    QString dnsNetCardAddress() override { return QString(); }
+    quint16 dnsSeatPort() override { return 0; }
+    bool dnsPasswordRequired() override { return false; }
+    void dnsStoreSeatFile(const QByteArray &, int, DnsSeatInfo &) override {}
+    qint64 batch() override { return 0; }
+    int seatFileRevision() override { return 0; }
+    QByteArray seatFileData() override { return QByteArray(); }
+    int rowCount() override { return 0; }
+    int columnCount() override { return 0; }
+};
+
 int runCentral(int rows, int columns)
 {
     IdleTick dispatch;
@@ -210,7 +237,7 @@ int runCentral(int rows, int columns)
     udper.start(QString::fromLatin1(WireConst::DiscoveryGroup), QStringLiteral("0.0.0.0"), WireConst::DiscoveryPort, 0,
                 true);
     AnnouncedHost host(worker, rows, columns);
-    DnsCaster caster(instance, AppVersion(1, 6, 2, 0));
+    DnsCaster caster(instance, AppVersion(1, 6, 2, 0), std::make_unique<CastFrom>(QStringLiteral("127.0.0.1")));
     caster.setHost(&host, &host);
     caster.start();
     DnsDiscovery discovery(instance, &udper);
@@ -249,11 +276,22 @@ struct ReadyAgent : ISeatAgent
 int runSeatLinks(quint16 port, int rows, int columns)
 {
     ReadyAgent agent;
+    NoSession noSession;
     std::vector<std::unique_ptr<SeatLinkWorker>> links;
+    // Every instance announces itself every 3 s, a seat's the plain form: the central hears them.
+    std::vector<std::unique_ptr<DnsCaster>> casters;
     for (int r = 1; r <= rows; ++r) {
         for (int c = 1; c <= columns; ++c) {
             links.emplace_back(new SeatLinkWorker(VersionHigh, VersionLow));
-            links.back()->setLocalAddress(seatAddress(int(links.size()) - 1));
+            const QString address = seatAddress(int(links.size()) - 1);
+            links.back()->setLocalAddress(address);
+            casters.emplace_back(new DnsCaster(QUuid::createUuid(), AppVersion(1, 6, 2, 0),
+                                               std::make_unique<CastFrom>(address)));
+            casters.back()->setHost(&noSession, &noSession);
+            // Seats start at different moments: their announcements spread over the period.
+            DnsCaster *caster = casters.back().get();
+            QTimer::singleShot(int(casters.size()) * WireConst::CastIntervalMs / (rows * columns), caster,
+                               [caster] { caster->start(); });
             links.back()->begin(&agent, QStringLiteral("127.0.0.1"), port, r, c, false, QString());
         }
     }
@@ -285,6 +323,8 @@ int runSeatLinks(quint16 port, int rows, int columns)
             QCoreApplication::quit();
     });
     QCoreApplication::exec();
+    for (auto &caster : casters)
+        caster->stop();
     for (auto &link : links)
         link->end();
     drain();
