@@ -15,6 +15,8 @@ DnsDiscovery::DnsDiscovery(const QUuid &uuid, TransUdper *udper, QObject *parent
 {
     hexToBytes16(uuid.toString(QUuid::Id128), m_identity);
     m_timer.setSingleShot(true);
+    // Entries age at the moment their observer names, not up to 5 % later.
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &DnsDiscovery::onDnsTimeout);
     if (m_udper)
         connect(m_udper, &TransUdper::announcementQueued, this, &DnsDiscovery::onAnnouncementQueued,
