@@ -1,6 +1,9 @@
 #include "media/codec/RawVideoFrame.h"
 #include "media/codec/Rtp_VideoEncoder.h"
+#include "media/decode/H264Decoder.h"
+#include "media/rtp/H264Convert.h"
 #include "media/rtp/H264_Rtp_Data.h"
+#include "media/rtp/MediaFrame.h"
 #include "media/rtp/RtpConst.h"
 
 #include <QtTest>
@@ -56,6 +59,42 @@ struct Sent
     }
 };
 
+// The coded bytes of a packet list: its data packets' payloads in order.
+QByteArray payloadOf(const RtpPacketList &list)
+{
+    QByteArray bytes;
+    const int k = list.packets.front()->extension.k;
+    for (int i = 0; i < k; ++i) {
+        const H264_Rtp_Data &p = *list.packets[size_t(i)];
+        bytes.append(reinterpret_cast<const char *>(p.buffer + RtpConst::VideoHeaderSize), p.extension.dataLength);
+    }
+    return bytes;
+}
+
+// Decodes the lists in order with FFmpeg; the picture each gives (empty when none).
+QList<QByteArray> decoded(const std::vector<const RtpPacketList *> &lists)
+{
+    H264Decoder decoder;
+    QList<QByteArray> pictures;
+    if (!decoder.Init())
+        return pictures;
+    for (const RtpPacketList *list : lists) {
+        const int k = list->packets.front()->extension.k;
+        std::vector<H264_Rtp_Data *> data;
+        for (int i = 0; i < k; ++i)
+            data.push_back(list->packets[size_t(i)].get());
+        MediaFrame frame;
+        QByteArray picture;
+        if (H264Convert().assemble(data.data(), k, &frame)
+            && decoder.decode(frame.data, frame.size, frame.time, frame.time2, frame.frameKind == 1)) {
+            picture.resize(RawVideoFrame::i420Size(decoder.width(), decoder.height()));
+            decoder.copyFrame(reinterpret_cast<unsigned char *>(picture.data()));
+        }
+        pictures.append(picture);
+    }
+    return pictures;
+}
+
 } // namespace
 
 class tst_Rtp_VideoEncoder : public QObject
@@ -65,6 +104,8 @@ class tst_Rtp_VideoEncoder : public QObject
 private slots:
     void keyFrames_data();
     void keyFrames();
+    void stillPictureKeyFrames_data();
+    void stillPictureKeyFrames();
     void packetListsCarryCountersAndParity();
     void startRefused_data();
     void startRefused();
@@ -121,6 +162,90 @@ void tst_Rtp_VideoEncoder::keyFrames()
     QCOMPARE(idr, idrAt);
     QCOMPARE(sent.encoder.refreshes(), idrAt.size() - 1);
     QCOMPARE(int(sent.lists.size()), 63);
+}
+
+void tst_Rtp_VideoEncoder::stillPictureKeyFrames_data()
+{
+    // Each step: the time, the picture (its pattern's index), whether it comes marked as wanting a
+    // key frame ("m") or after a receiver's request ("r"); then what goes out for each step: "I" the
+    // IDR picture x264 coded, "R" that IDR picture's units sent again, "P" a coded picture.
+    QTest::addColumn<QList<int>>("times");
+    QTest::addColumn<QList<int>>("pictures");
+    QTest::addColumn<QString>("wishes");
+    QTest::addColumn<QString>("sent");
+
+    QTest::newRow("a still first picture repeated each second: coded once")
+        << QList<int>{0, 1040, 2080, 3120, 3160} << QList<int>{0, 0, 0, 0, 1} << "-mmm-" << "IRRRP";
+    QTest::newRow("a changed picture is coded as the key frame, then sent again")
+        << QList<int>{0, 40, 1080, 2120, 2160} << QList<int>{0, 1, 1, 1, 2} << "--mm-" << "IPIRP";
+    QTest::newRow("a receiver's request for the still picture")
+        << QList<int>{0, 1040, 1080} << QList<int>{0, 0, 1} << "-r-" << "IRP";
+    QTest::newRow("a repeat within the second is coded and the IDR picture is not its reference")
+        << QList<int>{0, 400, 1040, 2080, 2120} << QList<int>{0, 0, 0, 0, 1} << "-mmm-" << "IPIRP";
+    QTest::newRow("a changed picture that wants a key frame is coded")
+        << QList<int>{0, 1040, 2080} << QList<int>{0, 0, 1} << "-mm" << "IRI";
+}
+
+// A still desktop repeats its picture as a key frame every second: x264 codes it once, and the
+// repeats carry the same coded picture, so the receivers decode the same picture and the next
+// coded picture refers to what both ends hold.
+void tst_Rtp_VideoEncoder::stillPictureKeyFrames()
+{
+    QFETCH(QList<int>, times);
+    QFETCH(QList<int>, pictures);
+    QFETCH(QString, wishes);
+    QFETCH(QString, sent);
+
+    Sent run;
+    QVERIFY(run.start());
+    for (int i = 0; i < times.size(); ++i) {
+        run.clock = times[i];
+        if (wishes[i] == 'r')
+            run.encoder.requestKeyFrame();
+        RawVideoFrame *frame = picture(pictures[i], times[i]);
+        frame->keyFrameWanted = wishes[i] == 'm' ? 1 : 0;
+        run.feed(frame);
+    }
+    QCOMPARE(int(run.lists.size()), times.size());
+    QString kinds;
+    int lastCoded = -1;
+    for (int i = 0; i < times.size(); ++i) {
+        const RtpPacketList &list = *run.lists[size_t(i)];
+        const bool key = list.packets.front()->frameKind == 1;
+        const bool repeated = key && lastCoded >= 0 && payloadOf(list) == payloadOf(*run.lists[size_t(lastCoded)]);
+        kinds += repeated ? 'R' : key ? 'I' : 'P';
+        if (!repeated)
+            lastCoded = i;
+        // Every list is a frame of its own time; a key frame counts as one however it was made.
+        QCOMPARE(qint64(list.packets.front()->time), qint64(times[i]));
+    }
+    QCOMPARE(kinds, sent);
+    QCOMPARE(run.encoder.keyFramesRepeated(), int(sent.count('R')));
+    QCOMPARE(run.encoder.keyFrames(), int(sent.count('R') + sent.count('I')));
+    QCOMPARE(int(run.lists.back()->packets.front()->extension.keyFrameCounter), run.encoder.keyFrames() - 1);
+
+    // The whole stream decodes, a repeat to the picture of the IDR picture it repeats, and what
+    // follows a repeat decodes as it would straight after that IDR picture.
+    std::vector<const RtpPacketList *> all;
+    for (const auto &list : run.lists)
+        all.push_back(list.get());
+    const QList<QByteArray> pictures_ = decoded(all);
+    for (int i = 0; i < pictures_.size(); ++i)
+        QVERIFY2(!pictures_[i].isEmpty(), qPrintable(QStringLiteral("frame %1 not decoded").arg(i)));
+    for (int i = 1; i < times.size(); ++i) {
+        if (sent[i] != 'R')
+            continue;
+        int idr = i - 1;
+        while (sent[idr] == 'R')
+            --idr;
+        QCOMPARE(pictures_[i], pictures_[idr]);
+        if (i + 1 < times.size() && sent[i + 1] == 'P') {
+            // The stream up to that IDR picture, then the picture after the repeat.
+            std::vector<const RtpPacketList *> skipped(all.begin(), all.begin() + idr + 1);
+            skipped.push_back(all[size_t(i + 1)]);
+            QCOMPARE(decoded(skipped).back(), pictures_[i + 1]);
+        }
+    }
 }
 
 void tst_Rtp_VideoEncoder::packetListsCarryCountersAndParity()

@@ -7,6 +7,8 @@
 #include <QDebug>
 #include <QRandomGenerator>
 
+#include <cstring>
+
 extern "C" {
 #include <libavutil/pixfmt.h>
 }
@@ -86,7 +88,9 @@ bool Rtp_VideoEncoder::start(int bitrate, int keyFrameInterval, int width, int h
     m_lastKeyFrameTime = 0;
     m_keyFrameRequest = false;
     m_refreshPending = false;
-    m_framesEncoded = m_keyFrames = m_refreshes = m_droppedPictures = 0;
+    m_framesEncoded = m_keyFrames = m_refreshes = m_droppedPictures = m_keyFramesRepeated = 0;
+    m_keyPicture.reset();
+    m_keyUnits.clear();
     m_firstSequence = int(QRandomGenerator::global()->bounded(65535));
     m_writer.reset();
     if (m_input && !openX264()) {
@@ -120,6 +124,8 @@ void Rtp_VideoEncoder::stop()
     m_x264.close();
     m_rotator.close();
     m_held.reset();
+    m_keyPicture.reset();
+    m_keyUnits.clear();
     m_writer.reset();
 }
 
@@ -169,11 +175,16 @@ bool Rtp_VideoEncoder::encodeStep()
         dropPicture("not turned");
         return true;
     }
+    if (m_refreshPending && repeatKeyPicture()) {
+        m_refreshPending = false;
+        m_held.reset();
+        return true;
+    }
     const int count = m_x264.encode(picture.data, picture.size, qint64(picture.pts), m_refreshPending);
-    m_held.reset();
     if (count >= 0)
         m_refreshPending = false;
     if (count < 0) {
+        m_held.reset();
         ++m_droppedPictures;
         return true;
     }
@@ -181,7 +192,54 @@ bool Rtp_VideoEncoder::encodeStep()
     if (count > 0) {
         const x264_picture_t &out = m_x264.outputPicture();
         packetise(out.i_type, out.i_pts, out.i_dts, m_x264.nals(), count);
+        keepKeyPicture(out.i_type, out.i_pts, out.i_dts, m_x264.nals(), count);
+    } else {
+        keepKeyPicture(0, 0, 0, nullptr, 0);
     }
+    m_held.reset();
+    return true;
+}
+
+void Rtp_VideoEncoder::keepKeyPicture(int frameKind, qint64 time, qint64 time2, const x264_nal_t *nals, int count)
+{
+    m_keyUnits.clear();
+    // Without delay and reordering x264 hands out the picture it was given; any other picture
+    // leaves nothing to send again.
+    if (!isKeyPicture(frameKind) || !m_held || time != qint64(m_held->pts)) {
+        m_keyPicture.reset();
+        return;
+    }
+    m_keyUnits.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+        m_keyUnits.emplace_back(reinterpret_cast<const char *>(nals[i].p_payload), nals[i].i_payload);
+    m_keyKind = frameKind;
+    m_keyDecodeOffset = time2 - time;
+    m_keyPicture = std::move(m_held);
+}
+
+bool Rtp_VideoEncoder::repeatKeyPicture()
+{
+    const RawVideoFrame &picture = *m_held;
+    if (!m_keyPicture || m_keyUnits.empty() || m_keyPicture->size != picture.size || picture.size <= 0
+        || std::memcmp(m_keyPicture->data, picture.data, size_t(picture.size)) != 0)
+        return false;
+    std::vector<H264NalUnit> units;
+    units.reserve(m_keyUnits.size());
+    for (const QByteArray &bytes : m_keyUnits) {
+        H264NalUnit unit;
+        unit.bytes = reinterpret_cast<const unsigned char *>(bytes.constData());
+        unit.length = bytes.size();
+        unit.startCodeLength = H264Packer::startCodeLength(unit.bytes, unit.length);
+        units.push_back(unit);
+    }
+    H264FrameInfo frame;
+    frame.frameKind = m_keyKind;
+    frame.time = qint64(picture.pts);
+    frame.time2 = frame.time + m_keyDecodeOffset;
+    noteKeyFrame();
+    ++m_framesEncoded;
+    ++m_keyFramesRepeated;
+    queue(H264Packer::pack(frame, units, m_payloadSize, true), m_keyKind);
     return true;
 }
 
@@ -206,14 +264,18 @@ void Rtp_VideoEncoder::refreshKeyFrame()
     m_refreshPending = true;
 }
 
+void Rtp_VideoEncoder::noteKeyFrame()
+{
+    m_hadKeyFrame = true;
+    m_lastKeyFrameTime = now();
+    ++m_keyFrames;
+    qDebug() << "lastKeyFrameTime" << m_lastKeyFrameTime << m_framesEncoded.load();
+}
+
 void Rtp_VideoEncoder::packetise(int frameKind, qint64 time, qint64 time2, const x264_nal_t *nals, int count)
 {
-    if (isKeyPicture(frameKind)) {
-        m_hadKeyFrame = true;
-        m_lastKeyFrameTime = now();
-        ++m_keyFrames;
-        qDebug() << "lastKeyFrameTime" << m_lastKeyFrameTime << m_framesEncoded.load();
-    }
+    if (isKeyPicture(frameKind))
+        noteKeyFrame();
     H264FrameInfo frame;
     frame.frameKind = frameKind;
     frame.time = time;

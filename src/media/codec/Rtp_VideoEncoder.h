@@ -7,18 +7,23 @@
 #include "media/rtp/RtpPacketList.h"
 #include "media/rtp/RtpFrameWriter.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
 
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 class WorkSignal;
 
 // Turns the raw I420 pictures of a capture source into RTP packet lists for the sender: x264, the
 // H.264 packetiser, then the frame's parity packets. A key frame is made on request, at most once a
-// second, by reopening x264 so that its next picture is an IDR picture.
+// second: x264 codes the next picture as an IDR picture. A key frame wanted for the very picture
+// x264 last coded as an IDR picture (a still desktop repeats its picture each second) is that IDR
+// picture's coded units sent again: the receivers decode the same picture, and both ends keep the
+// same reference for the pictures that follow.
 class Rtp_VideoEncoder
 {
 public:
@@ -58,6 +63,8 @@ public:
     int keyFrames() const { return m_keyFrames.load(); }
     int refreshes() const { return m_refreshes.load(); }
     int droppedPictures() const { return m_droppedPictures.load(); }
+    // Key frames sent again from the last IDR picture's units instead of coded anew.
+    int keyFramesRepeated() const { return m_keyFramesRepeated.load(); }
     const X264Encoder &x264() const { return m_x264; }
 
 private:
@@ -65,9 +72,17 @@ private:
     bool openX264();
     void encodeLoop();
     void refreshKeyFrame();
+    // A key frame goes out now: the next refresh waits a second from here.
+    void noteKeyFrame();
     void packetise(int frameKind, qint64 time, qint64 time2, const x264_nal_t *nals, int count);
     bool queue(H264Packer::Packets data, int frameKind);
     void dropPicture(const char *why);
+    // After x264 coded the held picture: keeps it and its units when it is an IDR picture, else
+    // forgets the last one (x264's reference moved on).
+    void keepKeyPicture(int frameKind, qint64 time, qint64 time2, const x264_nal_t *nals, int count);
+    // Sends the kept IDR picture's units again as the held picture when the two are the same
+    // picture; false when they are not (or none is kept).
+    bool repeatKeyPicture();
 
     Clock m_clock;
     QElapsedTimer m_timer;
@@ -91,6 +106,7 @@ private:
     std::atomic<int> m_keyFrames{0};
     std::atomic<int> m_refreshes{0};
     std::atomic<int> m_droppedPictures{0};
+    std::atomic<int> m_keyFramesRepeated{0};
 
     RingQueue<RawVideoFrame> *m_input = nullptr;
     RtpPacketRing *m_output = nullptr;
@@ -101,5 +117,11 @@ private:
     X264Encoder m_x264;
     std::unique_ptr<RtpFrameWriter> m_writer;
     std::unique_ptr<RawVideoFrame> m_held;
+    // The last picture x264 coded, when it was an IDR picture (turned as it was coded), and its
+    // units with their decoding time's offset: what a key frame for the same picture sends again.
+    std::unique_ptr<RawVideoFrame> m_keyPicture;
+    std::vector<QByteArray> m_keyUnits;
+    int m_keyKind = 0;
+    qint64 m_keyDecodeOffset = 0;
     std::thread m_thread;
 };
