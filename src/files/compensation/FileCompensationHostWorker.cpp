@@ -2,7 +2,6 @@
 
 #include "files/compensation/CompensationConst.h"
 #include "files/compensation/CompensationHost.h"
-#include "net/base/SlicedEventLoop.h"
 
 #include <QDebug>
 
@@ -37,7 +36,7 @@ void FileCompensationHostWorker::stopHost()
 {
     if (!m_running.exchange(false))
         return;
-    quit();
+    m_loop.wake();
     if (wait(StopWaitMs))
         m_endMark.joined();
     else
@@ -61,7 +60,9 @@ void FileCompensationHostWorker::run()
         m_port = host->listeningPort();
         emit launched(m_runNumber, m_port.load());
     }
-    SlicedEventLoop::runWhile(m_running, Compensation::CheckIntervalMs);
+    // Connections come and go as events of this thread; with none the thread sleeps until the
+    // stop wakes it.
+    m_loop.run(m_running, [](int &) { return true; });
     host->closeHost();
     host.reset();
 }

@@ -4,6 +4,7 @@
 #include "net/link/AdmissionPool.h"
 #include "net/link/LinkClock.h"
 #include "net/base/ThreadEndMark.h"
+#include "net/base/WakeableEventLoop.h"
 #include "net/wire/TransVerify.h"
 
 #include <QString>
@@ -68,4 +69,5 @@ private:
     int m_addressLimit = 0;
     AdmissionPool::Preferred m_preferred;
     ThreadEndMark m_endMark;
+    WakeableEventLoop m_loop;
 };

@@ -56,7 +56,6 @@ constexpr int FinishSize = 7;
 constexpr int KeepAliveAfterMs = 10000;
 constexpr int SilentMs = 20000;
 constexpr int CheckSliceMs = 100;
-constexpr int HostSliceMs = 100;
 constexpr int ReportEveryMs = 1000;
 
 // Rings between a connection's socket thread and its transfer thread (n slots hold n - 1).

@@ -3,7 +3,6 @@
 #include "files/link/ConcurrentHost.h"
 #include "files/link/FileLinkConst.h"
 #include "net/link/ISeatAddressBook.h"
-#include "net/base/SlicedEventLoop.h"
 
 #include <QDebug>
 #include <QDir>
@@ -48,7 +47,7 @@ void FtpHostWorker::stopHost()
 {
     if (!m_running.exchange(false))
         return;
-    quit();
+    m_loop.wake();
     if (!wait(StopWaitMs))
         qWarning() << "ftp host stop timeout";
     else
@@ -83,7 +82,9 @@ void FtpHostWorker::run()
         m_port = server->boundPort();
         emit launched(m_runNumber, m_port.load());
     }
-    SlicedEventLoop::runWhile(m_running, FileLink::HostSliceMs);
+    // Connections come and go as events of this thread; with none the thread sleeps until the
+    // stop wakes it.
+    m_loop.run(m_running, [](int &) { return true; });
     server->stop();
     server.reset();
 }

@@ -12,6 +12,7 @@
 #include "net/framing/ParseRawData.h"
 #include "net/base/RingQueue.h"
 #include "net/base/ThreadEndMark.h"
+#include "net/base/WakeableEventLoop.h"
 #include "net/wire/TransVerify.h"
 
 #include <QString>
@@ -117,6 +118,7 @@ private:
     std::atomic<quint16> m_port{0};
     std::atomic<bool> m_running{false};
     ThreadEndMark m_endMark;
+    WakeableEventLoop m_loop;
     int m_runNumber = 0;
 
     std::mutex m_eventMutex; // guards m_nextUploadId and the pushes into m_events
