@@ -50,6 +50,7 @@ public:
         // The session's figures once it is set up (the signal comes at its first step).
         QObject::connect(m_live, &VideoLiveModule::playingChanged, &m_poll, [this] {
             m_launched = false;
+            m_poll.start(m_live->playing() ? PlayingPollMs : IdlePollMs);
             if (!m_live->playing())
                 m_say(QStringLiteral("live session 0 %1").arg(now()));
             else
@@ -58,7 +59,7 @@ public:
         QObject::connect(m_live, &VideoLiveModule::openFailed, &m_poll,
                          [this](const QString &path) { m_say(QStringLiteral("live open failed ") + path); });
         QObject::connect(&m_poll, &QTimer::timeout, &m_poll, [this] { poll(); });
-        m_poll.start(10);
+        m_poll.start(IdlePollMs);
     }
 
     // A command of the file; false when it is none of the live video's.
@@ -118,7 +119,7 @@ private:
             m_launched = true;
             m_say(QStringLiteral("live launched %1 %2").arg(m_live->serverPort()).arg(now()));
         }
-        if (++m_ticks % 100 == 0 && m_live->sender())
+        if (++m_ticks % (1000 / PlayingPollMs) == 0 && m_live->sender())
             m_say(QStringLiteral("live stats frames %1 audio %2 stills %3 sound gap %4 permit wait %5 sound turn %6 "
                                  "not played here %7 not shown here %8")
                       .arg(m_live->sender()->framesSent())
@@ -130,6 +131,11 @@ private:
                       .arg(m_live->player()->soundDroppedHere())
                       .arg(m_live->player()->picturesDroppedHere()));
     }
+
+    // While the video plays the page looks at it every 10 ms; otherwise only the count of sound
+    // devices can change, and it is looked at every 200 ms.
+    static constexpr int PlayingPollMs = 10;
+    static constexpr int IdlePollMs = 200;
 
     VideoLiveModule *m_live;
     MemberPart *m_roster;

@@ -8,9 +8,12 @@
 //   share launched <ms>                    every seat of the roster was told
 //   share wish <row> <column> <ms>         a seat asked for a key frame
 //   share keyframe <count> <ms>            the encoder made one
-//   share stats frames <sent> fps <fps> captured <n> repeated <n>    every second
+//   share stats frames <sent> fps <fps> captured <n> repeated <n> keys again <n>    every second
+// The page looks at the share every 100 ms while it runs (the launch and the key frames have no
+// signal of their own), and not at all otherwise.
 
 #include "app/AppComposition.h"
+#include "media/codec/Rtp_VideoEncoder.h"
 #include "media/capture/DesktopCapturer.h"
 #include "media/rtp/FrameRateController.h"
 #include "net/link/SeatHostWorker.h"
@@ -36,6 +39,10 @@ public:
             m_say(QStringLiteral("share started %1 %2").arg(m_module->started() ? 1 : 0).arg(now()));
             m_launched = false;
             m_keyFrames = 0;
+            if (m_module->started())
+                m_poll.start(PollMs);
+            else
+                m_poll.stop();
             if (ScreenShareHelper *helper = m_module->helper())
                 m_say(QStringLiteral("share stream ssrc %1 group %2 size %3x%4 bitrate %5")
                           .arg(helper->ssrc())
@@ -49,7 +56,6 @@ public:
                 m_say(QStringLiteral("share wish %1 %2 %3").arg(seat >> 8).arg(seat & 0xFF).arg(now()));
         }, Qt::QueuedConnection);
         QObject::connect(&m_poll, &QTimer::timeout, &m_poll, [this] { poll(); });
-        m_poll.start(5);
     }
 
     // A command of the file; false when it is none of the share's.
@@ -85,13 +91,16 @@ private:
             m_keyFrames = keyFrames;
             m_say(QStringLiteral("share keyframe %1 %2").arg(keyFrames).arg(now()));
         }
-        if (++m_ticks % 200 == 0 && m_module->captureLoop())
-            m_say(QStringLiteral("share stats frames %1 fps %2 captured %3 repeated %4")
+        if (++m_ticks % (1000 / PollMs) == 0 && m_module->captureLoop())
+            m_say(QStringLiteral("share stats frames %1 fps %2 captured %3 repeated %4 keys again %5")
                       .arg(helper->stream().framesSent())
                       .arg(m_module->rateController().fps())
                       .arg(m_module->captureLoop()->capturedCount())
-                      .arg(m_module->captureLoop()->repeatedCount()));
+                      .arg(m_module->captureLoop()->repeatedCount())
+                      .arg(helper->stream().encoder() ? helper->stream().encoder()->keyFramesRepeated() : 0));
     }
+
+    static constexpr int PollMs = 100;
 
     ShareDesktopModule *m_module;
     Say m_say;

@@ -90,6 +90,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -246,13 +247,13 @@ private:
 };
 
 // The teacher's actions on the distribution page, read from a file that the test script appends
-// to, with what the page shows printed as it changes.
+// to (as the file changes), with what the page shows printed as it changes.
 class DistributionPage
 {
 public:
-    DistributionPage(AppComposition &c, const QString &commandFile)
+    DistributionPage(AppComposition &c, const QString &commandFile, QCoreApplication &app)
         : module(c.fileDistributeModule()), driver(c.fileDistributeHelper()), roster(c.memberPart()),
-          commands(commandFile), share(c, say), live(c, say), videoSync(c, say)
+          commands(commandFile), app(app), share(c, say), live(c, say), videoSync(c, say)
     {
         clock.start();
         QObject::connect(module, &FileDistributeModule::completedCountChanged,
@@ -261,17 +262,36 @@ public:
             if (!module->started() && running)
                 roundEnded();
         });
+        // The driver's stage has no signal: it is looked at every 10 ms while a round runs.
+        QObject::connect(&stageWatch, &QTimer::timeout, [this] { sayStage(); });
+        // The file (or, until it is there, its folder) wakes the reader when the script writes.
+        QObject::connect(&watcher, &QFileSystemWatcher::fileChanged, [this] { readCommands(); });
+        QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, [this] { readCommands(); });
+        if (QFile::exists(commandFile))
+            watcher.addPath(commandFile);
+        else
+            watcher.addPath(QFileInfo(commandFile).absolutePath());
+        readCommands();
     }
-    // Called every 10 ms: new commands, and the driver's stage.
-    void poll(QCoreApplication &app)
+
+private:
+    void sayStage()
     {
         if (running && driver->stage() != lastStage) {
             lastStage = driver->stage();
             say(QStringLiteral("stage %1 %2").arg(lastStage).arg(clock.elapsed()));
         }
+    }
+    // New whole lines of the command file, each run in turn.
+    void readCommands()
+    {
         if (!commands.isOpen()) {
             if (!QFile::exists(commands.fileName()) || !commands.open(QIODevice::ReadOnly))
                 return;
+            if (!watcher.files().contains(commands.fileName())) {
+                watcher.removePaths(watcher.directories());
+                watcher.addPath(commands.fileName());
+            }
         }
         while (true) {
             const qint64 at = commands.pos();
@@ -283,12 +303,11 @@ public:
                 commands.seek(at);
                 return;
             }
-            run(QString::fromUtf8(line).trimmed(), app);
+            run(QString::fromUtf8(line).trimmed());
         }
     }
 
-private:
-    void run(const QString &line, QCoreApplication &app)
+    void run(const QString &line)
     {
         const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (words.isEmpty())
@@ -313,6 +332,8 @@ private:
             lastStage = -1;
             module->begin();
             running = module->started();
+            if (running)
+                stageWatch.start(10);
             say(QStringLiteral("round begin targets %1 files %2 number %3")
                     .arg(module->totalCount())
                     .arg(module->fileCount())
@@ -339,6 +360,7 @@ private:
     void roundEnded()
     {
         running = false;
+        stageWatch.stop();
         say(QStringLiteral("stage %1 %2").arg(driver->stage()).arg(clock.elapsed()));
         say(QStringLiteral("round end %1 completed %2/%3").arg(clock.elapsed()).arg(module->completedCount()).arg(module->totalCount()));
         for (DistributeFile_VModel *file : module->fileList())
@@ -360,6 +382,9 @@ private:
     FileDistributeHelper *driver;
     MemberPart *roster;
     QFile commands;
+    QCoreApplication &app;
+    QFileSystemWatcher watcher;
+    QTimer stageWatch;
     ShareCentralPage share;
     LiveCentralPage live;
     VideoSyncCentralPage videoSync;
@@ -629,10 +654,11 @@ int main(int argc, char **argv)
             say(QStringLiteral("listening %1").arg(composition.seatHost()->seatPort()));
         }
         for (const QString &chart : QDir(net->teamFolder()).entryList(QDir::Files)) {
+            if (charts.contains(chart))
+                continue;
             // Reported once published: its sidecar tells the file host the chart is whole.
             const DownloadResumeRecord published(net->rootFolder(), QStringLiteral("Team"), chart);
-            if (!charts.contains(chart)
-                && published.holdsComplete(quint64(QFileInfo(published.dataPath()).size()))) {
+            if (published.holdsComplete(quint64(QFileInfo(published.dataPath()).size()))) {
                 charts << chart;
                 say(QStringLiteral("chart %1").arg(chart));
             }
@@ -641,17 +667,12 @@ int main(int argc, char **argv)
     watch.start(50);
 
     std::unique_ptr<DistributionPage> page;
-    QTimer pageWatch;
-    if (parser.isSet(QStringLiteral("commands"))) {
-        page = std::make_unique<DistributionPage>(composition, parser.value(QStringLiteral("commands")));
-        QObject::connect(&pageWatch, &QTimer::timeout, [&] { page->poll(app); });
-        pageWatch.start(10);
-    }
+    if (parser.isSet(QStringLiteral("commands")))
+        page = std::make_unique<DistributionPage>(composition, parser.value(QStringLiteral("commands")), app);
 
     QTimer::singleShot(parser.value(QStringLiteral("seconds")).toInt() * 1000, &app, &QCoreApplication::quit);
     const int rc = app.exec();
     watch.stop();
-    pageWatch.stop();
     page.reset();
     session->stop();
     return rc;
