@@ -89,7 +89,12 @@ private slots:
         live.launchSession(session(number, streamId, group).get());
         QCOMPARE(live.displayed(), displays);
         QCOMPARE(displayed.count(), displays ? 1 : 0);
+        // The receiver's thread serves group requests in their order: once a probe asked for after
+        // the stream is joined, the stream's group is joined too, or was never asked for.
+        m_udper->joinGroup(QStringLiteral("230.5.6.10"));
+        QTRY_VERIFY(m_udper->joinedGroups().contains(QStringLiteral("230.5.6.10")));
         QCOMPARE(m_udper->joinedGroups().contains(QStringLiteral("230.5.6.9")), displays);
+        m_udper->leaveGroup(QStringLiteral("230.5.6.10"));
         QCOMPARE(live.rtpPlayer()->started(), displays);
         if (!displays)
             return;
