@@ -195,6 +195,56 @@ private slots:
         QVERIFY2(stopping.elapsed() < 10000, "stop waited for the idle bound");
     }
 
+    // A still desktop's key frame sent again: the same unit right after itself is shown again
+    // without a decode, and the pictures after it are those that follow the first; the same unit
+    // after another picture is decoded again.
+    void keyFrameAgainIsShownWithoutDecoding()
+    {
+        // Which of the units goes in, in order: the key frame twice, two pictures, then the key
+        // frame again after them (a real refresh: decoded).
+        const QList<int> order{0, 0, 1, 2, 0, 0};
+        auto present = [&](const QList<int> &units, int &again) {
+            RingQueue<MediaFrame> ring(64);
+            for (int i : units) {
+                const MediaFrame &u = *m_units[size_t(i)];
+                auto *copy = new MediaFrame(u.size);
+                std::memcpy(copy->data, u.data, size_t(u.size));
+                copy->frameKind = u.frameKind;
+                copy->time = u.time;
+                copy->time2 = u.time2;
+                [&] { QVERIFY(ring.push(copy)); }();
+            }
+            const auto owned = std::make_unique<ScreenSharePresenter>();
+            ScreenSharePresenter &presenter = *owned;
+            presenter.setIdleBound(std::chrono::hours(1));
+            QList<QByteArray> shown;
+            connect(&presenter, &ScreenSharePresenter::presented, &presenter, [&] {
+                while (DecodedFrame *frame = presenter.takeFrame()) {
+                    shown.append(QByteArray(reinterpret_cast<const char *>(frame->picture->data), frame->picture->size));
+                    delete frame;
+                }
+            }, Qt::QueuedConnection);
+            presenter.start(&ring);
+            [&] { QTRY_COMPARE_WITH_TIMEOUT(shown.size(), units.size(), 10000); }();
+            again = presenter.keyFramesAgain();
+            presenter.stop();
+            return shown;
+        };
+        int again = 0;
+        const QList<QByteArray> pictures = present(order, again);
+        QCOMPARE(pictures.size(), order.size());
+        QCOMPARE(again, 2);
+        int plainAgain = 0;
+        const QList<QByteArray> plain = present({0, 1, 2}, plainAgain);
+        QCOMPARE(plainAgain, 0);
+        QCOMPARE(pictures[0], plain[0]);
+        QCOMPARE(pictures[1], plain[0]);
+        QCOMPARE(pictures[2], plain[1]);
+        QCOMPARE(pictures[3], plain[2]);
+        QCOMPARE(pictures[4], plain[0]);
+        QCOMPARE(pictures[5], plain[0]);
+    }
+
     // Units that do not decode are dropped; the presenter goes on with the next ones, which come
     // while it sleeps for want of input (a missed wake would stall it for an hour).
     void undecodableUnitsAreDropped()

@@ -5,6 +5,7 @@
 #include <QDebug>
 
 #include <chrono>
+#include <cstring>
 
 ScreenSharePresenter::ScreenSharePresenter() : QThread(nullptr)
 {
@@ -27,6 +28,7 @@ void ScreenSharePresenter::start(RingQueue<MediaFrame> *frameRing)
     m_input = frameRing;
     m_decoder = std::make_unique<H264Decoder>();
     m_decoder->Init();
+    m_lastKey.clear();
     m_started = true;
     emit startedChanged();
     m_decodeThread = std::thread([this] { decodeLoop(); });
@@ -73,9 +75,20 @@ void ScreenSharePresenter::decodeLoop()
         if (!unit)
             continue;
         const bool key = unit->frameKind == 1 || unit->frameKind == 2;
-        if (!m_decoder->decode(unit->data, unit->size, unit->time, unit->time2, key)) {
-            qDebug() << "h264Decoder fail" << unit->frameKind << "frameIndex: " << unit->frameNumber;
-            continue;
+        // A key frame that repeats, byte for byte, the unit decoded last (a still picture's key
+        // frame sent again) decodes to the picture the decoder holds: it is not decoded again.
+        const bool again = key && unit->size > 0 && m_lastKey.size() == unit->size
+            && std::memcmp(m_lastKey.constData(), unit->data, size_t(unit->size)) == 0;
+        if (again) {
+            ++m_keyFramesAgain;
+        } else {
+            m_lastKey.clear();
+            if (!m_decoder->decode(unit->data, unit->size, unit->time, unit->time2, key)) {
+                qDebug() << "h264Decoder fail" << unit->frameKind << "frameIndex: " << unit->frameNumber;
+                continue;
+            }
+            if (key)
+                m_lastKey = QByteArray(reinterpret_cast<const char *>(unit->data), unit->size);
         }
         const int w = m_decoder->width();
         const int h = m_decoder->height();

@@ -5,6 +5,7 @@
 #include "net/base/ThreadEndMark.h"
 #include "net/base/WorkSignal.h"
 
+#include <QByteArray>
 #include <QThread>
 
 #include <atomic>
@@ -18,7 +19,8 @@ class MediaFrame;
 // Shows a picture-only stream as fast as it decodes: a decode thread turns the received access
 // units into I420 pictures, the presenter's own thread moves each into a one-picture presentation
 // ring and emits `presented`. The receiver takes it with takeFrame and keeps it until the next one
-// was shown.
+// was shown. A key frame that repeats the unit decoded just before it (a still desktop's key frame,
+// sent again each second) is shown again from the decoder's picture without decoding it.
 class ScreenSharePresenter : public QThread
 {
     Q_OBJECT
@@ -44,6 +46,8 @@ public:
     // set it long, so that a missed wake shows as a stalled picture.
     void setIdleBound(std::chrono::milliseconds bound) { m_idleBound = bound; }
     DecodedFrame *takeFrame() { return m_presentRing.pop(); }
+    // Key frames shown again from the decoder's picture instead of decoded anew.
+    int keyFramesAgain() const { return m_keyFramesAgain.load(); }
 
 signals:
     void videoWidthChanged();
@@ -61,6 +65,9 @@ private:
     std::chrono::milliseconds m_idleBound{1000};
     RingQueue<MediaFrame> *m_input = nullptr;
     std::unique_ptr<H264Decoder> m_decoder;
+    // Decode thread: the last unit decoded when it was a key frame (empty otherwise).
+    QByteArray m_lastKey;
+    std::atomic<int> m_keyFramesAgain{0};
     std::thread m_decodeThread;
     ThreadEndMark m_endMark; // the end of run(), seen by stop() before it empties the rings
     // Notified by both rings below (every push and pop) and by stop: the decode thread sleeps on it
