@@ -21,6 +21,12 @@
 //       later underruns <n> longest <ms> written <ms> gaps <n>
 //                                      the player's sound of that stream (RtpPlayer::SoundCounts;
 //                                      later: from its first half second on)
+//   live sound written <n> file <wav> blocks <n> hole <ms>
+//                                      once the n-th stream has stopped, with a place for the sound
+//                                      (writtenPrefix): the sound its player wrote, as a mono WAV
+//                                      (WrittenSound), the blocks, and the longest hole in their
+//                                      timeline. What the program produced, whether or not the seat's
+//                                      sound server got the CPU in time to play it.
 
 #include "app/AppComposition.h"
 #include "core/MenuToolPart.h"
@@ -28,6 +34,8 @@
 #include "media/audio/VolumeControl.h"
 #include "media/stream/RtpPlayer.h"
 #include "share/seat/VideoLivePresentModule.h"
+
+#include "WrittenSound.h"
 
 #include <QGuiApplication>
 #include <QTimer>
@@ -37,6 +45,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 class LiveSeatView
@@ -48,8 +57,9 @@ public:
     static constexpr qint64 QuietMs = 200;
     static constexpr qint64 StallMs = 500;
 
-    LiveSeatView(AppComposition &composition, Say say, bool windows)
-        : m_module(composition.videoLivePresentModule()), m_say(say)
+    // writtenPrefix: each stream's written sound goes to <writtenPrefix><n>.wav; empty: not kept.
+    LiveSeatView(AppComposition &composition, Say say, bool windows, QString writtenPrefix = {})
+        : m_module(composition.videoLivePresentModule()), m_say(say), m_writtenPrefix(std::move(writtenPrefix))
     {
         if (windows)
             composition.menuTool()->toConsole();
@@ -64,6 +74,8 @@ public:
                 m_longestGap = 0;
             } else {
                 summary();
+                // The module stops its player once it has said so: what it wrote is whole then.
+                QTimer::singleShot(0, &m_watch, [this] { saveWritten(); });
             }
         });
         QObject::connect(m_module, &VideoLivePresentModule::receiveFrame, &m_watch,
@@ -81,6 +93,18 @@ public:
             else if (m_quietSince == 0)
                 m_quietSince = at;
         }, Qt::DirectConnection);
+        if (!m_writtenPrefix.isEmpty()) {
+            // The tap shares what it fills: the player may outlive this view.
+            player->setSoundTap([written = m_written, player](const unsigned char *data, int length, double ptsMs) {
+                std::lock_guard<std::mutex> lock(written->mutex);
+                if (!written->sound) {
+                    const AudioSpeaker *speaker = player->audioSpeaker();
+                    written->sound = std::make_unique<WrittenSound>(speaker->sampleRate(), speaker->channelCount(),
+                                                                    speaker->sampleFormatIsFloat());
+                }
+                written->sound->add(data, length, std::llround(ptsMs));
+            });
+        }
         m_watch.setInterval(20);
         QObject::connect(&m_watch, &QTimer::timeout, &m_watch, [this] { poll(); });
         m_watch.start();
@@ -110,6 +134,29 @@ public:
                   .arg(sound.writtenMs)
                   .arg(sound.gaps));
         m_presented = 0;
+    }
+
+    // Saves the sound written since the last save, if any (live sound written).
+    void saveWritten()
+    {
+        std::unique_ptr<WrittenSound> written;
+        {
+            std::lock_guard<std::mutex> lock(m_written->mutex);
+            written.swap(m_written->sound);
+        }
+        if (!written)
+            return;
+        ++m_streamsWritten;
+        const QString wav = m_writtenPrefix + QString::number(m_streamsWritten) + QStringLiteral(".wav");
+        if (!written->save(wav)) {
+            m_say(QStringLiteral("live sound written %1 failed %2").arg(m_streamsWritten).arg(wav));
+            return;
+        }
+        m_say(QStringLiteral("live sound written %1 file %2 blocks %3 hole %4")
+                  .arg(m_streamsWritten)
+                  .arg(wav)
+                  .arg(written->slices())
+                  .arg(written->longestHoleMs(), 0, 'f', 1));
     }
 
     static qint64 now()
@@ -185,6 +232,15 @@ private:
     std::mutex m_toneMutex;
     qint64 m_quietSince = 1;
     QVector<qint64> m_tones;
+    const QString m_writtenPrefix;
+    // The sound of the stream playing now, which the player's thread fills.
+    struct Written
+    {
+        std::mutex mutex; // guards sound
+        std::unique_ptr<WrittenSound> sound;
+    };
+    const std::shared_ptr<Written> m_written = std::make_shared<Written>();
+    int m_streamsWritten = 0;
     int m_presented = 0;
     qint64 m_firstShown = 0;
     qint64 m_lastShown = 0;

@@ -4,9 +4,13 @@
 # program's windows open, each with its own X server and its own sound server whose null sink is
 # recorded. The teacher starts the network cinema, ticks the three seats and opens a test file made
 # here with ffmpeg (a moving test picture; a 1 kHz tone that starts with a white flash picture). Every
-# seat's recording holds about 1 kHz for the tone's length and its screenshots show the picture; the
-# offset from the flash shown to the tone heard is printed per seat. h3 drops 5 % of the group's
-# datagrams: its sound's longest gap and its pictures' continuity are printed, and both keep going.
+# seat's player writes about 1 kHz for the tone's length without a long hole, its sink's recording
+# holds the tone, and its screenshots show the picture; the offset from the flash shown to the tone
+# heard is printed per seat. h3 drops 5 % of the group's datagrams: its sound's longest gap and its
+# pictures' continuity are printed, and both keep going.
+# The sound is judged on what each seat's player wrote (the seat keeps it, LiveSeatView.h), not on
+# what its sink recorded: on a loaded machine a seat's sound server starved of the CPU ran dry for
+# seconds, or took only the start of h4's tone, while the player had written all of it in time.
 # Unticking h4 stops the video there while the others go on; a file that cannot be opened starts
 # nothing; the end of the cinema ends it on every seat.
 #   usage: tests/e2e/live_session.sh PATH/TO/central_node PATH/TO/seat_client [SHOT_DIR]
@@ -48,7 +52,8 @@ shoot() {
     in_host "$i" env DISPLAY="$display" import -window root "$shots/$name.png" 2>> "$work/shots.err" || true
 }
 
-# A seat with its own X server and sound server; its null sink is recorded for the whole run.
+# A seat with its own X server and sound server; its null sink is recorded for the whole run, and
+# the sound its player writes is kept in written<i>-<stream>.wav.
 start_seat() {
     local i=$1
     mkdir -p "$work/home$i"
@@ -56,7 +61,7 @@ start_seat() {
         bash -c 'parecord --device=sinkTwo.monitor --latency-msec=20 --rate=48000 --channels=1 --format=s16le \
                      --file-format=wav "$1" & rec=$!; shift; "$@"; kill $rec; wait $rec' \
         record "$work/sink$i.wav" "$root/scripts/xvfb-display.sh" -s 800x600x24 "$seat" --password pw \
-        --seconds 150 --live > "$work/seat$i.out" 2> "$work/seat$i.err" &
+        --seconds 150 --live --live-written "$work/written$i-" > "$work/seat$i.out" 2> "$work/seat$i.err" &
 }
 
 run_lan() {
@@ -166,7 +171,7 @@ status=0
 
 # The spread of a screenshot's grey levels (0..1): a black or one-coloured screen is near 0.
 spread() { convert "$shots/$1.png" -colorspace Gray -format "%[fx:standard_deviation]" info: 2>/dev/null || echo 0; }
-tone() { python3 "$root/tests/support/tone_summary.py" "$work/sink$1.wav" 2>/dev/null || echo '{}'; }
+tone() { python3 "$root/tests/support/tone_summary.py" "$1" 2>/dev/null || echo '{}'; }
 field() { python3 -c 'import json,sys; print(json.loads(sys.argv[1]).get(sys.argv[2], 0))' "$1" "$2"; }
 
 first=$(awk '/^live session 1/{print "session"; exit} /^live open failed/{print "failed"; exit}' "$work/central.out")
@@ -174,27 +179,45 @@ check "the file that cannot be opened started no session" '[ "$first" = failed ]
 check "every seat got one stream" '[ "$(cat "$work"/seat[234].out | grep -c "^live displayed 1")" = 3 ]'
 check "the central broadcast pictures and sound" 'has central.out "^live session 1 ssrc [1-9][0-9]* group 2[23][0-9]\.[0-9.]+ bitrate [1-9][0-9]* sound 1"'
 tone_seconds=$((file_seconds - tone_from))
+# The longest silence in the sound a seat wrote, and the longest hole in its timeline (ms).
+hole_ms=1000
 for i in 2 3 4; do
-    summary=$(tone $i)
-    echo "h$i sink: $summary"
-    hz=$(field "$summary" hertz); secs=$(field "$summary" seconds); gap=$(field "$summary" gapMs)
+    # The seat's only stream: what its player wrote, and the longest hole in that sound's timeline.
+    written=$(tone "$work/written$i-1.wav")
+    hole=$(sed -n 's/^live sound written 1 file .* hole \([0-9.]*\)$/\1/p' "$work/seat$i.out" | head -1)
+    echo "h$i written: $written hole ${hole:-none} ms"
+    hz=$(field "$written" hertz); secs=$(field "$written" seconds); gap=$(field "$written" gapMs)
+    peak=$(field "$written" peak)
+    sink=$(tone "$work/sink$i.wav")
+    echo "h$i sink: $sink"
+    sinkSecs=$(field "$sink" seconds); sinkPeak=$(field "$sink" peak)
     if [ $i = 4 ]; then
         # The seat's own clock says how long the tone played there before it was unticked: from
         # the tone reaching its output to the seat closing the stream. However late a loaded
-        # machine brought the untick, the sink holds the tone no longer than that, and the untick
-        # came while the tone still played.
+        # machine brought the untick, the player wrote the tone no longer than that (what it held
+        # in the speaker besides), and the untick came while the tone still played. It wrote at
+        # least half a second of it, or half of what played when the untick came sooner (0.43 s
+        # into the tone once).
         onset=$(sed -n 's/^live tone //p' "$work/seat4.out" | head -1)
         closed=$(sed -n 's/^live displayed 0 //p' "$work/seat4.out" | head -1)
         played=$(python3 -c 'import sys; print((int(sys.argv[2]) - int(sys.argv[1])) / 1000)' "${onset:-0}" "${closed:-0}")
         echo "h4 played the tone $played s by its own clock before it was unticked"
         check "h4 was unticked while the tone played ($played s into it)" \
             'python3 -c "import sys; p=float(sys.argv[1]); sys.exit(not (0<p<$tone_seconds-1))" "$played"'
-        check "h4's sink recorded the 1 kHz tone only until it was unticked ($secs s at $hz Hz, played $played s)" \
-            'python3 -c "import sys; h,s,p=map(float,sys.argv[1:4]); sys.exit(not (abs(h-1000)<30 and 0.5<s<p+1))" "$hz" "$secs" "$played"'
+        check "h4's player wrote the 1 kHz tone only until it was unticked ($secs s at $hz Hz, played $played s)" \
+            'python3 -c "import sys; h,s,p=map(float,sys.argv[1:4]); sys.exit(not (abs(h-1000)<30 and min(0.5,p/2)<s<p+1))" "$hz" "$secs" "$played"'
+        # A starved sound server may have taken only the start of it.
+        check "h4's sink heard the tone (peak $sinkPeak, $sinkSecs s)" \
+            'python3 -c "import sys; p,s=map(float,sys.argv[1:3]); sys.exit(not (p>3000 and s>0))" "$sinkPeak" "$sinkSecs"'
     else
-        check "h$i's sink recorded about 1 kHz for the tone's length ($secs s at $hz Hz, longest gap $gap ms)" \
-            'python3 -c "import sys; h,s=float(sys.argv[1]),float(sys.argv[2]); sys.exit(not (abs(h-1000)<30 and abs(s-$tone_seconds)<1.0))" "$hz" "$secs"'
+        check "h$i's player wrote about 1 kHz for the tone's length ($secs s at $hz Hz, longest gap $gap ms, hole ${hole:-none} ms)" \
+            'python3 -c "import sys; h,s,g,o=map(float,sys.argv[1:5]); sys.exit(not (abs(h-1000)<30 and abs(s-$tone_seconds)<1.0 and g<$hole_ms and o<$hole_ms))" "$hz" "$secs" "$gap" "${hole:-99999}"'
+        # A starved sound server ran dry for seconds on a loaded machine; it still heard most of
+        # the tone.
+        check "h$i's sink heard the tone (peak $sinkPeak, $sinkSecs s)" \
+            'python3 -c "import sys; p,s=map(float,sys.argv[1:3]); sys.exit(not (p>3000 and s>$tone_seconds/2))" "$sinkPeak" "$sinkSecs"'
     fi
+    check "h$i's player wrote the tone loud (peak $peak)" '[ "${peak%.*}" -gt 3000 ]'
     # h4 is unticked a second into the tone: one picture of its screen before that.
     a=$(spread "seat$i-a"); b=$a
     [ $i = 4 ] || b=$(spread "seat$i-b")
@@ -218,7 +241,7 @@ check "h3 lost datagrams of the group" 'grep -qE "packets [1-9]" "$work/nft.txt"
 h3=$(grep '^live summary' "$work/seat3.out" | head -1)
 h3fps=$(echo "$h3" | sed -n 's/.* fps \([0-9.]*\).*/\1/p')
 h3gap=$(echo "$h3" | sed -n 's/.* longest gap \([0-9]*\).*/\1/p')
-echo "h3 with 5 % loss: pictures $h3; sound longest gap $(field "$(tone 3)" gapMs) ms"
+echo "h3 with 5 % loss: pictures $h3; sound written longest gap $(field "$(tone "$work/written3-1.wav")" gapMs) ms, hole $(sed -n 's/^live sound written 1 .* hole //p' "$work/seat3.out" | head -1) ms; sink longest gap $(field "$(tone "$work/sink3.wav")" gapMs) ms"
 check "h3's pictures kept going through the loss (fps ${h3fps:-0}, longest gap ${h3gap:-none} ms)" \
     'python3 -c "import sys; sys.exit(not (float(sys.argv[1] or 0)>2 and int(sys.argv[2] or 99999)<2000))" "$h3fps" "$h3gap"'
 e=$(spread seat2-end)

@@ -37,7 +37,8 @@
 // the teacher's shared screen shows in its full-screen view and what it shows is read back
 // (ShareSeatView.h); a wish for a key frame prints "wish sent <ms>". --share-read reads the shared
 // screen the same way without opening any window. With --live the windows open the same way and
-// the teacher's live video is watched and listened to (LiveSeatView.h).
+// the teacher's live video is watched and listened to (LiveSeatView.h); --live-written PREFIX keeps
+// the sound each stream's player wrote in PREFIX<n>.wav.
 // With --monitor COLOUR the seat's screen is a window of that colour that prints the teacher's
 // remote clicks and keys, and the seat's desktop stream is reported (MonitorSeatProbe.h).
 // With --camera the seat's camera sender and the seat user's notices are reported
@@ -52,7 +53,7 @@
 //   seat pos <ms> playing <0|1> paused <0|1> mute <0|1> volume <dB> at <ms>   every 200 ms
 //                                            while its player has the video open
 //   seat_client --store DIR --password TEXT --seconds S [--handsup-after S] [--name-after S --name TEXT]
-//               [--answer --choice N --tf 0|1 --delay-ms D [--crafted]] [--share] [--live]
+//               [--answer --choice N --tf 0|1 --delay-ms D [--crafted]] [--share] [--live [--live-written PREFIX]]
 //               [--monitor COLOUR] [--camera [--camera-stale]] [--report-ms F,E] [--video-sync]
 #include "CameraSeatProbe.h"
 #include "GuiWatchdog.h"
@@ -152,6 +153,8 @@ int main(int argc, char **argv)
                        {QStringLiteral("share"), QStringLiteral("open the windows and read the shared screen")},
                        {QStringLiteral("share-read"), QStringLiteral("read the shared screen, without windows")},
                        {QStringLiteral("live"), QStringLiteral("open the windows and watch the live video")},
+                       {QStringLiteral("live-written"), QStringLiteral("keep the sound each live stream's player wrote"),
+                        QStringLiteral("path prefix")},
                        {QStringLiteral("monitor"), QStringLiteral("a screen of this colour for desktop monitoring"), QStringLiteral("colour")},
                        {QStringLiteral("camera"), QStringLiteral("report the seat's camera sender")},
                        {QStringLiteral("camera-stale"), QStringLiteral("send a late 176 of the previous camera run")},
@@ -181,7 +184,7 @@ int main(int argc, char **argv)
         cameraProbe = std::make_unique<CameraSeatProbe>(composition, say, parser.isSet(QStringLiteral("camera-stale")));
     std::unique_ptr<LiveSeatView> liveView;
     if (live) {
-        liveView = std::make_unique<LiveSeatView>(composition, say, !share);
+        liveView = std::make_unique<LiveSeatView>(composition, say, !share, parser.value(QStringLiteral("live-written")));
         if (!shareView && !monitorProbe)
             say(QStringLiteral("display %1").arg(QString::fromLocal8Bit(qgetenv("DISPLAY"))));
     }
@@ -449,8 +452,10 @@ int main(int argc, char **argv)
     agent.end();
     if (shareView)
         shareView->summary();
-    if (liveView)
+    if (liveView) {
         liveView->summary();
+        liveView->saveWritten();
+    }
     say(QStringLiteral("final running %1 attempts %2 status %3")
             .arg(agent.isRunning() ? 1 : 0)
             .arg(loginPart.loginCount())

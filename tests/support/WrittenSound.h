@@ -58,14 +58,21 @@ public:
         return m_slices;
     }
 
-    // The tone's summary (SinkRecorder::summarise) of what was written, kept as a WAV at wav, with
-    // "holeMs": the longest time from a slice's end to the next slice's time. Empty on failure.
-    QJsonObject summarise(const QString &wav) const
+    // The longest time from a slice's end to the next slice's time (ms): a hole in the player's
+    // timeline, which the samples alone do not show.
+    double longestHoleMs() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_longestHoleMs;
+    }
+
+    // Writes the first channel of what was written as a mono 16-bit WAV at wav; false on failure.
+    bool save(const QString &wav) const
     {
         QMutexLocker lock(&m_mutex);
         QFile file(wav);
         if (!file.open(QIODevice::WriteOnly))
-            return {};
+            return false;
         const quint32 dataBytes = quint32(m_samples.size() * sizeof(qint16));
         QByteArray head;
         const auto put32 = [&head](quint32 v) { v = qToLittleEndian(v); head.append(reinterpret_cast<const char *>(&v), 4); };
@@ -82,13 +89,19 @@ public:
         put16(16);
         head.append("data");
         put32(dataBytes);
-        if (file.write(head) != head.size()
-            || file.write(reinterpret_cast<const char *>(m_samples.data()), dataBytes) != qint64(dataBytes))
+        return file.write(head) == head.size()
+            && file.write(reinterpret_cast<const char *>(m_samples.data()), dataBytes) == qint64(dataBytes);
+    }
+
+    // The tone's summary (SinkRecorder::summarise) of what was written, kept as a WAV at wav, with
+    // "holeMs" (longestHoleMs). Empty on failure.
+    QJsonObject summarise(const QString &wav) const
+    {
+        if (!save(wav))
             return {};
-        file.close();
         QJsonObject summary = SinkRecorder::summarise(wav);
         if (!summary.isEmpty())
-            summary["holeMs"] = m_longestHoleMs;
+            summary["holeMs"] = longestHoleMs();
         return summary;
     }
 
