@@ -1,14 +1,15 @@
 #include "media/codec/RawVideoFrame.h"
 #include "media/player/MediaPlayer.h"
 
-#include <QProcess>
+#include "TestVideo.h"
+
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 // The player's runs one after another: each run of its thread opens, or plays with a read thread of
 // its own, and the next run seeks the same reader and decoders. Played to the end and again, and
-// seeked while playing, with no sound so that only the threads' hand-over is looked at; under
+// seeked while playing, a file without sound so that only the threads' hand-over is looked at; under
 // ThreadSanitizer any access of one run that the next does not see as before its own fails.
 class tst_MediaPlayerRuns : public QObject
 {
@@ -22,12 +23,7 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         m_file = m_dir.filePath("short.mp4");
-        QProcess ffmpeg;
-        ffmpeg.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25", "-f", "lavfi",
-                                "-i", "sine=frequency=1000:sample_rate=48000", "-t", "1.5", "-c:v", "libx264", "-g",
-                                "10", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", m_file});
-        QVERIFY(ffmpeg.waitForFinished(60000));
-        QCOMPARE(ffmpeg.exitCode(), 0);
+        QVERIFY(makeTestVideo(m_file, 2));
     }
 
     void playedAgainAndSeeked()
