@@ -197,6 +197,12 @@ int main(int argc, char **argv)
            && (sender.framesSent() < video.framesEncoded() || video.framesEncoded() < fed || !pictures.isEmpty()
                || !sound.isEmpty() || !audioPackets.isEmpty() || sender.audioPacketsTaken() < audio.packetsMade()))
         signal.waitFor(signal.generation(), std::chrono::milliseconds(5));
+    // The sound encoder may have taken the last chunk without having made its packet yet, which
+    // the wait above cannot see: once it has stopped, every packet it made is counted, and the
+    // sender takes them all.
+    audio.stop();
+    while (clock.elapsed() < deadline && sender.audioPacketsTaken() < audio.packetsMade())
+        signal.waitFor(signal.generation(), std::chrono::milliseconds(5));
 
     if (server) {
         // Receivers still ask for the last frames and the sound that was never sent at once.
