@@ -396,7 +396,8 @@ void tst_TransUdper::sleepsUntilTheNextTimeLimit()
     udper.leaveGroup(stream);
     QTRY_VERIFY(!udper.joinedGroups().contains(stream));
     QCOMPARE(udper.rejoinCount(), before);
-    QCOMPARE(udper.plannedWaitMs(), 1);
+    // The group leaves before the worker plans its next sleep: wait for the plan.
+    QTRY_COMPARE(udper.plannedWaitMs(), 1);
     now->fetch_add(1);
     QTRY_COMPARE(udper.rejoinCount(), before + 1);
     QTRY_COMPARE(udper.plannedWaitMs(), RejoinSilenceMs + 1);
