@@ -3,6 +3,7 @@
 #include "cloud/AppGlobal.h"
 #include "core/AesCrypto.h"
 #include "core/ConfigHelper.h"
+#include "core/CryptoThread.h"
 
 #include <QDebug>
 
@@ -82,6 +83,7 @@ void AccountModule::onTimeout()
 
 void AccountModule::run()
 {
+    const CryptoThread::Scope cryptoScope;
     AccountRequest request;
     request.call = AccountCall::TokenLogin;
     request.loginName = m_runAccount;

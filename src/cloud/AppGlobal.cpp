@@ -7,6 +7,7 @@
 #include "cloud/DeviceHashHelper.h"
 #include "cloud/IAppObserver.h"
 #include "core/AppConst.h"
+#include "core/CryptoThread.h"
 #include "core/HmacSha1Crypto.h"
 
 #include <QDateTime>
@@ -126,6 +127,7 @@ void AppGlobal::wakeWaiters()
 
 void AppGlobal::run()
 {
+    const CryptoThread::Scope cryptoScope;
     const QString signKey = signingKey(&m_busying);
     const QString hash = deviceHash(&m_busying);
     if (!m_busying)

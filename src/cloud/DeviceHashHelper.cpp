@@ -1,6 +1,7 @@
 #include "cloud/DeviceHashHelper.h"
 
 #include "cloud/NetCard_VModel.h"
+#include "core/CryptoThread.h"
 #include "core/Md5Crypto.h"
 #include "core/Sha256Crypto.h"
 #include "platform/DeviceAdapters.h"
@@ -90,6 +91,7 @@ QStringList DeviceHashHelper::adapterMacs() const
 
 void DeviceHashHelper::run()
 {
+    const CryptoThread::Scope cryptoScope;
     IDeviceAdapters *adapters = m_adapters ? m_adapters : m_systemAdapters.get();
     const QList<DeviceAdapter> found = adapters->physicalAdapters();
     for (const DeviceAdapter &adapter : found) {

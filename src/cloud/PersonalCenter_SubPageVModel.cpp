@@ -5,6 +5,7 @@
 #include "cloud/CloudConst.h"
 #include "cloud/CloudUrl.h"
 #include "core/CaptchaPaintedItem.h"
+#include "core/CryptoThread.h"
 #include "core/Notice_Floating.h"
 
 #include <QQmlEngine>
@@ -106,6 +107,7 @@ void PersonalCenter_SubPageVModel::cancel()
 
 void PersonalCenter_SubPageVModel::run()
 {
+    const CryptoThread::Scope cryptoScope;
     AccountRequest request;
     request.call = m_isLogout ? AccountCall::Logout : AccountCall::Login;
     request.loginName = m_runName;

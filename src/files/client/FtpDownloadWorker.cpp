@@ -1,5 +1,6 @@
 #include "files/client/FtpDownloadWorker.h"
 
+#include "core/CryptoThread.h"
 #include "files/client/DownloadLink.h"
 #include "files/link/DownloadResumeRecord.h"
 #include "files/link/FileCommands.h"
@@ -39,6 +40,7 @@ void FtpDownloadWorker::begin(const QString &host, quint16 port, const QString &
 
 void FtpDownloadWorker::run()
 {
+    const CryptoThread::Scope cryptoScope;
     if (m_delayedStart) {
         for (int i = 0; i < 100 && m_going; ++i)
             msleep(100);

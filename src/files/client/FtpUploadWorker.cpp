@@ -1,5 +1,6 @@
 #include "files/client/FtpUploadWorker.h"
 
+#include "core/CryptoThread.h"
 #include "core/Md5Crypto.h"
 #include "core/Sha256Crypto.h"
 #include "files/client/UploadLink.h"
@@ -53,6 +54,7 @@ void FtpUploadWorker::begin(const QString &host, quint16 port, const QString &fo
 
 void FtpUploadWorker::run()
 {
+    const CryptoThread::Scope cryptoScope;
     DownloadResumeRecord record(m_localDirectory, m_localSubFolder, m_localName);
     if (m_resume)
         record.load();

@@ -1,5 +1,6 @@
 #include "files/compensation/FileRequireWorker.h"
 
+#include "core/CryptoThread.h"
 #include "files/compensation/IRequireObserver.h"
 #include "files/compensation/RequireLink.h"
 #include "files/stock/FileStock.h"
@@ -212,6 +213,7 @@ void FileRequireWorker::onProgress(uint identity, uint packetCount, qlonglong cu
 
 void FileRequireWorker::run()
 {
+    const CryptoThread::Scope cryptoScope;
     m_outcome = Incomplete;
     m_quitRequested = false;
     m_peerLost = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/CryptoThread.h"
+
 #include <mutex>
 
 // Makes the end of a QThread's run() visible to the thread that waited for it. QThread::wait()
@@ -14,12 +16,17 @@ public:
     void ended() { std::lock_guard<std::mutex> lock(mutex); }
     void joined() { std::lock_guard<std::mutex> lock(mutex); }
 
-    // Marks the end when it goes out of scope: the first local of run().
+    // Marks the end when it goes out of scope: the first local of run(). The thread first lets go
+    // of its OpenSSL state (see CryptoThread): these workers check the link key.
     class Scope
     {
     public:
         explicit Scope(ThreadEndMark &mark) : mark(mark) {}
-        ~Scope() { mark.ended(); }
+        ~Scope()
+        {
+            CryptoThread::release();
+            mark.ended();
+        }
         Scope(const Scope &) = delete;
         Scope &operator=(const Scope &) = delete;
 

@@ -1,5 +1,6 @@
 #include "files/distribute/central/DistributeFile_VModel.h"
 
+#include "core/CryptoThread.h"
 #include "core/FileDigests.h"
 #include "net/wire/WireConst.h"
 
@@ -76,6 +77,7 @@ void DistributeFile_VModel::stopHash()
 
 void DistributeFile_VModel::run()
 {
+    const CryptoThread::Scope cryptoScope;
     if (!m_hashReady.load() && m_hashRunning.load())
         m_hashReady = computeHashes();
 }

@@ -1,0 +1,8 @@
+#include "core/CryptoThread.h"
+
+#include <openssl/crypto.h>
+
+void CryptoThread::release()
+{
+    OPENSSL_thread_stop();
+}
