@@ -6,8 +6,11 @@
 # holds 70 % of the file it is killed (SIGKILL) and started again on the same HOME; it logs in
 # again, resumes from the pieces it saved, and completes. Counted: the pieces the restarted seat
 # says it found on disk, and the bytes the central sent it over TCP after the restart (nftables
-# counter on h2), both against the file's piece count: less than half of the file is fetched
-# again. The received file matches the sent one.
+# counter on h2). The seat saves what it holds every 2 s, so the kill loses at most the pieces of
+# the last save interval: the seat must find on disk all it held when killed but for 3 s of the
+# link's 40 Mbit/s (the save timer may run late on a busy machine), and the link must carry no
+# more than the pieces it still lacked and a tenth of the file. The received file matches the
+# sent one.
 #   usage: tests/e2e/seat_restart.sh PATH/TO/central_node PATH/TO/seat_client [MB]
 set -euo pipefail
 central=$(readlink -f "$1")
@@ -91,8 +94,12 @@ echo "pieces $pieces, held when killed $killed_at, found on disk after the resta
 
 check "the seat was killed mid-round" '[ "$killed_at" -gt 0 ] && [ "$killed_at" -lt "$pieces" ]'
 check "the restarted seat found what it had saved" '[ "$resumed" -gt 0 ]'
-check "the restarted seat fetched less than half the file again" '[ $(( (pieces - resumed) * 2 )) -lt "$pieces" ]'
-check "less than half the file crossed the link again" '[ "$bytes" -gt 0 ] && [ $(( wire * 2 )) -lt "$pieces" ]'
+# Pieces the shaped link carries in 3 s: 40 Mbit/s is 5 MB/s.
+window=$(( 3 * 5 * 1024 * 1024 / 1280 ))
+check "the restarted seat found all it held but the last save interval's pieces ($resumed of $killed_at, window $window)" \
+    '[ "$resumed" -ge $(( killed_at - window )) ]'
+check "only the pieces still lacking crossed the link again ($wire for $((pieces - resumed)) lacking)" \
+    '[ "$bytes" -gt 0 ] && [ "$wire" -le $(( pieces - resumed + pieces / 10 )) ]'
 check "the received file matches" '[ -n "$received" ] && [ "$(sha256sum < "$received")" = "$(sha256sum < "$work/src/file.bin")" ]'
 check "the round ended with the seat complete" 'grep -qE "^round end [0-9]+ completed 1/1$" "$work/central.out"'
 check "no crash report" '! grep -qE "ERROR: AddressSanitizer|runtime error" "$work/central.err" "$work/restart.err"'
@@ -109,5 +116,5 @@ if [ $status != 0 ]; then
         tail -40 "$work/$f" 2>/dev/null || true
     done
 fi
-[ $status = 0 ] && echo "seat killed mid-round: resumed from its saved pieces, fetched less than half the file again"
+[ $status = 0 ] && echo "seat killed mid-round: resumed from its saved pieces, fetched only what it lacked"
 exit $status
