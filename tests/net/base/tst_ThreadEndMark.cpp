@@ -5,6 +5,7 @@
 #include "net/wire/TransVerify.h"
 
 #include <QDir>
+#include <QSemaphore>
 #include <QThread>
 #include <QtTest>
 
@@ -20,14 +21,14 @@
 namespace {
 
 // Holds the thread up after run() has returned, where QThread::wait() has already let the waiter
-// go but the thread has not yet freed what it keeps per thread.
-struct SlowExit
+// go but the thread has not yet freed what it keeps per thread, until the test opens the gate.
+struct HeldExit
 {
-    bool used = false;
-    ~SlowExit()
+    QSemaphore *gate = nullptr;
+    ~HeldExit()
     {
-        if (used)
-            QThread::msleep(300);
+        if (gate)
+            gate->acquire();
     }
 };
 
@@ -39,13 +40,14 @@ public:
     {
     }
 
+    QSemaphore exitGate;
     std::atomic<long> tid{0};
 
 protected:
     void run() override
     {
-        thread_local SlowExit slow;
-        slow.used = true;
+        thread_local HeldExit held;
+        held.gate = &exitGate;
         tid.store(long(syscall(SYS_gettid)));
         body();
     }
@@ -98,6 +100,8 @@ void tst_ThreadEndMark::workersLetGoOfOpenSslBeforeTheyAreJoined()
 
     QVERIFY(std::any_of(tag, tag + sizeof tag, [](uint8_t b) { return b != 0; }));
     QVERIFY(std::any_of(sha, sha + sizeof sha, [](unsigned char b) { return b != 0; }));
+    linkWorker.exitGate.release();
+    hashWorker.exitGate.release();
     QTRY_VERIFY_WITH_TIMEOUT(taskGone(linkWorker.tid.load()) && taskGone(hashWorker.tid.load()), 10000);
 }
 
