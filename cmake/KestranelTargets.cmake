@@ -1,5 +1,13 @@
 # Helpers that keep every subsystem's CMakeLists short.
 
+# Added to ASAN_OPTIONS wherever the leak check runs. The runtime of our compiler follows each
+# thread's dynamic TLS blocks by watching __tls_get_addr, and it guesses a block's bounds from the
+# 16 bytes in front of it: a block that glibc put on the heap at a page offset of 16 has the
+# allocator's own chunk header there, and the leak check then scans a wild range at exit and dies
+# ("Tracer caught signal 11"), in about one run of two hundred. glibc keeps those blocks on the heap,
+# reachable from the thread's descriptor, which the check scans anyway, so nothing is lost.
+set(KESTRANEL_ASAN_LEAK_TLS "intercept_tls_get_addr=0")
+
 # With Ninja the moc step of a target only reruns when a file it read last time changes, so a
 # header that the glob has just found would never be scanned. When the list of a target's files
 # changes, its moc timestamp is removed, which makes the next build scan them all again.
@@ -279,7 +287,7 @@ function(kestranel_test name)
         "QT_QUICK_BACKEND=software"
         "KESTRANEL_POWER_RECORD_ONLY=1"
         "XDG_RUNTIME_DIR=${PROJECT_BINARY_DIR}/runtime"
-        "ASAN_OPTIONS=detect_leaks=${leaks}:abort_on_error=0:strict_string_checks=0"
+        "ASAN_OPTIONS=detect_leaks=${leaks}:abort_on_error=0:strict_string_checks=0:${KESTRANEL_ASAN_LEAK_TLS}"
         "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
         "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
     if(NOT ARG_XVFB)
@@ -346,5 +354,5 @@ function(kestranel_fuzz_target name)
         COMMAND $<TARGET_FILE:${name}> -max_total_time=${ARG_SECONDS} -timeout=10 -rss_limit_mb=2048
                 -print_final_stats=0 ${corpus})
     set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 300
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:${KESTRANEL_ASAN_LEAK_TLS};UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()
