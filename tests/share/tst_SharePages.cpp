@@ -122,6 +122,73 @@ private slots:
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
     }
 
+    void greyedShareSaysWhatHoldsIt_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a vote") << int(WireConst::KindVote) << QStringLiteral("正在投票");
+        QTest::newRow("a watched seat") << int(WireConst::KindDesktopMonitor) << QStringLiteral("正在监控学生屏幕");
+        QTest::newRow("the distribution view") << int(WireConst::KindFileDistribute)
+                                               << QStringLiteral("文件下发页面已打开");
+        QTest::newRow("the shared camera") << int(WireConst::KindScreenShare) << QStringLiteral("正在向学生共享画面");
+    }
+
+    // In the launcher's console tab (at the size the launcher gives it), the greyed "同屏" tells the
+    // pointer above it what holds it: no class, then the running activity; the offered button
+    // tells nothing.
+    void greyedShareSaysWhatHoldsIt()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, reason);
+        QStringList warnings;
+        auto view = showPage(QStringLiteral("qrc:///CentralControl/Page/ConsolePanel_Page.qml"), QSize(355, 572),
+                             &warnings);
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QQuickItem *hold = findItem(view->rootObject(), QStringLiteral("shareDesktopHold"));
+        QQuickItem *button = findItem(view->rootObject(), QStringLiteral("shareDesktopButton"));
+        QVERIFY(hold && button);
+        QVERIFY2(liesInside(view.get(), button), "the button fits the launcher");
+        const QPoint over = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+        const auto tipShows = [&](const QString &text) {
+            QTest::mouseMove(view.get(), over + QPoint(1, 0));
+            QTest::mouseMove(view.get(), over);
+            return showsText(view->contentItem(), text);
+        };
+
+        QVERIFY(!button->isEnabled());
+        QCOMPARE(hold->property("reason").toString(), QStringLiteral("未上课"));
+        QTRY_VERIFY(tipShows(QStringLiteral("未上课")));
+
+        QVERIFY(m_rig->startSession());
+        m_session.setStarted(true);
+        QTRY_VERIFY(button->isEnabled());
+        QCOMPARE(hold->property("reason").toString(), QString());
+        QTRY_VERIFY(!tipShows(QStringLiteral("未上课")));
+
+        m_rig->seatHost.beginVorelind(kind);
+        QTRY_VERIFY(!button->isEnabled());
+        QCOMPARE(hold->property("reason").toString(), reason);
+        QTRY_VERIFY(tipShows(reason));
+        // The tip stays inside the launcher's narrow window.
+        QQuickItem *tip = nullptr;
+        for (QQuickItem *item : view->contentItem()->childItems()) {
+            if (item != view->rootObject() && showsText(item, reason))
+                tip = item;
+        }
+        QVERIFY(tip);
+        QVERIFY2(liesInside(view.get(), tip), "the tip fits the launcher");
+
+        m_rig->seatHost.endVorelind();
+        QTRY_VERIFY(button->isEnabled());
+        QCOMPARE(hold->property("reason").toString(), QString());
+        QTRY_VERIFY(!tipShows(reason));
+
+        m_session.setStarted(false);
+        m_rig->seatHost.stop();
+        QTRY_VERIFY(!button->isEnabled());
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    }
+
     // The seat's view covers the screen, shows the pictures of the stream, and gives way to the
     // black screen.
     void seatViewShowsTheSharedScreen()

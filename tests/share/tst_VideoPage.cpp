@@ -259,6 +259,41 @@ private slots:
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
     }
 
+    // The greyed cinema button tells the pointer above it what holds it: no class, then another
+    // activity (the distribution's view, open on the launcher); offered, it tells nothing.
+    void greyedCinemaSaysWhatHoldsIt()
+    {
+        QStringList warnings;
+        auto view = showPage(QStringLiteral("qrc:///Video/Page/Video_Page.qml"), QSize(1220, 680), &warnings);
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QQuickItem *hold = findItem(view->rootObject(), QStringLiteral("videoCinemaHold"));
+        QQuickItem *button = findItem(view->rootObject(), QStringLiteral("videoCinemaButton"));
+        QVERIFY(hold && button);
+        const QPoint over = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+        const auto tipShows = [&](const QString &text) {
+            QTest::mouseMove(view.get(), over + QPoint(1, 0));
+            QTest::mouseMove(view.get(), over);
+            return showsText(view->contentItem(), text);
+        };
+        QVERIFY(!button->isEnabled());
+        QTRY_VERIFY(tipShows(QStringLiteral("未上课")));
+
+        QVERIFY(m_rig->startSession());
+        m_class.setStarted(true);
+        m_rig->seatHost.beginVorelind(WireConst::KindFileDistribute);
+        QTRY_COMPARE(hold->property("reason").toString(), QStringLiteral("文件下发页面已打开"));
+        QVERIFY(!button->isEnabled());
+        QTRY_VERIFY(tipShows(QStringLiteral("文件下发页面已打开")));
+
+        m_rig->seatHost.endVorelind();
+        QTRY_VERIFY(button->isEnabled());
+        QCOMPARE(hold->property("reason").toString(), QString());
+        QTRY_VERIFY(!tipShows(QStringLiteral("文件下发页面已打开")));
+        m_class.setStarted(false);
+        m_rig->seatHost.stop();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    }
+
     // The seat's view covers the screen while a stream plays there, shows the central's pictures,
     // gives way to the black screen and closes with the stream.
     void seatViewShowsTheLiveVideo()

@@ -27,7 +27,6 @@ Item {
     OptionalSingleton { id: vote; name: "VoteModule" }
     OptionalSingleton { id: trueOrFalse; name: "TrueOrFalseModule" }
     OptionalSingleton { id: shareDesktop; name: "ShareDesktopModule" }
-    OptionalSingleton { id: seatHost; name: "SeatHostWorker" }
     OptionalSingleton { id: fileDistribute; name: "FileDistributeModule" }
     OptionalSingleton { id: signIn; name: "SignInModule" }
 
@@ -36,8 +35,10 @@ Item {
     readonly property bool voteOn: vote.instance !== null && vote.instance.inited
     readonly property bool trueOrFalseOn: trueOrFalse.instance !== null && trueOrFalse.instance.inited
     readonly property bool shareOn: shareDesktop.instance !== null && shareDesktop.instance.started
-    // Another activity (a vote, a distribution...) holds the class: the share waits for its end.
-    readonly property bool otherActivity: seatHost.instance !== null && seatHost.instance.vorelindKind !== 0 && !shareOn
+    // What keeps the share from starting (no class, or another activity such as a vote or an open
+    // distribution holding it): the greyed button's tool tip. Empty while it can start or runs.
+    readonly property string shareHeldBy: !sessionRunning ? "未上课"
+                                          : shareDesktop.instance !== null ? shareDesktop.instance.heldBy : ""
     readonly property bool distributeOn: fileDistribute.instance !== null && fileDistribute.instance.displayed
     readonly property bool signInOn: signIn.instance !== null && signIn.instance.started
     // The sign-in runs beside the other activities: its view is opened and closed by the teacher,
@@ -179,13 +180,18 @@ Item {
                     page.signInViewOpen = true
                 }
             }
-            Button {
-                objectName: "shareDesktopButton"
+            HeldTip {
+                objectName: "shareDesktopHold"
                 Layout.fillWidth: true
-                text: page.shareOn ? "停止同屏" : "同屏"
-                enabled: page.sessionRunning && shareDesktop.instance !== null && !page.otherActivity
-                highlighted: page.shareOn
-                onClicked: page.shareOn ? shareDesktop.instance.stop() : shareDesktop.instance.start()
+                reason: page.shareHeldBy
+                Button {
+                    objectName: "shareDesktopButton"
+                    anchors.fill: parent
+                    text: page.shareOn ? "停止同屏" : "同屏"
+                    enabled: shareDesktop.instance !== null && page.shareHeldBy === ""
+                    highlighted: page.shareOn
+                    onClicked: page.shareOn ? shareDesktop.instance.stop() : shareDesktop.instance.start()
+                }
             }
             Button {
                 objectName: "distributeButton"

@@ -25,7 +25,6 @@ Rectangle {
 
     // The desktop share, offered while the class runs and no other activity holds it.
     OptionalSingleton { id: shareDesktop; name: "ShareDesktopModule" }
-    OptionalSingleton { id: seatHost; name: "SeatHostWorker" }
     // Desktop monitoring of one seat, from the seat's menu; a refusal says why.
     OptionalSingleton { id: monitor; name: "MonitorMasterModule" }
     function watch(seat) {
@@ -41,7 +40,10 @@ Rectangle {
             NoticeConsole_Floating.notice("摄像头", refusal, 2)
     }
     readonly property bool shareOn: shareDesktop.instance !== null && shareDesktop.instance.started
-    readonly property bool otherActivity: seatHost.instance !== null && seatHost.instance.vorelindKind !== 0 && !shareOn
+    // What keeps the share from starting, for the greyed button's tool tip; empty while it can
+    // start or runs.
+    readonly property string shareHeldBy: !SeatDispatchService.started ? "未上课"
+                                          : shareDesktop.instance !== null ? shareDesktop.instance.heldBy : ""
 
     component Action: Button {
         height: 32
@@ -97,12 +99,18 @@ Rectangle {
                 Action { objectName: "endClassButton"; text: "下课"; enabled: SeatDispatchService.started
                          onClicked: endClassDialog.open() }
                 Action { objectName: "announcementButton"; text: "公告"; onClicked: announcements.open() }
-                Action {
-                    objectName: "shareDesktopButton"
-                    text: page.shareOn ? "停止同屏" : "同屏"
-                    highlighted: page.shareOn
-                    enabled: SeatDispatchService.started && shareDesktop.instance !== null && !page.otherActivity
-                    onClicked: page.shareOn ? shareDesktop.instance.stop() : shareDesktop.instance.start()
+                HeldTip {
+                    objectName: "shareDesktopHold"
+                    height: 32
+                    reason: page.shareHeldBy
+                    Action {
+                        objectName: "shareDesktopButton"
+                        anchors.fill: parent
+                        text: page.shareOn ? "停止同屏" : "同屏"
+                        highlighted: page.shareOn
+                        enabled: shareDesktop.instance !== null && page.shareHeldBy === ""
+                        onClicked: page.shareOn ? shareDesktop.instance.stop() : shareDesktop.instance.start()
+                    }
                 }
             }
             Row {

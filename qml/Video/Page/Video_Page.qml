@@ -6,10 +6,10 @@ import QtMultimedia 5.15
 import Video_PageVModel 1.0
 import VideoLiveModule 1.0
 import MemberPart 1.0
-import SeatHostWorker 1.0
 import SeatDispatchService 1.0
 import YUV420_Render 1.0
 import ColorTheme 1.0
+import "../../DrawExt/Adorn"
 
 // The teacher's video page: plays a local file (or a network stream) on the page; with the
 // network cinema ("网络影院") started, the file it opens is played on the ticked seats as well.
@@ -21,6 +21,9 @@ Rectangle {
     Video_PageVModel { id: vmodel }
     readonly property var player: vmodel.player
     readonly property bool live: VideoLiveModule.started
+    // What keeps the cinema from starting (no class, or another activity holding it): the greyed
+    // button's tool tip. Empty while it can start or runs.
+    readonly property string cinemaHeldBy: !live && !SeatDispatchService.started ? "未上课" : VideoLiveModule.heldBy
 
     Component.onCompleted: {
         vmodel.componentLoad()
@@ -79,12 +82,17 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 8
             Action { objectName: "videoOpenButton"; text: "打开文件"; onClicked: page.chooseFile() }
-            Action {
-                objectName: "videoCinemaButton"
-                text: "网络影院"
-                tint: page.live ? "#43a047" : ColorTheme.primary
-                enabled: page.live || (SeatDispatchService.started && SeatHostWorker.vorelindKind === 0)
-                onClicked: page.cinema()
+            HeldTip {
+                objectName: "videoCinemaHold"
+                reason: page.cinemaHeldBy
+                Action {
+                    objectName: "videoCinemaButton"
+                    anchors.fill: parent
+                    text: "网络影院"
+                    tint: page.live ? "#43a047" : ColorTheme.primary
+                    enabled: page.cinemaHeldBy === ""
+                    onClicked: page.cinema()
+                }
             }
             Action {
                 objectName: "videoCinemaEnd"

@@ -6,6 +6,7 @@
 #include "files/link/FtpHostWorker.h"
 #include "net/link/SeatHostWorker.h"
 #include "net/wire/WireConst.h"
+#include "share/central/ActivityHold.h"
 #include "share/central/ScreenShareHelper.h"
 #include "share/stream/StreamBitrate.h"
 #include "share/stream/StreamIdentity.h"
@@ -16,11 +17,18 @@ ShareDesktopModule::ShareDesktopModule(SeatHostWorker *seatHost, FtpHostWorker *
                                        QObject *parent)
     : QObject(parent), m_seatHost(seatHost), m_files(files), m_roster(roster)
 {
+    connect(m_seatHost, &SeatHostWorker::vorelindChanged, this, &ShareDesktopModule::heldByChanged);
+    connect(this, &ShareDesktopModule::startedChanged, this, &ShareDesktopModule::heldByChanged);
 }
 
 ShareDesktopModule::~ShareDesktopModule()
 {
     stop();
+}
+
+QString ShareDesktopModule::heldBy() const
+{
+    return m_started ? QString() : runningActivityText(m_seatHost->vorelindKind());
 }
 
 void ShareDesktopModule::start()

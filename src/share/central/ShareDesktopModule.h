@@ -23,11 +23,15 @@ class ShareDesktopModule : public QObject, public ISessionActivity
 {
     Q_OBJECT
     Q_PROPERTY(bool started READ started NOTIFY startedChanged)
+    Q_PROPERTY(QString heldBy READ heldBy NOTIFY heldByChanged)
 public:
     ShareDesktopModule(SeatHostWorker *seatHost, FtpHostWorker *files, MemberPart *roster, QObject *parent = nullptr);
     ~ShareDesktopModule() override;
 
     bool started() const { return m_started; }
+    // The other activity that keeps start() from sharing, as the console's greyed button names
+    // it; empty while none runs or while this share runs.
+    QString heldBy() const;
     // Where a failure to capture the desktop is told (the console's notice window).
     void setNotice(Notice_Floating *notice) { m_notice = notice; }
     // Tests hand in a capturer over their own screen and a clock they step. Only while stopped.
@@ -53,6 +57,7 @@ public:
 
 signals:
     void startedChanged();
+    void heldByChanged();
 
 private:
     void fail(const QString &text);

@@ -14,6 +14,7 @@
 #include "net/udp/MulticastAddress.h"
 #include "net/wire/StreamCommands.h"
 #include "net/wire/WireConst.h"
+#include "share/central/ActivityHold.h"
 #include "share/stream/StreamBitrate.h"
 #include "share/stream/StreamIdentity.h"
 
@@ -63,6 +64,8 @@ VideoLiveModule::VideoLiveModule(SeatHostWorker *seatHost, MemberPart *roster, Q
     m_refreshTimer.setInterval(RefreshMs);
     connect(&m_refreshTimer, &QTimer::timeout, this, &VideoLiveModule::onTimeout);
     m_sessionTimer.start();
+    connect(m_seatHost, &SeatHostWorker::vorelindChanged, this, &VideoLiveModule::heldByChanged);
+    connect(this, &VideoLiveModule::startedChanged, this, &VideoLiveModule::heldByChanged);
 }
 
 VideoLiveModule::~VideoLiveModule()
@@ -98,6 +101,11 @@ void VideoLiveModule::tellSession(CentralSeat_VModel *seat, bool running)
     session->streamId = running ? m_streamId : 0;
     session->groupAddress = running ? m_groupAddress : 0;
     tellSeat(seat, session);
+}
+
+QString VideoLiveModule::heldBy() const
+{
+    return m_started ? QString() : runningActivityText(m_seatHost->vorelindKind());
 }
 
 void VideoLiveModule::begin()

@@ -47,6 +47,7 @@ class VideoLiveModule : public QObject, public IMediaObserver, public ISessionAc
     Q_PROPERTY(bool allChildrenChecked READ allChildrenChecked NOTIFY allChildrenCheckedChanged)
     Q_PROPERTY(bool anyChildChecked READ anyChildChecked NOTIFY anyChildCheckedChanged)
     Q_PROPERTY(bool playing READ playing NOTIFY playingChanged)
+    Q_PROPERTY(QString heldBy READ heldBy NOTIFY heldByChanged)
 public:
     static constexpr int PayloadSize = 1022;
     static constexpr int RawRingSlots = 5;
@@ -59,6 +60,9 @@ public:
     ~VideoLiveModule() override;
 
     bool started() const { return m_started; }
+    // The other activity that keeps begin() from starting, as the video page's greyed button
+    // names it; empty while none runs or while this one runs.
+    QString heldBy() const;
     bool playing() const { return m_playing; }
     bool allChildrenChecked() const { return m_allChecked; }
     bool anyChildChecked() const { return m_anyChecked; }
@@ -127,6 +131,7 @@ public:
 
 signals:
     void startedChanged();
+    void heldByChanged();
     void allChildrenCheckedChanged();
     void anyChildCheckedChanged();
     void playingChanged();
