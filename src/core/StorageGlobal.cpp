@@ -3,6 +3,7 @@
 #include "core/BaseDBModel.h"
 #include "core/DbTableHelper.h"
 #include "core/SettingsFileGuard.h"
+#include "core/UserFolders.h"
 #include "platform/Drives.h"
 
 #include <QCoreApplication>
@@ -173,7 +174,7 @@ QString StorageGlobal::CollectContent::collectContentDir() const { return m_stor
 QString StorageGlobal::CollectContent::cameraPhotoDir() const { return m_storage->userDir(m_cameraKey); }
 QString StorageGlobal::CollectContent::lastSaveDir() const
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    return UserFolders::existing(QStandardPaths::DesktopLocation);
 }
 QString StorageGlobal::CollectContent::activityPicturesDir() const { return m_storage->catalogDir(QStringLiteral("ActivityPictures")); }
 QString StorageGlobal::CollectContent::activityTemplatesDir() const { return m_storage->catalogDir(QStringLiteral("ActivityTemplates")); }

@@ -1,5 +1,7 @@
 #include "core/ThemeSingletons.h"
 
+#include "core/UserFolders.h"
+
 #include <QQmlEngine>
 #include <QUrl>
 
@@ -11,6 +13,8 @@ void registerTypes()
                              "ButtonExTheme");
     qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:///DrawExt/Theme/Basic/ColorTheme.qml")), "ColorTheme", 1, 0,
                              "ColorTheme");
+    qmlRegisterSingletonType<UserFolders>("UserFolders", 1, 0, "UserFolders",
+                                          [](QQmlEngine *, QJSEngine *) -> QObject * { return new UserFolders; });
 }
 
 } // namespace ThemeSingletons

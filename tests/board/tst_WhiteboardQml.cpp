@@ -9,6 +9,7 @@
 #include "board/whiteboard/InkDBModel.h"
 #include "board/whiteboard/InkOperationDBModel.h"
 #include "board/whiteboard/Whiteboard_PageVModel.h"
+#include "core/ThemeSingletons.h"
 
 #include "RecordingWhiteboardActivities.h"
 #include "SqliteCli.h"
@@ -158,6 +159,8 @@ private slots:
         qmlRegisterType<InkPaintedItem>("InkPaintedItem", 1, 0, "InkPaintedItem");
         qmlRegisterType<DragRectangle>("DragRectangle", 1, 0, "DragRectangle");
         qmlRegisterType<DragLine>("DragLine", 1, 0, "DragLine");
+        // The picture chooser opens in the user's folders, which the page singletons name.
+        ThemeSingletons::registerTypes();
     }
 
     void drawSaveAndReopen()

@@ -3,6 +3,7 @@ import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
 import QtQuick.Dialogs 1.3
 import ColorTheme 1.0
+import "../../DrawExt/Adorn"
 
 // The modal dialog the three template editors share: name, rank, title and picture; `extra`
 // takes what an editor adds below them. The fields are written to the editor when their editing
@@ -91,10 +92,9 @@ Popup {
         }
     }
 
-    FileDialog {
+    UserFileDialog {
         id: pictureDialog
         title: "选择图片"
-        folder: shortcuts.desktop
         nameFilters: ["Image files (*.png *.jpg *.ico)", "All files (*)"]
         selectMultiple: false
         onAccepted: dialog.editor.selectImage(fileUrl.toString())

@@ -4,6 +4,7 @@ import QtQuick.Dialogs 1.3
 import QtQuick.Layouts 1.15
 import FileCollection_PageVModel 1.0
 import ColorTheme 1.0
+import "../../DrawExt/Adorn"
 
 // The files that seats have uploaded, newest first: search, live progress of running uploads,
 // saving, opening and deleting.
@@ -295,7 +296,7 @@ Rectangle {
         }
     }
 
-    FileDialog {
+    UserFileDialog {
         id: saveDialog
         property var rowId: 0
         title: "另存为"

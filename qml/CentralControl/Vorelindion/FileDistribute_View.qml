@@ -131,10 +131,7 @@ Rectangle {
                     objectName: "addFileButton"
                     text: "添加"
                     enabled: !view.m.started && view.m.fileCount < view.m.fileMaxCount
-                    onClicked: {
-                        fileDialog.folder = view.folderUrl(view.m.defaultFolder)
-                        fileDialog.open()
-                    }
+                    onClicked: fileDialog.open()
                 }
                 Action {
                     objectName: "clearFilesButton"
@@ -317,8 +314,10 @@ Rectangle {
         onLoaded: item.part = view.videoSyncPart
     }
 
-    FileDialog {
+    UserFileDialog {
         id: fileDialog
+        objectName: "distributeFileDialog"
+        startFolder: view.folderUrl(view.m.defaultFolder)
         title: "选择文件"
         nameFilters: ["All files (*)"]
         selectMultiple: true

@@ -5,6 +5,7 @@ import QtQuick.Layouts 1.15
 import FileUploadModule 1.0
 import SeatLoginPart 1.0
 import ColorTheme 1.0
+import "../../DrawExt/Adorn"
 
 // The student's upload list: files picked here are sent one after the other to the teacher's
 // console while the teacher allows uploading.
@@ -90,8 +91,6 @@ Rectangle {
             onClicked: {
                 if (!FileUploadModule.fileReadPermission())
                     return
-                var desk = FileUploadModule.desktopPath()
-                fileDialog.folder = (desk.charAt(0) === "/" ? "file://" : "file:///") + desk
                 fileDialog.open()
             }
         }
@@ -233,7 +232,7 @@ Rectangle {
         return String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
     }
 
-    FileDialog {
+    UserFileDialog {
         id: fileDialog
         title: "选择文件"
         nameFilters: ["All files (*)"]

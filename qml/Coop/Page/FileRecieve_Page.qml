@@ -5,6 +5,7 @@ import QtQuick.Layouts 1.15
 import FileRecieve_PageVModel 1.0
 import FileReceiveModule 1.0
 import ColorTheme 1.0
+import "../../DrawExt/Adorn"
 
 // The files distribution rounds delivered to this seat, newest round first: progress of the
 // running round, filter, saving, opening and deleting. Names sent by the central are shown as
@@ -239,7 +240,7 @@ Rectangle {
         text: "无数据"
     }
 
-    FileDialog {
+    UserFileDialog {
         id: saveDialog
         property var rowId: 0
         title: "Save Dialog"

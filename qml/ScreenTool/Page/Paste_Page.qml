@@ -5,6 +5,7 @@ import Paste_PageVModel 1.0
 import ScreenShotModule 1.0
 import ImagePaintedItem 1.0
 import "../../Draw/InkDrag"
+import "../../DrawExt/Adorn"
 import "../Part"
 
 // The picture of a paste window inside its shadow margin: drag moves the window, the wheel zooms
@@ -89,8 +90,9 @@ Item {
         Text { anchors.centerIn: parent; color: "white"; text: Math.round(vm.scale * 100) + "%" }
     }
 
-    FileDialog {
+    UserFileDialog {
         id: saveDialog
+        startFolder: "file://" + ScreenShotModule.saveDir
         title: "保存为"
         selectExisting: false
         nameFilters: ["Image files (*.jpg *.png)", "All files (*)"]
@@ -114,7 +116,7 @@ Item {
             ToolBarButton { text: "左转"; onClicked: vm.rotateImage(vm.imageRotateType - 1) }
             ToolBarButton { text: "右转"; onClicked: vm.rotateImage(vm.imageRotateType + 1) }
             ToolBarButton { text: "复制"; onClicked: vm.copy(picture, canvas.surface) }
-            ToolBarButton { text: "保存"; onClicked: { saveDialog.folder = "file://" + ScreenShotModule.saveDir; saveDialog.open() } }
+            ToolBarButton { text: "保存"; onClicked: { saveDialog.open() } }
             ToolBarButton { text: "关闭"; onClicked: ScreenShotModule.closeWindow(vm.imageKey) }
         }
     }

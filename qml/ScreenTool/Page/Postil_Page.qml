@@ -4,6 +4,7 @@ import QtQuick.Dialogs 1.3
 import Postil_PageVModel 1.0
 import PostilModule 1.0
 import "../../Draw/InkDrag"
+import "../../DrawExt/Adorn"
 import "../Part"
 
 // Ink over the live desktop, with a round menu in a window of its own. A snip freezes the
@@ -64,7 +65,7 @@ Item {
     }
     onSnippingChanged: { selection.reset(); if (snipping) tools.choose("none") }
 
-    FileDialog {
+    UserFileDialog {
         id: saveDialog
         title: "保存为"
         selectExisting: false

@@ -134,8 +134,9 @@ Item {
         function onNotify(title, text, type, timeout) { notices.notify(title, text, type, timeout) }
     }
 
-    FileDialog {
+    UserFileDialog {
         id: saveDialog
+        startFolder: "file://" + ScreenShotModule.saveDir
         title: "保存为"
         selectExisting: false
         nameFilters: ["Image files (*.jpg *.png)", "All files (*)"]
@@ -165,7 +166,7 @@ Item {
             InkTools { id: tools; ink: vm.ink }
             ToolBarButton { text: "钉图"; onClicked: ScreenShotModule.paste() }
             ToolBarButton { objectName: "copyButton"; text: "复制"; onClicked: vm.copy(x1, x2, y1, y2) }
-            ToolBarButton { text: "保存"; onClicked: { saveDialog.action = "save"; saveDialog.folder = "file://" + ScreenShotModule.saveDir; saveDialog.open() } }
+            ToolBarButton { text: "保存"; onClicked: { saveDialog.action = "save"; saveDialog.open() } }
             ToolBarButton { text: "下发"; onClicked: { saveDialog.action = "distribute"; saveDialog.open() } }
             ToolBarButton { text: "抢答"; onClicked: vm.responder(x1, x2, y1, y2) }
             ToolBarButton { text: "投票"; onClicked: vm.vote(x1, x2, y1, y2) }

@@ -4,6 +4,7 @@ import QtQuick.Layouts 1.15
 import QtQuick.Dialogs 1.3
 import ToolBoxEdit_SubPageVModel 1.0
 import ColorTheme 1.0
+import "../../DrawExt/Adorn"
 
 // "动作编辑": one tool box entry's program, parameters, folder, caption, note and icon.
 Popup {
@@ -94,17 +95,15 @@ Popup {
         }
     }
 
-    FileDialog {
+    UserFileDialog {
         id: fileDialog
         title: "选择文件"
-        folder: shortcuts.desktop
         nameFilters: ["exe files (*.exe)", "All files (*)"]
         onAccepted: vm.selectFile(fileUrl.toString())
     }
-    FileDialog {
+    UserFileDialog {
         id: imageDialog
         title: "选择图片"
-        folder: shortcuts.desktop
         nameFilters: ["Image files (*.png *.jpg *.ico)", "All files (*)"]
         onAccepted: vm.selectImage(fileUrl.toString())
     }

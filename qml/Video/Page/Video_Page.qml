@@ -34,15 +34,7 @@ Rectangle {
     function openPath(path) { vmodel.fileOpen(path) }
     // The chooser opens in the user's videos (or home) folder the first time, where it was left
     // after that.
-    property bool chooserPlaced: false
-    function chooseFile() {
-        fileDialog.open()
-        // Set once the dialog is up: the widget dialog takes no folder set before its first showing.
-        if (!chooserPlaced) {
-            fileDialog.folder = vmodel.mediaFolder
-            chooserPlaced = true
-        }
-    }
+    function chooseFile() { fileDialog.open() }
     function timeText(ms) {
         var s = Math.max(0, Math.floor(ms / 1000))
         var m = Math.floor(s / 60)
@@ -177,9 +169,10 @@ Rectangle {
         }
     }
 
-    FileDialog {
+    UserFileDialog {
         id: fileDialog
         objectName: "videoFileDialog"
+        startFolder: vmodel.mediaFolder
         title: "选择视频"
         nameFilters: vmodel.nameFilters
         selectMultiple: false

@@ -7,6 +7,7 @@
 #include "core/DictImageProvider.h"
 #include "core/EventGlobal.h"
 #include "core/QHotkeyFilter.h"
+#include "core/UserFolders.h"
 #include "platform/IScreenGrabber.h"
 
 #include <QDebug>
@@ -49,7 +50,7 @@ void ScreenShotModule::setPastingId(int id)
 QString ScreenShotModule::saveDir()
 {
     if (m_saveDir.isEmpty()) {
-        m_saveDir = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+        m_saveDir = UserFolders::existing(QStandardPaths::DesktopLocation);
         m_saveDirInited = true;
         emit saveDirInitedChanged();
     }

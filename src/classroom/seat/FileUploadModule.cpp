@@ -363,11 +363,6 @@ void FileUploadModule::showFileInFolder(int index)
     QDesktopServices::openUrl(QUrl::fromLocalFile(m_rows.at(index)->fileFolder()));
 }
 
-QString FileUploadModule::desktopPath() const
-{
-    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-}
-
 void FileUploadModule::changeItemCheck(int index, bool flag)
 {
     if (index < 0 || index >= m_rows.size())

@@ -51,7 +51,6 @@ public:
     Q_INVOKABLE void changeItemCheck(int index, bool flag);
     Q_INVOKABLE void showFileInFolder(int index);
     Q_INVOKABLE void resetFile(int index);
-    Q_INVOKABLE QString desktopPath() const;
     Q_INVOKABLE void beginUpload();
     Q_INVOKABLE void endUpload();
     Q_INVOKABLE void deleteSingleFile(int index);

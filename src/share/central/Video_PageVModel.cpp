@@ -3,6 +3,7 @@
 #include "share/central/VideoSyncPart.h"
 #include "core/Notice_Floating.h"
 #include "core/QmlSingleton.h"
+#include "core/UserFolders.h"
 #include "media/audio/AudioSpeaker.h"
 #include "media/audio/VolumeControl.h"
 #include "media/codec/RawVideoFrame.h"
@@ -12,7 +13,6 @@
 #include "share/central/VideoLiveModule.h"
 
 #include <QDebug>
-#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -50,10 +50,7 @@ void Video_PageVModel::setServices(VideoLiveModule *live, VideoSyncPart *sync, N
 
 QUrl Video_PageVModel::mediaFolder() const
 {
-    const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
-    if (!videos.isEmpty() && QFileInfo(videos).isDir())
-        return QUrl::fromLocalFile(videos);
-    return QUrl::fromLocalFile(QDir::homePath());
+    return UserFolders::existingUrl(QStandardPaths::MoviesLocation);
 }
 
 void Video_PageVModel::componentLoad()

@@ -19,11 +19,14 @@
 #include "share/central/VideoSyncPart.h"
 
 #include <QAbstractVideoSurface>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -246,6 +249,44 @@ private slots:
         click(*view, QStringLiteral("leaveButton"));
         QTRY_VERIFY(!m.displayed());
         QCOMPARE(m.fileCount(), 0);
+        QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.join(QLatin1Char('\n'))));
+    }
+
+    void fileChooserOpensAmongTheUsersFiles_data()
+    {
+        QTest::addColumn<bool>("hasDesktop");
+        QTest::newRow("no Desktop folder: the home folder") << false;
+        QTest::newRow("the Desktop folder") << true;
+    }
+
+    // "添加" opens the file chooser in the user's Desktop folder, and in the home folder when
+    // the user has none (never at the file system's root); the view names the same folder.
+    void fileChooserOpensAmongTheUsersFiles()
+    {
+        QFETCH(bool, hasDesktop);
+        // The environment's temporary HOME, and the Desktop folder below it.
+        QVERIFY(QDir::homePath().startsWith(QDir::tempPath()));
+        const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+        QVERIFY(desktop.startsWith(QDir::homePath()) && desktop != QDir::homePath());
+        QDir(desktop).removeRecursively();
+        if (hasDesktop)
+            QVERIFY(QDir().mkpath(desktop));
+        const QString expected = hasDesktop ? desktop : QDir::homePath();
+
+        auto view = show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QVERIFY(showsText(view->rootObject(), QStringLiteral("默认目录: ") + expected));
+        click(*view, QStringLiteral("addFileButton"));
+        QFileDialog *chooser = nullptr;
+        QTRY_VERIFY([&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
+                    chooser = d;
+            return chooser != nullptr;
+        }());
+        QCOMPARE(QDir(chooser->directory()).canonicalPath(), QDir(expected).canonicalPath());
+        chooser->reject();
+        QTRY_VERIFY(!chooser->isVisible());
         QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.join(QLatin1Char('\n'))));
     }
 };
