@@ -27,6 +27,8 @@ Item {
                 width: parent.width - 4
                 horizontalAlignment: Text.AlignHCenter
                 elide: Text.ElideRight
+                // The central names the seats: its text is shown as it is, never as markup.
+                textFormat: Text.PlainText
                 text: modelData.name
                 color: parent.mine ? "white" : ColorTheme.text
                 font.pixelSize: 12

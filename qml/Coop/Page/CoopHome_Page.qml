@@ -112,6 +112,18 @@ Rectangle {
             text: ["待确认", "已取消", "已忽略", "已采纳", "掉线取消"][ApplyModule.applyNameResult] || ""
             color: ColorTheme.textMuted
         }
+        // The teacher's name beside the student's, as the class's seat chart names them.
+        Text {
+            objectName: "teacherName"
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.min(implicitWidth, 240)
+            visible: SeatLoginPart.userName !== ""
+            text: "教师：" + SeatLoginPart.userName
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font.pixelSize: 14
+            color: ColorTheme.text
+        }
     }
 
     ListView {
@@ -188,10 +200,23 @@ Rectangle {
         anchors.top: hosts.top
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 20
+        // The chart's teacher, named above the seats.
+        Text {
+            id: chartTeacher
+            objectName: "chartTeacherName"
+            width: parent.width
+            visible: SeatLoginPart.showSeat && SeatLoginPart.userName !== ""
+            text: "教师：" + SeatLoginPart.userName
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font.pixelSize: 14
+            color: ColorTheme.text
+        }
         CoopSeat_View {
             id: seatView
             objectName: "coopSeatView"
             anchors.fill: parent
+            anchors.topMargin: chartTeacher.visible ? chartTeacher.height + 8 : 0
             anchors.bottomMargin: 50
             visible: SeatLoginPart.showSeat
             queryKey: vmodel.queryKey

@@ -314,6 +314,47 @@ private slots:
         QTRY_VERIFY(!label->isVisible());
     }
 
+    // The teacher's name (as set on the teacher's seat map) shows beside the student's own once
+    // logged in, and above the seat chart on the login card. What the central names is shown as
+    // text, never as markup: a seat named "<b></b>" reads so, not as nothing.
+    void homePageNamesTheTeacher()
+    {
+        seat->send<CoopNameCommand>(W::CoopName, 0, [](CoopNameCommand &c) {
+            c.position = SeatPosition(0, 0);
+            c.name.setText(QStringLiteral("赵老师"));
+        });
+        seat->send<CoopNameCommand>(W::CoopName, 0, [](CoopNameCommand &c) {
+            c.position = SeatPosition(1, 1);
+            c.name.setText(QStringLiteral("<b></b>"));
+        });
+        seat->settle();
+        QQuickView view;
+        QQuickItem *root = homePage(view);
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QQuickItem *beside = findItem(root, QStringLiteral("teacherName"));
+        QVERIFY(beside);
+        QTRY_VERIFY(beside->isVisible());
+        QCOMPARE(beside->property("text").toString(), QStringLiteral("教师：赵老师"));
+        QVERIFY2(liesInside(&view, beside), "the teacher's name fits the console");
+
+        seat->loginPart.setShowSeat(true);
+        QQuickItem *above = findItem(root, QStringLiteral("chartTeacherName"));
+        QVERIFY(above);
+        QTRY_VERIFY(above->isVisible());
+        QCOMPARE(above->property("text").toString(), QStringLiteral("教师：赵老师"));
+        QVERIFY2(liesInside(&view, above), "the chart's teacher fits the console");
+        QQuickItem *cell = findItem(root, QStringLiteral("seatCell_1_1"));
+        QVERIFY(cell && cell->isVisible());
+        QQuickItem *name = cell->childItems().value(0);
+        QVERIFY(name);
+        QCOMPARE(name->property("text").toString(), QStringLiteral("<b></b>"));
+        QVERIFY2(name->property("contentWidth").toReal() > 0, "the name's characters are drawn");
+        QVERIFY(above->mapRectToScene(QRectF(0, 0, above->width(), above->height())).bottom()
+                <= cell->mapToScene(QPointF(0, 0)).y());
+        shoot(view, QStringLiteral("coop-home-teacher.png"));
+        seat->loginPart.setShowSeat(false);
+    }
+
     // The socket that hears the teachers cannot take its port: the page says so instead of
     // waiting in silence.
     void homePageSaysThePortIsTaken()
