@@ -7,9 +7,11 @@
 #include "files/client/FtpUploadWorker.h"
 #include "files/link/DownloadResumeRecord.h"
 #include "files/link/FtpHostWorker.h"
+#include "files/link/PublishedUploads.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QNetworkProxy>
 #include <QRandomGenerator>
@@ -468,6 +470,56 @@ private slots:
         QTRY_VERIFY(!QFile::exists(screen + QStringLiteral("/FileMeta/p_1_1_6.jpg")));
         // Its arrival made room by the oldest.
         QCOMPARE(QDir(screen).entryList(QDir::Files, QDir::Name), newest.mid(1));
+    }
+
+    // A seat spreading its uploads over many sub-folders of the published folder gets no more than
+    // a few folders' newest few: the folders beyond are refused before anything of theirs is
+    // written, so neither their files, records nor folders appear.
+    void publishedUploadsAcrossFoldersAreBounded()
+    {
+        QTemporaryDir root;
+        Host host(root.path());
+        const QString local = root.path() + QStringLiteral("/seat/ScreenReport/shot.jpg");
+        QVERIFY(writeFile(local, randomBytes(2000, 7)));
+        constexpr int Folders = PublishedUploads::DefaultFolders + 3;
+        constexpr int PerFolder = PublishedUploads::DefaultKeep + 1;
+        FtpUploadWorker worker;
+        int accepted = 0;
+        for (int f = 1; f <= Folders; ++f) {
+            for (int i = 1; i <= PerFolder; ++i) {
+                worker.begin(Local, host.port, QStringLiteral("F%1").arg(f), QStringLiteral("p_1_1_%1.jpg").arg(i), 0, 0,
+                             root.path() + QStringLiteral("/seat"), QStringLiteral("ScreenReport"),
+                             QStringLiteral("shot.jpg"), QString(), QString(), false);
+                waitEnded(worker);
+                accepted += worker.status() == 1 ? 1 : 0;
+                QCOMPARE(worker.status() == 1, f <= PublishedUploads::DefaultFolders);
+            }
+        }
+        QCOMPARE(accepted, PublishedUploads::DefaultFolders * PerFolder);
+        QStringList kept;
+        QDirIterator files(host.published, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            kept.append(QDir(host.published).relativeFilePath(files.next()));
+        kept.sort();
+        QStringList expected;
+        for (int f = 1; f <= PublishedUploads::DefaultFolders; ++f) {
+            for (int i = PerFolder - PublishedUploads::DefaultKeep + 1; i <= PerFolder; ++i) {
+                expected.append(QStringLiteral("F%1/FileMeta/p_1_1_%2.jpg").arg(f).arg(i));
+                expected.append(QStringLiteral("F%1/p_1_1_%2.jpg").arg(f).arg(i));
+            }
+        }
+        expected.sort();
+        QCOMPARE(kept, expected);
+        QCOMPARE(QDir(host.published).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(),
+                 PublishedUploads::DefaultFolders);
+
+        // A new session starts the count again.
+        host.worker->configureSeats(Batch);
+        worker.begin(Local, host.port, QStringLiteral("F%1").arg(Folders), QStringLiteral("again.jpg"), 0, 0,
+                     root.path() + QStringLiteral("/seat"), QStringLiteral("ScreenReport"), QStringLiteral("shot.jpg"),
+                     QString(), QString(), false);
+        waitEnded(worker);
+        QCOMPARE(worker.status(), 1);
     }
 
 private:

@@ -654,6 +654,9 @@ quint8 HostChannel::uploadRefusal(const FileRequestCommand &request, const QStri
     else if (!session || !m_setup.seats->isLinkedAddress(m_peerAddress))
         // Into the published folder only during a session and only from a linked seat's address.
         refusal = FinishUnavailable;
+    else if (m_setup.published && !m_setup.published->admit(m_peerAddress, folder))
+        // Refused before anything is written: a folder beyond the address's few gets no file.
+        refusal = FinishUnavailable;
     if (!refusal && request.value > quint64(std::numeric_limits<qint64>::max()))
         refusal = FinishUnavailable;
     return refusal;

@@ -10,9 +10,21 @@
 
 #include <algorithm>
 
-PublishedUploads::PublishedUploads(int keep)
-    : m_keep(std::max(1, keep))
+PublishedUploads::PublishedUploads(int keep, int folders)
+    : m_keep(std::max(1, keep)), m_folders(std::max(1, folders))
 {
+}
+
+bool PublishedUploads::admit(const QString &address, const QString &folder)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    QStringList &held = m_held[address];
+    if (held.contains(folder))
+        return true;
+    if (held.size() >= m_folders)
+        return false;
+    held.append(folder);
+    return true;
 }
 
 void PublishedUploads::enter(const QString &address, const QString &folder, const QString &path,
@@ -47,6 +59,7 @@ void PublishedUploads::reset()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_files.clear();
+    m_held.clear();
 }
 
 int PublishedUploads::countOf(const QString &address, const QString &folder) const
