@@ -5,10 +5,15 @@
 #include <QSize>
 #include <QString>
 
-// A seat's screen report as the central shows it on the seat's tile: a JPEG whose header is read
-// before anything is decoded. A picture larger than any seat's screen is refused (a header of a few
-// hundred bytes can claim gigabytes of pixels), and an accepted one is decoded straight at the size
-// it is shown at, never whole.
+#include <functional>
+
+// A seat's screen report as the central shows it on the seat's tile: a JPEG whose layout is read
+// before anything is decoded. Only the form the seats write is taken: a baseline picture in one
+// scan, no larger than any seat's screen. The rest is refused undecoded: a header of a few hundred
+// bytes can claim gigabytes of pixels, and a progressive file of a few megabytes can hold tens of
+// thousands of scans, each of which walks every block of the picture. An accepted picture is
+// decoded straight at the size it is shown at, never whole, and the decode gives up when its
+// caller says so.
 namespace ScreenReportPicture {
 
 // Larger than any screen a seat reports, on either side.
@@ -16,14 +21,20 @@ constexpr int MaxSide = 8192;
 // Far above a quality-10 JPEG of the largest screen; what is read of a report file.
 constexpr qint64 MaxBytes = 8 * 1024 * 1024;
 
-// The picture's size from its JPEG header; invalid when the header does not read as a JPEG or
-// claims a side outside 1..MaxSide.
+// Asked as the decoder reads on; false ends the decode (the picture is then refused).
+using KeepGoing = std::function<bool()>;
+
+// The picture's size when its markers, walked to the end without decoding, are those of a seat's
+// report: start of image, tables, one baseline frame of 1 or 3 components each 1..MaxSide, a single
+// scan of all of them, its data (restart markers allowed) and the end of image. Invalid otherwise.
 QSize headerSize(const QByteArray &bytes);
+// The same for a report file (invalid when it is larger than MaxBytes).
 QSize headerSize(const QString &path);
 
 // The picture scaled into `bound` (keeping its shape; a bound that is not valid means a small tile).
-// Null, with `why` set, when the header is refused or the data does not decode.
-QImage decode(const QByteArray &bytes, const QSize &bound, QString *why = nullptr);
+// Null, with `why` set, when the layout is refused, the data does not decode or `keepGoing` (when
+// given) said stop.
+QImage decode(const QByteArray &bytes, const QSize &bound, QString *why = nullptr, const KeepGoing &keepGoing = {});
 
 // The report file's bytes (at most MaxBytes; empty when it cannot be read or is larger).
 QByteArray readFile(const QString &path);

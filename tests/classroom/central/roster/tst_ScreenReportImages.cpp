@@ -3,15 +3,31 @@
 #include "classroom/central/roster/ScreenReportImages.h"
 #include "classroom/central/roster/ScreenReportPicture.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
 
-// A seat's screen report as the tile gets it: the header read first, a picture larger than any
-// screen refused undecoded, an accepted one decoded at the tile's size, and only from the reports'
-// folder.
+// A seat's screen report as the tile gets it: the layout walked first, a picture larger than any
+// screen or in any form but a seat's (one baseline scan) refused undecoded, an accepted one decoded
+// at the tile's size within the loader's budget, and only from the reports' folder.
+namespace {
+
+QByteArray pngOf(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
 class tst_ScreenReportImages : public QObject
 {
     Q_OBJECT
@@ -31,8 +47,28 @@ private slots:
         QTest::newRow("16000 x 16000") << ClaimedJpeg::claiming(16000, 16000) << QSize(150, 104) << QSize();
         QTest::newRow("46000 x 46000") << ClaimedJpeg::claiming(46000, 46000) << QSize(150, 104) << QSize();
         QTest::newRow("one side too long") << ClaimedJpeg::claiming(8193, 100) << QSize(150, 104) << QSize();
+        QTest::newRow("height too long") << ClaimedJpeg::claiming(100, 8193) << QSize(150, 104) << QSize();
         QTest::newRow("no picture") << QByteArray("\xFF\xD8 not a picture") << QSize(150, 104) << QSize();
         QTest::newRow("nothing") << QByteArray() << QSize(150, 104) << QSize();
+
+        // Only the form a seat writes: one baseline scan of every component, to its end.
+        const QByteArray seat = ClaimedJpeg::picture(64, 48);
+        QTest::newRow("grey picture") << ClaimedJpeg::picture(64, 48, false, false, QImage::Format_Grayscale8)
+                                      << QSize(150, 104) << QSize(64, 48);
+        QTest::newRow("bytes after the end") << seat + QByteArray(1000, '\xFF') << QSize(150, 104) << QSize(64, 48);
+        QTest::newRow("progressive") << ClaimedJpeg::picture(64, 48, true) << QSize(150, 104) << QSize();
+        QTest::newRow("progressive header claims 8192 x 8192")
+            << ClaimedJpeg::claiming(8192, 8192, ClaimedJpeg::picture(64, 48, true), char(0xC2)) << QSize(150, 104)
+            << QSize();
+        QTest::newRow("scan bomb: 2000 scans") << ClaimedJpeg::scanBomb(256, 256, 2000) << QSize(150, 104) << QSize();
+        QTest::newRow("baseline scan given twice") << ClaimedJpeg::twoScans(seat) << QSize(150, 104) << QSize();
+        QTest::newRow("cut in its scan") << seat.left(seat.size() - 10) << QSize(150, 104) << QSize();
+        QTest::newRow("cut in its header") << seat.left(seat.indexOf("\xFF\xDA") - 3) << QSize(150, 104) << QSize();
+        QTest::newRow("end of image missing") << seat.left(seat.size() - 2) << QSize(150, 104) << QSize();
+        QTest::newRow("PNG") << pngOf(QSize(64, 48)) << QSize(150, 104) << QSize();
+        QTest::newRow("garbage after the start") << QByteArray("\xFF\xD8\xFF\xE0\x00\x04\x01\x02", 8)
+                                                     + QByteArray(5000, '\x5A')
+                                                 << QSize(150, 104) << QSize();
     }
     void decodesAtTheTileSize()
     {
@@ -48,17 +84,46 @@ private slots:
         QCOMPARE(why.isEmpty(), shown.isValid());
     }
 
+    // The decoder is asked whether to go on as it reads; told to stop, it gives the picture up
+    // (the loader's budget and the program's quit end a decode this way).
+    void decodeGivesUpWhenTold()
+    {
+        const QByteArray bytes = ClaimedJpeg::picture(1920, 1080, false, true);
+        QVERIFY(bytes.size() > 64 * 1024);
+        int asked = 0;
+        QString why;
+        QCOMPARE(ScreenReportPicture::decode(bytes, QSize(150, 104), &why, [&asked] { return ++asked > 0; }).size(),
+                 QSize(150, 84));
+        QVERIFY(why.isEmpty());
+        QVERIFY2(asked > 2, qPrintable(QString::number(asked)));
+        const int whole = asked;
+        asked = 0;
+        QVERIFY(ScreenReportPicture::decode(bytes, QSize(150, 104), &why, [&asked] { return ++asked < 2; }).isNull());
+        QVERIFY(!why.isEmpty());
+        // Not asked again once told.
+        QCOMPARE(asked, 2);
+        QVERIFY(asked < whole);
+    }
+
     void servesOnlyTheReportsFolder()
     {
         QTemporaryDir root;
         const QString screen = root.filePath(QStringLiteral("FtpServer/Screen"));
         QDir().mkpath(screen);
         const QByteArray jpeg = ClaimedJpeg::picture(320, 180);
+        const QString sibling = root.filePath(QStringLiteral("FtpServer/Screen2"));
+        QDir().mkpath(sibling);
         for (const QString &path : {screen + QStringLiteral("/p_1_1_1.jpg"), root.filePath(QStringLiteral("other.jpg")),
-                                    screen + QStringLiteral("/huge.jpg")}) {
+                                    screen + QStringLiteral("/huge.jpg"), sibling + QStringLiteral("/p_1_1_1.jpg")}) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(path.endsWith(QLatin1String("huge.jpg")) ? ClaimedJpeg::claiming(16000, 16000) : jpeg);
+        }
+        // A report is read whole or not at all: the largest one, and one byte more.
+        for (const qint64 size : {ScreenReportPicture::MaxBytes, ScreenReportPicture::MaxBytes + 1}) {
+            QFile file(screen + QStringLiteral("/padded_%1.jpg").arg(size));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(jpeg + QByteArray(int(size - jpeg.size()), '\0')), size);
         }
         ScreenReportImages images(screen);
         const auto request = [&images](const QString &path) {
@@ -71,8 +136,36 @@ private slots:
         QCOMPARE(request(screen + QStringLiteral("/../../other.jpg")), QSize());
         QCOMPARE(request(root.filePath(QStringLiteral("other.jpg"))), QSize());
         QCOMPARE(request(screen + QStringLiteral("/huge.jpg")), QSize());
+        QCOMPARE(request(sibling + QStringLiteral("/p_1_1_1.jpg")), QSize());
+        QCOMPARE(request(screen + QStringLiteral("/padded_%1.jpg").arg(ScreenReportPicture::MaxBytes)), QSize(150, 84));
+        QCOMPARE(request(screen + QStringLiteral("/padded_%1.jpg").arg(ScreenReportPicture::MaxBytes + 1)), QSize());
         QCOMPARE(images.imageType(), QQuickImageProvider::Image);
         QVERIFY(images.flags() & QQmlImageProviderBase::ForceAsynchronousImageLoading);
+    }
+
+    // A decode beyond the loader's budget, or one still running when the program quits, is given
+    // up: the one loader thread serves every tile, and the engine waits for it at the end.
+    void loaderGivesUpOnBudgetAndQuit()
+    {
+        QTemporaryDir root;
+        const QString screen = root.filePath(QStringLiteral("Screen"));
+        QDir().mkpath(screen);
+        const QString path = screen + QStringLiteral("/p_1_1_1.jpg");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(ClaimedJpeg::picture(320, 180));
+        file.close();
+        const QString id = QString::fromUtf8(QUrl::toPercentEncoding(path));
+        QSize size;
+
+        ScreenReportImages spent(screen, 0);
+        QVERIFY(spent.requestImage(id, &size, QSize(150, 104)).isNull());
+
+        ScreenReportImages images(screen);
+        QCOMPARE(images.requestImage(id, &size, QSize(150, 104)).size(), QSize(150, 84));
+        QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit"));
+        QVERIFY(images.requestImage(id, &size, QSize(150, 104)).isNull());
+        QVERIFY(size.isEmpty());
     }
 };
 

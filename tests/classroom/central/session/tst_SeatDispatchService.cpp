@@ -308,12 +308,15 @@ private slots:
         QTest::newRow("header claims 46000 x 46000") << "huge.jpg" << ClaimedJpeg::claiming(46000, 46000)
                                                      << ScreenVerdict::PictureRefused;
         QTest::newRow("not a picture") << "text.jpg" << QByteArray("jpg") << ScreenVerdict::PictureRefused;
+        QTest::newRow("progressive, 2000 more scans") << "scans.jpg" << ClaimedJpeg::scanBomb(256, 256, 2000)
+                                                      << ScreenVerdict::PictureRefused;
     }
 
     // A report names a file in the file host's "Screen" folder; the next report deletes the file
     // the previous one named. A name that is not a plain ".jpg" file name is dropped and deletes
-    // nothing; a file whose JPEG header does not read, or claims a picture larger than any screen,
-    // is refused (and deleted) before anything decodes it, and the previous report stays.
+    // nothing; a file whose JPEG layout is not a seat's (one baseline scan), or claims a picture
+    // larger than any screen, is refused (and deleted) before anything decodes it, and the previous
+    // report stays.
     void screenReports()
     {
         QFETCH(QString, name);
