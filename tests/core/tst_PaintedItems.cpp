@@ -128,6 +128,9 @@ private slots:
     void captchaOfWrongLengthShowsZeros()
     {
         CaptchaPaintedItem item;
+        // Noise lines are placed at random and may cross the border row looked at below.
+        item.setPointCount(0);
+        item.setLineCount(0);
         item.setCode(QStringLiteral("AB12"));
         QCOMPARE(item.codeLength(), 6);
         QSignalSpy changed(&item, &CaptchaPaintedItem::codeChanged);
