@@ -11,8 +11,13 @@
 // a classroom: the central lets only a few connections of one address wait for admission; and
 // from there it announces itself every 3 s, as every instance of the program does, so the central
 // hears 100 announcements every 3 s (the class login burst has no announcing seats).
-// A figure counts only when every seat was admitted (linked). Run it inside scripts/netns.sh.
-//   usage: bench_link [--idle SECONDS (30)] [--base PATH]
+// A figure counts only when every seat was admitted (linked). Last, wrong-password logins: a
+// hostile host keeps four connections per address sending a login with a wrong password, each
+// coming straight back as soon as the central closes it, from one address and from 60
+// (127.0.2.x), against a central of 50 seats with a password; what the central spends meanwhile
+// (CPU, threads, descriptors) and how long a real seat from another address takes to log in with
+// the right one. Run it inside scripts/netns.sh.
+//   usage: bench_link [--idle SECONDS (30)] [--flood SECONDS (20)] [--base PATH]
 // --base names a bench_link built from the code to compare with; its processes run first, on the
 // same seats and the same machine, in the same run.
 #include "net/boxes/CallbackCoopName.h"
@@ -204,7 +209,7 @@ struct NoSession : IDnsHost, IDnsHostData
     int columnCount() override { return 0; }
 };
 
-int runCentral(int rows, int columns)
+int runCentral(int rows, int columns, const QString &password)
 {
     IdleTick dispatch;
     NoFile files;
@@ -213,6 +218,8 @@ int runCentral(int rows, int columns)
     std::vector<std::unique_ptr<Seat>> seats;
     SeatHostWorker worker(VersionHigh, VersionLow);
     worker.setDispatch(&dispatch);
+    if (!password.isEmpty())
+        worker.setPassword(password);
     for (int r = 1; r <= rows; ++r) {
         for (int c = 1; c <= columns; ++c) {
             seats.emplace_back(new Seat);
@@ -379,9 +386,12 @@ Child spawn(const std::string &exe, const std::vector<std::string> &arguments, S
 
 using Central = Child;
 
-Central launch(const std::string &exe, int rows, int columns)
+Central launch(const std::string &exe, int rows, int columns, const std::string &password = std::string())
 {
-    return spawn(exe, {"--central", std::to_string(rows), std::to_string(columns)}, [](FILE *reply, Child &c) {
+    std::vector<std::string> arguments{"--central", std::to_string(rows), std::to_string(columns)};
+    if (!password.empty())
+        arguments.push_back(password);
+    return spawn(exe, arguments, [](FILE *reply, Child &c) {
         unsigned port = 0;
         if (std::fscanf(reply, "port %u", &port) == 1)
             c.port = quint16(port);
@@ -462,9 +472,10 @@ QByteArray framed(BasicCommand &command)
     return out;
 }
 
-QByteArray loginFrame(int row, int column)
+QByteArray loginFrame(int row, int column, const QString &password = QString())
 {
     LoginCommand login;
+    login.password.setText(password);
     login.head.type = WireConst::Login;
     login.position = SeatPosition(quint8(row), quint8(column));
     login.mac.setText(QStringLiteral("00-1A-2B-3C-4D-%1").arg(row * 16 + column, 2, 16, QLatin1Char('0')));
@@ -683,6 +694,166 @@ Figures measure(const std::string &exe, int rows, int columns, int idleSeconds)
     return f;
 }
 
+// ---- wrong-password logins ----
+
+constexpr int FloodPerAddress = 4;
+
+QString floodAddress(int i)
+{
+    return QStringLiteral("127.0.2.%1").arg(1 + i);
+}
+
+// Open descriptors of the process.
+qint64 openDescriptors(pid_t pid)
+{
+    return qint64(QDir(QStringLiteral("/proc/%1/fd").arg(pid))
+                      .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                      .size());
+}
+
+// A non-blocking connection from `from` to the central's seat port.
+int connectFrom(const QString &from, quint16 port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    ::inet_pton(AF_INET, qPrintable(from), &source.sin_addr);
+    ::bind(fd, reinterpret_cast<sockaddr *>(&source), sizeof source);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to);
+    return fd;
+}
+
+struct FloodFigures
+{
+    int addresses = 0;
+    double attemptsPerSecond = 0;
+    double refusalsPerSecond = 0;
+    double cpuPercent = 0;
+    double meanThreads = 0;
+    qint64 peakThreads = 0;
+    qint64 peakDescriptors = 0;
+    double seatLoginMs = -1; // -1: not admitted
+};
+
+FloodFigures measureFlood(const std::string &exe, int addresses, int seconds)
+{
+    FloodFigures f;
+    f.addresses = addresses;
+    Central central = launch(exe, 5, 10, "pw");
+    if (central.port == 0) {
+        std::fprintf(stderr, "central did not start: %s\n", exe.c_str());
+        finish(central);
+        return f;
+    }
+    QThread::msleep(300);
+    const QByteArray wrong = loginFrame(1, 1, QStringLiteral("wrong"));
+    std::vector<SeatSocket> flood(size_t(addresses * FloodPerAddress));
+    qint64 attempts = 0;
+    qint64 refusals = 0;
+    const auto open = [&](size_t i) {
+        SeatSocket &s = flood[i];
+        s = SeatSocket();
+        s.fd = connectFrom(floodAddress(int(i) / FloodPerAddress), central.port);
+        ++attempts;
+    };
+    for (size_t i = 0; i < flood.size(); ++i)
+        open(i);
+
+    // The real seat logs in half way through, from an address of its own.
+    SeatSocket seat;
+    qint64 seatStartNs = 0;
+    const qint64 cpuBefore = cpuNs(central.pid);
+    qint64 threadSum = 0;
+    int samples = 0;
+    qint64 nextSample = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < qint64(seconds) * 1000) {
+        if (seat.fd < 0 && clock.elapsed() >= qint64(seconds) * 500) {
+            seat.fd = connectFrom(QStringLiteral("127.0.1.1"), central.port);
+            seatStartNs = clock.nsecsElapsed();
+        }
+        std::vector<pollfd> fds;
+        for (const SeatSocket &s : flood)
+            fds.push_back(pollfd{s.fd, short(s.connected ? POLLIN : POLLOUT), 0});
+        if (seat.fd >= 0 && !seat.answered && !seat.closed)
+            fds.push_back(pollfd{seat.fd, short(seat.connected ? POLLIN : POLLOUT), 0});
+        ::poll(fds.data(), fds.size(), 20);
+        for (size_t i = 0; i < flood.size(); ++i) {
+            SeatSocket &s = flood[i];
+            if (!fds[i].revents)
+                continue;
+            if (!s.connected) {
+                int error = 0;
+                socklen_t length = sizeof error;
+                ::getsockopt(s.fd, SOL_SOCKET, SO_ERROR, &error, &length);
+                if (error == 0 && sendAll(s.fd, wrong)) {
+                    s.connected = true;
+                    continue;
+                }
+                s.closed = true;
+            } else {
+                for (quint32 code : readFrames(s))
+                    refusals += code == WireConst::LoginResult ? 1 : 0;
+            }
+            if (s.closed) {
+                ::close(s.fd);
+                open(i);
+            }
+        }
+        if (fds.size() > flood.size() && fds.back().revents) {
+            if (!seat.connected) {
+                seat.connected = sendAll(seat.fd, loginFrame(1, 1, QStringLiteral("pw")));
+                seat.closed = !seat.connected;
+            } else {
+                std::vector<QByteArray> frames;
+                const std::vector<quint32> codes = readFrames(seat, &frames);
+                for (size_t c = 0; c < codes.size(); ++c) {
+                    LoginResultCommand result;
+                    if (codes[c] == WireConst::LoginResult
+                        && CommandFactory::readFrame(result, reinterpret_cast<const uint8_t *>(frames[c].constData()),
+                                                     frames[c].size())) {
+                        seat.answered = true;
+                        if (result.result > 0)
+                            f.seatLoginMs = double(clock.nsecsElapsed() - seatStartNs) / 1e6;
+                    }
+                }
+            }
+        }
+        if (clock.elapsed() >= nextSample) {
+            nextSample += 100;
+            const qint64 threads = statusField(central.pid, "Threads:");
+            threadSum += threads;
+            ++samples;
+            f.peakThreads = std::max(f.peakThreads, threads);
+            f.peakDescriptors = std::max(f.peakDescriptors, openDescriptors(central.pid));
+        }
+    }
+    const double elapsedNs = double(clock.nsecsElapsed());
+    f.cpuPercent = 100.0 * double(cpuNs(central.pid) - cpuBefore) / elapsedNs;
+    f.attemptsPerSecond = double(attempts) / (elapsedNs / 1e9);
+    f.refusalsPerSecond = double(refusals) / (elapsedNs / 1e9);
+    f.meanThreads = samples > 0 ? double(threadSum) / samples : 0;
+    for (SeatSocket &s : flood)
+        ::close(s.fd);
+    if (seat.fd >= 0)
+        ::close(seat.fd);
+    finish(central);
+    return f;
+}
+
+void printFloodRow(const char *label, const FloodFigures &f)
+{
+    std::printf("%-6s %5d %10.0f %10.1f %7.1f %9.1f %9lld %8lld %10.1f%s\n", label, f.addresses, f.attemptsPerSecond,
+                f.refusalsPerSecond, f.cpuPercent, f.meanThreads, static_cast<long long>(f.peakThreads),
+                static_cast<long long>(f.peakDescriptors), f.seatLoginMs,
+                f.seatLoginMs < 0 ? "  (the seat was not admitted)" : "");
+}
+
 // 100 seat links logged in to the central, then idle: what each side spends.
 struct IdleFigures
 {
@@ -744,7 +915,7 @@ int main(int argc, char **argv)
 {
     if (argc >= 4 && std::strcmp(argv[1], "--central") == 0) {
         QCoreApplication app(argc, argv);
-        return runCentral(std::atoi(argv[2]), std::atoi(argv[3]));
+        return runCentral(std::atoi(argv[2]), std::atoi(argv[3]), argc >= 5 ? QString::fromLocal8Bit(argv[4]) : QString());
     }
     if (argc >= 5 && std::strcmp(argv[1], "--seats") == 0) {
         QCoreApplication app(argc, argv);
@@ -752,10 +923,13 @@ int main(int argc, char **argv)
     }
     QCoreApplication app(argc, argv);
     int idleSeconds = 30;
+    int floodSeconds = 20;
     std::string base;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--idle") == 0)
             idleSeconds = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--flood") == 0)
+            floodSeconds = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--base") == 0)
             base = argv[i + 1];
     }
@@ -786,5 +960,18 @@ int main(int argc, char **argv)
     printIdleRow("now", 100, measureSeatLinks(now, 10, 10, idleSeconds));
     std::printf("cpu%%: of one core; wakes/s: the threads of the process waking from sleep, per second. The seat\n"
                 "links share one process; a seat's own process adds its session tick (every 10 ms) to them.\n");
+
+    std::printf("\nWrong-password logins for %d s, %d connections per address, each back as soon as it is closed;\n"
+                "a real seat logs in half way through from another address.\n",
+                floodSeconds, FloodPerAddress);
+    std::printf("%-6s %5s %10s %10s %7s %9s %9s %8s %10s\n", "code", "addrs", "attempts/s", "judged/s", "cpu%",
+                "threads", "peak thr", "peak fd", "seat ms");
+    for (const int addresses : {1, 60}) {
+        if (!base.empty())
+            printFloodRow("before", measureFlood(base, addresses, floodSeconds));
+        printFloodRow("now", measureFlood(now, addresses, floodSeconds));
+    }
+    std::printf("judged/s: refusals the flood received; cpu%%: of one core; threads: the central's, mean of\n"
+                "samples every 100 ms; seat ms: from the seat's connect to its admission.\n");
     return 0;
 }
