@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <vector>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -76,6 +77,7 @@ void LoginLobby::take(qintptr descriptor, int id, const QString &peer)
     if (it == m_guests.end())
         return;
     it->second->notifier = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
+    it->second->notifier->setEnabled(!it->second->held);
     connect(it->second->notifier.get(), &QSocketNotifier::activated, this, [this, id] { hear(id); });
     if (!m_sweep.isActive())
         m_sweep.start();
@@ -98,13 +100,53 @@ void LoginLobby::hear(int id)
             return;
         int consumed = 0;
         if (readHead(bytes, int(n), consumed) == Head::Frame) {
-            const std::unique_ptr<Guest> guest = leave(it);
-            m_ready(guest->descriptor, id);
+            handOn(it);
             return;
         }
         if (consumed == 0 || ::recv(descriptor, bytes, size_t(consumed), MSG_DONTWAIT) != consumed)
             return;
     }
+}
+
+void LoginLobby::handOn(Guests::iterator it)
+{
+    Guest &guest = *it->second;
+    const qint64 now = m_clock();
+    if (m_backoff.waitOf(guest.peer, now) > 0) {
+        // Looked at again by the sweep; the login it sent stays in the socket meanwhile.
+        guest.held = true;
+        if (guest.notifier)
+            guest.notifier->setEnabled(false);
+        return;
+    }
+    m_backoff.judging(guest.peer, now);
+    const int id = it->first;
+    const std::unique_ptr<Guest> leaving = leave(it);
+    m_ready(leaving->descriptor, id);
+}
+
+bool LoginLobby::peerHungUp(qintptr descriptor)
+{
+    pollfd look{static_cast<int>(descriptor), POLLRDHUP, 0};
+    return ::poll(&look, 1, 0) > 0 && (look.revents & (POLLRDHUP | POLLHUP | POLLERR));
+}
+
+int LoginLobby::heldCount() const
+{
+    int held = 0;
+    for (const auto &entry : m_guests)
+        held += entry.second->held ? 1 : 0;
+    return held;
+}
+
+void LoginLobby::loginRefused(const QString &peer)
+{
+    m_backoff.refused(peer, m_clock());
+}
+
+void LoginLobby::seatAdmitted(const QString &peer)
+{
+    m_backoff.admitted(peer);
 }
 
 void LoginLobby::sweep()
@@ -124,8 +166,12 @@ void LoginLobby::sweep()
             it = m_guests.find(id);
             if (it != m_guests.end())
                 close(it, "unadmitted closed for a newer one");
+        } else if (it->second->held && peerHungUp(it->second->descriptor)) {
+            close(it, "ConnectedState not");
         } else if (now - it->second->since > WireConst::AdmitWithinMs) {
             close(it, "login overtime");
+        } else if (it->second->held && m_backoff.waitOf(it->second->peer, now) == 0) {
+            hear(id);
         }
     }
     if (m_guests.empty())

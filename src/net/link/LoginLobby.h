@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/link/LinkClock.h"
+#include "net/link/LoginBackoff.h"
 
 #include <QObject>
 #include <QString>
@@ -22,6 +23,10 @@ class QSocketNotifier;
 // idle connections so costs a descriptor each instead of a thread started and ended per
 // connection, which on a busy machine made the server take connections so slowly that its accept
 // queue stayed full of them and a seat's connect timed out behind them.
+//
+// A login from an address whose logins the central refused lately waits here too, until the
+// address's back-off (LoginBackoff) has passed: a peer that comes straight back with another wrong
+// login costs a descriptor while it waits, not a thread per attempt.
 //
 // The waiting connections are entered in the server's pool of unadmitted connections (which
 // pushes out the idlest when a newcomer finds it full) and are closed when pushed out, when the
@@ -50,7 +55,15 @@ public:
     void take(qintptr descriptor, int id, const QString &peer);
     bool holds(int id) const { return m_guests.count(id) != 0; }
     int count() const { return static_cast<int>(m_guests.size()); }
+    // Connections whose login waits for its address's back-off.
+    int heldCount() const;
     void closeAll();
+
+    // A channel given a connection from `peer` ended after the central refused its login (or could
+    // not read it): the address's next logins are held back. Or its seat had been admitted: they
+    // are not.
+    void loginRefused(const QString &peer);
+    void seatAdmitted(const QString &peer);
 
     // What the head of a connection's bytes says: nothing but keep-alives so far (of which
     // `consumed` bytes are whole frames that may be read away; a frame whose head has not all come
@@ -67,6 +80,8 @@ private:
         QString peer;
         qint64 since = 0;
         std::atomic<bool> evicted{false};
+        // Its login has begun and waits for the address's back-off; nothing more is read meanwhile.
+        bool held = false;
         std::unique_ptr<QSocketNotifier> notifier;
     };
     using Guests = std::map<int, std::unique_ptr<Guest>>;
@@ -75,6 +90,10 @@ private:
     // when the peer ended or failed.
     void hear(int id);
     void sweep();
+    // Gives the connection its thread, or holds it while its address's logins wait.
+    void handOn(Guests::iterator it);
+    // Whether the peer of a held connection has ended its side (its login is not judged then).
+    static bool peerHungUp(qintptr descriptor);
     // Takes a guest out of the lobby and the pool of unadmitted connections; its socket stays open.
     std::unique_ptr<Guest> leave(Guests::iterator it);
     void close(Guests::iterator it, const char *reason);
@@ -85,5 +104,6 @@ private:
     Ready m_ready;
     BoundedLog *m_log = nullptr;
     Guests m_guests;
+    LoginBackoff m_backoff;
     QTimer m_sweep;
 };

@@ -84,6 +84,9 @@ public:
     void setJudging(bool judging) override;
     void closeLink() override;
     bool isClosing() const override;
+    // Whether the central itself ended the link (a refused or unreadable login, a refused frame
+    // length, a logout), rather than the peer, a time limit or the server's stop.
+    bool closedByCentral() const { return m_closing || m_parseError; }
     void noteMalformed() override;
 
     // Normalises an IPv4-mapped IPv6 address to its dotted form.

@@ -80,6 +80,7 @@ void SeatChannelWorker::run()
     }
 
     m_admitted = channel->isStarted();
+    m_refused = !m_admitted.load() && channel->closedByCentral();
     channel->stop();
     // A refusal written just before the end still reaches the seat.
     if (socket->bytesToWrite() > 0)

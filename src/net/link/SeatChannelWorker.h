@@ -37,6 +37,9 @@ public:
     QString peerAddress() const { return m_peer; }
     // Whether the seat had been admitted when the link ended; read once the thread finished.
     bool wasAdmitted() const { return m_admitted.load(); }
+    // Whether the central ended the link before any admission: it refused the login or could not
+    // read it. Read once the thread finished.
+    bool wasRefused() const { return m_refused.load(); }
 
 protected:
     void run() override;
@@ -53,5 +56,6 @@ private:
     int m_maxCheckWaitMs = 0; // 0: the channel's own
     QString m_peer;
     std::atomic<bool> m_admitted{false};
+    std::atomic<bool> m_refused{false};
     ThreadEndMark m_endMark;
 };

@@ -99,11 +99,15 @@ void SeatHost::onFinished()
     if (it != m_channels.end() && it->second == channel)
         m_channels.erase(it);
     channel->wait(10000);
-    if (channel->wasAdmitted())
+    if (channel->wasAdmitted()) {
+        m_lobby.seatAdmitted(channel->peerAddress());
         qDebug() << "SeatHost onFinished" << id << m_channels.size();
-    else
+    } else {
+        if (channel->wasRefused())
+            m_lobby.loginRefused(channel->peerAddress());
         m_connectionLog->write(SeatChannel::UnadmittedLogKind, channel->peerAddress(),
                              QStringLiteral("finished %1").arg(id));
+    }
     delete channel;
 }
 

@@ -16,8 +16,8 @@ class ISeatHostWorker;
 class SeatChannelWorker;
 
 // The central's control-link server, living in the link worker's thread. An accepted connection
-// waits in the lobby (LoginLobby) until it sends more than keep-alives, and then gets its own
-// thread; connections not yet admitted are capped so that a flood of idle connections cannot
+// waits in the lobby (LoginLobby) until it sends more than keep-alives (and, after refused logins
+// from its address, until the address's back-off has passed), and then gets its own thread; connections not yet admitted are capped so that a flood of idle connections cannot
 // exhaust the central. Connections are taken a few at a time per turn of the thread's event
 // loop, so that a flood never keeps the thread from its other work (stopping, logouts, ended
 // connections).
@@ -47,6 +47,8 @@ public:
     int channelCount() const { return static_cast<int>(m_channels.size()); }
     // Connections in the lobby: accepted, with no thread yet.
     int waitingCount() const { return m_lobby.count(); }
+    // Of those, the ones whose login waits because logins from their address were refused lately.
+    int heldCount() const { return m_lobby.heldCount(); }
 
     // Where connections write their lines until their seat is admitted, bounded per address
     // (the link worker's log; the server's own one otherwise). Before listen.

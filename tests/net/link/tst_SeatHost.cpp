@@ -1,3 +1,4 @@
+#include "net/link/ISeatChannel.h"
 #include "net/link/ISeatHostWorker.h"
 #include "net/link/LoginLobby.h"
 #include "net/link/SeatHost.h"
@@ -33,17 +34,37 @@ struct CountingWorker : ISeatHostWorker
     void onChannelClosed(ISeatChannel *) override {}
 };
 
+// Refuses every login the way the link worker does: the channel is closed by the central.
+struct RefusingWorker : ISeatHostWorker
+{
+    std::atomic<int> judged{0};
+    void onCommand(ISeatChannel *channel, const uint8_t *, int) override
+    {
+        ++judged;
+        channel->closeLink();
+    }
+    void onChannelClosed(ISeatChannel *) override {}
+};
+
 QByteArray hex(const char *text)
 {
     return QByteArray::fromHex(text);
 }
 
-// A connected blocking socket to 127.0.0.1:port (the handshake needs no accept), -1 on failure.
-int connectTo(quint16 port)
+// A connected blocking socket to 127.0.0.1:port (the handshake needs no accept), -1 on failure;
+// from the loopback address `from` when one is given.
+int connectTo(quint16 port, const char *from = nullptr)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0)
         return -1;
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    if (from && (::inet_pton(AF_INET, from, &source.sin_addr) != 1
+                 || ::bind(fd, reinterpret_cast<sockaddr *>(&source), sizeof source) != 0)) {
+        ::close(fd);
+        return -1;
+    }
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
@@ -246,9 +267,14 @@ private slots:
         QCOMPARE(host.channelCount(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(worker.frames.load(), 1, 10000);
 
+        // One that hangs up leaves at once, while the link clock stands.
+        ::close(idleFds.back());
+        idleFds.pop_back();
+        QTRY_COMPARE(host.waitingCount(), idle - 1);
+
         now += WireConst::AdmitWithinMs;
         QTest::qWait(3 * LoginLobby::SweepMs);
-        QCOMPARE(host.waitingCount(), idle);
+        QCOMPARE(host.waitingCount(), idle - 1);
         for (int fd : idleFds)
             QVERIFY(!closedByServer(fd));
         now += 1;
@@ -258,6 +284,68 @@ private slots:
             ::close(fd);
         }
         ::close(login);
+        host.close();
+    }
+
+    // A peer that comes straight back after a refused login costs the server a descriptor while it
+    // waits, not a thread: after a refusal the logins of that address wait in the lobby, the next
+    // one is judged once the back-off has passed on the link's clock (not a millisecond before),
+    // the wait grows with each refusal, and a login from another address goes on at once.
+    void refusedLoginsWaitWithoutAThread()
+    {
+        const int flood = 12;
+        const QByteArray login = hex("0000 000c 00000001 00000000 00000000");
+        std::atomic<qint64> now{1000};
+        RefusingWorker worker;
+        SeatHost host(&worker, [&now] { return now.load(); });
+        host.setPendingLimits(2 * flood, 0);
+        QVERIFY(host.listen(QStringLiteral("127.0.0.1"), 0));
+
+        const int first = connectTo(host.port(), "127.0.0.3");
+        QVERIFY(first >= 0);
+        QVERIFY(sendAll(first, login));
+        QTRY_VERIFY(closedByServer(first));
+        ::close(first);
+        QTRY_COMPARE(host.channelCount(), 0);
+        QCOMPARE(worker.judged.load(), 1);
+
+        std::vector<int> fds;
+        for (int i = 0; i < flood; ++i) {
+            const int fd = connectTo(host.port(), "127.0.0.3");
+            QVERIFY(fd >= 0);
+            QVERIFY(sendAll(fd, login));
+            fds.push_back(fd);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(host.heldCount(), flood, 10000);
+        QCOMPARE(host.waitingCount(), flood);
+        QCOMPARE(host.channelCount(), 0);
+
+        const int other = connectTo(host.port(), "127.0.0.4");
+        QVERIFY(other >= 0);
+        QVERIFY(sendAll(other, login));
+        QTRY_COMPARE(worker.judged.load(), 2);
+        QTRY_VERIFY(closedByServer(other));
+        ::close(other);
+
+        // A held peer that hangs up is let go at once, its login never judged.
+        ::close(fds.back());
+        fds.pop_back();
+        QTRY_COMPARE(host.waitingCount(), flood - 1);
+
+        // The waits of the first refusal and the second, each counted from its refusal.
+        for (const qint64 wait : {LoginBackoff::waitAfter(1), LoginBackoff::waitAfter(2)}) {
+            const int judged = worker.judged.load();
+            now += wait - 1;
+            QTest::qWait(3 * LoginLobby::SweepMs);
+            QCOMPARE(worker.judged.load(), judged);
+            now += 1;
+            QTRY_COMPARE(worker.judged.load(), judged + 1);
+            QTRY_COMPARE(host.channelCount(), 0);
+            QCOMPARE(host.heldCount(), host.waitingCount());
+        }
+        QCOMPARE(host.waitingCount(), flood - 3);
+        for (int fd : fds)
+            ::close(fd);
         host.close();
     }
 };
