@@ -187,6 +187,44 @@ struct Loopback
     }
 };
 
+// A receiver of its own loopback address, counting the bytes of the packets it is sent.
+struct BudgetPeer
+{
+    QTcpSocket socket;
+    QByteArray received;
+    qint64 packetBytes = 0;
+
+    bool open(quint16 port, const QString &from)
+    {
+        if (!socket.bind(QHostAddress(from)))
+            return false;
+        socket.connectToHost("127.0.0.1", port);
+        if (!socket.waitForConnected(3000))
+            return false;
+        socket.write(NackWire::login());
+        socket.flush();
+        return QTest::qWaitFor([&] {
+            pump();
+            return received.isEmpty() && socket.state() == QAbstractSocket::ConnectedState && loggedIn;
+        }, 3000);
+    }
+    // Reads what came; whole frames are counted and dropped.
+    void pump()
+    {
+        socket.waitForReadyRead(1);
+        received += socket.readAll();
+        while (const int length = NackWire::frameLength(received)) {
+            const QByteArray frame = received.left(length);
+            received.remove(0, length);
+            const QString what = Loopback::describe(frame);
+            loggedIn = loggedIn || what == QLatin1String("reply ok");
+            if (what.startsWith(QLatin1String("packet")))
+                packetBytes += frame.size();
+        }
+    }
+    bool loggedIn = false;
+};
+
 using Scenario = std::function<void(Loopback &)>;
 
 } // namespace
@@ -204,6 +242,8 @@ private slots:
     void idleConnectionsGiveWay();
     void permitsLeftToTheSender_data();
     void permitsLeftToTheSender();
+    void replyBudgets_data();
+    void replyBudgets();
     void keepAliveBoundaries_data();
     void keepAliveBoundaries();
     void linkRoundTripFigures();
@@ -537,6 +577,94 @@ void tst_NackLoopback::permitsLeftToTheSender()
     QCOMPARE(Loopback::describe(l.next()), QString("packet %1.1").arg(later));
     l.semaphore.release(held);
     QVERIFY(QTest::qWaitFor([&] { return l.semaphore.available() == RtpConst::StockPermits; }, 3000));
+}
+
+void tst_NackLoopback::replyBudgets_data()
+{
+    QTest::addColumn<int>("others"); // receivers from addresses the server does not prefer, one each
+    QTest::newRow("a linked receiver asking for more than its burst") << 0;
+    QTest::newRow("three others from three addresses share one burst") << 3;
+}
+
+// Receivers that ask for every packet the store holds, more than a burst of replies, on a clock that
+// stands: a linked receiver gets at most its own burst, and the receivers of other addresses get at
+// most one burst between them (however many addresses they come from), never holding up the linked
+// one. Once a burst's time has passed, more comes.
+void tst_NackLoopback::replyBudgets()
+{
+    QFETCH(int, others);
+    const EncodedStream &s = EncodedStream::get();
+    int largest = 0;
+    qint64 stored = 0;
+    QList<quint16> frames;
+    for (const auto &p : s.video) {
+        largest = qMax(largest, NackConst::HeadSize + p->wireLength());
+        stored += p->wireLength();
+        if (!frames.contains(p->extension.frameCounter))
+            frames << p->extension.frameCounter;
+    }
+    // A burst of about four packets, under what the short stream holds.
+    const qint64 floor = 4 * RtpConst::PayloadSize;
+    const qint64 burst = floor * ReplyBurstMs / 1000;
+    QVERIFY2(stored > 2 * burst, qPrintable(QString::number(stored)));
+    Loopback l([floor](RtpNackHostWorker &server) {
+        server.setPreferred([](const QString &address) { return address == QLatin1String("127.0.0.1"); });
+        server.setReplyFloor(floor);
+    });
+    QVERIFY(QTest::qWaitFor([&] { return l.server.port() != 0; }, 3000));
+    std::vector<std::unique_ptr<BudgetPeer>> peers;
+    for (int i = 0; i <= others; ++i) {
+        peers.push_back(std::make_unique<BudgetPeer>());
+        QVERIFY(peers.back()->open(l.server.port(), QString("127.0.0.%1").arg(1 + i)));
+    }
+    QByteArray everything;
+    for (quint16 frame : frames)
+        everything += videoAsk(frame, {}, NeededUnknown);
+    for (const auto &peer : peers) {
+        peer->socket.write(everything);
+        peer->socket.flush();
+    }
+    BudgetPeer &linked = *peers.front();
+    const auto othersGot = [&peers] {
+        qint64 sum = 0;
+        for (size_t i = 1; i < peers.size(); ++i)
+            sum += peers[i]->packetBytes;
+        return sum;
+    };
+    const auto pumpAll = [&peers] {
+        for (const auto &peer : peers)
+            peer->pump();
+    };
+    // Each budget refused the packet that did not fit: a burst less at most one packet was sent.
+    const auto filled = [&](qint64 linkedBefore, qint64 othersBefore) {
+        return linked.packetBytes > linkedBefore + burst - largest
+               && (others == 0 || othersGot() > othersBefore + burst - largest);
+    };
+    QVERIFY(QTest::qWaitFor([&] {
+        pumpAll();
+        return filled(0, 0);
+    }, 5000));
+    // While the clock stands nothing more comes.
+    for (int i = 0; i < 30; ++i) {
+        pumpAll();
+        QTest::qWait(10);
+    }
+    QVERIFY2(linked.packetBytes <= burst, qPrintable(QString::number(linked.packetBytes)));
+    QVERIFY2(othersGot() <= burst, qPrintable(QString::number(othersGot())));
+
+    const qint64 linkedFirst = linked.packetBytes;
+    const qint64 othersFirst = othersGot();
+    l.clock.step(ReplyBurstMs);
+    QVERIFY(QTest::qWaitFor([&] {
+        pumpAll();
+        return filled(linkedFirst, othersFirst);
+    }, 5000));
+    for (int i = 0; i < 30; ++i) {
+        pumpAll();
+        QTest::qWait(10);
+    }
+    QVERIFY2(linked.packetBytes <= linkedFirst + burst, qPrintable(QString::number(linked.packetBytes)));
+    QVERIFY2(othersGot() <= othersFirst + burst, qPrintable(QString::number(othersGot())));
 }
 
 // Both ends of a link, each alone in the test thread on a socket pair: nothing at 10000 ms, a

@@ -47,20 +47,27 @@ class tst_NackReplyBudget : public QObject
 private slots:
     void greedyPeerGetsTheAllowedRate_data()
     {
+        QTest::addColumn<qint64>("rateBefore"); // the stream's rate over the 20 s before
         QTest::addColumn<qint64>("streamRate");
         QTest::addColumn<qint64>("allowed");
-        QTest::newRow("a stream that sends nothing: the floor") << qint64(0) << NackConst::ReplyRateFloor;
-        QTest::newRow("a slow stream: the floor") << qint64(40000) << NackConst::ReplyRateFloor;
-        QTest::newRow("a share: twice its rate") << qint64(170000) << qint64(340000);
-        QTest::newRow("a fast stream: twice its rate") << qint64(1000000) << qint64(2000000);
+        QTest::newRow("a stream that sends nothing: the floor") << qint64(0) << qint64(0) << NackConst::ReplyRateFloor;
+        QTest::newRow("a slow stream: the floor") << qint64(40000) << qint64(40000) << NackConst::ReplyRateFloor;
+        QTest::newRow("a share: twice its rate") << qint64(170000) << qint64(170000) << qint64(340000);
+        QTest::newRow("a fast stream: twice its rate") << qint64(1000000) << qint64(1000000) << qint64(2000000);
+        // Measured over the window, not since the start.
+        QTest::newRow("a fast stream that slowed: twice its rate now") << qint64(1000000) << qint64(170000)
+                                                                      << qint64(340000);
     }
     // Over 20 s the peer gets what the allowed rate gives, plus at most the first burst.
     void greedyPeerGetsTheAllowedRate()
     {
+        QFETCH(qint64, rateBefore);
         QFETCH(qint64, streamRate);
         QFETCH(qint64, allowed);
         GreedyPeer peer;
-        peer.run(NackConst::StreamRateWindowMs, streamRate, false);
+        peer.run(20000, rateBefore, false);
+        // The window and the time between two of its samples.
+        peer.run(NackConst::StreamRateWindowMs + 100, streamRate, false);
         QCOMPARE(peer.budget.allowedRate(), allowed);
         const qint64 before = peer.sent;
         peer.run(20000, streamRate);
@@ -68,6 +75,29 @@ private slots:
         const qint64 burst = allowed * NackConst::ReplyBurstMs / 1000;
         QVERIFY2(got <= allowed * 20 + burst, qPrintable(QString::number(got)));
         QVERIFY2(got >= allowed * 20 * 95 / 100, qPrintable(QString::number(got)));
+    }
+
+    void firstBurst_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<bool>("granted");
+        const qint64 burst = NackConst::ReplyRateFloor * NackConst::ReplyBurstMs / 1000;
+        QTest::newRow("nothing") << qint64(0) << true;
+        QTest::newRow("exactly the burst") << burst << true;
+        QTest::newRow("a byte over the burst") << burst + 1 << false;
+    }
+    // A new connection has one burst at the floor's rate to spend at once, to the byte.
+    void firstBurst()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(bool, granted);
+        const qint64 burst = NackConst::ReplyRateFloor * NackConst::ReplyBurstMs / 1000;
+        NackReplyBudget budget(NackConst::ReplyRateMultiple, NackConst::ReplyRateFloor, NackConst::ReplyBurstMs,
+                               NackConst::StreamRateWindowMs);
+        budget.update(1000, 0);
+        QCOMPARE(budget.available(), burst);
+        QCOMPARE(budget.spend(int(bytes)), granted);
+        QCOMPARE(budget.available(), granted ? burst - bytes : burst);
     }
 
     // A peer that kept quiet for a minute has a second's worth saved, not a minute's; a stream

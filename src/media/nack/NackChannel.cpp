@@ -1,5 +1,6 @@
 #include "media/nack/NackChannel.h"
 
+#include "media/nack/NackSharedBudget.h"
 #include "media/nack/NackSources.h"
 #include "media/rtp/H264_Rtp_Data.h"
 #include "media/rtp/RtpConst.h"
@@ -40,7 +41,8 @@ quint16 itself(quint16 n) { return n; }
 NackChannel::NackChannel(QTcpSocket *socket, NackSources *sources, const std::atomic<bool> *running, int id,
                          const std::atomic<bool> *evicted)
     : m_socket(socket), m_sources(sources), m_running(running), m_id(id), m_evicted(evicted),
-      m_cursor(FrameLimit, CarryInitial)
+      m_cursor(FrameLimit, CarryInitial),
+      m_budget(ReplyRateMultiple, sources->replyFloor, ReplyBurstMs, StreamRateWindowMs)
 {
     m_openedAt = m_sources->clock ? m_sources->clock() : 0;
     if (m_socket) {
@@ -392,7 +394,10 @@ bool NackChannel::sendPacket(const uint8_t *frame, int length, quint32 key)
         m_held = Held::Backlog;
         return false;
     }
-    if (!m_budget.spend(length)) {
+    // Taken from the shared budget only when the connection's own has the bytes, so a refusal takes
+    // nothing from either.
+    NackSharedBudget *shared = sharedBudget();
+    if (m_budget.available() < length || (shared && !shared->spend(length)) || !m_budget.spend(length)) {
         m_held = Held::Budget;
         return false;
     }
@@ -421,6 +426,11 @@ void NackChannel::givePermit()
     if (m_permit && m_sources->semaphore)
         m_sources->semaphore->release();
     m_permit = false;
+}
+
+NackSharedBudget *NackChannel::sharedBudget() const
+{
+    return m_preferred ? nullptr : m_sources->othersBudget;
 }
 
 qint64 NackChannel::streamBytes() const
@@ -490,6 +500,8 @@ void NackChannel::serve()
         if (!markServing(true))
             break;
         m_budget.update(now(), streamBytes());
+        if (NackSharedBudget *shared = sharedBudget())
+            shared->update(m_sources->clock ? m_sources->clock() : 0, streamBytes());
         if (video && !videoLease)
             videoLease = video->openReader();
         if (audio && !audioLease)

@@ -12,6 +12,7 @@
 #include <deque>
 #include <memory>
 
+class NackSharedBudget;
 class QTcpSocket;
 class Speex_Rtp_Data;
 struct NackSources;
@@ -23,7 +24,8 @@ struct VideoGroupView;
 // in batches, each holding one permit of the semaphore it shares with the sender. A batch never
 // takes a permit the sender would wait for, a linked receiver's batches come before others', and
 // what one connection is sent stays bounded: each packet once, and bytes within a small multiple of
-// the stream's own rate. The channel never waits on its peer while it holds a permit or a lease.
+// the stream's own rate; the connections of peers that are not linked receivers share one such
+// budget besides. The channel never waits on its peer while it holds a permit or a lease.
 class NackChannel : public QObject
 {
     Q_OBJECT
@@ -100,6 +102,9 @@ private:
     bool takePermit();
     void givePermit();
     qint64 streamBytes() const;
+    // The budget this connection shares with the others the server does not prefer; null for a
+    // linked receiver.
+    NackSharedBudget *sharedBudget() const;
     bool sendFrame(const uint8_t *frame, int length, bool flush = true);
     void sendHeartbeat();
     void flushGone();
@@ -152,8 +157,7 @@ private:
     // permit while another peer's may not.
     bool m_preferred = true;
     NackServedLog m_served{NackConst::ServedWindowMs, NackConst::ServedCapacity};
-    NackReplyBudget m_budget{NackConst::ReplyRateMultiple, NackConst::ReplyRateFloor, NackConst::ReplyBurstMs,
-                             NackConst::StreamRateWindowMs};
+    NackReplyBudget m_budget;
     qint64 m_lastDrain = 0; // when the socket last had nothing unsent or the system took some of it
     qint64 m_bytesSent = 0;
     qint64 m_bytesReceived = 0;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 
+class NackSharedBudget;
 class QSemaphore;
 class Rtp_AudioStock;
 class Rtp_VideoStock;
@@ -24,6 +25,11 @@ struct NackSources
     ParseRawData framer;
     LinkClock clock;
     AdmissionPool *pool = nullptr;
+    // What the connections of peers the pool does not prefer are sent, together (null: each only
+    // its own budget). Every connection's own budget has this floor (NackConst's unless a test whose
+    // short stream lies under it sets a smaller one).
+    NackSharedBudget *othersBudget = nullptr;
+    qint64 replyFloor = NackConst::ReplyRateFloor;
     // How long a serving connection waits for its peer before it looks again, and how long one out
     // of budget waits (NackConst's unless a test or a fuzzer that steps its own clock waits less).
     int idleWaitMs = NackConst::IdleWaitMs;

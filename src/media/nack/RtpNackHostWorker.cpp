@@ -2,6 +2,7 @@
 
 #include "media/nack/NackConst.h"
 #include "media/nack/NackHost.h"
+#include "media/nack/NackSharedBudget.h"
 #include "media/nack/NackSources.h"
 #include "net/wire/TransVerify.h"
 
@@ -48,6 +49,12 @@ void RtpNackHostWorker::setPreferred(AdmissionPool::Preferred preferred)
         m_preferred = std::move(preferred);
 }
 
+void RtpNackHostWorker::setReplyFloor(qint64 bytesPerSecond)
+{
+    if (!m_running.load() && bytesPerSecond > 0)
+        m_replyFloor = bytesPerSecond;
+}
+
 void RtpNackHostWorker::start(const QString &address, quint16 port, int runNumber)
 {
     if (m_running.load())
@@ -84,6 +91,10 @@ void RtpNackHostWorker::run()
     sources.recheckMs = m_recheckMs;
     sources.requestBytes = &m_requestBytes;
     sources.replyBytes = &m_replyBytes;
+    sources.replyFloor = m_replyFloor;
+    NackSharedBudget others(NackConst::ReplyRateMultiple, m_replyFloor, NackConst::ReplyBurstMs,
+                            NackConst::StreamRateWindowMs);
+    sources.othersBudget = &others;
     const TransVerify verifier;
     sources.verifier = &verifier;
 

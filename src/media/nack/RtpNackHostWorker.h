@@ -17,7 +17,8 @@ class Rtp_VideoStock;
 class NackHost;
 
 // The retransmission server of one stream: a thread that listens for the receivers' links and
-// serves their requests from the stream's stores (one thread per connection). The stores and the
+// serves their requests from the stream's stores (one thread per connection). The connections of
+// peers it does not prefer share one reply budget besides their own. The stores and the
 // semaphore belong to the owner, who stops the worker before releasing them.
 class RtpNackHostWorker : public QThread
 {
@@ -36,6 +37,9 @@ public:
     // (ISeatAddressBook::linkedSeatsFirst). Only while not running.
     void setConnectionLimits(int total, int perAddress);
     void setPreferred(AdmissionPool::Preferred preferred);
+    // The floor of the reply budgets (NackConst::ReplyRateFloor unless a test whose short stream
+    // lies under it sets a smaller one). Only while not running.
+    void setReplyFloor(qint64 bytesPerSecond);
 
     // "0.0.0.0" and port 0 let the system pick; `launched` tells the port once listening.
     void start(const QString &address, quint16 port, int runNumber);
@@ -74,5 +78,6 @@ private:
     int m_connectionLimit = NackConst::MaxChannels;
     int m_addressLimit = NackConst::ChannelsPerAddress;
     AdmissionPool::Preferred m_preferred;
+    qint64 m_replyFloor = NackConst::ReplyRateFloor;
     int m_runNumber = 0;
 };
