@@ -263,6 +263,7 @@ void tst_RtpPacker::storeGrowsForAFarFrame()
     // Frames as far ahead as a receiver follows (a run of packets in sequence, more than a second
     // on), more than the table has room for.
     r.packer.startThreads();
+    clock.ms += RtpConst::RestartQuietMs;
     for (int i = 0; i < RtpConst::RestartRunPackets; ++i) {
         packet.reset(copyOf(first));
         packet->extension.frameCounter = quint16(first.extension.frameCounter + RtpConst::VideoJumpWindow - 8 + i);
@@ -273,7 +274,9 @@ void tst_RtpPacker::storeGrowsForAFarFrame()
     }
     r.packer.stopThreads();
     QVERIFY(r.video.tableSize() > before);
-    QCOMPARE(r.video.pendingCount(), 2);
+    // The run's last frame waits; the first one, a key frame never completed, was given up while
+    // the numbers were quiet.
+    QCOMPARE(r.video.pendingCount(), 1);
 }
 
 void tst_RtpPacker::packetsOfAnotherAddress_data()

@@ -207,6 +207,8 @@ void tst_Rtp_AudioStock::numbersFarFromTheWindow()
     };
     putReal(0, 10);
     const int size = r.stock.tableSize();
+    // The store follows other numbers only once its own went quiet.
+    r.clock += RtpConst::RestartQuietMs;
     r.put(stream(count, first, "x", "y"));
     QCOMPARE(r.stock.tableSize(), size);
     QCOMPARE(r.stock.restartCount(), restart ? 1 : 0);
@@ -223,7 +225,7 @@ void tst_Rtp_AudioStock::numbersFarFromTheWindow()
         for (int i = 10; i < 40; ++i)
             expected << QString("f%1@%2").arg(i).arg(1000 + i * 20);
     }
-    r.clock = 501;
+    r.clock += 501;
     QCOMPARE(r.read(), expected);
 }
 

@@ -156,6 +156,8 @@ private slots:
     void forgedPacketsCostAtMostOneFrame();
     void senderThatStartedOver_data();
     void senderThatStartedOver();
+    void forgedAddressWhileTheStreamRuns_data();
+    void forgedAddressWhileTheStreamRuns();
     void leaseHeldThroughGrowth();
 };
 
@@ -708,6 +710,8 @@ void tst_Rtp_VideoStock::senderThatStartedOver()
     renumber(restarted.frame(key ? 1 : 3, 2));
     renumber(restarted.frame(3, 2));
     renumber(restarted.frame(3, 2));
+    // The old numbers went quiet.
+    r.clock += RtpConst::RestartQuietMs;
     for (int i = 0; i < packets; ++i) {
         H264_Rtp_Data *p = received(*newFrames[size_t(replayed ? 0 : i)]);
         if (r.stock.write(p) != 0)
@@ -731,6 +735,89 @@ void tst_Rtp_VideoStock::senderThatStartedOver()
     r.clock += 40;
     const QList<int> shown = r.drain();
     QCOMPARE(shown, (QList<int>{quint16(lastFrameOf(restarted) + 30000 - 1), quint16(lastFrameOf(restarted) + 30000)}));
+}
+
+void tst_Rtp_VideoStock::forgedAddressWhileTheStreamRuns_data()
+{
+    QTest::addColumn<QString>("attack");
+    QTest::newRow("creep: 200 packets, each 24 frames after the last") << "creep";
+    QTest::newRow("three far-ahead key packets every 1.4 s") << "restart";
+    QTest::newRow("one packet per frame with another k, just before the real ones") << "k";
+    QTest::newRow("one packet per frame with another m, just before the real ones") << "m";
+    QTest::newRow("a k = 1 packet for each frame, just before the real ones") << "k1";
+}
+
+// Another host that sends with the sender's own address, so that no address rule sees it, reads
+// the numbers off the stream and sends packets among the real ones. However they are numbered,
+// every real frame is handed out as a receiver that heard only the sender hands it out, and no
+// forged picture is shown.
+void tst_Rtp_VideoStock::forgedAddressWhileTheStreamRuns()
+{
+    QFETCH(QString, attack);
+    constexpr int Frames = 150;
+    Source source;
+    Source forger;
+    forger.frames = 1000; // other picture bytes
+    RtpVideoStockReceiver clean;
+    RtpVideoStockReceiver r;
+    QList<QByteArray> expected;
+    QList<QByteArray> shown;
+    const auto inject = [&](const H264_Rtp_Data &model, quint16 frame, quint16 sequence, int k = 0, int m = -1) {
+        H264_Rtp_Data *p = forged(model, frame, sequence);
+        if (k > 0 || m >= 0) {
+            p->extension.k = quint16(k > 0 ? k : p->extension.k);
+            p->extension.m = quint8(m >= 0 ? m : p->extension.m);
+            p->writePacket();
+        }
+        if (r.stock.write(p) != 0)
+            delete p;
+    };
+    quint16 creep = quint16(lastFrameOf(source) + 24);
+    quint16 farSequence = 30000;
+    for (int f = 0; f < Frames; ++f) {
+        const int k = 1 + f % 3;
+        const quint16 next = quint16(lastFrameOf(source) + 1);
+        const quint16 nextSequence = source.writer.nextSequence();
+        if (attack == "creep" && f >= 5 && f < 55) {
+            // Never whole itself: what it costs is where it moves the store.
+            const auto part = forger.frame(3, 3);
+            for (int i = 0; i < 4; ++i, creep = quint16(creep + 24))
+                inject(*part[0], creep, quint16(nextSequence + 20000 + i));
+        } else if (attack == "restart" && f % 35 == 5) {
+            const auto key = forger.frame(1, 3);
+            for (int i = 0; i < 3; ++i)
+                inject(*key[size_t(i)], quint16(next + 5000), farSequence++);
+        } else if (attack == "k" && f >= 1) {
+            inject(*forger.frame(3, 4)[0], next, nextSequence, k + 1);
+        } else if (attack == "m" && f >= 1) {
+            inject(*forger.frame(3, k)[0], next, nextSequence, k, 2);
+        } else if (attack == "k1" && f >= 1) {
+            inject(*forger.frame(3, 1)[0], next, quint16(nextSequence + 20000));
+        }
+        const auto packets = source.frame(f % 25 ? 3 : 1, k);
+        clean.put(packets);
+        r.put(packets);
+        clean.clock += 40;
+        r.clock += 40;
+        clean.drain(&expected);
+        r.drain(&shown);
+        for (Rtp_VideoStock *stock : {&clean.stock, &r.stock}) {
+            while (stock->expireStep() || stock->freeExpired()) {
+            }
+        }
+    }
+    clean.clock += 1000;
+    r.clock += 1000;
+    clean.drain(&expected);
+    r.drain(&shown);
+
+    QCOMPARE(expected.size(), Frames);
+    QVERIFY2(shown == expected, qPrintable(QString("%1 of %2 real frames not shown, %3 shown in all")
+                                               .arg(int(std::count_if(expected.begin(), expected.end(),
+                                                                      [&](const QByteArray &e) { return !shown.contains(e); })))
+                                               .arg(Frames)
+                                               .arg(shown.size())));
+    QCOMPARE(r.stock.restartCount(), 0);
 }
 
 // A retransmission reader that keeps its lease while the writer grows the table (it waits on a

@@ -75,6 +75,9 @@ constexpr int RestartKeyRunPackets = 3;
 // Such a run breaks when its packets are further apart than this (milliseconds, or sequence numbers).
 constexpr int RestartRunGapMs = 1000;
 constexpr int RestartRunSequenceGap = 64;
+// and it is followed only once no packet came inside the window for this long: packets with the
+// sender's address forged cannot move a store while the real stream keeps arriving.
+constexpr int RestartQuietMs = 1000;
 // A slot filled: this many empty slots after it start their wait anew (RtpSlotRing::waitAfter).
 constexpr int WaitAfterFill = 8;
 

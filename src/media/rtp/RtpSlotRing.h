@@ -49,8 +49,8 @@ public:
     bool advanceReader(StockReader *reader);
 
     int droppedCount() const { return m_dropped.load(); }
-    // Packets dropped because their number was far from the window of the newest one, and the
-    // times the store followed a sender that started over.
+    // Packets dropped because their number was far from the window, and the times the store
+    // followed a sender that started over.
     int farCount() const { return m_far.load(); }
     int restartCount() const { return m_restarts.load(); }
     // Wire bytes of the packets stored so far (from any thread): the stream's rate as this end sees it.
@@ -69,8 +69,9 @@ protected:
     ~RtpSlotRing() { releaseRing(); }
 
     // Resets parameters, table, cursors and counters; the store sets m_started once its own state is reset.
-    // window: how far a number may jump ahead of the newest one (0: any jump the table can hold);
-    // a jump of smallJump or more within it waits for a run of packets that confirms it.
+    // window: how far the newest number may get ahead of what the reader has not handed out yet
+    // (0: any jump the table can hold); a jump of smallJump or more from the newest one waits for a
+    // run of packets that confirms it, and for the stream's numbers to have gone quiet.
     void startRing(int permits, int role, int timeout1, int timeout2, int depth, int window = 0, int smallJump = 0);
     // Drops every lease and slot.
     void releaseRing();
@@ -98,10 +99,11 @@ protected:
         bool restarted = false; // the numbers started over at this packet
     };
     // Where a packet numbered `number` (RTP sequence number `sequence`; `key`: it brings a key frame)
-    // goes. A number after the newest one, within the window, first gets slots for itself and every
-    // number skipped (lead slots before the very first packet), when the table has room. A number
-    // far from the window gets no slot, unless it completes a run of such packets that shows the
-    // sender started over: the numbers then go on from the run's first one.
+    // goes. A number a small step after the newest one, within the window, first gets slots for
+    // itself and every number skipped (lead slots before the very first packet), when the table has
+    // room. Any other number gets no slot, unless it completes a run of such packets that shows the
+    // sender started over while nothing came inside the window: the numbers then go on from the
+    // run's first one (or from the newest, inside the window).
     Place place(quint16 number, quint16 sequence, bool key, int lead);
     // The slot kept for number: the newest one or, counting back from it, one not yet expired; else -1.
     int keptSlot(quint16 number) const;
@@ -137,6 +139,7 @@ protected:
     std::atomic<int> m_nack{0};
     std::atomic<int> m_read{0};
     int m_lastNumber = -1; // of the newest slot, -1 before the first packet
+    qint64 m_lastNear = 0; // when a packet last took a slot without a restart (writer's thread)
     int m_window = 0;
     int m_smallJump = 0;
     std::atomic<int> m_pending{0};
@@ -170,6 +173,10 @@ private:
     };
 
     void appendSlot(quint16 number, qint64 time);
+    // Slots between the reader's cursor (the decode cursor's, in a store without a reader) and the
+    // write head: how far the newest number is ahead of what the stream has handed out. Packets
+    // cannot move that cursor: it passes a slot only once the slot had its time.
+    int unread();
     // The first of the ages a cursor step waits for that slot's last write to reach, still ahead.
     qint64 dueOf(int slot, qint64 t) const;
     bool near(quint16 a, quint16 b) const;
@@ -178,6 +185,9 @@ private:
 
     WorkSignal m_freeSignal;
     FarRun m_run;
+    // The slot of the first packet of the numbers in use, until the reader's cursor passes it: the
+    // slots made before it (lead slots, a restart's run) are not the stream's lag. Writer's thread.
+    int m_start = -1;
 
 };
 
@@ -201,6 +211,8 @@ void RtpSlotRing<Slot, Number>::startRing(int permits, int role, int timeout1, i
     m_slots.assign(size_t(m_size), nullptr);
     m_write = m_free = m_expiry = m_decode = m_nack = m_read = 0;
     m_lastNumber = -1;
+    m_lastNear = 0;
+    m_start = -1;
     m_pending = 0;
     m_hasData = false;
     m_dropped = 0;
@@ -250,6 +262,8 @@ typename RtpSlotRing<Slot, Number>::Grown RtpSlotRing<Slot, Number>::grow(int n)
             if (reader->slot.load() > write)
                 reader->slot.fetch_add(increase);
         }
+        if (m_start > write)
+            m_start += increase;
         grown = Grown::InPlace;
     } else {
         m_slots.insert(m_slots.end(), size_t(increase), nullptr);
@@ -282,6 +296,18 @@ void RtpSlotRing<Slot, Number>::appendSlot(quint16 number, qint64 time)
     const int at = m_write.load();
     m_slots[size_t(at)] = new Slot(number, time);
     m_write.store(step(at), std::memory_order_release);
+}
+
+template <typename Slot, quint16 Slot::*Number>
+int RtpSlotRing<Slot, Number>::unread()
+{
+    const int cursor = (m_depth > 0 ? m_read : m_decode).load();
+    if (m_start >= 0) {
+        if (behind(cursor, m_start))
+            return distance(m_start, m_write.load());
+        m_start = -1;
+    }
+    return distance(cursor, m_write.load());
 }
 
 template <typename Slot, quint16 Slot::*Number>
@@ -328,19 +354,26 @@ typename RtpSlotRing<Slot, Number>::Place RtpSlotRing<Slot, Number>::place(quint
     int gap = lead;
     if (!first) {
         const bool ahead = RtpSeq::after(number, quint16(m_lastNumber), gap);
-        const bool inWindow = m_window <= 0 || gap < m_window;
-        const bool small = m_window <= 0 || gap < std::max(1, m_smallJump);
+        // Ahead, the window counts from what the reader has not handed out rather than from the
+        // newest number: that one any packet may have set, and small steps from it, one after the
+        // other, would walk the store away from the stream.
+        const bool inWindow = m_window <= 0 || (ahead ? unread() + gap : gap) < m_window;
+        const bool small = m_window <= 0 || (inWindow && gap < std::max(1, m_smallJump));
         if (!ahead) {
             result.slot = keptSlot(number);
             // Kept, or an old number the table let go of: no restart.
             if (result.slot >= 0 || inWindow) {
-                if (result.slot >= 0)
+                if (result.slot >= 0) {
                     m_run = FarRun();
+                    m_lastNear = t;
+                }
                 return result;
             }
         }
         if (!small) {
-            if (!restartDue(number, sequence, key, t)) {
+            // While the stream still arrives inside the window, a run elsewhere is another host's.
+            const bool quiet = t - m_lastNear >= RtpConst::RestartQuietMs;
+            if (!restartDue(number, sequence, key, t) || !quiet) {
                 ++m_far;
                 result.far = true;
                 return result;
@@ -366,9 +399,12 @@ typename RtpSlotRing<Slot, Number>::Place RtpSlotRing<Slot, Number>::place(quint
         appendSlot(quint16(number - i), t);
     appendSlot(number, t);
     m_lastNumber = number;
+    m_lastNear = t;
+    result.slot = step(m_write.load(), m_size - 1);
     if (first)
         m_hasData = true;
-    result.slot = step(m_write.load(), m_size - 1);
+    if (first || result.restarted)
+        m_start = result.slot;
     return result;
 }
 

@@ -132,17 +132,17 @@ int Rtp_VideoStock::storeAt(int slot, H264_Rtp_Data *packet)
     return addPacket(slot, packet);
 }
 
-void Rtp_VideoStock::fillGroup(int slot, H264_Rtp_Data *p)
+namespace {
+
+// Sets the group's fields from its first packet.
+void takeFirst(VideoGroup *group, H264_Rtp_Data *p)
 {
-    VideoGroup *group = m_slots[size_t(slot)];
-    const qint64 t = now();
     group->keyFrameCounter = p->extension.keyFrameCounter;
     group->keyFlag = p->header.marker && !p->isParity();
     group->k = p->extension.k;
     group->m = p->extension.m;
     group->sequenceBase = quint16(p->header.sequenceNumber - (p->extension.packetNumber - 1));
     group->frameTime = p->time;
-    group->created = group->firstFill = group->lastWrite = t;
     group->packets.reset(new std::atomic<H264_Rtp_Data *>[size_t(group->k + group->m)]);
     for (int i = 0; i < group->k + group->m; ++i)
         group->packets[size_t(i)].store(nullptr);
@@ -150,8 +150,52 @@ void Rtp_VideoStock::fillGroup(int slot, H264_Rtp_Data *p)
     group->dataCount = p->isParity() ? 0 : 1;
     group->parityCount = p->isParity() ? 1 : 0;
     group->filled.store(true, std::memory_order_release);
+}
+
+bool agrees(const VideoGroup *group, const H264_Rtp_Data *p)
+{
+    return p->extension.k == group->k && p->extension.m == group->m
+           && quint16(p->header.sequenceNumber - (p->extension.packetNumber - 1)) == group->sequenceBase;
+}
+
+// Where the two tellings of a frame differ: its packets and every field they set.
+void swapTellings(VideoGroup &a, VideoGroup &b)
+{
+    const auto swapAtomic = [](auto &x, auto &y) {
+        const auto v = x.load();
+        x.store(y.load());
+        y.store(v);
+    };
+    std::swap(a.packets, b.packets);
+    std::swap(a.k, b.k);
+    std::swap(a.m, b.m);
+    swapAtomic(a.dataCount, b.dataCount);
+    swapAtomic(a.parityCount, b.parityCount);
+    swapAtomic(a.keyFlag, b.keyFlag);
+    std::swap(a.broken, b.broken);
+    std::swap(a.paritySound, b.paritySound);
+    std::swap(a.sequenceBase, b.sequenceBase);
+    std::swap(a.keyFrameCounter, b.keyFrameCounter);
+    std::swap(a.frameTime, b.frameTime);
+}
+
+// A slot after a frame that just came whose wait starts anew: empty, or holding less than a frame
+// (a packet another host sent ahead of the frame's own must not make the frame look old).
+bool waitsForPackets(const VideoGroup *next)
+{
+    return !next->isComplete();
+}
+
+} // namespace
+
+void Rtp_VideoStock::fillGroup(int slot, H264_Rtp_Data *p)
+{
+    VideoGroup *group = m_slots[size_t(slot)];
+    const qint64 t = now();
+    takeFirst(group, p);
+    group->created = group->firstFill = group->lastWrite = t;
     ++m_pending;
-    waitAfter(slot, t, [](const VideoGroup *next) { return !next->isFilled(); });
+    waitAfter(slot, t, waitsForPackets);
     if (m_debug && group->keyFlag)
         qDebug() << "fillFirstData isKeyFrame" << group->frameNumber;
     if (m_expectKey && group->keyFlag)
@@ -161,10 +205,10 @@ void Rtp_VideoStock::fillGroup(int slot, H264_Rtp_Data *p)
 int Rtp_VideoStock::addPacket(int slot, H264_Rtp_Data *p)
 {
     VideoGroup *group = m_slots[size_t(slot)];
-    if (p->extension.k != group->k || p->extension.m != group->m
-        || quint16(p->header.sequenceNumber - (p->extension.packetNumber - 1)) != group->sequenceBase) {
+    if (!agrees(group, p)) {
         ++group->rivals;
         ++m_dropped;
+        keepRival(slot, p);
         return -1;
     }
     std::atomic<H264_Rtp_Data *> &entry = group->packets[size_t(p->extension.packetNumber - 1)];
@@ -194,6 +238,46 @@ int Rtp_VideoStock::addPacket(int slot, H264_Rtp_Data *p)
     if (group->isRebuildable() && t - group->created >= m_delay)
         decodeGroup(group);
     return 0;
+}
+
+void Rtp_VideoStock::keepRival(int slot, const H264_Rtp_Data *p)
+{
+    VideoGroup *group = m_slots[size_t(slot)];
+    VideoGroup *other = group->other.get();
+    if (other && (!agrees(other, p) || other->packets[size_t(p->extension.packetNumber - 1)].load()))
+        return;
+    auto copy = std::make_unique<H264_Rtp_Data>();
+    if (!copy->parse(p->buffer, p->wireLength(), m_payloadSize))
+        return;
+    copy->time = p->time;
+    copy->time2 = p->time2;
+    copy->source = p->source;
+    const qint64 t = now();
+    group->lastWrite = t;
+    waitAfter(slot, t, waitsForPackets);
+    if (!other) {
+        group->other = std::make_unique<VideoGroup>(group->frameNumber, t);
+        takeFirst(group->other.get(), copy.release());
+        return;
+    }
+    const bool parity = copy->isParity();
+    other->packets[size_t(p->extension.packetNumber - 1)].store(copy.release(), std::memory_order_release);
+    ++(parity ? other->parityCount : other->dataCount);
+    if (other->packetCount() <= group->packetCount())
+        return;
+    // The packets the group held now stand against it, in place of the ones it takes.
+    const int rivals = group->rivals.load() - other->packetCount() + group->packetCount();
+    {
+        std::unique_lock<std::shared_mutex> table(m_table);
+        swapTellings(*group, *other);
+        group->rivals = rivals;
+    }
+    if (m_debug)
+        qDebug() << "frame" << group->frameNumber << "taken from the packets that disagreed";
+    if (m_expectKey && group->keyFlag)
+        unexpectKeyFrame(slot);
+    if (group->isRebuildable() && t - group->created >= m_delay)
+        decodeGroup(group);
 }
 
 void Rtp_VideoStock::decodeGroup(VideoGroup *group)
@@ -444,6 +528,10 @@ bool Rtp_VideoStock::readFrame(std::unique_ptr<MediaFrame> &frame, FrameReadInfo
         passRead(slot, group, info);
         return true;
     }
+    // A frame of another key-frame interval whose own key frame was lost, or a packet another host
+    // sent ahead of the frame's own: only a whole frame tells, or the frame's time running out.
+    if (group->isFilled() && !usable && age <= std::max(m_depth / 2, 2 * m_delay))
+        return false;
     qDebug() << "decodeExpectKeyFrame 2" << slot << "groupIndex" << group->keyFrameCounter
              << "decodeLastGroupIndex" << m_lastKeyCounter;
     passRead(slot, group, info);

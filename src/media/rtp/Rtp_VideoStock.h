@@ -29,6 +29,7 @@ struct VideoGroup
     // Packets that claimed this frame but disagreed with the group (their k, m or sequence numbers)
     // stand against it: a group they outnumber is not to be shown, as two senders claim the frame.
     bool isTrusted() const { return !broken && rivals.load() < dataCount.load() + parityCount.load(); }
+    int packetCount() const { return dataCount.load() + parityCount.load(); }
 
     qint64 created = 0;
     qint64 firstFill = 0;
@@ -47,6 +48,11 @@ struct VideoGroup
     quint16 frameNumber = 0;
     int keyFrameCounter = -1;
     qint64 frameTime = 0;
+    // The frame as the first packet that disagreed tells it (copies of the packets that agree with
+    // that one): another host may send one packet ahead of the sender's, and the frame is whichever
+    // of the two holds more packets. Writer's thread; its arrays stay until the slot goes, as a
+    // retransmission reader may still read them after the two changed places.
+    std::unique_ptr<VideoGroup> other;
 };
 
 // What a retransmission server sees of a stored group.
@@ -125,6 +131,9 @@ private:
     int storeAt(int slot, H264_Rtp_Data *packet);
     void fillGroup(int slot, H264_Rtp_Data *packet);
     int addPacket(int slot, H264_Rtp_Data *packet);
+    // Keeps a copy of a packet that disagreed with the slot's group in the other one, and makes
+    // that one the group once it holds more packets.
+    void keepRival(int slot, const H264_Rtp_Data *packet);
     void decodeGroup(VideoGroup *group);
     void unexpectKeyFrame(int slot);
     void expectKeyFrame();
