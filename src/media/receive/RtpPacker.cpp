@@ -218,7 +218,7 @@ int RtpPacker::takeVideo(qint64 now, std::unique_ptr<H264_Rtp_Data> &packet)
     bool taken = false;
     if (packet && packet->header.ssrc == m_id) {
         // The stream's id from another address is dropped: anyone on the LAN can read it off one packet.
-        m_videoSource.pass(packet, m_videoPassed);
+        m_videoSource.pass(packet, m_videoPassed, now);
         m_foreign = m_videoSource.foreignCount() + m_audioSource.foreignCount();
         taken = true;
         for (std::unique_ptr<H264_Rtp_Data> &passed : m_videoPassed) {
@@ -272,7 +272,7 @@ int RtpPacker::takeAudio(qint64 now, std::unique_ptr<Speex_Rtp_Data> &packet)
         return -1;
     bool taken = false;
     if (packet && packet->header.ssrc == m_id) {
-        m_audioSource.pass(packet, m_audioPassed);
+        m_audioSource.pass(packet, m_audioPassed, now);
         m_foreign = m_videoSource.foreignCount() + m_audioSource.foreignCount();
         taken = true;
         for (std::unique_ptr<Speex_Rtp_Data> &passed : m_audioPassed) {

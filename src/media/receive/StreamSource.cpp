@@ -5,6 +5,9 @@
 #include <QDebug>
 #include <QHostAddress>
 
+#include <algorithm>
+#include <iterator>
+
 StreamSource StreamSource::fixed(quint32 address)
 {
     StreamSource source;
@@ -39,7 +42,7 @@ quint32 StreamSource::addressOf(const QString &text)
     return ok ? address : 0;
 }
 
-StreamSource::Verdict StreamSource::admit(quint32 address, quint16 sequence)
+StreamSource::Verdict StreamSource::admit(quint32 address, quint16 sequence, qint64 now)
 {
     const auto takenIf = [](bool take) { return take ? Verdict::Take : Verdict::Drop; };
     switch (m_kind) {
@@ -50,8 +53,19 @@ StreamSource::Verdict StreamSource::admit(quint32 address, quint16 sequence)
     case Kind::Learned:
         break;
     }
-    if (m_known)
-        return takenIf(address == m_address);
+    if (m_known) {
+        if (address == m_address) {
+            m_lastTaken = now;
+            if (m_relearning) {
+                m_relearning = false;
+                std::fill(std::begin(m_runs), std::end(m_runs), Run());
+            }
+            return Verdict::Take;
+        }
+        if (now - m_lastTaken < RelearnQuietMs)
+            return Verdict::Drop;
+        m_relearning = true;
+    }
     Run *run = nullptr;
     for (Run &r : m_runs) {
         if (r.packets > 0 && r.address == address)
@@ -75,8 +89,11 @@ StreamSource::Verdict StreamSource::admit(quint32 address, quint16 sequence)
     run->sequence = sequence;
     if (run->packets < LearnRun)
         return Verdict::Hold;
+    qDebug() << (m_known ? "stream source learned again" : "stream source learned") << QHostAddress(address).toString();
     m_address = address;
     m_known = true;
-    qDebug() << "stream source learned" << QHostAddress(m_address).toString();
+    m_lastTaken = now;
+    m_relearning = false;
+    std::fill(std::begin(m_runs), std::end(m_runs), Run());
     return Verdict::Take;
 }

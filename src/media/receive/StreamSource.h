@@ -12,7 +12,9 @@
 // receiver takes its stream from one address: the one its owner knows (the central's link address
 // for what the central sends, the watched seat's for its desktop or camera), or, where the owner is
 // not told it (a seat presenting another seat's stream), the first address that sends a run of the
-// stream's packets in sequence. Repairs come over the retransmission link and are not filtered here.
+// stream's packets in sequence; once that address has gone quiet, the next one that does (a host
+// that sent a run before the real sender began does not keep the stream). Repairs come over the
+// retransmission link and are not filtered here.
 // Without a rule (a driver that a test or a benchmark feeds itself) every address is taken.
 class StreamSource
 {
@@ -20,6 +22,8 @@ public:
     // Consecutive packets, in sequence, that make an address the stream's when it is learned.
     static constexpr int LearnRun = 8;
     static constexpr int LearnSequenceGap = 64;
+    // How long a learned address sends nothing before another address may take the stream.
+    static constexpr int RelearnQuietMs = 1000;
 
     StreamSource() = default;
     // The IPv4 address (host order) every packet must come from; 0 takes none.
@@ -37,9 +41,9 @@ public:
 
     // What becomes of a packet of the stream: taken, dropped (another address's), or held while the
     // address is learned: the packet that completes a run is taken, and the held packets of its
-    // address are the stream's too (StreamSourceGate keeps them).
+    // address are the stream's too (StreamSourceGate keeps them). now: the receiver's clock, in ms.
     enum class Verdict { Take, Hold, Drop };
-    Verdict admit(quint32 address, quint16 sequence);
+    Verdict admit(quint32 address, quint16 sequence, qint64 now);
 
     bool filters() const { return m_kind != Kind::Any; }
     // The address taken from; 0 while none is known.
@@ -51,6 +55,8 @@ private:
     Kind m_kind = Kind::Any;
     quint32 m_address = 0;
     bool m_known = false;
+    qint64 m_lastTaken = 0;   // of the learned address's newest packet
+    bool m_relearning = false; // runs are counted while a learned address is quiet
     // The runs of the addresses heard while learning: another host's packets between the sender's
     // do not break the sender's run.
     struct Run
@@ -80,9 +86,9 @@ public:
     }
     // Moves the packets to store now into `out`, in the order they came (the packet itself, or
     // nothing when it was held or dropped).
-    void pass(std::unique_ptr<Packet> &packet, std::vector<std::unique_ptr<Packet>> &out)
+    void pass(std::unique_ptr<Packet> &packet, std::vector<std::unique_ptr<Packet>> &out, qint64 now)
     {
-        switch (m_source.admit(packet->source, packet->header.sequenceNumber)) {
+        switch (m_source.admit(packet->source, packet->header.sequenceNumber, now)) {
         case StreamSource::Verdict::Drop:
             packet.reset();
             ++m_foreign;
