@@ -156,6 +156,8 @@ private slots:
     void forgedPacketsCostAtMostOneFrame();
     void senderThatStartedOver_data();
     void senderThatStartedOver();
+    void jumpBounds_data();
+    void jumpBounds();
     void forgedAddressWhileTheStreamRuns_data();
     void forgedAddressWhileTheStreamRuns();
     void leaseHeldThroughGrowth();
@@ -677,12 +679,22 @@ void tst_Rtp_VideoStock::senderThatStartedOver_data()
     QTest::addColumn<int>("packets");  // that come from the new numbers
     QTest::addColumn<bool>("key");     // the first new frame is a key frame
     QTest::addColumn<bool>("replayed"); // one packet over and over
+    QTest::addColumn<int>("apart");     // ms between the packets
+    QTest::addColumn<int>("scatter");   // frame numbers added to each packet's, times its index
     QTest::addColumn<bool>("restart");
-    QTest::newRow("eight packets in sequence") << RtpConst::RestartRunPackets << false << false << true;
-    QTest::newRow("seven packets in sequence") << RtpConst::RestartRunPackets - 1 << false << false << false;
-    QTest::newRow("a key frame of three packets") << RtpConst::RestartKeyRunPackets << true << false << true;
-    QTest::newRow("a key frame's first two packets") << RtpConst::RestartKeyRunPackets - 1 << true << false << false;
-    QTest::newRow("one packet eight times") << RtpConst::RestartRunPackets << true << true << false;
+    const int gap = RtpConst::RestartRunGapMs;
+    QTest::newRow("eight packets in sequence") << RtpConst::RestartRunPackets << false << false << 0 << 0 << true;
+    QTest::newRow("seven packets in sequence") << RtpConst::RestartRunPackets - 1 << false << false << 0 << 0 << false;
+    QTest::newRow("a key frame of three packets") << RtpConst::RestartKeyRunPackets << true << false << 0 << 0 << true;
+    QTest::newRow("a key frame's first two packets") << RtpConst::RestartKeyRunPackets - 1 << true << false << 0 << 0
+                                                     << false;
+    QTest::newRow("one packet eight times") << RtpConst::RestartRunPackets << true << true << 0 << 0 << false;
+    QTest::newRow("eight packets in sequence, each a second apart") << RtpConst::RestartRunPackets << false << false
+                                                                    << gap << 0 << true;
+    QTest::newRow("eight packets in sequence, each just over a second apart")
+        << RtpConst::RestartRunPackets << false << false << gap + 1 << 0 << false;
+    QTest::newRow("eight packets in sequence, their numbers scattered")
+        << RtpConst::RestartRunPackets << false << false << 0 << 1000 << false;
 }
 
 // A sender that started over (its encoder's counters begin anywhere) is followed once a run of its
@@ -692,6 +704,8 @@ void tst_Rtp_VideoStock::senderThatStartedOver()
     QFETCH(int, packets);
     QFETCH(bool, key);
     QFETCH(bool, replayed);
+    QFETCH(int, apart);
+    QFETCH(int, scatter);
     QFETCH(bool, restart);
     Source source;
     RtpVideoStockReceiver r;
@@ -713,14 +727,25 @@ void tst_Rtp_VideoStock::senderThatStartedOver()
     // The old numbers went quiet.
     r.clock += RtpConst::RestartQuietMs;
     for (int i = 0; i < packets; ++i) {
-        H264_Rtp_Data *p = received(*newFrames[size_t(replayed ? 0 : i)]);
+        const H264_Rtp_Data &model = *newFrames[size_t(replayed ? 0 : i)];
+        H264_Rtp_Data *p = forged(model, quint16(model.extension.frameCounter + i * scatter), model.header.sequenceNumber);
         if (r.stock.write(p) != 0)
             delete p;
+        r.clock += apart;
     }
     QCOMPARE(r.stock.restartCount(), restart ? 1 : 0);
     QCOMPARE(r.stock.farCount(), restart ? packets - 1 : packets);
     if (!restart)
         return;
+    // The run's first frame has its slot (its packets, dropped while the run grew, may come
+    // again); a lookup from the old numbers never lands on a slot of the new ones.
+    H264_Rtp_Data *again = received(*newFrames[0]);
+    QCOMPARE(r.stock.write(again), 0);
+    StockReader *reader = r.stock.openReader();
+    QVERIFY(reader);
+    VideoGroupView view;
+    QCOMPARE(r.stock.readGroup(quint16(lastFrameOf(source) + 1), reader, view), -1);
+    r.stock.closeReader(reader);
     // What follows is stored, and shown from the next key frame on (the run's own packets before
     // the last were dropped).
     for (size_t i = size_t(packets); i < newFrames.size(); ++i) {
@@ -734,7 +759,73 @@ void tst_Rtp_VideoStock::senderThatStartedOver()
         QCOMPARE(r.stock.write(received(*p)), 0);
     r.clock += 40;
     const QList<int> shown = r.drain();
-    QCOMPARE(shown, (QList<int>{quint16(lastFrameOf(restarted) + 30000 - 1), quint16(lastFrameOf(restarted) + 30000)}));
+    QList<int> expected{quint16(lastFrameOf(restarted) + 30000 - 1), quint16(lastFrameOf(restarted) + 30000)};
+    // A key frame's run began at its first packet: written again, it completes the key frame.
+    if (key)
+        expected = QList<int>{30000, 30001, 30002} + expected;
+    QCOMPARE(shown, expected);
+}
+
+void tst_Rtp_VideoStock::jumpBounds_data()
+{
+    QTest::addColumn<int>("unread"); // frames the reader has not handed out yet
+    QTest::addColumn<int>("skipped"); // numbers between the newest frame and the packet's
+    QTest::addColumn<bool>("atOnce"); // one packet is taken
+    QTest::addColumn<bool>("restart"); // else a run of them, once the stream went quiet, restarts the store
+    const int small = RtpConst::VideoSmallJump;
+    const int window = RtpConst::VideoJumpWindow;
+    QTest::newRow("just under the small jump: taken at once") << 0 << small - 1 << true << false;
+    QTest::newRow("exactly the small jump: a run keeps the numbers between") << 0 << small << false << false;
+    QTest::newRow("just inside the window: a run keeps the numbers between") << 0 << window - 1 << false << false;
+    QTest::newRow("exactly the window: a run restarts") << 0 << window << false << true;
+    QTest::newRow("10 unread, just inside the window: a run keeps the numbers between")
+        << 10 << window - 11 << false << false;
+    QTest::newRow("10 unread, exactly the window from the reader: a run restarts") << 10 << window - 10 << false << true;
+}
+
+// How far ahead of the newest frame a packet may go: a small jump at once, a larger one within the
+// window (counted from what the reader has not handed out) on a run, further only as a restart.
+void tst_Rtp_VideoStock::jumpBounds()
+{
+    QFETCH(int, unread);
+    QFETCH(int, skipped);
+    QFETCH(bool, atOnce);
+    QFETCH(bool, restart);
+    Source source;
+    RtpVideoStockReceiver r;
+    for (int f = 0; f < 10; ++f) {
+        r.put(source.frame(f ? 3 : 1, 1));
+        r.clock += 40;
+        QCOMPARE(r.drain().size(), 1);
+    }
+    for (int f = 0; f < unread; ++f)
+        r.put(source.frame(3, 1));
+    const quint16 next = quint16(lastFrameOf(source) + 1);
+    const quint16 sequence = source.writer.nextSequence();
+    Source other(20000);
+    const auto jump = other.frame(3, 1);
+    H264_Rtp_Data *p = forged(*jump[0], quint16(next + skipped), sequence);
+    const int written = r.stock.write(p);
+    if (written != 0)
+        delete p;
+    QCOMPARE(written == 0, atOnce);
+    QCOMPARE(r.stock.farCount(), atOnce ? 0 : 1);
+    if (atOnce)
+        return;
+    r.clock += RtpConst::RestartQuietMs;
+    // The run's packets all claim that frame, so its last one lands as far as the first.
+    for (int i = 0; i < RtpConst::RestartRunPackets; ++i) {
+        p = forged(*jump[0], quint16(next + skipped), quint16(sequence + 1 + i));
+        if (r.stock.write(p) != 0)
+            delete p;
+    }
+    QCOMPARE(r.stock.restartCount(), restart ? 1 : 0);
+    // The frame after the newest one still has its slot, unless the store started over.
+    p = received(*source.frame(3, 1)[0]);
+    const int late = r.stock.write(p);
+    if (late != 0)
+        delete p;
+    QCOMPARE(late, restart ? -1 : 0);
 }
 
 void tst_Rtp_VideoStock::forgedAddressWhileTheStreamRuns_data()
@@ -762,6 +853,14 @@ void tst_Rtp_VideoStock::forgedAddressWhileTheStreamRuns()
     RtpVideoStockReceiver r;
     QList<QByteArray> expected;
     QList<QByteArray> shown;
+    // As the receive driver writes: the table grows when a packet asks for it.
+    const auto write = [](Rtp_VideoStock &stock, H264_Rtp_Data *p) {
+        int result = stock.write(p);
+        if (result > 0)
+            result = stock.expand(result) ? stock.write(p) : -1;
+        if (result != 0)
+            delete p;
+    };
     const auto inject = [&](const H264_Rtp_Data &model, quint16 frame, quint16 sequence, int k = 0, int m = -1) {
         H264_Rtp_Data *p = forged(model, frame, sequence);
         if (k > 0 || m >= 0) {
@@ -769,8 +868,7 @@ void tst_Rtp_VideoStock::forgedAddressWhileTheStreamRuns()
             p->extension.m = quint8(m >= 0 ? m : p->extension.m);
             p->writePacket();
         }
-        if (r.stock.write(p) != 0)
-            delete p;
+        write(r.stock, p);
     };
     quint16 creep = quint16(lastFrameOf(source) + 24);
     quint16 farSequence = 30000;
@@ -779,8 +877,8 @@ void tst_Rtp_VideoStock::forgedAddressWhileTheStreamRuns()
         const quint16 next = quint16(lastFrameOf(source) + 1);
         const quint16 nextSequence = source.writer.nextSequence();
         if (attack == "creep" && f >= 5 && f < 55) {
-            // Never whole itself: what it costs is where it moves the store.
-            const auto part = forger.frame(3, 3);
+            // The first packet of a key frame, never whole: what it costs is where it moves the store.
+            const auto part = forger.frame(1, 3);
             for (int i = 0; i < 4; ++i, creep = quint16(creep + 24))
                 inject(*part[0], creep, quint16(nextSequence + 20000 + i));
         } else if (attack == "restart" && f % 35 == 5) {
@@ -794,9 +892,10 @@ void tst_Rtp_VideoStock::forgedAddressWhileTheStreamRuns()
         } else if (attack == "k1" && f >= 1) {
             inject(*forger.frame(3, 1)[0], next, quint16(nextSequence + 20000));
         }
-        const auto packets = source.frame(f % 25 ? 3 : 1, k);
-        clean.put(packets);
-        r.put(packets);
+        for (const auto &p : source.frame(f % 25 ? 3 : 1, k)) {
+            write(clean.stock, received(*p));
+            write(r.stock, received(*p));
+        }
         clean.clock += 40;
         r.clock += 40;
         clean.drain(&expected);

@@ -182,6 +182,14 @@ void tst_TransUdper::demultiplex()
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(p->block), p->length), datagram);
         QCOMPARE(p->senderAddress, QStringLiteral("127.0.0.1"));
     }
+    // The next media packet from another host is that host's, however the first one's address
+    // was kept.
+    if (rtp) {
+        deliver(udper, datagram, QStringLiteral("127.0.0.2"));
+        QCOMPARE(receiver.lastSource, quint32(0x7F000002));
+        deliver(udper, datagram);
+        QCOMPARE(receiver.lastSource, quint32(0x7F000001));
+    }
 }
 
 void tst_TransUdper::fullAnnouncementQueueDrops()
