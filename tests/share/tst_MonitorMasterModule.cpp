@@ -1,5 +1,10 @@
 #include "classroom/central/roster/Monitor_VModel.h"
+#include "classroom/central/roster/StreamTile_VModel.h"
+#include "media/receive/RtpPacker.h"
 #include "media/relay/P2pRtpExHandle.h"
+#include "media/rtp/H264Packer.h"
+#include "media/rtp/H264_Rtp_Data.h"
+#include "media/rtp/RtpFrameWriter.h"
 #include "net/udp/TransUdper.h"
 #include "net/wire/MonitorCommands.h"
 #include "net/wire/WireConst.h"
@@ -11,6 +16,7 @@
 #include "ShareCentralRig.h"
 
 #include <QSignalSpy>
+#include <QUdpSocket>
 #include <QtTest>
 
 #include <memory>
@@ -404,11 +410,22 @@ private slots:
         QCOMPARE(rig->seatHost.vorelindKind(), int(WireConst::KindDesktopMonitor));
     }
 
+    void seatDesktopReachesTheTile_data()
+    {
+        QTest::addColumn<bool>("forgedFirst");
+        QTest::newRow("the seat's desktop") << false;
+        QTest::newRow("after a run of its packets from another address") << true;
+    }
+
     // Both ends over the loopback: the central's 21 starts the seat's sender, its 121 reaches the
-    // central, whose 122 launches it, and the seat's desktop shows in the tile.
+    // central, whose 122 launches it, and the seat's desktop shows in the tile. The seat sends
+    // from the address its link comes from: a run of the stream's packets from another address,
+    // sent before the seat's first one, is dropped rather than learned as the stream's sender.
     void seatDesktopReachesTheTile()
     {
+        QFETCH(bool, forgedFirst);
         build(2);
+        seat(1)->setIp(QStringLiteral("127.0.0.1"));
         FakeScreenGrabber::State screen;
         SeatLinkWorker link((1u << 16) | 6u, 0);
         link.outbox().open();
@@ -449,9 +466,38 @@ private slots:
         std::vector<std::unique_ptr<BasicCommand>> keep;
         const QList<MonitorResponseCommand *> answers = responsesOf(seat(1), keep);
         QCOMPARE(answers.size(), 1);
+        MonitorSeatStream *watched = module->streamOf(1, 1);
+        QVERIFY(watched);
+        RtpPacker *packer = watched->stream().receiver().packer();
+        QVERIFY(packer);
+        int forged = 0;
+        if (forgedFirst) {
+            QUdpSocket forger;
+            QVERIFY(forger.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+            RtpFrameWriter writer(watched->tile()->streamId(), watched->tile()->payloadSize(), 500);
+            for (int frame = 0; frame < 4; ++frame) {
+                QByteArray body(3000, char(0x41 + frame));
+                body[0] = char(frame ? 0x41 : 0x65);
+                const H264NalUnit unit{reinterpret_cast<const unsigned char *>(body.constData()), int(body.size()), 0};
+                const qint64 time = 1000 + frame * 40;
+                const int kind = frame ? 3 : 1;
+                const auto packets = writer.writeFrame(
+                    H264Packer::pack({kind, time, time}, {unit}, watched->tile()->payloadSize(), true), kind);
+                for (const auto &p : packets) {
+                    QCOMPARE(forger.writeDatagram(reinterpret_cast<const char *>(p->buffer), p->wireLength(),
+                                                  QHostAddress(watched->tile()->groupText()),
+                                                  MonitorMasterModuleCentralPort),
+                             qint64(p->wireLength()));
+                    ++forged;
+                }
+            }
+            QVERIFY(forged >= 8);
+            QTRY_COMPARE(packer->foreignCount(), forged);
+        }
         sender.launch(answers[0], QStringLiteral("127.0.0.1"));
         QTRY_VERIFY_WITH_TIMEOUT(shown >= 10, 15000);
         QCOMPARE(size, QSize(320, 240));
+        QCOMPARE(packer->foreignCount(), forged);
 
         module->stop();
         QVERIFY(!seat(1)->monitor()->started());

@@ -1,5 +1,9 @@
 #include "media/nack/RtpNackLinkWorker.h"
+#include "media/receive/RtpPacker.h"
 #include "media/receive/RtpReceiveCounter.h"
+#include "media/rtp/H264Packer.h"
+#include "media/rtp/H264_Rtp_Data.h"
+#include "media/rtp/RtpFrameWriter.h"
 #include "media/rtp/Rtp_VideoStock.h"
 #include "net/link/SeatLinkWorker.h"
 #include "net/wire/StreamCommands.h"
@@ -12,6 +16,7 @@
 #include "ShareSender.h"
 
 #include <QSignalSpy>
+#include <QUdpSocket>
 #include <QtTest>
 
 #include <memory>
@@ -182,6 +187,46 @@ private slots:
         QVERIFY(module.stream().receiver().videoStore()->expectsKeyFrame());
         QCOMPARE(module.stream().receiver().videoStore()->pendingCount(), 0);
         QCOMPARE(shown, shownBefore);
+    }
+
+    // The central sends from the address the seat's link reaches it on: a run of the stream's
+    // packets from another address, sent before the central's first one, is dropped rather than
+    // learned as the stream's sender, and the central's stream is shown.
+    void runFromAnotherAddressBeforeTheCentral()
+    {
+        QVERIFY(m_seat->logIn());
+        SharePresentModule module(m_link, m_udper);
+        int shown = 0;
+        QObject::connect(&module, &SharePresentModule::receiveFrame, [&](int, int, const QByteArray &) { ++shown; });
+        module.start(9, 0x51A30, 1022, SharePresentModuleGroup, 1, ISharePresent::Sender::Central);
+        QTRY_VERIFY(m_udper->joinedGroups().contains(QStringLiteral("230.5.6.7")));
+
+        QUdpSocket forger;
+        QVERIFY(forger.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+        RtpFrameWriter writer(0x51A30, 1022, 500);
+        int sent = 0;
+        for (int frame = 0; frame < 4; ++frame) {
+            QByteArray body(3000, char(0x41 + frame));
+            body[0] = char(frame ? 0x41 : 0x65);
+            const H264NalUnit unit{reinterpret_cast<const unsigned char *>(body.constData()), int(body.size()), 0};
+            const qint64 time = 1000 + frame * 40;
+            const int kind = frame ? 3 : 1;
+            for (const auto &p : writer.writeFrame(H264Packer::pack({kind, time, time}, {unit}, 1022, true), kind)) {
+                QCOMPARE(forger.writeDatagram(reinterpret_cast<const char *>(p->buffer), p->wireLength(),
+                                              QHostAddress(QStringLiteral("230.5.6.7")), StreamPort),
+                         qint64(p->wireLength()));
+                ++sent;
+            }
+        }
+        QVERIFY(sent >= 8);
+        RtpPacker *packer = module.stream().receiver().packer();
+        QVERIFY(packer);
+        QTRY_COMPARE(packer->foreignCount(), sent);
+
+        ShareSender sender;
+        QVERIFY(sender.start(0x51A30, QStringLiteral("230.5.6.7"), StreamPort));
+        QTRY_VERIFY_WITH_TIMEOUT(shown >= 5, 15000);
+        QCOMPARE(packer->foreignCount(), sent);
     }
 
     // Reports: 102 while a key frame is wanted, else 101, with the counter's window; the first
