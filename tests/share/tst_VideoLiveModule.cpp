@@ -258,9 +258,17 @@ private slots:
         QVERIFY(live.playing());
         const quint32 second = live.streamId();
         QVERIFY(second != first);
-        // The first session's server reports its port late: no relay is rooted at it.
+        // The first session's server reports its port late: no relay is rooted at it (the new
+        // session's own launch comes queued, so the new relay has not started yet).
         live.onNackLaunched(firstRun, firstPort);
         QCOMPARE(live.serverPort(), quint16(0));
+        QVERIFY(live.relay());
+        QVERIFY(!live.relay()->isRunning());
+        QVERIFY(!live.relay()->entry(a->position().seatValue()));
+        // The new session's own launch roots it.
+        QTRY_VERIFY(live.serverPort() != 0);
+        QTRY_VERIFY(live.relay()->isRunning());
+        QVERIFY(live.relay()->entry(a->position().seatValue()));
         for (CentralSeat_VModel *tile : {a, c}) {
             const QList<Told> told = drain(tile);
             QCOMPARE(told.size(), 2);
