@@ -1,7 +1,7 @@
 // The receive driver and its hub: packets offered in id order, frames handed to the player's ring
 // with parity repair on a stepped clock, reports on their schedule, a store that grows for a far
-// frame, repair over a real retransmission link to a sender's store, and the payload sizes a
-// receiver accepts from a command.
+// frame, stopping the stores' freeing threads, repair over a real retransmission link to a sender's
+// store, and the payload sizes a receiver accepts from a command.
 #include "media/nack/RtpNackHostWorker.h"
 #include "media/nack/RtpNackLinkWorker.h"
 #include "media/receive/IStatisticsObserver.h"
@@ -34,6 +34,7 @@ private slots:
     void framesHandedOutWithParityRepair();
     void soundStepsLeaveThePictureStepAlone();
     void storeGrowsForAFarFrame();
+    void stoppingWakesTheFreeingThreads();
     void lostPacketsAskedOfTheSender();
     void payloadSizeFromCommand_data();
     void payloadSizeFromCommand();
@@ -277,6 +278,26 @@ void tst_RtpPacker::storeGrowsForAFarFrame()
     // The run's last frame waits; the first one, a key frame never completed, was given up while
     // the numbers were quiet.
     QCOMPARE(r.video.pendingCount(), 1);
+}
+
+// Each store's freeing thread sleeps until its store says a slot may go, bounded by a second as a
+// safety net only: stopping wakes it, or every stop or switch of a stream would take that second.
+// With no packet stored, nothing but the stop moves the stores' signals.
+void tst_RtpPacker::stoppingWakesTheFreeingThreads()
+{
+    RtpPackerClock clock;
+    RtpPackerReceiver r(clock);
+    Rtp_AudioStock audio(false, clock.fn());
+    audio.start(RtpConst::StockPermits, 1, RtpConst::StockTimeout1, RtpConst::StockTimeout2, RtpConst::ReceiverDepth);
+    RingQueue<Speex_Rtp_Data> sound(8);
+    r.packer.setStocks(&r.video, &r.frames, &audio, &sound);
+    r.packer.startThreads();
+    const std::uint64_t videoSeen = r.video.freeSignal().generation();
+    const std::uint64_t audioSeen = audio.freeSignal().generation();
+    r.packer.stopThreads();
+    QVERIFY2(r.video.freeSignal().generation() > videoSeen, "the picture store's freeing thread was left to its bound");
+    QVERIFY2(audio.freeSignal().generation() > audioSeen, "the sound store's freeing thread was left to its bound");
+    audio.release();
 }
 
 void tst_RtpPacker::packetsOfAnotherAddress_data()

@@ -171,6 +171,38 @@ private slots:
         QCOMPARE(sender.stream.sender()->audioPacketsSent(), 10);
     }
 
+    void handingOverWakesTheEncoder_data()
+    {
+        QTest::addColumn<bool>("endOfStretch");
+        QTest::newRow("a slice of sound") << false;
+        QTest::newRow("the end of a stretch") << true;
+    }
+
+    // What the player hands over wakes the encoder through the stream's signal: its sleep is
+    // bounded by a second only as a safety net, so a sound-only or still stream that waited for
+    // the bound would fall a second behind at every wake. The signal is looked at before the
+    // encoder runs, so nothing but the hand-over can have moved it.
+    void handingOverWakesTheEncoder()
+    {
+        QFETCH(bool, endOfStretch);
+        WorkSignal signal;
+        SoundSendStream sound;
+        QVERIFY(sound.start(SoundSendStreamRate, 1, 1, &signal));
+        const QByteArray slice = wavering(0, 100);
+        std::uint64_t seen = signal.generation();
+        QVERIFY(sound.offer(reinterpret_cast<const unsigned char *>(slice.constData()), slice.size(), 0));
+        QVERIFY(signal.generation() > seen);
+        if (endOfStretch) {
+            seen = signal.generation();
+            sound.endStretch();
+            QVERIFY(signal.generation() > seen);
+        }
+        // Launched, the encoder turns the slice into a packet.
+        sound.launch(0x5151);
+        QTRY_VERIFY(!sound.packets()->isEmpty());
+        sound.stop();
+    }
+
     // A seat's live view joins the stream from its start on a clean link, before any repair link
     // is up, and plays the sound whole: what its player wrote follows on without a hole and holds
     // all of the sound. Measured on what the player wrote, not on the speaker's real-time state.
