@@ -42,6 +42,9 @@ private slots:
         QTest::newRow("an area that does not start at 0,0 (a panel on the left and top)")
             << QRect(64, 32, 1856, 1048) << desktop << desktopMin << QList<QRect>{QRect(64, 32, 1024, 680)}
             << QRect(1088, 32, 832, 680);
+        QTest::newRow("two windows, one dragged partly off the left edge: below the other, not off the screen")
+            << hd << QSize(1024, 600) << desktopMin << QList<QRect>{QRect(-500, 0, 1024, 600), QRect(524, 0, 1024, 600)}
+            << QRect(524, 600, 1024, 480);
         QTest::newRow("a window larger than the screen: the screen, not less than its minimum")
             << QRect(0, 0, 1024, 600) << QSize(1280, 720) << QSize(760, 480) << QList<QRect>{} << QRect(0, 0, 1024, 600);
         QTest::newRow("cascade wraps back to the corner before leaving the screen")
