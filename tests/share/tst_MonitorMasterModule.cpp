@@ -12,6 +12,7 @@
 #include "share/central/MonitorMasterModule.h"
 #include "share/central/MonitorSeatStream.h"
 #include "share/seat/MonitorSlaveModule.h"
+#include "share/stream/StreamIdentity.h"
 
 #include "ShareCentralRig.h"
 
@@ -281,6 +282,68 @@ private slots:
         presented = stateOf(seat(2));
         QCOMPARE(presented.state, qint16(1));
         QCOMPARE(presented.streamId, tile->streamId());
+    }
+
+    // Every request of a watched seat gives its stream a new id, 1..100 past the last one given,
+    // never 0; near 2^32 the ids start again from 0, and a new id then skips the ids the watched
+    // streams still have.
+    void streamIds()
+    {
+        // Ten watched seats (the most), five of them shared and hidden, as in limits().
+        build(20);
+        for (int column = 1; column <= 5; ++column)
+            QCOMPARE(module->start(1, column), QString());
+        for (int column = 1; column <= 5; ++column)
+            shareWith(column, 10 + column);
+        for (int column = 2; column <= 5; ++column)
+            module->hide(1, column);
+        for (int column = 6; column <= 9; ++column)
+            QCOMPARE(module->start(1, column), QString());
+        shareWith(6, 16);
+        module->hide(1, 6);
+        QCOMPARE(module->start(1, 10), QString());
+        QCOMPARE(module->count(), 10);
+        std::vector<std::unique_ptr<BasicCommand>> keep;
+        const auto renew = [&](int column) {
+            Monitor_VModel *tile = seat(column)->monitor();
+            module->toRequest(1, column, request(quint32(tile->runNumber()), 4000).get());
+            const int answers = responsesOf(seat(column), keep).size();
+            keep.clear();
+            return answers == 1 ? tile->streamId() : 0u;
+        };
+
+        quint32 last = renew(1);
+        quint32 longest = 0;
+        for (int i = 0; i < 60; ++i) {
+            const quint32 id = renew(1);
+            const quint32 from = last > StreamIdentity::Watch.restartAbove ? 0 : last;
+            QVERIFY2(id > from && id - from <= StreamIdentity::Watch.step,
+                     qPrintable(QStringLiteral("%1 after %2").arg(id).arg(last)));
+            longest = std::max(longest, id - from);
+            last = id;
+        }
+        // Sixty steps of 1..10 only have a chance of one in 10^60.
+        QVERIFY2(longest > 10, qPrintable(QString::number(longest)));
+
+        // The ids of seats 2 to 10 from the restart on: every new id of seat 1 after a restart is
+        // drawn among them.
+        QSet<quint32> others;
+        for (int column = 2; column <= 10; ++column) {
+            module->setLastStreamId(0xFFFFFFFFu);
+            others << renew(column);
+        }
+        QCOMPARE(others.size(), 9);
+        for (const quint32 id : others)
+            QVERIFY(id >= 1 && id <= StreamIdentity::Watch.step);
+        // Each draw hits one of the ten ids in use one time in ten: a draw taken without looking
+        // shows within these rounds but for a chance of about one in 10^18.
+        for (int round = 0; round < 400; ++round) {
+            const quint32 before = seat(1)->monitor()->streamId();
+            module->setLastStreamId(0xFFFFFFFFu);
+            const quint32 id = renew(1);
+            QVERIFY2(id != 0 && id != before && !others.contains(id),
+                     qPrintable(QStringLiteral("round %1: %2 is in use").arg(round).arg(id)));
+        }
     }
 
     // The share button passes a watched seat to every idle seat and back; the dialog's choice

@@ -89,6 +89,8 @@ public:
     QSet<QString> groups() const { return m_groups; }
     float factor() const { return m_factor; }
     RtpPackManager &hub() { return m_hub; }
+    // Where the next stream ids follow on from; tests reach the ids' restart near 2^32 with it.
+    void setLastStreamId(quint32 id) { m_lastStreamId = id; }
 
 signals:
     void startedChanged();
