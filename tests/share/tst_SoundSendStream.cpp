@@ -56,11 +56,7 @@ struct SoundSender
     VideoSendStream stream;
     SoundSendStream sound;
 
-    ~SoundSender()
-    {
-        stream.stop();
-        sound.stop();
-    }
+    ~SoundSender() { stream.stop(); }
     bool start(quint32 ssrc, bool withPictures, const QString &destination, quint16 port)
     {
         if (!sound.start(SoundSendStreamRate, 1, 1, stream.signal()))
@@ -169,6 +165,9 @@ private slots:
         }
         sender.sound.store()->closeReader(reader);
         QCOMPARE(sender.stream.sender()->audioPacketsSent(), 10);
+        // The stream stops the sound it carries, after its sender and server.
+        sender.stream.stop();
+        QVERIFY(!sender.sound.isStarted());
     }
 
     void handingOverWakesTheEncoder_data()

@@ -452,12 +452,10 @@ void VideoLiveModule::endSession()
         m_relay->reset(0, nullptr, nullptr, 0);
         m_relay.reset();
     }
-    // The stream's sender and server use the sound's store and ring: the stream goes first; the
-    // rings the player filled are emptied once their encoders stopped.
+    // The stream stops its sound with it; the ring the player filled is emptied once its encoder
+    // stopped.
     qDebug() << "vlp end distributer";
     m_stream.stop();
-    qDebug() << "vlp end sound";
-    m_sound.stop();
     m_rawRing.release();
     {
         std::lock_guard<std::mutex> lock(m_lastMutex);

@@ -203,9 +203,9 @@ private:
 
     FrameRateController m_rate;
     RingQueue<RawVideoFrame> m_rawRing;
-    // The stream's sender and server use the sound's store and ring: the stream stops first.
-    VideoSendStream m_stream;
+    // The stream stops the sound it carries: the sound outlives it.
     SoundSendStream m_sound;
+    VideoSendStream m_stream;
     QMetaObject::Connection m_keyFrames;
     std::unique_ptr<MediaPlayer> m_player;
 };

@@ -15,9 +15,9 @@ class WorkSignal;
 // The sound beside a picture stream: the Speex encoder turns the PCM that a player hands over into
 // RTP packets, which the picture stream's sender sends, each at once and never behind a picture,
 // and keeps in this end's store, from which the stream's retransmission server answers
-// (VideoSendStream::Config::sound; the stream stamps its SSRC on them when it launches). The
-// feature starts this end before the stream and stops it after. GUI thread, but for offer and
-// endStretch, which the player's play thread calls while the stream runs.
+// (VideoSendStream::Config::sound; the stream stamps its SSRC on them when it launches, and stops
+// this end when it stops). The feature starts this end before the stream. GUI thread, but for
+// offer and endStretch, which the player's play thread calls while the stream runs.
 class SoundSendStream
 {
 public:
@@ -39,7 +39,8 @@ public:
     bool start(int sampleRate, int channels, int sampleKind, WorkSignal *signal);
     // The encoder stamps its packets with `ssrc` from now on (the picture stream's launch).
     void launch(quint32 ssrc);
-    // Once the picture stream stopped: its sender and server no longer use the store or the ring.
+    // The picture stream's stop calls it once its sender and server no longer use the store or
+    // the ring; without a stream, the owner does.
     void stop();
     bool isStarted() const { return m_started; }
 

@@ -117,6 +117,9 @@ void VideoSendStream::stop()
     m_started = false;
     m_sending = false;
     release();
+    // The sound's store and ring are free once the sender and the server have stopped.
+    if (m_config.sound)
+        m_config.sound->stop();
 }
 
 void VideoSendStream::release()

@@ -24,10 +24,11 @@ class SoundSendStream;
 // server share one semaphore of ten permits: the sender holds eight while it sends a frame, each
 // serving channel one while it answers, and the wait for them paces the frame rate controller.
 // A stream may carry sound beside its pictures (a SoundSendStream): the same sender sends its
-// packets, each at once, and the same server answers from its store.
-// The raw ring, the rate controller and the sound belong to the feature that owns the sources; it
-// stops the capture source before it stops the stream, and empties the ring and stops the sound
-// afterwards. GUI thread.
+// packets, each at once, and the same server answers from its store; stopping the stream stops
+// that sound too, after the sender and the server.
+// The raw ring, the rate controller and the sound belong to the feature that owns the sources (the
+// sound must outlive the stream); it stops the capture source before it stops the stream, and
+// empties the ring afterwards. GUI thread.
 class VideoSendStream : public QObject
 {
     Q_OBJECT
@@ -66,9 +67,9 @@ public:
         int fastWaitMs = 20;
         // Encoded frames waiting for the sender.
         int packetSlots = PacketRingSlots;
-        // The sound beside the pictures, started already; the stream's launch gives it the SSRC.
-        // With sound the stream may carry no pictures: a bitrate of 0 runs no encoder and needs
-        // no raw ring.
+        // The sound beside the pictures, started already; the stream's launch gives it the SSRC
+        // and the stream's stop stops it. With sound the stream may carry no pictures: a bitrate
+        // of 0 runs no encoder and needs no raw ring.
         SoundSendStream *sound = nullptr;
     };
 
@@ -76,7 +77,8 @@ public:
     ~VideoSendStream() override;
 
     // False, with nothing left running, when started already, when a source is missing, when the
-    // SSRC is 0 or when the encoder or the store refuse the sizes (the sound is left as it was).
+    // SSRC is 0 or when the encoder or the store refuse the sizes (the sound is left as it was,
+    // for another start).
     bool start(const Config &config);
     // The first half of start, for a stream whose receiver names the SSRC and its own address only
     // once the retransmission server listens (a seat's desktop watched by the central): encoder,
