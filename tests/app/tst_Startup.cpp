@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
 
 #include <functional>
@@ -14,16 +13,29 @@ class tst_Startup : public QObject
     Q_OBJECT
 
 private:
-    static bool waitFor(const std::function<bool()> &condition, int timeoutMs)
+    // Waits for the condition while the program runs: a program that died (a start-up check that
+    // stops it, a crash) ends the wait at once.
+    static bool waitFor(QProcess &program, const std::function<bool()> &condition, int timeoutMs)
     {
         QElapsedTimer timer;
         timer.start();
         while (!condition()) {
-            if (timer.elapsed() > timeoutMs)
+            if (program.state() == QProcess::NotRunning || timer.elapsed() > timeoutMs)
                 return false;
-            QThread::msleep(100);
+            program.waitForFinished(100);
         }
         return true;
+    }
+
+    // What a failed wait says: what did not come, and whether the program had died.
+    static QByteArray failure(const char *what, const QProcess &program)
+    {
+        QByteArray text(what);
+        if (program.state() == QProcess::NotRunning)
+            text += program.exitStatus() == QProcess::CrashExit
+                        ? QByteArray(": the program crashed")
+                        : QByteArray(": the program exited with code ") + QByteArray::number(program.exitCode());
+        return text;
     }
 
     static QString run(const QString &program, const QStringList &args)
@@ -60,16 +72,17 @@ private slots:
         const QString root = home.filePath(QStringLiteral("Documents/VorelindKestranelData"));
         const QString db = root + QStringLiteral("/DataCatalog/kestranel.db");
         const QString ini = root + QStringLiteral("/config.ini");
-        QVERIFY2(waitFor([&] { return QFile::exists(db) && QFile::exists(ini); }, 60000), "store not created");
+        QVERIFY2(waitFor(program, [&] { return QFile::exists(db) && QFile::exists(ini); }, 60000),
+                 failure("store not created", program).constData());
 
         QString windows;
-        QVERIFY2(waitFor([&] {
+        QVERIFY2(waitFor(program, [&] {
                      windows = run(QStringLiteral("xdotool"),
                                    {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                     QStringLiteral("--name"), QStringLiteral("Vorkesta")});
                      return !windows.isEmpty();
                  }, 60000),
-                 "launcher window not shown");
+                 failure("launcher window not shown", program).constData());
         const QString geometry = run(QStringLiteral("xdotool"),
                                      {QStringLiteral("getwindowgeometry"), windows.split('\n').first()});
         QVERIFY2(geometry.contains(QStringLiteral("355x666")), qPrintable(geometry));

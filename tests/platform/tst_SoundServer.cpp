@@ -53,6 +53,37 @@ private:
         file.write(bytes);
     }
 
+    // The child runs as another user, who may not reach the checkout (a clone in a home folder
+    // only its owner can read): it runs a copy of this executable from `dir`, with copies of the
+    // sanitizer's suppression files its options name. Empty when a copy failed.
+    static QString childCopy(const QString &dir, QProcessEnvironment &env)
+    {
+        const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                  | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        for (const QString &variable : {QStringLiteral("LSAN_OPTIONS"), QStringLiteral("ASAN_OPTIONS"),
+                                        QStringLiteral("UBSAN_OPTIONS")}) {
+            if (!env.contains(variable))
+                continue;
+            QStringList options = env.value(variable).split(QLatin1Char(':'));
+            for (QString &option : options) {
+                if (!option.startsWith(QLatin1String("suppressions=")))
+                    continue;
+                const QString source = option.mid(int(std::strlen("suppressions=")));
+                const QString copy = QStringLiteral("%1/%2.supp").arg(dir, variable.toLower());
+                if (!QFile::copy(source, copy) || !QFile::setPermissions(copy, readable))
+                    return QString();
+                option = QStringLiteral("suppressions=") + copy;
+            }
+            env.insert(variable, options.join(QLatin1Char(':')));
+        }
+        const QString executable = dir + QStringLiteral("/child");
+        if (!QFile::copy(QCoreApplication::applicationFilePath(), executable)
+            || !QFile::setPermissions(executable, readable | QFileDevice::ExeOwner | QFileDevice::ExeGroup
+                                                      | QFileDevice::ExeOther))
+            return QString();
+        return executable;
+    }
+
 private slots:
     void init() { m_env.emplace(m_variables); }
     void cleanup() { m_env.reset(); }
@@ -139,12 +170,15 @@ private slots:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         env.insert(QStringLiteral("PULSE_CLIENTCONFIG"), dir.filePath(QStringLiteral("client.conf")));
         env.remove(QStringLiteral("PULSE_SERVER"));
+        const QString executable = childCopy(dir.path(), env);
+        QVERIFY(!executable.isEmpty());
         QProcess child;
         child.setProcessEnvironment(env);
+        child.setWorkingDirectory(dir.path());
         child.setProcessChannelMode(QProcess::ForwardedChannels);
         child.start(QStringLiteral("setpriv"),
                     {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
-                     QCoreApplication::applicationFilePath(), QStringLiteral("--list-outputs"),
+                     executable, QStringLiteral("--list-outputs"),
                      guarded ? QStringLiteral("guarded") : QStringLiteral("plain")});
         QVERIFY(child.waitForFinished(120000));
         QCOMPARE(child.exitCode(), 0);
