@@ -61,7 +61,8 @@ class tst_Notices : public QObject
         udper.setWatchAdapters(false);
         DiscoveryPortNotice watch(&udper, &notice);
         udper.start(QStringLiteral("236.18.17.16"), QStringLiteral("0.0.0.0"), port, 0, false);
-        QTest::qWaitFor([&] { return udper.netError() || udper.boundPort() != 0; }, 5000);
+        if (!QTest::qWaitFor([&] { return udper.netError() || udper.boundPort() != 0; }, 5000))
+            return {};
         // The notice goes out from the event loop; a free port gives none.
         QTest::qWait(50);
         udper.stop();

@@ -172,7 +172,9 @@ private slots:
 
         const auto read = readBack(buffer, layer);
         QVERIFY(read);
-        QCOMPARE(typeid(*read).name(), typeid(*written).name());
+        const auto &readRecord = *read;
+        const auto &writtenRecord = *written;
+        QCOMPARE(typeid(readRecord).name(), typeid(writtenRecord).name());
         QCOMPARE(read->number(), 7);
         QCOMPARE(read->payloadSize(), written->payloadSize());
         QCOMPARE(OperationStore::toBuffer(*read).toHex(), bytes.toHex());

@@ -129,13 +129,15 @@ struct Loopback
     // The next frame from the server, or empty after 3 s.
     QByteArray next()
     {
-        QTest::qWaitFor([&] {
+        const bool framedOrClosed = QTest::qWaitFor([&] {
             // What an earlier pass of the event loop already read sits in the socket's buffer.
             if (NackWire::frameLength(received) == 0 && client.bytesAvailable() == 0)
                 client.waitForReadyRead(10);
             received += client.readAll();
             return NackWire::frameLength(received) > 0 || client.state() != QAbstractSocket::ConnectedState;
         }, 3000);
+        if (!framedOrClosed)
+            return {};
         received += client.readAll();
         const int length = NackWire::frameLength(received);
         if (length == 0)
@@ -420,11 +422,13 @@ void tst_NackLoopback::server_data()
             peer.write(NackWire::login());
             peer.flush();
             QByteArray got;
-            QTest::qWaitFor([&] {
+            const bool answered = QTest::qWaitFor([&] {
                 peer.waitForReadyRead(10);
                 got += peer.readAll();
                 return got.size() >= 10 || peer.state() == QAbstractSocket::UnconnectedState;
             }, 3000);
+            if (!answered)
+                return QString("no answer within 3 s, %1 bytes").arg(got.size());
             if (peer.state() == QAbstractSocket::UnconnectedState)
                 return got.isEmpty() ? QString("refused") : QString("closed after %1 bytes").arg(got.size());
             return Loopback::describe(got);

@@ -134,14 +134,14 @@ class tst_MonitorPages : public QObject
         QObject *render = window->findChild<QObject *>(QStringLiteral("monitorRender"));
         if (!render)
             return nullptr;
-        QTest::qWaitFor(
+        const bool shown = QTest::qWaitFor(
             [&] {
                 emit seat(column)->monitor()->receiveFrame(320, 240, picture);
                 return render->property("isRendered").toBool()
                        && item(window, "monitorPicture")->width() > 0;
             },
             5000);
-        return window;
+        return shown ? window : nullptr;
     }
 
 private slots:

@@ -358,8 +358,10 @@ private slots:
 
         std::unique_ptr<BasicCommand> received(CommandFactory::createForCode(sent->head.type));
         QVERIFY(received);
-        const bool sameClass = typeid(*received) == typeid(*sent)
-            || (typeid(*sent) == typeid(LoginCommand) && typeid(*received) == typeid(LoginCmdEvent));
+        const BasicCommand &receivedCommand = *received;
+        const BasicCommand &sentCommand = *sent;
+        const bool sameClass = typeid(receivedCommand) == typeid(sentCommand)
+            || (typeid(sentCommand) == typeid(LoginCommand) && typeid(receivedCommand) == typeid(LoginCmdEvent));
         QVERIFY(sameClass);
         QVERIFY(CommandFactory::readFrame(*received, u8(g.frame), g.frame.size()));
         QVERIFY(!received->isLent());

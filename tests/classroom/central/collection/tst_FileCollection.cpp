@@ -83,7 +83,8 @@ struct Central
     }
     QString collection() const { return root.filePath(QStringLiteral("FileCollection")); }
 
-    // One upload from seat 1,2 of a file with the given local name and content; the status.
+    // One upload from seat 1,2 of a file with the given local name and content; the status (-100:
+    // the upload did not end, -101: its end report did not reach the module).
     int upload(const QString &name, const QByteArray &bytes)
     {
         const QString local = root.filePath(QStringLiteral("seat/Desk/") + name);
@@ -94,7 +95,8 @@ struct Central
         if (!QTest::qWaitFor([&] { return !worker.started() && worker.isFinished(); }, 30000))
             return -100;
         // The end report reaches the module through the event loop.
-        QTest::qWaitFor([&] { return host->events().isEmpty(); }, 2000);
+        if (!QTest::qWaitFor([&] { return host->events().isEmpty(); }, 2000))
+            return -101;
         QTest::qWait(50);
         return worker.status();
     }
