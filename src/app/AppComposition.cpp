@@ -362,17 +362,24 @@ void AppComposition::start()
 
 void AppComposition::checkRoutes()
 {
-    // A command registered where no frame reaches it would be dropped in silence at every class:
-    // such a program does not start.
-    std::vector<quint32> unreachable = m_s->seatHost->unreachableRoutes();
-    const std::vector<quint32> seat = m_s->seatAgent->unreachableRoutes();
-    unreachable.insert(unreachable.end(), seat.begin(), seat.end());
-    if (unreachable.empty())
-        return;
-    QStringList codes;
-    for (const quint32 code : unreachable)
-        codes << QString::number(code);
-    qFatal("startup: command routes that no frame reaches: %s", qPrintable(codes.join(QLatin1Char(' '))));
+    const auto listed = [](std::initializer_list<std::vector<quint32>> lists) {
+        QStringList codes;
+        for (const std::vector<quint32> &list : lists) {
+            for (const quint32 code : list)
+                codes << QString::number(code);
+        }
+        return codes.join(QLatin1Char(' '));
+    };
+    // A command registered where no frame reaches it, or registered a second time on one table
+    // (the earlier handler never runs again), would be dropped in silence at every class: such a
+    // program does not start.
+    const QString unreachable = listed({m_s->seatHost->unreachableRoutes(), m_s->seatAgent->unreachableRoutes()});
+    if (!unreachable.isEmpty())
+        qFatal("startup: command routes that no frame reaches: %s", qPrintable(unreachable));
+    const QString rebound =
+        listed({m_s->seatHost->routes().rebound(), m_s->dispatch->routes().rebound(), m_s->seatAgent->routes().rebound()});
+    if (!rebound.isEmpty())
+        qFatal("startup: command codes registered twice on one table: %s", qPrintable(rebound));
 }
 
 void AppComposition::awaitServing()

@@ -63,7 +63,8 @@ inline bool seatReads(quint32 code)
 // Walks every command code (0 to 255) through a table of command routes. Each routed code must
 // take the class CommandFactory makes for it. Given the codes an end reads off the wire
 // (`readsOffWire`), each of them must also be routed, unless the end handles it before its table
-// (`handledBefore`). One line per fault; none when the table is sound.
+// (`handledBefore`). A code registered twice is a fault too. One line per fault; none when the
+// table is sound.
 template<typename Table>
 QStringList routeFaults(const Table &table, bool (*readsOffWire)(quint32) = nullptr,
                         const std::set<quint32> &handledBefore = {})
@@ -85,5 +86,7 @@ QStringList routeFaults(const Table &table, bool (*readsOffWire)(quint32) = null
             faults << QStringLiteral("%1: read off the wire, but not routed").arg(code);
         }
     }
+    for (const quint32 code : table.rebound())
+        faults << QStringLiteral("%1: registered twice, the earlier handler never runs").arg(code);
     return faults;
 }

@@ -13,8 +13,10 @@
 //         onCollect(session.loginConfirmed()); });
 // T is the class CommandFactory makes for the code (BasicCommand when the handler reads only the
 // header); tst_CommandRoutes and the two services' tests walk every code and check that each
-// routed code gets that class. A later registration of a code replaces the earlier one; two
-// activities that take one code chain with `ahead`, the later one handing the command on.
+// routed code gets that class. A code is registered once per table: a second `on` for it replaces
+// the earlier handler, which would never run again, so the table reports it (`rebound`) and the
+// program does not start with one (AppComposition::checkRoutes); two activities that take one code
+// chain with `ahead`, the later one handing the command on.
 // The three tables, and the thread each handler runs on:
 //   SeatAgentService::routes()     CommandRoutes<>                    seat, GUI thread (10 ms tick)
 //   SeatDispatchService::routes()  CommandRoutes<CentralSeat_VModel*> central, GUI thread (tick)
@@ -68,20 +70,13 @@ public:
     using Command = Passed<hand, BasicCommand>;
 
     // Binds `code` to `handler`, called as handler(context..., Passed<T>) with the command as
-    // class T. A code bound again is bound anew.
+    // class T. A code bound already is bound anew and reported by `rebound`.
     template<typename T, typename Handler>
     void on(quint32 code, Handler handler)
     {
-        Route route;
-        route.type = &typeid(T);
-        route.accepts = [](const BasicCommand &command) { return dynamic_cast<const T *>(&command) != nullptr; };
-        route.call = [handler = std::move(handler)](Context... context, Command command) {
-            if constexpr (hand == Hand::Lent)
-                handler(context..., static_cast<T *>(command));
-            else
-                handler(context..., std::unique_ptr<T>(static_cast<T *>(command.release())));
-        };
-        m_routes[code] = std::move(route);
+        if (m_routes.count(code) != 0)
+            m_rebound.push_back(code);
+        bind<T>(code, std::move(handler));
     }
 
     // How a handler bound ahead of another hands a command on to it.
@@ -103,7 +98,7 @@ public:
             if (earlier && earlier->accepts(*command))
                 earlier->call(context..., std::move(command));
         };
-        on<T>(code, [handler = std::move(handler), next = std::move(next)](Context... context, Passed<hand, T> command) {
+        bind<T>(code, [handler = std::move(handler), next = std::move(next)](Context... context, Passed<hand, T> command) {
             handler(context..., std::move(command), next);
         });
     }
@@ -116,6 +111,10 @@ public:
             (module->*method)(context..., std::move(command));
         });
     }
+
+    // The codes bound again with `on` after they had a handler, in the order it happened: each
+    // left an earlier handler that never runs.
+    const std::vector<quint32> &rebound() const { return m_rebound; }
 
     // Hands the command to its code's handler. false when the code has no route or the command is
     // not of the route's class (a lent command stays the caller's; a given one is deleted).
@@ -156,7 +155,25 @@ private:
         bool (*accepts)(const BasicCommand &) = nullptr;
         std::function<void(Context..., Command)> call;
     };
+
+    // Binds without looking at an earlier handler: `on` reports it, `ahead` keeps it.
+    template<typename T, typename Handler>
+    void bind(quint32 code, Handler handler)
+    {
+        Route route;
+        route.type = &typeid(T);
+        route.accepts = [](const BasicCommand &command) { return dynamic_cast<const T *>(&command) != nullptr; };
+        route.call = [handler = std::move(handler)](Context... context, Command command) {
+            if constexpr (hand == Hand::Lent)
+                handler(context..., static_cast<T *>(command));
+            else
+                handler(context..., std::unique_ptr<T>(static_cast<T *>(command.release())));
+        };
+        m_routes[code] = std::move(route);
+    }
+
     std::map<quint32, Route> m_routes;
+    std::vector<quint32> m_rebound;
 };
 
 } // namespace CommandRouting

@@ -116,16 +116,22 @@ private slots:
         QCOMPARE(deleted, 2);
     }
 
-    void laterRegistrationReplacesTheEarlier()
+    // A second registration of a code replaces the first, which would never run again: the table
+    // names the code, the walk of a table counts it as a fault and the program does not start.
+    void laterRegistrationReplacesTheEarlierAndIsReported()
     {
         CommandRoutes<> routes;
         QStringList calls;
         routes.on<BasicCommand>(WireConst::ScreenShare, [&](BasicCommand *) { calls << "first"; });
+        routes.on<BasicCommand>(WireConst::HandsUp, [&](BasicCommand *) { calls << "hands up"; });
+        QVERIFY(routes.rebound().empty());
         routes.on<ScreenShareCommand>(WireConst::ScreenShare, [&](ScreenShareCommand *) { calls << "second"; });
         const std::unique_ptr<BasicCommand> command = made(WireConst::ScreenShare);
         QVERIFY(routes.route(command.get()));
         QCOMPARE(calls, QStringList{"second"});
         QVERIFY(*routes.typeOf(WireConst::ScreenShare) == typeid(ScreenShareCommand));
+        QCOMPARE(routes.rebound(), std::vector<quint32>{WireConst::ScreenShare});
+        QCOMPARE(routeFaults(routes), QStringList{QStringLiteral("72: registered twice, the earlier handler never runs")});
     }
 
     // A handler bound ahead of another decides when that one sees the command; without an earlier
@@ -156,6 +162,8 @@ private slots:
         const std::unique_ptr<BasicCommand> command = made(WireConst::VoteReply);
         QVERIFY(routes.route(3, command.get()));
         QCOMPARE(seen, calls);
+        // Bound ahead on purpose: not a second registration.
+        QVERIFY(routes.rebound().empty());
     }
 
     // The central link's own table: every code it routes takes the class the factory makes.
