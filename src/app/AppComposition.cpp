@@ -1,5 +1,6 @@
 #include "app/AppComposition.h"
 
+#include "app/ActivityLists.h"
 #include "app/DbCollectionInfo.h"
 #include "app/DiscoveryPortNotice.h"
 #include "app/ProcessGuards.h"
@@ -471,10 +472,7 @@ void AppComposition::buildCentral()
     CentralModules &m = *s.central;
     s.dispatch = new SeatDispatchService(&m.distributionSender, s.memberPart, s.netHost, s.menuArg, s.seatHost,
                                          &m.collection);
-    // The session's activities, in the order a session's end stops them.
-    for (ISessionActivity *activity : std::initializer_list<ISessionActivity *>{
-             &m.vote, &m.responder, &m.trueOrFalse, &m.monitor, &m.videoLive, &m.shareCamera, &m.shareDesktop,
-             &m.camera, &m.distribution, &m.signIn})
+    for (ISessionActivity *activity : ActivityLists::central(m))
         s.dispatch->addActivity(*activity);
     if (s.engine)
         s.engine->addImageProvider(QStringLiteral("seatscreen"), new ScreenReportImages(s.dispatch->screenFolder()));
@@ -535,12 +533,7 @@ void AppComposition::buildSeat()
     m.videoLive.rtpPlayer()->audioSpeaker()->binding(s.audioDevices);
     s.seatAgent = new SeatAgentService(s.seatLink, &m.fileReceiver, s.seatLogin, s.menuArg, &m.upload, s.seatDns,
                                        &m.receive);
-    // The session's activities, in the order the end of a login stops them. Where two take one
-    // code, the one added later sees it first: the share's presenter before the desktop monitor,
-    // the camera and the live video; the desktop monitor's key frame before the camera's.
-    for (ISeatActivity *activity : std::initializer_list<ISeatActivity *>{
-             &m.apply, &m.signIn, &m.responder, &m.receive, &m.videoSyncRoutes, &m.vote, &m.trueOrFalse,
-             &m.cameraRoutes, &m.monitorRoutes, &m.videoLiveRoutes, &m.shareRoutes, &m.rcmd})
+    for (ISeatActivity *activity : ActivityLists::seat(m))
         s.seatAgent->addActivity(*activity);
     m.receive.setConsole(s.menuConsole);
     // The power report reads the supplies the settings name (section "Power", "SupplyFolder").

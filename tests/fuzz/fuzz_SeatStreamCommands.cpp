@@ -5,6 +5,7 @@
 // as the seat's session routes it, to the real modules (presenter, monitor and camera senders, live
 // and synchronised video). Nothing must crash, hang or leak; at the end of each input every stream
 // is stopped again, as the end of a login stops it.
+#include "app/ActivityLists.h"
 #include "classroom/seat/ApplyModule.h"
 #include "classroom/seat/FileReceiveModule.h"
 #include "classroom/seat/FileUploadModule.h"
@@ -46,10 +47,10 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 using namespace WireConst;
 
@@ -68,8 +69,8 @@ struct Seat
     Seat()
     {
         udper.setWatchAdapters(false);
-        // The session's activities, added in the program's order: where two take one code, the one
-        // added later sees it first.
+        // The program's own list of activities: where two take one code, the one added later sees
+        // it first.
         for (ISeatActivity *activity : activities)
             agent.addActivity(*activity);
     }
@@ -121,15 +122,13 @@ struct Seat
     SharePresentModule share{&link, &udper};
     VideoLivePresentModule live{&link, &udper};
     VideoSyncPresentModule sync{&link, &fileReceiver};
-    VideoSyncPresentRoutes syncRoutes{sync, fileReceiver};
+    VideoSyncPresentRoutes videoSyncRoutes{sync, fileReceiver};
     CameraSlaveRoutes cameraRoutes{camera};
     MonitorSlaveRoutes monitorRoutes{monitor};
-    VideoLivePresentRoutes liveRoutes{live};
+    VideoLivePresentRoutes videoLiveRoutes{live};
     SharePresentRoutes shareRoutes{share};
     SeatAgentService agent{&link, &fileReceiver, &loginPart, &arg, &upload, &dns, &receive};
-    const std::array<ISeatActivity *, 12> activities{
-        &apply, &signIn, &responder, &receive, &syncRoutes, &vote, &trueOrFalse,
-        &cameraRoutes, &monitorRoutes, &liveRoutes, &shareRoutes, &rcmd};
+    const std::vector<ISeatActivity *> activities = ActivityLists::seat(*this);
 };
 
 Seat *theSeat()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CentralTestEnv.h"
+#include "app/ActivityLists.h"
 #include "ManualActivityClock.h"
 
 #include "classroom/central/roster/CentralSeat_VModel.h"
@@ -62,10 +63,8 @@ struct CentralSession
           trueOrFalse(&seatHost, &roster, &clock),
           service(driver ? driver : &sender, &roster, &netHost, &menuArg, &seatHost, &collection)
     {
-        // The session's activities, in the order the program adds them.
-        for (ISessionActivity *activity : std::initializer_list<ISessionActivity *>{
-                 &vote, &responder, &trueOrFalse, &monitor, &videoLive, &shareCamera, &shareDesktop, &camera,
-                 &distribution, &signIn})
+        // The session's activities: the program's own list.
+        for (ISessionActivity *activity : ActivityLists::central(*this))
             service.addActivity(*activity);
         netHost.setRootFolder(env.ftpServer);
         netHost.setDatabase(env.database.db);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SeatTestEnv.h"
+#include "app/ActivityLists.h"
 
 #include "FakeCentral.h"
 #include "RecordingInputInjector.h"
@@ -113,10 +114,8 @@ struct Seat
         // The link logs in once the seat's compensation service listens.
         fileReceiver.startCompensationHost();
         agent = std::make_unique<SeatAgentService>(&link, &fileReceiver, &loginPart, &arg, &upload, &dns, &receive);
-        // The activities, as the program adds them.
-        for (ISeatActivity *activity : std::initializer_list<ISeatActivity *>{
-                 &apply, &signIn, &responder, &receive, &videoSyncRoutes, &vote, &trueOrFalse, &cameraRoutes,
-                 &monitorRoutes, &videoLiveRoutes, &shareRoutes, &rcmd})
+        // The activities: the program's own list.
+        for (ISeatActivity *activity : ActivityLists::seat(*this))
             agent->addActivity(*activity);
         receive.setConsole(&console);
         agent->setLogGlobal(&env.log);
