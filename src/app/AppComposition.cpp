@@ -1,60 +1,31 @@
 #include "app/AppComposition.h"
 
 #include "app/ActivityLists.h"
+#include "app/AppQmlTypes.h"
 #include "app/DbCollectionInfo.h"
 #include "app/DiscoveryPortNotice.h"
 #include "app/ProcessGuards.h"
 #include "app/SessionPictureActivities.h"
 #include "app/StartupWatch.h"
 #include "app/WhiteboardActivities.h"
-#include "board/ink/DragGraphicBar.h"
-#include "board/ink/DragLine.h"
-#include "board/ink/DragRectangle.h"
-#include "board/ink/InkItem.h"
-#include "board/ink/InkManager.h"
-#include "board/ink/InkPaintedItem.h"
-#include "board/ink/MenuMosaic.h"
-#include "board/ink/InkPlayer.h"
-#include "board/ink/MenuEraser.h"
-#include "board/ink/MenuPen.h"
-#include "board/ink/MenuShape.h"
-#include "board/whiteboard/CanvasMenu_VModel.h"
-#include "board/whiteboard/Canvas_VModel.h"
 #include "board/whiteboard/Whiteboard_PageVModel.h"
-#include "classroom/central/session/Announcement_SubPageVModel.h"
-#include "classroom/central/session/LinkLog_SubPageVModel.h"
 #include "board/tools/PostilModule.h"
 #include "board/tools/ScreenShotModule.h"
-#include "board/tools/ScreenToolQmlTypes.h"
-#include "classroom/central/roster/CameraDevice_VModel.h"
-#include "classroom/central/roster/CentralSeat_VModel.h"
 #include "classroom/central/roster/ScreenReportImages.h"
 #include "classroom/central/session/DbCollectionDispatch.h"
 #include "classroom/central/session/ISessionActivity.h"
-#include "classroom/central/roster/Handsup_SubPageVModel.h"
 #include "classroom/central/roster/MemberPart.h"
-#include "classroom/central/roster/NameEdit_SubPageVModel.h"
 #include "classroom/central/session/NetHostPart.h"
-#include "classroom/central/templates/ResponderEdit_SubPageVModel.h"
 #include "classroom/central/activities/ResponderModule.h"
 #include "classroom/central/session/SeatDispatchService.h"
-#include "classroom/central/roster/SeatHost_PageVModel.h"
 #include "classroom/central/activities/SignInModule.h"
-#include "classroom/central/roster/TeamEdit_SubPageVModel.h"
-#include "classroom/central/roster/Team_SubPageVModel.h"
-#include "classroom/central/templates/TemplatePanel_PageVModel.h"
-#include "classroom/central/templates/TrueOrFalseEdit_SubPageVModel.h"
 #include "classroom/central/activities/TrueOrFalseModule.h"
-#include "classroom/central/templates/VoteEdit_SubPageVModel.h"
 #include "classroom/central/activities/VoteModule.h"
 #include "classroom/central/collection/FileCollectionModule.h"
-#include "classroom/central/collection/FileCollection_PageVModel.h"
 #include "files/distribute/central/FileDistributeHelper.h"
 #include "classroom/central/distribution/FileDistributeModule.h"
 #include "share/central/VideoSyncPart.h"
 #include "classroom/seat/ApplyModule.h"
-#include "classroom/seat/CoopHome_PageVModel.h"
-#include "classroom/seat/CoopTop_PageVModel.h"
 #include "classroom/seat/ISeatActivity.h"
 #include "classroom/seat/RcmdModule.h"
 #include "classroom/seat/ResponderResponseModule.h"
@@ -66,9 +37,7 @@
 #include "classroom/seat/VoteResponseModule.h"
 #include "files/receive/FileReceiveHelper.h"
 #include "classroom/seat/FileReceiveModule.h"
-#include "classroom/seat/FileRecieve_PageVModel.h"
 #include "classroom/seat/FileUploadModule.h"
-#include "media/MediaQmlTypes.h"
 #include "media/audio/AudioSpeaker.h"
 #include "media/device/AudioOutputDevice_Provider.h"
 #include "media/device/CameraDevice_Provider.h"
@@ -78,38 +47,23 @@
 #include "platform/PowerSupplyStatus.h"
 #include "cloud/AccountModule.h"
 #include "cloud/AppGlobal.h"
-#include "cloud/MinePanel_PageVModel.h"
-#include "cloud/PersonalCenter_SubPageVModel.h"
-#include "core/AdminLimit.h"
-#include "core/BitrateSetting_SubPageVModel.h"
-#include "core/CaptchaPaintedItem.h"
-#include "core/ConsolePanel_PageVModel.h"
-#include "core/QRCodePaintedItem.h"
-#include "core/Screenshot_SubPageVModel.h"
-#include "core/ToolBoxEdit_SubPageVModel.h"
-#include "core/ToolBoxPanel_PageVModel.h"
 #include "core/AppConst.h"
 #include "core/ConfigHelper.h"
 #include "core/Base64ImageProvider.h"
-#include "core/CoopLimit.h"
 #include "core/DictImageProvider.h"
 #include "core/ExtImageProvider.h"
 #include "core/FileIconProvider.h"
 #include "core/FramelessWindow.h"
-#include "core/ImagePaintedItem.h"
 #include "core/ImageScan_Floating.h"
 #include "core/MenuArgPart.h"
 #include "core/MenuConsolePart.h"
 #include "core/MenuToolPart.h"
 #include "core/Notice_Floating.h"
-#include "core/PixelPaintedItem.h"
 #include "core/QmlSingleton.h"
 #include "core/StorageGlobal.h"
 #include "core/ThemeSingletons.h"
-#include "files/client/FtpUploadWorker.h"
 #include "files/link/FtpHostWorker.h"
 #include "history/DbCollectionLog.h"
-#include "history/HistoryQmlTypes.h"
 #include "history/LogGlobal.h"
 #include "history/OpenRecordCloser.h"
 #include "net/discovery/DnsCaster.h"
@@ -123,7 +77,6 @@
 #include "platform/XTestInputInjector.h"
 #include "share/central/MonitorMasterModule.h"
 #include "share/central/CameraMasterModule.h"
-#include "share/central/Camera_PageVModel.h"
 #include "share/central/ShareCameraModule.h"
 #include "share/central/ShareDesktopModule.h"
 #include "share/seat/CameraSlaveModule.h"
@@ -135,7 +88,6 @@
 #include "share/seat/VideoLivePresentRoutes.h"
 #include "share/seat/VideoSyncPresentRoutes.h"
 #include "share/central/VideoLiveModule.h"
-#include "share/central/Video_PageVModel.h"
 #include "share/seat/VideoLivePresentModule.h"
 
 #include <QDateTime>
@@ -563,37 +515,8 @@ void AppComposition::startDiscovery()
 void AppComposition::registerQmlTypes()
 {
     Services &s = *m_s;
-    qmlRegisterType<DragGraphicBar>("DragGraphicBar", 1, 0, "DragGraphicBar");
-    qmlRegisterType<DragLine>("DragLine", 1, 0, "DragLine");
-    qmlRegisterType<DragRectangle>("DragRectangle", 1, 0, "DragRectangle");
-    qmlRegisterType<InkItem>("InkItem", 1, 0, "InkItem");
-    qmlRegisterType<InkManager>("InkManager", 1, 0, "InkManager");
-    qmlRegisterType<InkPaintedItem>("InkPaintedItem", 1, 0, "InkPaintedItem");
-    qmlRegisterType<MenuMosaic>("MenuMosaic", 1, 0, "MenuMosaic");
-    qmlRegisterType<InkPlayer>("InkPlayer", 1, 0, "InkPlayer");
-    qmlRegisterType<MenuPen>("MenuPen", 1, 0, "MenuPen");
-    qmlRegisterType<MenuEraser>("MenuEraser", 1, 0, "MenuEraser");
-    qmlRegisterType<MenuShape>("MenuShape", 1, 0, "MenuShape");
-    qmlRegisterType<Whiteboard_PageVModel>("Whiteboard_PageVModel", 1, 0, "Whiteboard_PageVModel");
-    qmlRegisterType<Canvas_VModel>("Canvas_VModel", 1, 0, "Canvas_VModel");
-    qmlRegisterType<CanvasMenu_VModel>("CanvasMenu_VModel", 1, 0, "CanvasMenu_VModel");
-    FramelessWindow::registerQmlType();
-    registerMediaQmlTypes();
-    qmlRegisterType<ImagePaintedItem>("ImagePaintedItem", 1, 0, "ImagePaintedItem");
-    qmlRegisterType<PixelPaintedItem>("PixelPaintedItem", 1, 0, "PixelPaintedItem");
-    qmlRegisterType<QRCodePaintedItem>("QRCodePaintedItem", 1, 0, "QRCodePaintedItem");
-    qmlRegisterType<CaptchaPaintedItem>("CaptchaPaintedItem", 1, 0, "CaptchaPaintedItem");
-    qmlRegisterType<ToolBoxPanel_PageVModel>("ToolBoxPanel_PageVModel", 1, 0, "ToolBoxPanel_PageVModel");
-    qmlRegisterType<ToolBoxEdit_SubPageVModel>("ToolBoxEdit_SubPageVModel", 1, 0, "ToolBoxEdit_SubPageVModel");
-    qmlRegisterType<BitrateSetting_SubPageVModel>("BitrateSetting_SubPageVModel", 1, 0, "BitrateSetting_SubPageVModel");
-    qmlRegisterType<Screenshot_SubPageVModel>("Screenshot_SubPageVModel", 1, 0, "Screenshot_SubPageVModel");
-    qmlRegisterType<ConsolePanel_PageVModel>("ConsolePanel_PageVModel", 1, 0, "ConsolePanel_PageVModel");
-    qmlRegisterType<TemplatePanel_PageVModel>("TemplatePanel_PageVModel", 1, 0, "TemplatePanel_PageVModel");
-    qmlRegisterType<ResponderEdit_SubPageVModel>("ResponderEdit_SubPageVModel", 1, 0, "ResponderEdit_SubPageVModel");
-    qmlRegisterType<TrueOrFalseEdit_SubPageVModel>("TrueOrFalseEdit_SubPageVModel", 1, 0, "TrueOrFalseEdit_SubPageVModel");
-    qmlRegisterType<VoteEdit_SubPageVModel>("VoteEdit_SubPageVModel", 1, 0, "VoteEdit_SubPageVModel");
-
-    registerScreenToolQmlTypes();
+    // The types QML makes, then the process's services as singletons.
+    registerAppQmlTypes();
     if (s.screenShot)
         registerQmlSingleton("ScreenShotModule", s.screenShot);
     if (s.postil)
@@ -612,8 +535,6 @@ void AppComposition::registerQmlTypes()
     MemberPart::qmlTypeId = registerQmlSingleton("MemberPart", s.memberPart);
     SeatDispatchService::qmlTypeId = registerQmlSingleton("SeatDispatchService", s.dispatch);
     AccountModule::qmlTypeId = registerQmlSingleton("AccountModule", s.account);
-    qmlRegisterType<MinePanel_PageVModel>("MinePanel_PageVModel", 1, 0, "MinePanel_PageVModel");
-    qmlRegisterType<PersonalCenter_SubPageVModel>("PersonalCenter_SubPageVModel", 1, 0, "PersonalCenter_SubPageVModel");
     CentralModules &c = *s.central;
     registerQmlSingleton("VoteModule", &c.vote);
     registerQmlSingleton("TrueOrFalseModule", &c.trueOrFalse);
@@ -626,9 +547,7 @@ void AppComposition::registerQmlTypes()
     registerQmlSingleton("CameraMasterModule", &c.camera);
     registerQmlSingleton("VideoLiveModule", &c.videoLive);
     registerQmlSingleton("VideoSyncPart", &c.videoSync);
-    qmlRegisterType<Video_PageVModel>("Video_PageVModel", 1, 0, "Video_PageVModel");
     registerQmlSingleton("FileCollectionModule", &s.central->collection);
-    qmlRegisterType<FileCollection_PageVModel>("FileCollection_PageVModel", 1, 0, "FileCollection_PageVModel");
     registerQmlSingleton("SeatLoginPart", s.seatLogin);
     registerQmlSingleton("SeatDnsModule", s.seatDns);
     registerQmlSingleton("SeatAgentService", s.seatAgent);
@@ -646,26 +565,8 @@ void AppComposition::registerQmlTypes()
     registerQmlSingleton("SignInResponseModule", &m.signIn);
     registerQmlSingleton("FileUploadModule", &m.upload);
     registerQmlSingleton("FileReceiveModule", &m.receive);
-    qmlRegisterType<FileRecieve_PageVModel>("FileRecieve_PageVModel", 1, 0, "FileRecieve_PageVModel");
-    qmlRegisterType<FtpUploadWorker>("FtpUploadWorker", 1, 0, "FtpUploadWorker");
-    qmlRegisterType<CoopHome_PageVModel>("CoopHome_PageVModel", 1, 0, "CoopHome_PageVModel");
-    qmlRegisterType<CoopTop_PageVModel>("CoopTop_PageVModel", 1, 0, "CoopTop_PageVModel");
     ThemeSingletons::registerTypes();
 
-    qmlRegisterType<CentralSeat_VModel>("CentralSeat_VModel", 1, 0, "CentralSeat_VModel");
-    qmlRegisterType<Camera_PageVModel>("Camera_PageVModel", 1, 0, "Camera_PageVModel");
-    qRegisterMetaType<NativeCameraPresenter *>("NativeCameraPresenter*");
-    qRegisterMetaType<CameraDevice_VModel *>("CameraDevice_VModel*");
-    qmlRegisterType<SeatHost_PageVModel>("SeatHost_PageVModel", 1, 0, "SeatHost_PageVModel");
-    qmlRegisterType<Team_SubPageVModel>("Team_SubPageVModel", 1, 0, "Team_SubPageVModel");
-    qmlRegisterType<TeamEdit_SubPageVModel>("TeamEdit_SubPageVModel", 1, 0, "TeamEdit_SubPageVModel");
-    qmlRegisterType<Handsup_SubPageVModel>("Handsup_SubPageVModel", 1, 0, "Handsup_SubPageVModel");
-    qmlRegisterType<NameEdit_SubPageVModel>("NameEdit_SubPageVModel", 1, 0, "NameEdit_SubPageVModel");
-    qmlRegisterType<Announcement_SubPageVModel>("Announcement_SubPageVModel", 1, 0, "Announcement_SubPageVModel");
-    qmlRegisterType<LinkLog_SubPageVModel>("LinkLog_SubPageVModel", 1, 0, "LinkLog_SubPageVModel");
-    qmlRegisterType<CoopLimit>("CoopLimit", 1, 0, "CoopLimit");
-    qmlRegisterType<AdminLimit>("AdminLimit", 1, 0, "AdminLimit");
-    registerHistoryQmlTypes();
 }
 
 void AppComposition::teardown()

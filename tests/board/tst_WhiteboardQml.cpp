@@ -1,8 +1,6 @@
-#include "board/ink/DragLine.h"
-#include "board/ink/DragRectangle.h"
+#include "app/AppQmlTypes.h"
 #include "board/ink/InkItem.h"
 #include "board/ink/InkManager.h"
-#include "board/ink/InkPaintedItem.h"
 #include "board/ink/MenuEraser.h"
 #include "board/ink/MenuPen.h"
 #include "board/graphics/GraphicBasic.h"
@@ -154,11 +152,7 @@ private slots:
     void initTestCase()
     {
         store = std::make_unique<TestStore>(QList<BaseDBModel *>{new InkDBModel, new InkOperationDBModel});
-        qmlRegisterType<Whiteboard_PageVModel>("Whiteboard_PageVModel", 1, 0, "Whiteboard_PageVModel");
-        qmlRegisterType<InkManager>("InkManager", 1, 0, "InkManager");
-        qmlRegisterType<InkPaintedItem>("InkPaintedItem", 1, 0, "InkPaintedItem");
-        qmlRegisterType<DragRectangle>("DragRectangle", 1, 0, "DragRectangle");
-        qmlRegisterType<DragLine>("DragLine", 1, 0, "DragLine");
+        registerAppQmlTypes();
         // The picture chooser opens in the user's folders, which the page singletons name.
         ThemeSingletons::registerTypes();
     }

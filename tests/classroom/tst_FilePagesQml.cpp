@@ -1,6 +1,7 @@
 // The seat's upload view and the console's collected-files page on a real X server, bound to their
 // real models over a test database: they load without a QML warning, show their rows, and are
 // written out as screenshots under <build>/screenshots.
+#include "app/AppQmlTypes.h"
 #include "QuickItems.h"
 #include "TestStore.h"
 
@@ -82,7 +83,7 @@ private slots:
         registerQmlSingleton("SeatLoginPart", &m_login);
         registerQmlSingleton("FileUploadModule", m_upload.get());
         registerQmlSingleton("FileCollectionModule", m_collection.get());
-        qmlRegisterType<FileCollection_PageVModel>("FileCollection_PageVModel", 1, 0, "FileCollection_PageVModel");
+        registerAppQmlTypes();
     }
     void init() { m_warnings.clear(); }
 

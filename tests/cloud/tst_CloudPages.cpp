@@ -1,11 +1,8 @@
+#include "app/AppQmlTypes.h"
 #include "QuickItems.h"
 
 #include "cloud/AccountModule.h"
 #include "cloud/AppGlobal.h"
-#include "cloud/MinePanel_PageVModel.h"
-#include "cloud/PersonalCenter_SubPageVModel.h"
-#include "core/AdminLimit.h"
-#include "core/CaptchaPaintedItem.h"
 #include "core/FramelessWindow.h"
 #include "core/MenuToolPart.h"
 #include "core/Notice_Floating.h"
@@ -78,11 +75,7 @@ private slots:
         Notice_Floating::qmlTypeIds() = {registerQmlSingleton("NoticeBoot_Floating", m_notice.get())};
         MenuToolPart::qmlTypeId = registerQmlSingleton("MenuToolPart", m_menuTool.get());
         AccountModule::qmlTypeId = registerQmlSingleton("AccountModule", m_account.get());
-        qmlRegisterType<AdminLimit>("AdminLimit", 1, 0, "AdminLimit");
-        qmlRegisterType<CaptchaPaintedItem>("CaptchaPaintedItem", 1, 0, "CaptchaPaintedItem");
-        qmlRegisterType<MinePanel_PageVModel>("MinePanel_PageVModel", 1, 0, "MinePanel_PageVModel");
-        qmlRegisterType<PersonalCenter_SubPageVModel>("PersonalCenter_SubPageVModel", 1, 0,
-                                                      "PersonalCenter_SubPageVModel");
+        registerAppQmlTypes();
     }
 
     void cleanupTestCase()

@@ -1,3 +1,4 @@
+#include "app/AppQmlTypes.h"
 #include "ShareCentralRig.h"
 #include "ShellFixture.h"
 #include "SolidPicture.h"
@@ -11,7 +12,6 @@
 #include "core/QmlSingleton.h"
 #include "core/StorageGlobal.h"
 #include "media/device/CameraDevice_Provider.h"
-#include "media/render/YUV420_Render.h"
 #include "net/link/SeatLinkWorker.h"
 #include "net/udp/TransUdper.h"
 #include "net/wire/CameraCommands.h"
@@ -132,11 +132,7 @@ private slots:
         if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
             QSKIP("needs the ffmpeg program (scripts/packages.txt)");
         m_shell = std::make_unique<ShellFixture>();
-        qRegisterMetaType<QAbstractVideoSurface *>("QAbstractVideoSurface*");
-        qRegisterMetaType<NativeCameraPresenter *>("NativeCameraPresenter*");
-        qRegisterMetaType<CameraDevice_VModel *>("CameraDevice_VModel*");
-        qmlRegisterType<YUV420_Render>("YUV420_Render", 1, 0, "YUV420_Render");
-        qmlRegisterType<Camera_PageVModel>("Camera_PageVModel", 1, 0, "Camera_PageVModel");
+        registerAppQmlTypes();
         m_rig = std::make_unique<ShareCentralRig>(3);
         for (CentralSeat_VModel *tile : m_rig->tiles) {
             tile->state().open();

@@ -1,13 +1,12 @@
+#include "app/AppQmlTypes.h"
 #include "ShareCentralRig.h"
 #include "ShareSender.h"
 #include "ShellFixture.h"
 
 #include "QuickItems.h"
 
-#include "core/ConsolePanel_PageVModel.h"
 #include "core/Notice_Floating.h"
 #include "core/QmlSingleton.h"
-#include "media/render/YUV420_Render.h"
 #include "net/link/SeatLinkWorker.h"
 #include "net/udp/TransUdper.h"
 #include "net/wire/WireConst.h"
@@ -59,9 +58,7 @@ private slots:
     {
         m_shell = std::make_unique<ShellFixture>();
         m_rig = std::make_unique<ShareCentralRig>(2);
-        qmlRegisterType<ConsolePanel_PageVModel>("ConsolePanel_PageVModel", 1, 0, "ConsolePanel_PageVModel");
-        qRegisterMetaType<QAbstractVideoSurface *>("QAbstractVideoSurface*");
-        qmlRegisterType<YUV420_Render>("YUV420_Render", 1, 0, "YUV420_Render");
+        registerAppQmlTypes();
         registerQmlSingleton("SeatDispatchService", &m_session);
         registerQmlSingleton("SeatHostWorker", &m_rig->seatHost);
         registerQmlSingleton("ShareDesktopModule", &m_rig->share);

@@ -1,10 +1,10 @@
+#include "app/AppQmlTypes.h"
 #include "SeatTransport.h"
 #include "ShareCentralRig.h"
 #include "ShellFixture.h"
 
 #include "QuickItems.h"
 
-#include "media/MediaQmlTypes.h"
 #include "share/central/VideoSyncPart.h"
 #include "core/Notice_Floating.h"
 #include "core/QmlSingleton.h"
@@ -15,7 +15,6 @@
 #include "net/wire/StreamCommands.h"
 #include "net/wire/WireConst.h"
 #include "share/central/VideoLiveModule.h"
-#include "share/central/Video_PageVModel.h"
 #include "share/seat/VideoLivePresentModule.h"
 
 #include <QAbstractVideoSurface>
@@ -94,8 +93,7 @@ private slots:
         m_live = std::make_unique<VideoLiveModule>(&m_rig->seatHost, &m_rig->roster);
         m_live->setMulticastIp(QStringLiteral("127.0.0.1"));
         m_live->setGroupPort(27461);
-        registerMediaQmlTypes();
-        qmlRegisterType<Video_PageVModel>("Video_PageVModel", 1, 0, "Video_PageVModel");
+        registerAppQmlTypes();
         registerQmlSingleton("SeatDispatchService", &m_class);
         registerQmlSingleton("SeatHostWorker", &m_rig->seatHost);
         registerQmlSingleton("MemberPart", &m_rig->roster);

@@ -1,26 +1,16 @@
+#include "app/AppQmlTypes.h"
 #include "ScreenToolFixture.h"
 #include "TestStore.h"
 #include "XRootPainter.h"
-#include "board/ink/DragGraphicBar.h"
-#include "board/ink/DragLine.h"
-#include "board/ink/DragRectangle.h"
-#include "board/ink/InkPaintedItem.h"
-#include "board/ink/MenuEraser.h"
-#include "board/ink/MenuMosaic.h"
-#include "board/ink/MenuPen.h"
-#include "board/ink/MenuShape.h"
 #include "board/tools/Paste_PageVModel.h"
 #include "board/tools/PostilModule.h"
 #include "board/tools/Postil_PageVModel.h"
 #include "board/tools/ScreenShotModule.h"
 #include "board/tools/ScreenShot_PageVModel.h"
 #include "core/ThemeSingletons.h"
-#include "board/tools/ScreenToolQmlTypes.h"
 #include "core/DictImageProvider.h"
-#include "core/FramelessWindow.h"
 #include "core/ImagePaintedItem.h"
 #include "core/Notice_Floating.h"
-#include "core/PixelPaintedItem.h"
 #include "core/QHotkeyFilter.h"
 #include "core/QmlSingleton.h"
 
@@ -89,21 +79,9 @@ private slots:
         QVERIFY(root.isReady());
         root.setBackground(m_root);
 
-        qmlRegisterType<InkManager>("InkManager", 1, 0, "InkManager");
-        qmlRegisterType<InkPaintedItem>("InkPaintedItem", 1, 0, "InkPaintedItem");
-        qmlRegisterType<DragRectangle>("DragRectangle", 1, 0, "DragRectangle");
-        qmlRegisterType<DragLine>("DragLine", 1, 0, "DragLine");
-        qmlRegisterType<DragGraphicBar>("DragGraphicBar", 1, 0, "DragGraphicBar");
-        qmlRegisterType<MenuPen>("MenuPen", 1, 0, "MenuPen");
-        qmlRegisterType<MenuEraser>("MenuEraser", 1, 0, "MenuEraser");
-        qmlRegisterType<MenuShape>("MenuShape", 1, 0, "MenuShape");
-        qmlRegisterType<MenuMosaic>("MenuMosaic", 1, 0, "MenuMosaic");
-        FramelessWindow::registerQmlType();
+        registerAppQmlTypes();
         // The page shows the tools' notices in the program's theme.
         ThemeSingletons::registerTypes();
-        qmlRegisterType<ImagePaintedItem>("ImagePaintedItem", 1, 0, "ImagePaintedItem");
-        qmlRegisterType<PixelPaintedItem>("PixelPaintedItem", 1, 0, "PixelPaintedItem");
-        registerScreenToolQmlTypes();
 
         m_hotkeys = std::make_unique<QHotkeyFilter>();
         qApp->installNativeEventFilter(m_hotkeys.get());

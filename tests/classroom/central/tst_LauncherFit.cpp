@@ -5,11 +5,11 @@
 // click areas) must lie inside the window's page area, between the caption and the tab bar, and
 // inside the view it scrolls in once scrolled to; none may lie past the right edge. A picture of
 // each state is kept under <build>/screenshots.
+#include "app/AppQmlTypes.h"
 #include "activities/ActivityRig.h"
 #include "QuickItems.h"
 #include "ShellFixture.h"
 
-#include "core/ConsolePanel_PageVModel.h"
 #include "core/QmlSingleton.h"
 
 #include <QDir>
@@ -192,7 +192,7 @@ private slots:
                                                : QStringLiteral("学生%1").arg(i + 1));
         m_shell = std::make_unique<ShellFixture>();
         keepWarnings();
-        qmlRegisterType<ConsolePanel_PageVModel>("ConsolePanel_PageVModel", 1, 0, "ConsolePanel_PageVModel");
+        registerAppQmlTypes();
         registerQmlSingleton("SeatDispatchService", &r->s.service);
         registerQmlSingleton("MemberPart", &r->s.roster);
         registerQmlSingleton("ResponderModule", &r->s.responder);

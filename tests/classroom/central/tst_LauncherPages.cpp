@@ -1,24 +1,14 @@
+#include "app/AppQmlTypes.h"
 #include "QuickItems.h"
 #include "ShellFixture.h"
 #include "SqliteCli.h"
 #include "TestStore.h"
 
-#include "classroom/central/templates/ResponderEdit_SubPageVModel.h"
-#include "classroom/central/templates/TemplatePanel_PageVModel.h"
-#include "classroom/central/templates/TrueOrFalseEdit_SubPageVModel.h"
-#include "classroom/central/templates/VoteEdit_SubPageVModel.h"
 #include "cloud/AccountModule.h"
 #include "cloud/AppGlobal.h"
-#include "cloud/MinePanel_PageVModel.h"
 #include "core/Base64ImageProvider.h"
-#include "core/BitrateSetting_SubPageVModel.h"
-#include "core/ConsolePanel_PageVModel.h"
-#include "core/CoopLimit.h"
 #include "core/FileIconProvider.h"
-#include "core/Screenshot_SubPageVModel.h"
 #include "core/ToolBoItemDBModel.h"
-#include "core/ToolBoxEdit_SubPageVModel.h"
-#include "core/ToolBoxPanel_PageVModel.h"
 #include "history/TemplateItem.h"
 #include "history/TemplateVote.h"
 #include "history/TemplateVoteOption.h"
@@ -95,20 +85,10 @@ private slots:
         m_shell = std::make_unique<ShellFixture>();
         m_shell->engine->addImageProvider(QStringLiteral("base64Image"), new Base64ImageProvider);
         m_shell->engine->addImageProvider(QStringLiteral("fileIcon"), new FileIconProvider);
-        qmlRegisterType<CoopLimit>("CoopLimit", 1, 0, "CoopLimit");
-        qmlRegisterType<ToolBoxPanel_PageVModel>("ToolBoxPanel_PageVModel", 1, 0, "ToolBoxPanel_PageVModel");
-        qmlRegisterType<ToolBoxEdit_SubPageVModel>("ToolBoxEdit_SubPageVModel", 1, 0, "ToolBoxEdit_SubPageVModel");
-        qmlRegisterType<BitrateSetting_SubPageVModel>("BitrateSetting_SubPageVModel", 1, 0, "BitrateSetting_SubPageVModel");
-        qmlRegisterType<Screenshot_SubPageVModel>("Screenshot_SubPageVModel", 1, 0, "Screenshot_SubPageVModel");
-        qmlRegisterType<ConsolePanel_PageVModel>("ConsolePanel_PageVModel", 1, 0, "ConsolePanel_PageVModel");
-        qmlRegisterType<TemplatePanel_PageVModel>("TemplatePanel_PageVModel", 1, 0, "TemplatePanel_PageVModel");
-        qmlRegisterType<ResponderEdit_SubPageVModel>("ResponderEdit_SubPageVModel", 1, 0, "ResponderEdit_SubPageVModel");
-        qmlRegisterType<TrueOrFalseEdit_SubPageVModel>("TrueOrFalseEdit_SubPageVModel", 1, 0, "TrueOrFalseEdit_SubPageVModel");
-        qmlRegisterType<VoteEdit_SubPageVModel>("VoteEdit_SubPageVModel", 1, 0, "VoteEdit_SubPageVModel");
+        registerAppQmlTypes();
         // The "mine" tab shows the cloud account; nothing here signs in.
         m_account = std::make_unique<AccountModule>(m_shell->noticeBoot.get(), &AppGlobal::instance());
         AccountModule::qmlTypeId = registerQmlSingleton("AccountModule", m_account.get());
-        qmlRegisterType<MinePanel_PageVModel>("MinePanel_PageVModel", 1, 0, "MinePanel_PageVModel");
         m_outDir = QStringLiteral(KESTRANEL_BINARY_DIR) + QStringLiteral("/screenshots");
         QDir().mkpath(m_outDir);
         previousHandler = qInstallMessageHandler(recordPageWarnings);

@@ -1,18 +1,15 @@
+#include "app/AppQmlTypes.h"
 #include "QuickItems.h"
 #include "SeatRig.h"
 #include "TestVideo.h"
 
-#include "classroom/seat/CoopHome_PageVModel.h"
-#include "classroom/seat/CoopTop_PageVModel.h"
 #include "classroom/seat/FileUploadModule.h"
 #include "core/MenuConsolePart.h"
 #include "core/VoteOption_VModel.h"
-#include "core/CoopLimit.h"
 #include "core/FramelessWindow.h"
 #include "core/ImageScan_Floating.h"
 #include "core/QmlSingleton.h"
 #include "core/ThemeSingletons.h"
-#include "media/MediaQmlTypes.h"
 #include "media/audio/VolumeControl.h"
 #include "media/player/MediaPlayer.h"
 #include "media/render/YUV420_Render.h"
@@ -109,12 +106,11 @@ private slots:
         registerQmlSingleton("ResponderResponseModule", &seat->responder);
         registerQmlSingleton("SignInResponseModule", &seat->signIn);
         registerQmlSingleton("ImageScan_Floating", imageScan.get());
-        qmlRegisterType<CoopTop_PageVModel>("CoopTop_PageVModel", 1, 0, "CoopTop_PageVModel");
+        registerAppQmlTypes();
         registerQmlSingleton("SeatDnsModule", &seat->dns);
         registerQmlSingleton("ApplyModule", &seat->apply);
         registerQmlSingleton("FileUploadModule", &seat->upload);
         registerQmlSingleton("MenuConsolePart", &seat->console);
-        registerMediaQmlTypes();
         video = videoDir.filePath(QStringLiteral("lesson.mp4"));
         QVERIFY(makeTestVideo(video, 4));
         videoSync = std::make_unique<VideoSyncPresentModule>(nullptr, nullptr);
@@ -126,8 +122,6 @@ private slots:
         files.isComplete = [this](quint32) { return videoReceived == 10; };
         videoSync->setFiles(files);
         registerQmlSingleton("VideoSyncPresentModule", videoSync.get());
-        qmlRegisterType<CoopLimit>("CoopLimit", 1, 0, "CoopLimit");
-        qmlRegisterType<CoopHome_PageVModel>("CoopHome_PageVModel", 1, 0, "CoopHome_PageVModel");
         portHolder = std::make_unique<QUdpSocket>();
         QVERIFY(portHolder->bind(QHostAddress::AnyIPv4, 0, QUdpSocket::DontShareAddress));
         announcements = std::make_unique<TransUdper>(true);

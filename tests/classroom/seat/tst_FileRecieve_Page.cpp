@@ -1,10 +1,10 @@
 // The received-files page under the offscreen platform, bound to a real list over a test database:
 // it loads without a QML warning, shows the rows of a running round and of earlier rounds, and
 // is written out as a screenshot under <build>/screenshots.
+#include "app/AppQmlTypes.h"
 #include "QuickItems.h"
 #include "ReceiveFixture.h"
 
-#include "classroom/seat/FileRecieve_PageVModel.h"
 #include "core/QmlSingleton.h"
 #include "core/ThemeSingletons.h"
 
@@ -37,7 +37,7 @@ private slots:
 
         ThemeSingletons::registerTypes();
         registerQmlSingleton("FileReceiveModule", list.get());
-        qmlRegisterType<FileRecieve_PageVModel>("FileRecieve_PageVModel", 1, 0, "FileRecieve_PageVModel");
+        registerAppQmlTypes();
         QStringList warnings;
         QQuickView view;
         keepWarnings(view, &warnings);
