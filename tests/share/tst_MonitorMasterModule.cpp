@@ -333,8 +333,9 @@ private slots:
             others << renew(column);
         }
         QCOMPARE(others.size(), 9);
+        // Started again from 0: each id in use that a draw hits moves it on by one more step.
         for (const quint32 id : others)
-            QVERIFY(id >= 1 && id <= StreamIdentity::Watch.step);
+            QVERIFY2(id >= 1 && id <= 10 * StreamIdentity::Watch.step, qPrintable(QString::number(id)));
         // Each draw hits one of the ten ids in use one time in ten: a draw taken without looking
         // shows within these rounds but for a chance of about one in 10^18.
         for (int round = 0; round < 400; ++round) {
