@@ -536,6 +536,8 @@ private slots:
         QVERIFY(packer);
         int forged = 0;
         if (forgedFirst) {
+            // The group is joined on the receiver's own thread: a run sent before that is lost.
+            QTRY_VERIFY(udper->joinedGroups().contains(watched->tile()->groupText()));
             QUdpSocket forger;
             QVERIFY(forger.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
             RtpFrameWriter writer(watched->tile()->streamId(), watched->tile()->payloadSize(), 500);
