@@ -321,6 +321,53 @@ private slots:
         QVERIFY(!player.inited());
     }
 
+    // Paused and moved to 6.53 s, half a second after a key picture: the picture there is shown, no
+    // sound is written until play, and the play goes on from there with its sound.
+    void seekWhilePausedShowsThePlace()
+    {
+        struct Counter : IMediaObserver
+        {
+            std::atomic<int> sounds{0};
+            void videoFrame(const unsigned char *, int, qint64) override {}
+            void audioFrame(const unsigned char *, int, qint64) override { ++sounds; }
+            void videoShown(qint64) override {}
+            void audioEnd() override {}
+            int videoLimit() override { return 0; }
+            int audioLimit() override { return 0; }
+        } counter;
+        MediaPlayer player;
+        // Only notifies wake its threads (a missed one stalls the play for an hour).
+        player.setIdleBound(std::chrono::hours(1));
+        QList<double> shown;
+        connect(&player, &MediaPlayer::presented, &player, [&] {
+            while (RawVideoFrame *frame = player.takeFrame()) {
+                shown.append(frame->pts);
+                delete frame;
+            }
+        }, Qt::QueuedConnection);
+        player.setMediaObserver(&counter);
+        openAndPlay(player);
+        QTRY_VERIFY_WITH_TIMEOUT(player.currentTime() > 1000 && counter.sounds.load() > 0, 10000);
+
+        player.pause();
+        // The seek ends the run that played (its thread is joined): what it wrote is all before.
+        player.seek(6530);
+        const int sounds = counter.sounds.load();
+        const int pictures = shown.size();
+        QTRY_VERIFY_WITH_TIMEOUT(shown.size() > pictures, 10000);
+        QVERIFY2(qAbs(shown.last() - 6520) < 0.5, qPrintable(QString::number(shown.last())));
+        QCOMPARE(counter.sounds.load(), sounds);
+        QVERIFY(player.paused());
+        QCOMPARE(player.currentTime(), qint64(6530));
+
+        player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(player.currentTime() > 7000 && shown.last() > 7000, 10000);
+        QVERIFY(counter.sounds.load() > sounds);
+        QVERIFY2(shown.at(pictures + 1) > 6520 && shown.at(pictures + 1) < 6600,
+                 qPrintable(QString::number(shown.at(pictures + 1))));
+        player.close();
+    }
+
     void paceWhileTheOutputStands_data()
     {
         QTest::addColumn<bool>("steady");

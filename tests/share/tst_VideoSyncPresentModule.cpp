@@ -64,7 +64,8 @@ private slots:
     void initTestCase()
     {
         m_video = m_dir.filePath(QStringLiteral("lesson.mp4"));
-        QVERIFY(makeTestVideo(m_video, 8));
+        // Long enough that the latest start of the cases (8 s) still has pictures to play.
+        QVERIFY(makeTestVideo(m_video, 10));
     }
     void init()
     {

@@ -1,3 +1,4 @@
+#include "PictureCompare.h"
 #include "TestVideo.h"
 
 #include "media/MediaQmlTypes.h"
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -151,6 +153,69 @@ private slots:
         module.stop();
         // The player's play thread told the view of its time through posted events: they are
         // delivered (and their carriers deleted) before the view goes.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A seat too busy to wake its player in time: the player's clock leaps 400 ms at a time. The
+    // label keeps the video's time (the player shows the picture due, not the next one late), and
+    // once the teacher pauses and moves the video to 7.53 s the view shows the picture of that
+    // place, as ffmpeg decodes it, under a label that says that place.
+    void labelAndPictureOnABusySeat()
+    {
+        VideoSyncPresentModule module(nullptr, nullptr);
+        VideoSyncPresentModule::Files files;
+        files.find = [this](quint32) {
+            return std::optional<VideoSyncPresentModule::HeldFile>({10, 10, QStringLiteral("lesson.mp4"), m_video});
+        };
+        files.isComplete = [](quint32) { return true; };
+        module.setFiles(files);
+        std::atomic<qint64> us{5000000};
+        module.player()->setClockSource([&us] { return us.load(); });
+        int pictures = 0;
+        QByteArray picture;
+        connect(&module, &VideoSyncPresentModule::receiveFrame, this, [&](int, int, const QByteArray &data) {
+            ++pictures;
+            picture = QByteArray(data.constData(), data.size());
+        });
+
+        QQmlEngine engine;
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:///Coop/CoopTop/VideoSync_View.qml")));
+        std::unique_ptr<QObject> view(component.create());
+        QVERIFY2(view, qPrintable(component.errorString()));
+        view->setProperty("presenter", QVariant::fromValue(static_cast<QObject *>(&module)));
+        auto *time = view->findChild<QQuickItem *>(QStringLiteral("videoSyncTime"));
+        QVERIFY(time);
+        const auto shown = [&] { return time->property("text").toString(); };
+
+        send(module, {0, true, false, 0, -6.0, false});
+        QTRY_VERIFY_WITH_TIMEOUT(pictures > 0, 10000);
+        // Between two pictures' times, then 12 leaps: 4.82 s.
+        us += 20000;
+        for (int k = 1; k <= 12; ++k) {
+            us += 400000;
+            const qint64 due = (20 + k * 400) / 40 * 40;
+            QTRY_VERIFY2_WITH_TIMEOUT(qAbs(module.player()->currentTime() - due) <= 1,
+                                      qPrintable(QString::number(module.player()->currentTime())), 10000);
+        }
+        QTRY_COMPARE(shown(), QStringLiteral("0:04 / 0:10"));
+        QVERIFY(module.player()->picturesDroppedLate() > 0);
+
+        send(module, {4800, true, true, 0, -6.0, false});
+        QTRY_VERIFY(module.player()->paused());
+        const int before = pictures;
+        send(module, {7530, true, true, 7530, -6.0, false});
+        QTRY_VERIFY_WITH_TIMEOUT(pictures > before, 10000);
+        QTRY_COMPARE(shown(), QStringLiteral("0:07 / 0:10"));
+        const QByteArray expected = PictureCompare::ffmpegRaw(
+            {"-ss", "7.52", "-i", m_video, "-frames:v", "1", "-pix_fmt", "yuv420p", "-f", "rawvideo", "-"});
+        QCOMPARE(expected.size(), 320 * 240 * 3 / 2);
+        QCOMPARE(picture.size(), expected.size());
+        const double db = PictureCompare::psnr(picture, expected);
+        qInfo("picture after the paused seek against ffmpeg's at 7.52 s: %.1f dB", db);
+        QVERIFY2(db > 40, qPrintable(QString::number(db)));
+
+        module.stop();
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

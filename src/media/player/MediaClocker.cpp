@@ -183,7 +183,7 @@ int MediaClocker::videoDue(double pts)
     const double m = videoClock(e);
     if (m < pts)
         return 0;
-    if (m - pts > 10 || !hasVideoAnchor())
+    if ((m_latePicturesSetBack && m - pts > 10) || !hasVideoAnchor())
         setVideoAnchor(e, pts);
     m_lastShownTime = e;
     m_lastShownPts = pts;

@@ -26,6 +26,11 @@ public:
     void resume();
     bool isPaused() const { return m_pauseStartUs >= 0; }
 
+    // Whether a picture shown more than 10 ms late sets the clock back to it (the default): a
+    // stream that arrives late is followed. Off, the clock keeps its time and the owner drops the
+    // pictures it can no longer show in time.
+    void setLatePicturesSetBack(bool on) { m_latePicturesSetBack = on; }
+
     double position(qint64 playedUs);
     // 0: not yet; 1: accepted; 2: accepted and the video anchor was dropped.
     int audioDue(const AudioBlock &block);
@@ -67,6 +72,8 @@ private:
 
     double m_videoAnchorTime = -1;
     double m_videoAnchorPosition = -1.0;
+
+    bool m_latePicturesSetBack = true;
 
     double m_lastShownTime = -1;
     double m_lastShownPts = -1.0;

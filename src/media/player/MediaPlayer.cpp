@@ -50,6 +50,10 @@ struct MediaPlayer::RunState
     int videoLimit = 0;
     int audioLimit = 0;
     bool steady = false;
+    // A file's play paced by its output keeps its clock's time and drops the pictures it is too
+    // late for; a stream's clock follows the pictures as they come.
+    bool keepTime = false;
+    bool pictureShown = false;
 };
 
 MediaPlayer::MediaPlayer(QObject *parent)
@@ -132,6 +136,7 @@ void MediaPlayer::open(const QString &uri, int streamBufferBytes, bool audio, in
     setCurrentTime(0);
     m_soundDroppedHere = 0;
     m_picturesDroppedHere = 0;
+    m_picturesDroppedLate = 0;
     if (m_totalTime.exchange(0) != 0)
         emit totalTimeChanged();
     m_seekBase = 0;
@@ -354,6 +359,8 @@ void MediaPlayer::readLoop()
     bool readySignalled = false;
     const bool hasVideo = m_reader.hasVideo();
     const bool hasAudio = m_reader.hasAudio();
+    const double skipBefore = m_skipBefore;
+    const double pictureMs = 1000.0 / std::max(1, m_reader.videoFrameRate());
     std::vector<std::unique_ptr<RawVideoFrame>> pictures;
     std::vector<std::unique_ptr<PcmChunk>> chunks;
     const auto running = [this] { return m_isPlaying.load() && m_readRunning.load(); };
@@ -399,11 +406,17 @@ void MediaPlayer::readLoop()
             m_readerMoved = true;
             m_reader.decode(packet, pictures, chunks);
         }
+        // A seek lands on the key picture before the place: what ends before the place is decoded
+        // but neither shown nor heard, so that the play starts where it was asked to.
         for (auto &picture : pictures) {
+            if (picture->pts + (picture->duration > 0 ? picture->duration : pictureMs) <= skipBefore)
+                continue;
             ++videoCount;
             pushWaiting(m_decodedVideo, picture.release());
         }
         for (auto &chunk : chunks) {
+            if (chunk->pts + chunk->duration <= skipBefore)
+                continue;
             ++audioCount;
             if (m_audioSpeaker->isActive())
                 pushWaiting(m_decodedAudio, chunk.release());
@@ -431,12 +444,16 @@ void MediaPlayer::playRun()
     clock.init(m_parameters.sampleRate);
     m_adaptor.open(m_parameters.channels, m_parameters.sampleRate, m_parameters.sampleFormat == 3);
     // A run that does not start where the reader stands seeks it there first.
+    m_skipBefore = -1e18;
     if (m_currentTime.load() != 0 || m_timelineOffset.load() > 0 || m_readerMoved) {
         m_reader.seek(m_currentTime.load());
         m_readerMoved = false;
+        m_skipBefore = double(m_currentTime.load());
     }
     RunState s;
     s.steady = m_steadyPace.load();
+    s.keepTime = !s.steady && m_totalTime.load() > 0;
+    clock.setLatePicturesSetBack(!s.keepTime);
     s.chunkSamples = std::max(1, m_parameters.sampleRate / 10);
     // The speaker starts before the read thread, which drops sound while no speaker plays.
     const bool audioOn = m_parameters.audio && m_reader.hasAudio();
@@ -491,6 +508,53 @@ void MediaPlayer::keepAlive(RunState &s, qint64 x)
     }
 }
 
+void MediaPlayer::takeVideo(RunState &s)
+{
+    if (s.video || s.videoEnd || !m_decodedVideo.isAllocated())
+        return;
+    RawVideoFrame *picture = nullptr;
+    if (!m_decodedVideo.pop(picture))
+        return;
+    m_ringSignal.notify();
+    if (!picture) {
+        s.videoEnd = true;
+        return;
+    }
+    s.video = picture;
+    if (s.firstVideo)
+        qDebug() << "isFirstVideo" << picture->pts;
+    s.firstVideo = false;
+}
+
+void MediaPlayer::showStill(RunState &s)
+{
+    takeVideo(s);
+    if (s.video && m_presentQueue.hasRoom() && m_presentQueue.push(s.video)) {
+        s.video = nullptr;
+        s.pictureShown = true;
+        emit presented();
+    }
+}
+
+void MediaPlayer::dropLatePictures(RunState &s, double now)
+{
+    RawVideoFrame *next = nullptr;
+    while (s.video && m_decodedVideo.peek(next) && next && next->pts <= now) {
+        delete s.video;
+        s.video = nullptr;
+        ++m_picturesDroppedLate;
+        takeVideo(s);
+    }
+}
+
+void MediaPlayer::reportPicture(double pts)
+{
+    // Forward only, like the clock's reports: the first picture after a seek may start a little
+    // before the place asked for, which the time already says.
+    if (pts - double(m_currentTime.load()) > 3)
+        setCurrentTime(qint64(pts));
+}
+
 void MediaPlayer::takeAudio(RunState &s)
 {
     if (s.audio || s.audioEnd || !m_decodedAudio.isAllocated())
@@ -530,6 +594,10 @@ bool MediaPlayer::playPass(MediaClocker &clock, RunState &s)
         clock.resume();
         m_audioSpeaker->resume();
     } else if (clock.isPaused()) {
+        // Paused before this run showed anything (a seek while paused): its first picture is shown,
+        // the place it stands at; no sound is written. New pictures notify.
+        if (!s.pictureShown)
+            showStill(s);
         // Paused: nothing moves but the keep-alive's time; play and stop notify.
         const qint64 x = qint64(s.pauseWatch.elapsed() + m_timelineOffset.load() - m_seekBase.load()
                                 + m_currentTime.load() - s.negShift);
@@ -539,26 +607,17 @@ bool MediaPlayer::playPass(MediaClocker &clock, RunState &s)
         return true;
     }
 
-    if (!s.video && !s.videoEnd && m_decodedVideo.isAllocated()) {
-        RawVideoFrame *picture = nullptr;
-        if (m_decodedVideo.pop(picture)) {
-            m_ringSignal.notify();
-            if (!picture) {
-                s.videoEnd = true;
-            } else {
-                s.video = picture;
-                if (s.firstVideo)
-                    qDebug() << "isFirstVideo" << picture->pts;
-                s.firstVideo = false;
-            }
-        }
-    }
+    takeVideo(s);
     takeAudio(s);
 
     const double now = clock.position(m_audioSpeaker->processedUSecs() - m_audioSpeaker->bufferedUSecs());
 
+    // While pictures are still to come the time is that of the picture handed out last, which is
+    // what the view under the time shows; the clock may run ahead of it or, anchored on late
+    // sound, behind it.
+    const bool picturesTell = m_reader.hasVideo() && m_parameters.video && !s.videoEnd;
     const auto update = [&] {
-        if (now - double(m_currentTime.load()) > 3)
+        if (!picturesTell && now - double(m_currentTime.load()) > 3)
             setCurrentTime(qint64(now));
     };
     if ((s.video && s.video->pts >= now && (!s.audio || s.audio->pts >= now)) || (!s.video && s.audio && s.audio->pts >= now)) {
@@ -645,6 +704,9 @@ bool MediaPlayer::playPass(MediaClocker &clock, RunState &s)
         }
     }
 
+    if (s.keepTime)
+        dropLatePictures(s, now);
+
     // Steady pace: a picture is due by its time alone; when whoever shows them here has not taken
     // the ones before (a busy GUI thread), it is not shown here, but it still goes to the observer
     // and the play goes on: a held picture would fill the decoded pictures, stop the reading and
@@ -659,8 +721,10 @@ bool MediaPlayer::playPass(MediaClocker &clock, RunState &s)
             m_observer->videoFrame(s.video->data, s.video->size, t);
             s.lastVideo = qint64(double(m_timelineOffset.load() - m_seekBase.load() + m_currentTime.load()) - s.negShift);
         }
+        reportPicture(s.video->pts);
         if (m_presentQueue.hasRoom() && m_presentQueue.push(s.video)) {
             s.video = nullptr;
+            s.pictureShown = true;
             emit presented();
         } else {
             delete s.video;

@@ -88,6 +88,9 @@ public:
     // that were due while the two before them still waited to be taken (`takeFrame`).
     int soundDroppedHere() const { return m_soundDroppedHere.load(); }
     int picturesDroppedHere() const { return m_picturesDroppedHere.load(); }
+    // In a file's play paced by its output, since the last open: pictures not shown because the
+    // one after them was already due (the play had fallen behind its clock).
+    int picturesDroppedLate() const { return m_picturesDroppedLate.load(); }
 
     Q_INVOKABLE void open(const QString &uri, int streamBufferBytes, bool audio, int channels, int sampleRate,
                           int sampleFormat, bool video, bool hardwareDecode, int maxWidth, int maxHeight,
@@ -133,6 +136,14 @@ private:
     bool playPass(MediaClocker &clock, RunState &s);
     // The next decoded sound chunk into s when it holds none and one waits.
     void takeAudio(RunState &s);
+    // The same for the next decoded picture.
+    void takeVideo(RunState &s);
+    // Paused before the run showed a picture: its first picture goes to the presentation queue.
+    void showStill(RunState &s);
+    // Drops the held picture while the one after it is due at now as well.
+    void dropLatePictures(RunState &s, double now);
+    // The time reported for a picture that is handed out.
+    void reportPicture(double pts);
     void idleWait(std::uint64_t seen, RunState &s, double now);
     void keepAlive(RunState &s, qint64 x);
     // Until keepAlive with an x that runs on with time has something to send, -1 when never.
@@ -158,6 +169,9 @@ private:
     AVFileReader m_reader;
     Audio_Adaptor m_adaptor; // the play thread's, opened around each run
     bool m_readerMoved = false; // the play thread's: the reader has read since it was opened or seeked
+    // The place a run seeked the reader to (ms), or below any time; set before its read thread
+    // starts, which skips what comes before the picture and sound that are current there.
+    double m_skipBefore = 0;
 
     std::atomic<bool> m_inited{false};
     std::atomic<bool> m_opened{false};
@@ -168,6 +182,7 @@ private:
     std::atomic<bool> m_steadyPace{false};
     std::atomic<int> m_soundDroppedHere{0};
     std::atomic<int> m_picturesDroppedHere{0};
+    std::atomic<int> m_picturesDroppedLate{0};
     std::atomic<qint64> m_totalTime{0};
     std::atomic<qint64> m_currentTime{0};
     uint m_videoWidth = 0;

@@ -79,6 +79,19 @@ public:
         return true;
     }
 
+    // The oldest item, left where it is; the consumer's side only.
+    bool peek(Slot &out) const
+    {
+        if (cap == 0)
+            return false;
+        const int r = readIndex.load(std::memory_order_relaxed);
+        const int w = writeIndex.load(std::memory_order_acquire);
+        if (r == w)
+            return false;
+        out = cells[static_cast<size_t>(r)];
+        return true;
+    }
+
     int count() const
     {
         if (cap == 0)

@@ -1,0 +1,166 @@
+#include "media/codec/RawVideoFrame.h"
+#include "media/player/MediaPlayer.h"
+
+#include "TestVideo.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+
+// A file's play on a stepped clock, as a machine too busy to wake the player in time sees it: the
+// clock leaps while the player sleeps. The play keeps the clock's time (the pictures it is too late
+// for are dropped), its time is that of the picture it handed out last, and a seek while paused
+// shows the picture at the new place without moving on. A 25 pictures a second file without sound
+// (a key picture every second), so that only the clock paces it.
+class tst_MediaPlayerPosition : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_file;
+
+    // The player's clock: microseconds that move only when the test steps them.
+    struct SteppedClock
+    {
+        std::atomic<qint64> us{5000000};
+        void step(qint64 ms) { us += ms * 1000; }
+    };
+
+    // The pictures the player presented, as the view takes them.
+    struct Pictures
+    {
+        QList<double> pts;
+        double last() const { return pts.isEmpty() ? -1.0 : pts.last(); }
+        // The last one is the picture at ms (its stamp is the file's time base in ms, not exact).
+        bool lastAt(double ms) const { return qAbs(last() - ms) < 0.5; }
+    };
+
+    static void openOn(MediaPlayer &player, SteppedClock &clock, Pictures &pictures, const QString &file)
+    {
+        player.setClockSource([&clock] { return clock.us.load(); });
+        QObject::connect(&player, &MediaPlayer::presented, &player, [&player, &pictures] {
+            while (RawVideoFrame *frame = player.takeFrame()) {
+                pictures.pts.append(frame->pts);
+                delete frame;
+            }
+        }, Qt::QueuedConnection);
+        QSignalSpy opened(&player, &MediaPlayer::openFinished);
+        player.open(file, 0, false, 2, 48000, 1, true, false, 0, 0, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 30000);
+        QVERIFY(player.opened());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_file = m_dir.filePath("pattern.mp4");
+        QVERIFY(makeTestVideo(m_file, 6));
+    }
+
+    void keepsTheClocksTime_data()
+    {
+        QTest::addColumn<int>("stepMs");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<bool>("drops");
+        QTest::newRow("woken for every picture") << 40 << 25 << false;
+        QTest::newRow("woken every 400 ms") << 400 << 10 << true;
+        QTest::newRow("one stall of 3 s") << 3000 << 1 << true;
+    }
+
+    // After every leap of the clock the player shows the picture that is due at the clock's time,
+    // never one before its time, and says that picture's time; what it had no time to show is
+    // dropped, not shown late with the clock set back to it.
+    void keepsTheClocksTime()
+    {
+        QFETCH(int, stepMs);
+        QFETCH(int, steps);
+        QFETCH(bool, drops);
+        SteppedClock clock;
+        Pictures pictures;
+        MediaPlayer player;
+        // Only notifies and the player's own due times wake its threads.
+        player.setIdleBound(std::chrono::hours(1));
+        openOn(player, clock, pictures, m_file);
+        player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(!pictures.pts.isEmpty(), 30000);
+        QVERIFY(pictures.lastAt(0));
+
+        // The clock stands between two pictures' times, never on one.
+        clock.step(20);
+        for (int k = 1; k <= steps; ++k) {
+            clock.step(stepMs);
+            const double at = 20.0 + double(k) * stepMs;
+            // The picture on screen at the clock's time: the last one that starts by then.
+            const double due = std::floor(at / 40.0) * 40.0;
+            QTRY_VERIFY2_WITH_TIMEOUT(pictures.lastAt(due),
+                                      qPrintable(QStringLiteral("clock %1 picture %2").arg(at).arg(pictures.last())),
+                                      30000);
+            QVERIFY2(qAbs(player.currentTime() - qint64(due)) <= 1, qPrintable(QString::number(player.currentTime())));
+        }
+        // In order, and each either shown or dropped.
+        for (int i = 1; i < pictures.pts.size(); ++i)
+            QVERIFY(pictures.pts[i] > pictures.pts[i - 1]);
+        const int passed = qRound(pictures.last() / 40.0) + 1;
+        QCOMPARE(pictures.pts.size() + player.picturesDroppedLate(), passed);
+        if (drops)
+            QVERIFY(player.picturesDroppedLate() > 0);
+        else
+            QCOMPARE(player.picturesDroppedLate(), 0);
+        player.close();
+    }
+
+    // Paused, the player is moved to 2.53 s, between two pictures and half a second after a key
+    // picture: the picture on screen there (2.52 s) is shown, the time says the place asked for,
+    // and the clock's moving on does not move the play. Played again, it goes on from there.
+    void seekWhilePausedShowsThePlace()
+    {
+        SteppedClock clock;
+        Pictures pictures;
+        MediaPlayer player;
+        player.setIdleBound(std::chrono::hours(1));
+        openOn(player, clock, pictures, m_file);
+        player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(!pictures.pts.isEmpty(), 30000);
+        clock.step(210);
+        QTRY_VERIFY_WITH_TIMEOUT(pictures.lastAt(200), 30000);
+
+        player.pause();
+        const int beforeSeek = pictures.pts.size();
+        player.seek(2530);
+        QVERIFY(player.isPlaying());
+        QVERIFY(player.paused());
+        QCOMPARE(player.currentTime(), qint64(2530));
+        QTRY_VERIFY_WITH_TIMEOUT(pictures.pts.size() > beforeSeek, 30000);
+        // Neither the key picture it was decoded from nor one after the place.
+        QCOMPARE(pictures.pts.size(), beforeSeek + 1);
+        QVERIFY2(pictures.lastAt(2520), qPrintable(QString::number(pictures.last())));
+        QCOMPARE(player.currentTime(), qint64(2530));
+
+        // A second paused seek, backwards, shows its place too.
+        player.seek(1000);
+        QTRY_VERIFY_WITH_TIMEOUT(pictures.pts.size() > beforeSeek + 1, 30000);
+        QVERIFY2(pictures.lastAt(1000), qPrintable(QString::number(pictures.last())));
+        QCOMPARE(player.currentTime(), qint64(1000));
+
+        // The clock leaps while paused: the play does not follow it. Played again, the next
+        // picture is the one after the still, and the play runs on with the clock from there.
+        // (The clock moves in steps far shorter than a picture until the play has resumed: what
+        // moves before the player has seen the play belongs to the pause.)
+        clock.step(5000);
+        const int shown = pictures.pts.size();
+        player.play();
+        QVERIFY(!player.paused());
+        QTRY_VERIFY_WITH_TIMEOUT((clock.step(2), pictures.pts.size() > shown), 30000);
+        QVERIFY2(pictures.lastAt(1040), qPrintable(QString::number(pictures.last())));
+        clock.step(400);
+        QTRY_VERIFY2_WITH_TIMEOUT(pictures.lastAt(1440), qPrintable(QString::number(pictures.last())), 30000);
+        QVERIFY(qAbs(player.currentTime() - 1440) <= 1);
+        player.close();
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_MediaPlayerPosition)
+#include "tst_MediaPlayerPosition.moc"
