@@ -3,12 +3,15 @@
 // The synchronised video's controls for the multi-host test: in the central's command file
 //   sync                 the distribution page's "同步影院" on the round's first file
 //   play | pause | seek MS | volume DB | mute 0|1 | syncstop    the controls' calls
+//   syncwindow           the page's panel in a window of its own (on an X display)
+//   syncshot PATH        saves that window, printing   shot <path> saved|failed
 // and what the central's player does, with the machine's monotonic clock in ms:
 //   sync open <identity>                     sync opened <total ms>       sync identity <identity>
 //   control <verb> <argument> position <ms> at <clock>
 //   central pos <ms> playing <0|1> paused <0|1> at <clock>   every 200 ms while a video runs
 
 #include "ShareCentralPage.h"
+#include "VideoSyncWindow.h"
 
 #include "app/AppComposition.h"
 #include "classroom/central/distribution/FileDistributeModule.h"
@@ -20,6 +23,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 class VideoSyncCentralPage
 {
@@ -58,6 +62,18 @@ public:
             m_say(QStringLiteral("sync open %1").arg(files.first()->identity()));
             return true;
         }
+        if (verb == QLatin1String("syncwindow")) {
+            m_window = std::make_unique<VideoSyncWindow>(
+                QStringLiteral("qrc:///CentralControl/Vorelindion/VideoSync_Panel.qml"), "part", m_part);
+            if (!m_window->ok())
+                m_say(QStringLiteral("syncwindow failed: %1").arg(m_window->error()));
+            return true;
+        }
+        if (verb == QLatin1String("syncshot")) {
+            const bool saved = m_window && m_window->save(arg);
+            m_say(QStringLiteral("shot %1 %2").arg(arg, saved ? QStringLiteral("saved") : QStringLiteral("failed")));
+            return true;
+        }
         if (verb == QLatin1String("play"))
             m_part->play();
         else if (verb == QLatin1String("pause"))
@@ -84,4 +100,5 @@ private:
     VideoSyncPart *m_part;
     Say m_say;
     QTimer m_poll;
+    std::unique_ptr<VideoSyncWindow> m_window;
 };

@@ -52,14 +52,18 @@
 //   video progress <received> of <pieces> at <ms>    when the whole file is here
 //   seat pos <ms> playing <0|1> paused <0|1> mute <0|1> volume <dB> at <ms>   every 200 ms
 //                                            while its player has the video open
+// With --video-sync-shot PNG (on an X display) the seat's view of it is shown in a window and
+// saved to PNG half a second after each picture that arrives while paused, printing
+//   shot <png> saved|failed at position <ms>
 //   seat_client --store DIR --password TEXT --seconds S [--handsup-after S] [--name-after S --name TEXT]
 //               [--answer --choice N --tf 0|1 --delay-ms D [--crafted]] [--share] [--live [--live-written PREFIX]]
-//               [--monitor COLOUR] [--camera [--camera-stale]] [--report-ms F,E] [--video-sync]
+//               [--monitor COLOUR] [--camera [--camera-stale]] [--report-ms F,E] [--video-sync [--video-sync-shot PNG]]
 #include "CameraSeatProbe.h"
 #include "GuiWatchdog.h"
 #include "LiveSeatView.h"
 #include "MonitorSeatProbe.h"
 #include "ShareSeatView.h"
+#include "VideoSyncWindow.h"
 
 #include "app/AppComposition.h"
 #include "classroom/seat/ApplyModule.h"
@@ -159,7 +163,8 @@ int main(int argc, char **argv)
                        {QStringLiteral("camera"), QStringLiteral("report the seat's camera sender")},
                        {QStringLiteral("camera-stale"), QStringLiteral("send a late 176 of the previous camera run")},
                        {QStringLiteral("report-ms"), QStringLiteral("report timing"), QStringLiteral("first,every")},
-                       {QStringLiteral("video-sync"), QStringLiteral("print the synchronised video's state")}});
+                       {QStringLiteral("video-sync"), QStringLiteral("print the synchronised video's state")},
+                       {QStringLiteral("video-sync-shot"), QStringLiteral("show the synchronised video's view and save it here once paused"), QStringLiteral("png")}});
     parser.process(app);
 
     const bool share = parser.isSet(QStringLiteral("share"));
@@ -241,6 +246,28 @@ int main(int argc, char **argv)
                     .arg(ShareSeatView::now()));
         });
         videoWatch.start(200);
+    }
+    // The seat's view in a window of its own, saved once a picture arrived while paused (the
+    // last such picture wins): what the student sees after the teacher moved a paused video.
+    std::unique_ptr<VideoSyncWindow> videoWindow;
+    QTimer videoShot;
+    if (parser.isSet(QStringLiteral("video-sync-shot"))) {
+        videoWindow = std::make_unique<VideoSyncWindow>(QStringLiteral("qrc:///Coop/CoopTop/VideoSync_View.qml"),
+                                                        "presenter", &videoSync);
+        if (!videoWindow->ok())
+            say(QStringLiteral("video window failed: %1").arg(videoWindow->error()));
+        const QString path = parser.value(QStringLiteral("video-sync-shot"));
+        videoShot.setSingleShot(true);
+        videoShot.setInterval(500);
+        QObject::connect(&videoShot, &QTimer::timeout, &videoSync, [&videoWindow, &videoSync, path] {
+            say(QStringLiteral("shot %1 %2 at position %3")
+                    .arg(path, videoWindow->save(path) ? QStringLiteral("saved") : QStringLiteral("failed"))
+                    .arg(videoSync.player()->currentTime()));
+        });
+        QObject::connect(&videoSync, &VideoSyncPresentModule::receiveFrame, &videoSync, [&videoSync, &videoShot] {
+            if (videoSync.player()->paused())
+                videoShot.start();
+        });
     }
     QObject::connect(agent.powerReporter(), &QThread::finished, &agent, [&agent] {
         say(QStringLiteral("power reported %1 %2")

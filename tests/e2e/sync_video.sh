@@ -2,11 +2,14 @@
 # The synchronised video across four hosts of a private test LAN: the program's composition runs
 # the central in h1 (central_node) and seats in h2 and h3 (seat_client). The teacher distributes a
 # test video (made by ffmpeg) in a round that stays open, opens it with "同步影院" and then pauses,
-# plays, seeks, changes the volume and mutes through the controls' calls; each seat's player
-# position is read back every 200 ms and set against the central's at the same instant of the
-# machine's monotonic clock. A seat that logs in from h4 while the video runs fetches the file and
+# plays, seeks, changes the volume and mutes through the controls' calls, then pauses, moves the
+# paused video back and plays it again; each seat's player position is read back every 200 ms and
+# set against the central's at the same instant of the machine's monotonic clock. A seat that logs in from h4 while the video runs fetches the file and
 # starts in step. Ending the synchronised video stops it on every seat.
-#   usage: tests/e2e/sync_video.sh PATH/TO/central_node PATH/TO/seat_client
+#   usage: [SYNC_SHOTS=DIR] tests/e2e/sync_video.sh PATH/TO/central_node PATH/TO/seat_client
+# With SYNC_SHOTS the central (h1) and the first seat (h2) run on X displays of their own with the
+# program's synchronised video pages in windows, and save what they show after the paused seek to
+# DIR/syncvideo_teacher.png and DIR/syncvideo_seat.png.
 # Figures printed: per seat, the offset from the central while both play (median, p95, largest),
 # the time each control took to reach it, and the joining seat's offset at its start.
 set -euo pipefail
@@ -22,9 +25,18 @@ mkdir -p "$work/src"
 ffmpeg -v error -y -f lavfi -i "testsrc2=size=320x240:rate=25" -t 60 -c:v libx264 -preset ultrafast -g 25 \
     -pix_fmt yuv420p "$work/src/lesson.mp4"
 
+shots=${SYNC_SHOTS:+$(mkdir -p "$SYNC_SHOTS" && readlink -f "$SYNC_SHOTS")}
+# With shots: the prefix that runs a host's program on an X display of its own, with the scene graph
+# the video pages draw with (words split where it is used; the hosts' shell keeps no functions).
+display=${shots:+env -u QT_QUICK_BACKEND QT_QPA_PLATFORM=xcb $root/scripts/xvfb-display.sh -s 1280x800x24}
 start_seat() {
     local i=$1
     mkdir -p "$work/home$i"
+    if [ -n "$shots" ] && [ "$i" = 2 ]; then
+        in_host "$i" env HOME="$work/home$i" $display "$seat" --password "pw" --seconds 170 --video-sync \
+            --video-sync-shot "$shots/syncvideo_seat.png" > "$work/seat$i.out" 2> "$work/seat$i.err" &
+        return
+    fi
     in_host "$i" env HOME="$work/home$i" "$seat" --password "pw" --seconds 170 --video-sync \
         > "$work/seat$i.out" 2> "$work/seat$i.err" &
 }
@@ -33,7 +45,7 @@ say_to() { echo "$1" >> "$work/commands"; sleep "$2"; }
 run_lan() {
     : > "$work/commands"
     mkdir -p "$work/home1"
-    in_host 1 env HOME="$work/home1" "$central" --address "$HOST_SUBNET.1" --password "pw" --seconds 180 \
+    in_host 1 env HOME="$work/home1" $display "$central" --address "$HOST_SUBNET.1" --password "pw" --seconds 180 \
         --commands "$work/commands" > "$work/central.out" 2> "$work/central.err" &
     local central_pid=$!
     wait_for "$work/central.out" "^chart [0-9a-f]{96}$" 40 || return 1
@@ -46,6 +58,7 @@ run_lan() {
     for i in 2 3; do
         wait_for "$work/seat$i.out" "^file [0-9]+ complete " 60 || return 1
     done
+    [ -z "$shots" ] || say_to syncwindow 0
     say_to sync 0
     wait_for "$work/central.out" "^sync opened " 20 || return 1
     for i in 2 3; do
@@ -58,6 +71,11 @@ run_lan() {
     say_to "volume -20" 2
     say_to "mute 1" 2
     say_to "mute 0" 2
+    # Paused and moved back: every player shows the picture of the new place and stands there.
+    say_to pause 1
+    say_to "seek 10000" 3
+    [ -z "$shots" ] || say_to "syncshot $shots/syncvideo_teacher.png" 1
+    say_to play 3
     # A student logs in while the video runs.
     start_seat 4
     wait_for "$work/central.out" "^login [0-9]+ [0-9]+ from $HOST_SUBNET.4$" 60 || return 1
@@ -75,7 +93,7 @@ run_lan() {
     [ $ok = 1 ]
 }
 export -f run_lan wait_for start_seat say_to
-export central seat work root
+export central seat work root shots display
 
 status=0
 "$root/scripts/lan.sh" -n 4 -- bash -c run_lan || status=1
