@@ -153,7 +153,7 @@ private slots:
         const int shown = pictures.pts.size();
         player.play();
         QVERIFY(!player.paused());
-        QTRY_VERIFY_WITH_TIMEOUT((clock.step(2), pictures.pts.size() > shown), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT((clock.step(1), pictures.pts.size() > shown), 30000);
         QVERIFY2(pictures.lastAt(1040), qPrintable(QString::number(pictures.last())));
         clock.step(400);
         QTRY_VERIFY2_WITH_TIMEOUT(pictures.lastAt(1440), qPrintable(QString::number(pictures.last())), 30000);
