@@ -215,20 +215,35 @@ private slots:
     }
 
     // Sound-only files, among them one whose decoded frames are longer than the 100 ms device
-    // buffer: each is heard whole at its pitch, and the run ends once with playFinished.
+    // buffer and one with a cover picture (a video stream that never plays): each is heard whole at
+    // its pitch, its time runs with it to the end, and the run ends once with playFinished.
     void playsSoundOnlyFiles_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("encoding");
-        QTest::newRow("48 kHz AAC, 21 ms frames") << "tone.m4a" << QStringList{"-ar", "48000", "-c:a", "aac"};
-        QTest::newRow("8 kHz PCM WAV, 256 ms frames") << "tone.wav" << QStringList{"-ar", "8000", "-c:a", "pcm_s16le"};
+        QTest::addColumn<uint>("width"); // of the video stream, 0 for none
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("48 kHz AAC, 21 ms frames")
+            << "tone.m4a" << QStringList{"-ar", "48000", "-c:a", "aac"} << 0u << 3.0;
+        QTest::newRow("8 kHz PCM WAV, 256 ms frames")
+            << "tone.wav" << QStringList{"-ar", "8000", "-c:a", "pcm_s16le"} << 0u << 3.0;
+        // Longer than the decoded sound the player holds, so that the file's end (which ends the
+        // picture stream too) is read only near the end of the play.
+        QTest::newRow("AAC with a cover picture")
+            << "cover.m4a"
+            << QStringList{"-f", "lavfi", "-i", "testsrc=size=64x64:rate=1", "-map", "0:a", "-map", "1:v",
+                           "-t", "8", "-frames:v", "1", "-ar", "48000", "-c:a", "aac", "-c:v", "png",
+                           "-disposition:v", "attached_pic"}
+            << 64u << 8.0;
     }
 
     void playsSoundOnlyFiles()
     {
         QFETCH(QString, name);
         QFETCH(QStringList, encoding);
-        constexpr double Seconds = 3.0;
+        QFETCH(uint, width);
+        QFETCH(double, seconds);
+        const double Seconds = seconds;
         const QString file = m_dir.filePath(name);
         QProcess ffmpeg;
         ffmpeg.start("ffmpeg", QStringList{"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=48000",
@@ -239,9 +254,11 @@ private slots:
 
         SinkRecorder recorder(m_dir.filePath(name + ".sink.wav"));
         QVERIFY(recorder.start());
+        TimeLog log;
         MediaPlayer player;
         // Only notifies wake its threads (a missed one stalls the play for an hour).
         player.setIdleBound(std::chrono::hours(1));
+        log.watch(player);
         QSignalSpy opened(&player, &MediaPlayer::openFinished);
         QSignalSpy finished(&player, &MediaPlayer::playFinished);
         QVERIFY(openSpeaker(player));
@@ -257,8 +274,17 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, int(Seconds * 1000) + 5000);
         QVERIFY(!player.isPlaying());
         QCOMPARE(player.currentTime(), 0);
-        QCOMPARE(player.videoWidth(), 0u);
-        QCOMPARE(player.videoHeight(), 0u);
+        // The time ran with the sound in small steps to its end (a second without a report would
+        // be a time that stood while the sound played), then went back to the start.
+        const QList<qint64> times = log.take();
+        QVERIFY(times.size() > 2);
+        QCOMPARE(times.last(), 0);
+        QVERIFY2(times.first() < 1000, qPrintable(QString::number(times.first())));
+        QVERIFY2(times[times.size() - 2] > Seconds * 1000 - 500, qPrintable(QString::number(times[times.size() - 2])));
+        for (int i = 1; i < times.size() - 1; ++i)
+            QVERIFY2(times[i] - times[i - 1] < 1000, qPrintable(QString("%1 %2").arg(times[i - 1]).arg(times[i])));
+        QCOMPARE(player.videoWidth(), width);
+        QCOMPARE(player.videoHeight(), width);
         QCOMPARE(player.takeFrame(), nullptr);
         player.close();
 

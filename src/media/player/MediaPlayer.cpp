@@ -22,6 +22,10 @@ namespace {
 // While a picture or sound waits for its time, the play loop looks again at least this often.
 constexpr double PlayLongestDueWaitMs = 10.0;
 
+// While a picture waits, or the last one handed out is younger than this on the clock, the time
+// reported is the pictures'; beyond it (a cover picture, a stream's still) it is the clock's.
+constexpr double PictureTellsMs = 500.0;
+
 // In steady pace sound goes out this long before its time, so that the output holds some.
 constexpr double SteadyLeadMs = 50.0;
 // The most sound blocks one pass of the play loop writes (a block is a tenth of the output's
@@ -54,6 +58,7 @@ struct MediaPlayer::RunState
     // late for; a stream's clock follows the pictures as they come.
     bool keepTime = false;
     bool pictureShown = false;
+    double lastPicturePts = -1e18;
 };
 
 MediaPlayer::MediaPlayer(QObject *parent)
@@ -529,7 +534,9 @@ void MediaPlayer::takeVideo(RunState &s)
 void MediaPlayer::showStill(RunState &s)
 {
     takeVideo(s);
-    if (s.video && m_presentQueue.hasRoom() && m_presentQueue.push(s.video)) {
+    if (s.video && m_presentQueue.hasRoom()) {
+        s.lastPicturePts = s.video->pts;
+        m_presentQueue.push(s.video);
         s.video = nullptr;
         s.pictureShown = true;
         emit presented();
@@ -612,10 +619,10 @@ bool MediaPlayer::playPass(MediaClocker &clock, RunState &s)
 
     const double now = clock.position(m_audioSpeaker->processedUSecs() - m_audioSpeaker->bufferedUSecs());
 
-    // While pictures are still to come the time is that of the picture handed out last, which is
-    // what the view under the time shows; the clock may run ahead of it or, anchored on late
-    // sound, behind it.
-    const bool picturesTell = m_reader.hasVideo() && m_parameters.video && !s.videoEnd;
+    // While pictures come the time is that of the picture handed out last, which is what the view
+    // under the time shows; the clock may run ahead of it or, anchored on late sound, behind it.
+    const bool picturesTell = m_reader.hasVideo() && m_parameters.video && !s.videoEnd
+        && (s.video || now - s.lastPicturePts < PictureTellsMs);
     const auto update = [&] {
         if (!picturesTell && now - double(m_currentTime.load()) > 3)
             setCurrentTime(qint64(now));
@@ -722,6 +729,7 @@ bool MediaPlayer::playPass(MediaClocker &clock, RunState &s)
             s.lastVideo = qint64(double(m_timelineOffset.load() - m_seekBase.load() + m_currentTime.load()) - s.negShift);
         }
         reportPicture(s.video->pts);
+        s.lastPicturePts = s.video->pts;
         if (m_presentQueue.hasRoom() && m_presentQueue.push(s.video)) {
             s.video = nullptr;
             s.pictureShown = true;
