@@ -142,26 +142,35 @@ private slots:
     }
 
     // Without sound, pictures follow elapsed time plus the start position; the first picture
-    // anchors the video clock and a picture more than 10 ms late moves the anchor.
+    // anchors the video clock and a picture more than 10 ms late moves the anchor, unless late
+    // pictures are not to set the clock back (a file's play that keeps its time).
     void videoDueOnElapsedTime_data()
     {
+        QTest::addColumn<bool>("setBack");
         QTest::addColumn<double>("e");
         QTest::addColumn<double>("pts");
         QTest::addColumn<int>("result");
         QTest::addColumn<double>("positionAfter");
-        QTest::newRow("one ms early waits") << 39.0 << 1040.0 << 0 << 1039.0;
-        QTest::newRow("on time is shown") << 40.0 << 1040.0 << 1 << 1040.0;
-        QTest::newRow("10 ms late keeps the anchor") << 50.0 << 1040.0 << 1 << 1050.0;
-        QTest::newRow("40 ms late re-anchors on the picture") << 80.0 << 1040.0 << 1 << 1040.0;
+        QTest::newRow("one ms early waits") << true << 39.0 << 1040.0 << 0 << 1039.0;
+        QTest::newRow("on time is shown") << true << 40.0 << 1040.0 << 1 << 1040.0;
+        QTest::newRow("10 ms late keeps the anchor") << true << 50.0 << 1040.0 << 1 << 1050.0;
+        QTest::newRow("40 ms late re-anchors on the picture") << true << 80.0 << 1040.0 << 1 << 1040.0;
+        QTest::newRow("40 ms late keeps the time when late pictures do not set back")
+            << false << 80.0 << 1040.0 << 1 << 1080.0;
+        QTest::newRow("a 3 s stall keeps the time when late pictures do not set back")
+            << false << 3040.0 << 1040.0 << 1 << 4040.0;
+        QTest::newRow("early still waits when late pictures do not set back") << false << 39.0 << 1040.0 << 0 << 1039.0;
     }
     void videoDueOnElapsedTime()
     {
+        QFETCH(bool, setBack);
         QFETCH(double, e);
         QFETCH(double, pts);
         QFETCH(int, result);
         QFETCH(double, positionAfter);
         const qint64 origin = m_nowUs;
         MediaClocker clock = make();
+        clock.setLatePicturesSetBack(setBack);
         clock.init(48000);
         clock.start(1000);
         QCOMPARE(clock.videoDue(1000), 1);
