@@ -2,8 +2,12 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
+
 // The media clock on a stepped clock: the audio anchor and the 3 ms contiguity of written sound,
-// the picture rules on sound and on elapsed time, video taking the clock over, and pausing.
+// the picture rules on sound and on elapsed time, video taking the clock over, pictures keeping
+// to the sound of a device that starts late, and pausing.
 class tst_MediaClocker : public QObject
 {
     Q_OBJECT
@@ -178,6 +182,72 @@ private slots:
         m_nowUs = origin + qint64(e * 1000);
         QCOMPARE(clock.videoDue(pts), result);
         QCOMPARE(clock.position(0), positionAfter);
+    }
+
+    // A player on the clock as the stream player drives it, every 5 ms: the position from what the
+    // device reports played, 10 ms blocks of contiguous sound while its 100 ms buffer has room,
+    // 30 fps pictures as they fall due. The device starts consuming only startMs after the play
+    // started and reports what it consumed in steps of stepMs. Once the sound has been heard, every
+    // picture must be shown when the sound of its time is being consumed (within 40 ms), and the
+    // pictures must keep coming.
+    void picturesFollowSoundOfALateDevice_data()
+    {
+        QTest::addColumn<int>("startMs");
+        QTest::addColumn<int>("stepMs");
+        QTest::newRow("device starts at once") << 0 << 20;
+        QTest::newRow("device starts 300 ms late") << 300 << 20;
+        QTest::newRow("device starts 700 ms late") << 700 << 20;
+        QTest::newRow("device starts 700 ms late, reports every 60 ms") << 700 << 60;
+    }
+    void picturesFollowSoundOfALateDevice()
+    {
+        QFETCH(int, startMs);
+        QFETCH(int, stepMs);
+        const qint64 origin = m_nowUs;
+        MediaClocker clock = make();
+        clock.init(48000);
+        clock.start(0);
+        const qint64 bufferUs = 100000;
+        const int blockSamples = 480; // 10 ms
+        qint64 writtenUs = 0;
+        qint64 consumedUs = 0;
+        int picture = 0;
+        int shownAfterHeard = 0;
+        double worst = 0;
+        double worstPts = -1;
+        for (qint64 t = 0; t <= 4000000; t += 5000) {
+            m_nowUs = origin + t;
+            if (t >= qint64(startMs) * 1000)
+                consumedUs = std::min(writtenUs, consumedUs + 5000);
+            const qint64 reportedUs = consumedUs / (stepMs * 1000) * (stepMs * 1000);
+            clock.position(reportedUs);
+            while (bufferUs - (writtenUs - reportedUs) > 10000) {
+                AudioBlock b = block(double(writtenUs) / 1000.0, blockSamples);
+                if (clock.audioDue(b) <= 0)
+                    break;
+                writtenUs += b.durationUs;
+            }
+            const double pts = picture * 100.0 / 3.0;
+            if (clock.videoDue(pts) <= 0)
+                continue;
+            ++picture;
+            if (reportedUs <= 0)
+                continue; // nothing heard yet: the pictures run on elapsed time
+            ++shownAfterHeard;
+            const double off = pts - double(consumedUs) / 1000.0;
+            if (std::abs(off) > std::abs(worst)) {
+                worst = off;
+                worstPts = pts;
+            }
+        }
+        QVERIFY2(std::abs(worst) <= 40.0,
+                 qPrintable(QStringLiteral("picture %1 shown %2 ms from its sound").arg(worstPts).arg(worst)));
+        // The pictures kept up with the sound to the end of the run.
+        const double lastPts = (picture - 1) * 100.0 / 3.0;
+        QVERIFY2(shownAfterHeard > 0 && lastPts >= double(consumedUs) / 1000.0 - 40.0 - 100.0 / 3.0,
+                 qPrintable(QStringLiteral("last picture %1 with the sound at %2 ms")
+                                .arg(lastPts)
+                                .arg(double(consumedUs) / 1000.0)));
     }
 
     void pauseFreezesPosition()

@@ -38,6 +38,7 @@ void MediaClocker::init(int sampleRate)
     m_queuedUs = 0;
     m_blocks.clear();
     m_consumedUs = 0;
+    m_heardSinceAnchor = false;
     dropVideoAnchor();
     m_lastShownTime = -1;
     m_lastShownPts = -1.0;
@@ -113,17 +114,36 @@ double MediaClocker::audioTime()
     if (m_lastPlayedUs < 0)
         return m_anchorPts;
     const qint64 played = m_lastPlayedUs - m_playedAtAnchor;
-    // Nothing heard since the anchor: the device may wait for more sound before it starts, and a
-    // block after a gap waits on this time, so it runs on elapsed time from the anchor.
-    if (played <= 0)
+    // Nothing heard since the anchor, nor of the sound queued before it: the device may wait for
+    // more sound before it starts, and a block after a gap waits on this time, so it runs on
+    // elapsed time from the anchor.
+    if (played <= 0 && m_consumedUs >= 0)
         return m_anchorPts + (e - m_audioAnchorTime);
     while (!m_blocks.empty() && m_consumedUs + m_blocks.front().durationUs <= played) {
         m_consumedUs += m_blocks.front().durationUs;
         m_blocks.pop_front();
     }
-    if (m_blocks.empty())
-        return m_queuedEndPts;
-    return m_blocks.front().pts + double(std::max<qint64>(0, played - m_consumedUs)) / 1000.0;
+    const double heard = m_blocks.empty()
+        ? m_queuedEndPts
+        : m_blocks.front().pts + double(std::max<qint64>(0, played - m_consumedUs)) / 1000.0;
+    followHeardSound(e, heard);
+    return heard;
+}
+
+void MediaClocker::followHeardSound(double e, double heard)
+{
+    // A picture ahead of the heard sound is shown on the elapsed clock (videoDue), which runs from
+    // the start of the play, not from the sound: a device that starts late (a sound server waiting
+    // for a fuller buffer, an output waking up) or anchored sound that came late would leave it,
+    // and the pictures with it, that far ahead of the sound for the rest of the play. When the
+    // sound of an anchor is first heard, the elapsed clock is set back to it.
+    if (m_heardSinceAnchor)
+        return;
+    m_heardSinceAnchor = true;
+    if (videoClock(e) <= heard)
+        return;
+    m_base = heard - e;
+    dropVideoAnchor();
 }
 
 int MediaClocker::audioDue(const AudioBlock &block)
@@ -143,13 +163,19 @@ int MediaClocker::audioDue(const AudioBlock &block)
     } else {
         return 0;
     }
+    if (newAnchor) {
+        const qint64 playedNow = std::max<qint64>(0, m_lastPlayedUs);
+        // Sound queued before this block and not yet heard plays first: its heard part is counted
+        // from the new anchor on (a negative consumed length: heard before the anchor).
+        if (!m_blocks.empty())
+            m_consumedUs -= playedNow - m_playedAtAnchor;
+        m_anchorPts = block.pts;
+        m_playedAtAnchor = playedNow;
+        m_audioAnchorTime = e;
+        m_heardSinceAnchor = false;
+    }
     m_blocks.push_back(block);
     m_queuedEndPts = block.pts + double(block.samples) * 1000.0 / m_sampleRate;
-    if (newAnchor) {
-        m_anchorPts = block.pts;
-        m_playedAtAnchor = std::max<qint64>(0, m_lastPlayedUs);
-        m_audioAnchorTime = e;
-    }
     m_totalSamples += block.samples;
     m_queuedUs = m_totalSamples * 1000000 / m_sampleRate;
     if (hasVideoAnchor()) {

@@ -51,6 +51,7 @@ private:
     double videoClock(double e) const;
     void setVideoAnchor(double e, double position);
     void dropVideoAnchor();
+    void followHeardSound(double e, double heard);
 
     Clock m_clock;
     int m_sampleRate = 48000;
@@ -68,6 +69,7 @@ private:
     double m_queuedEndPts = 0.0;
     qint64 m_lastPlayedUs = 0;
     qint64 m_consumedUs = 0;
+    bool m_heardSinceAnchor = false; // sound was heard since the audio anchor
     std::deque<AudioBlock> m_blocks; // oldest first
 
     double m_videoAnchorTime = -1;
