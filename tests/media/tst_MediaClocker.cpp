@@ -7,7 +7,8 @@
 
 // The media clock on a stepped clock: the audio anchor and the 3 ms contiguity of written sound,
 // the picture rules on sound and on elapsed time, video taking the clock over, pictures keeping
-// to the sound of a device that starts late, and pausing.
+// to the sound of a device that starts late, sound after a dry-out, the end of a play whose output
+// ran dry or keeps its last sound, and pausing.
 class tst_MediaClocker : public QObject
 {
     Q_OBJECT
@@ -25,6 +26,42 @@ class tst_MediaClocker : public QObject
         b.bytes = samples * 2;
         return b;
     }
+
+
+    // A sound output on the stepped clock, as a sound server drives it: it holds at most bufferUs,
+    // starts playing startUs after the run began, consumes in real time and reports what it played
+    // in steps of stepUs. One that keeps its last sound (keepsLast) waits after running dry until it
+    // holds all but 20 ms of its buffer again, as a server waits for a fuller buffer before it
+    // starts a stream; otherwise it plays whatever it is given at once.
+    struct SteppedOutput
+    {
+        qint64 bufferUs = 100000;
+        qint64 startUs = 0;
+        qint64 stepUs = 20000;
+        bool keepsLast = false;
+        qint64 writtenUs = 0;
+        qint64 consumedUs = 0;
+        bool playing = false;
+        qint64 movedAtUs = 0; // when the reported length last changed
+
+        qint64 reported() const { return consumedUs / stepUs * stepUs; }
+        bool hasRoomFor(qint64 us) const { return bufferUs - (writtenUs - consumedUs) > us; }
+        // One tick of tickUs ending at t (from the start of the run).
+        void tick(qint64 t, qint64 tickUs)
+        {
+            const qint64 before = reported();
+            const qint64 held = writtenUs - consumedUs;
+            if (!playing && t >= startUs && held > 0 && (!keepsLast || held >= bufferUs - 20000))
+                playing = true;
+            if (playing) {
+                consumedUs = std::min(writtenUs, consumedUs + tickUs);
+                if (consumedUs == writtenUs && keepsLast)
+                    playing = false;
+            }
+            if (reported() != before)
+                movedAtUs = t;
+        }
+    };
 
 private slots:
     void init() { m_nowUs = 5000000; }
@@ -248,6 +285,136 @@ private slots:
                  qPrintable(QStringLiteral("last picture %1 with the sound at %2 ms")
                                 .arg(lastPts)
                                 .arg(double(consumedUs) / 1000.0)));
+    }
+
+    // A 100 ms block at 0 was played through (the output ran dry at 100 ms); then more sound is
+    // written back to back (contiguous, so without asking the clock) and played in part. What is
+    // written after the dry-out counts as heard only as the output plays it, not at once.
+    void positionAfterTheDeviceRanDry_data()
+    {
+        QTest::addColumn<QList<double>>("written"); // the blocks' times after the dry-out
+        QTest::addColumn<double>("writtenAt");      // elapsed when they are written
+        QTest::addColumn<qint64>("playedUs");       // what the output reports then, at writtenAt + 40
+        QTest::addColumn<double>("position");
+        QTest::newRow("back to back, nothing of it played yet") << QList<double>{100} << 150.0 << qint64(100000) << 100.0;
+        QTest::newRow("back to back, 40 ms of it played") << QList<double>{100} << 150.0 << qint64(140000) << 140.0;
+        QTest::newRow("two blocks back to back, 150 ms played")
+            << QList<double>{100, 200} << 150.0 << qint64(250000) << 250.0;
+        // A block that does not follow the sound before it anchors the clock anew.
+        QTest::newRow("a later block anchors anew") << QList<double>{300} << 300.0 << qint64(120000) << 320.0;
+    }
+    void positionAfterTheDeviceRanDry()
+    {
+        QFETCH(QList<double>, written);
+        QFETCH(double, writtenAt);
+        QFETCH(qint64, playedUs);
+        QFETCH(double, position);
+        const qint64 origin = m_nowUs;
+        MediaClocker clock = make();
+        clock.init(48000);
+        clock.start(0);
+        QCOMPARE(clock.audioDue(block(0)), 1);
+        m_nowUs = origin + 100000;
+        QCOMPARE(clock.position(100000), 100.0);
+        m_nowUs = origin + qint64(writtenAt * 1000);
+        QCOMPARE(clock.position(100000), writtenAt); // drained: on elapsed time from the sound's end
+        for (double pts : written)
+            QCOMPARE(clock.audioDue(block(pts, 4800)), 1);
+        m_nowUs = origin + qint64((writtenAt + 40) * 1000);
+        QCOMPARE(clock.position(playedUs), position);
+    }
+
+    // A play seeked to 8 s in a 10 s media: 10 ms blocks of sound while the output has room, 25
+    // pictures a second (to 9.8 s) as they fall due, every 5 ms. Just before the last 40 ms of sound the play
+    // loop is starved for 200 ms (a busy machine), so the output runs dry; then it writes the rest
+    // and says the sound has ended. The play ends when its position reaches the end and every
+    // picture was shown. An output that plays what it is given at once must have played all the
+    // sound by then; one that keeps its last 40 ms (waiting for a fuller buffer that never comes)
+    // must not hold the end back for more than what it holds plus StoodStillMs, twice over.
+    void aSeekedPlayEndsWithItsSound_data()
+    {
+        QTest::addColumn<int>("startMs");
+        QTest::addColumn<int>("stepMs");
+        QTest::addColumn<bool>("keepsLast");
+        for (bool keepsLast : {false, true}) {
+            for (int startMs : {0, 300}) {
+                for (int stepMs : {20, 60}) {
+                    const QString name = QStringLiteral("%1, starts %2 ms late, reports every %3 ms")
+                                             .arg(keepsLast ? QStringLiteral("keeps the last sound")
+                                                            : QStringLiteral("runs dry"))
+                                             .arg(startMs)
+                                             .arg(stepMs);
+                    QTest::newRow(qPrintable(name)) << startMs << stepMs << keepsLast;
+                }
+            }
+        }
+    }
+    void aSeekedPlayEndsWithItsSound()
+    {
+        QFETCH(int, startMs);
+        QFETCH(int, stepMs);
+        QFETCH(bool, keepsLast);
+        const qint64 origin = m_nowUs;
+        const double seekPts = 8000;
+        const double endPts = 10000;
+        // The pictures end before the sound, as in a file whose sound runs longer: only the sound
+        // holds the clock at the end.
+        const double picturesEndPts = endPts - 200;
+        const qint64 tickUs = 5000;
+        SteppedOutput output;
+        output.startUs = qint64(startMs) * 1000;
+        output.stepUs = qint64(stepMs) * 1000;
+        output.keepsLast = keepsLast;
+        MediaClocker clock = make();
+        clock.init(48000);
+        clock.start(seekPts);
+        double nextSound = seekPts;
+        double nextPicture = seekPts;
+        qint64 starvedUntil = -1;
+        qint64 endedAt = -1;
+        double earliestWrongEnd = -1;
+        for (qint64 t = 0; t <= 6000000; t += tickUs) {
+            m_nowUs = origin + t;
+            output.tick(t, tickUs);
+            if (starvedUntil < 0 && nextSound >= endPts - 40)
+                starvedUntil = t + 200000;
+            if (t < starvedUntil)
+                continue;
+            // As the player does: the end is seen on a pass after the last sound was written.
+            const double now = clock.position(output.reported());
+            if (nextSound >= endPts && nextPicture >= picturesEndPts && now >= endPts) {
+                endedAt = t;
+                if (!keepsLast && output.consumedUs < output.writtenUs)
+                    earliestWrongEnd = double(output.writtenUs - output.consumedUs) / 1000.0;
+                break;
+            }
+            while (nextSound < endPts && output.hasRoomFor(10000)) {
+                if (clock.audioDue(block(nextSound, 480)) <= 0)
+                    break;
+                output.writtenUs += 10000;
+                nextSound += 10;
+                if (nextSound >= endPts)
+                    clock.soundEnded();
+            }
+            while (nextPicture < picturesEndPts && clock.videoDue(nextPicture) > 0)
+                nextPicture += 40;
+        }
+        QVERIFY2(endedAt >= 0, qPrintable(QStringLiteral("no end; sound written to %1, pictures to %2, output played %3 of %4 ms")
+                                              .arg(nextSound)
+                                              .arg(nextPicture)
+                                              .arg(output.consumedUs / 1000)
+                                              .arg(output.writtenUs / 1000)));
+        QVERIFY2(earliestWrongEnd < 0,
+                 qPrintable(QStringLiteral("the play ended %1 ms of sound before its sound had played").arg(earliestWrongEnd)));
+        // The clock sees the output stand still from when it last looked at it, at the latest the end
+        // of the starved stretch.
+        const qint64 heldUs = output.writtenUs - output.reported();
+        const qint64 stoodFromUs = std::max(output.movedAtUs, starvedUntil);
+        const qint64 boundUs = stoodFromUs + 2 * heldUs + qint64(MediaClocker::StoodStillMs * 1000) + 2 * tickUs;
+        QVERIFY2(endedAt <= boundUs, qPrintable(QStringLiteral("the play ended %1 ms after its output stood still, "
+                                                               "holding %2 ms")
+                                                    .arg((endedAt - stoodFromUs) / 1000)
+                                                    .arg(heldUs / 1000)));
     }
 
     void pauseFreezesPosition()

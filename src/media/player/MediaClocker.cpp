@@ -39,6 +39,8 @@ void MediaClocker::init(int sampleRate)
     m_blocks.clear();
     m_consumedUs = 0;
     m_heardSinceAnchor = false;
+    m_soundEnded = false;
+    m_playedMovedAt = 0;
     dropVideoAnchor();
     m_lastShownTime = -1;
     m_lastShownPts = -1.0;
@@ -91,9 +93,12 @@ void MediaClocker::dropVideoAnchor()
 
 double MediaClocker::position(qint64 playedUs)
 {
-    if (playedUs <= 0 || playedUs >= m_lastPlayedUs)
-        m_lastPlayedUs = playedUs;
     const double e = elapsed();
+    if (playedUs <= 0 || playedUs >= m_lastPlayedUs) {
+        if (playedUs != m_lastPlayedUs)
+            m_playedMovedAt = e;
+        m_lastPlayedUs = playedUs;
+    }
     if (hasVideoAnchor())
         return videoClock(e);
     if (hasAudioAnchor())
@@ -107,8 +112,10 @@ double MediaClocker::audioTime()
     const bool drained = (m_lastPlayedUs >= 0 && std::llabs(m_queuedUs - m_lastPlayedUs) < 10)
         || (m_lastPlayedUs <= 0 && m_queuedUs == 0);
     if (drained) {
+        // Everything queued was heard: sound written from here on counts as heard only as it plays,
+        // not at once against what was played before it.
         m_blocks.clear();
-        m_consumedUs = 0;
+        m_consumedUs = m_queuedUs - m_playedAtAnchor;
         return (e - m_audioAnchorTime) - double(m_queuedUs - m_playedAtAnchor) / 1000.0 + m_queuedEndPts;
     }
     if (m_lastPlayedUs < 0)
@@ -127,6 +134,15 @@ double MediaClocker::audioTime()
         ? m_queuedEndPts
         : m_blocks.front().pts + double(std::max<qint64>(0, played - m_consumedUs)) / 1000.0;
     followHeardSound(e, heard);
+    // After the last sound an output may keep what it holds for ever: one that ran dry waits for a
+    // fuller buffer before it plays again, and at the end of the media none comes. Once it has
+    // stood still for longer than that sound lasts, it no longer holds the clock, which runs on
+    // from the heard position, or the play would never reach its end.
+    if (m_soundEnded && !m_blocks.empty()) {
+        const double stoodFrom = m_playedMovedAt + double(m_queuedUs - m_lastPlayedUs) / 1000.0 + StoodStillMs;
+        if (e > stoodFrom)
+            return heard + (e - stoodFrom);
+    }
     return heard;
 }
 
@@ -144,6 +160,11 @@ void MediaClocker::followHeardSound(double e, double heard)
         return;
     m_base = heard - e;
     dropVideoAnchor();
+}
+
+void MediaClocker::soundEnded()
+{
+    m_soundEnded = true;
 }
 
 int MediaClocker::audioDue(const AudioBlock &block)
@@ -169,6 +190,8 @@ int MediaClocker::audioDue(const AudioBlock &block)
         // from the new anchor on (a negative consumed length: heard before the anchor).
         if (!m_blocks.empty())
             m_consumedUs -= playedNow - m_playedAtAnchor;
+        else
+            m_consumedUs = 0;
         m_anchorPts = block.pts;
         m_playedAtAnchor = playedNow;
         m_audioAnchorTime = e;

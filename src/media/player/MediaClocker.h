@@ -37,6 +37,8 @@ public:
     // 0: not yet; 1: show; 2: show, and video takes the clock over from the sound.
     int videoDue(double pts);
     double audioTime();
+    // No sound comes after what was queued (the media's sound has ended).
+    void soundEnded();
 
     // Inspection for the owner's logs and for tests.
     double elapsed() const;
@@ -45,6 +47,10 @@ public:
     double queuedEndPts() const { return m_queuedEndPts; }
     qint64 queuedUs() const { return m_queuedUs; }
     int blockCount() const { return int(m_blocks.size()); }
+
+    // Beyond the length of the sound it holds, how long an output that stopped taking sound after
+    // the last sound stands still before the clock runs on without it.
+    static constexpr double StoodStillMs = 100.0;
 
 private:
     qint64 nowUs() const;
@@ -70,6 +76,8 @@ private:
     qint64 m_lastPlayedUs = 0;
     qint64 m_consumedUs = 0;
     bool m_heardSinceAnchor = false; // sound was heard since the audio anchor
+    bool m_soundEnded = false;
+    double m_playedMovedAt = 0; // elapsed ms when the played length last changed
     std::deque<AudioBlock> m_blocks; // oldest first
 
     double m_videoAnchorTime = -1;

@@ -616,6 +616,8 @@ bool MediaPlayer::playPass(MediaClocker &clock, RunState &s)
 
     takeVideo(s);
     takeAudio(s);
+    if (s.audioEnd && !s.audio)
+        clock.soundEnded();
 
     const double now = clock.position(m_audioSpeaker->processedUSecs() - m_audioSpeaker->bufferedUSecs());
 
