@@ -145,6 +145,15 @@ int AudioSpeaker::sliceFrames(int maxFrames) const
     return std::clamp(m_output->bufferSize() / 10 / frameBytes, 1, std::max(1, maxFrames));
 }
 
+double AudioSpeaker::roomWaitMs(int bytes, int freeBytes, int frameBytes, int sampleRate)
+{
+    if (frameBytes <= 0 || sampleRate <= 0 || bytes <= 0)
+        return 0.0;
+    const double msPerByte = 1000.0 / double(frameBytes) / double(sampleRate);
+    const double missing = double(std::max(0, bytes - freeBytes + frameBytes));
+    return std::max(missing, double(bytes) / 2.0) * msPerByte;
+}
+
 qint64 AudioSpeaker::processedUSecs() const
 {
     return m_started.load() && m_output ? m_output->processedUSecs() : 0;

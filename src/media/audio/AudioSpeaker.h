@@ -63,6 +63,13 @@ public:
     // (PulseAudio: all but its 20 ms request size), and a longer slice would leave the stream
     // waiting for ever, a slice as long as the buffer never being written at all.
     int sliceFrames(int maxFrames) const;
+    // How long a writer waits for more than `bytes` to be free when freeBytes are, for an output
+    // of frameBytes a frame at sampleRate: until the output has played the missing part, but at
+    // least half of what is to be written. The sound server takes sound from the output in periods
+    // of its own, not frame by frame, so waking for the few frames missing would only poll (a
+    // thousand times a second); the output still holds all but about one slice while the writer
+    // waits.
+    static double roomWaitMs(int bytes, int freeBytes, int frameBytes, int sampleRate);
     qint64 processedUSecs() const;
     qint64 bufferedUSecs() const;
     bool isActive() const { return m_started.load() && m_output != nullptr; }

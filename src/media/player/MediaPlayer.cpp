@@ -771,8 +771,8 @@ void MediaPlayer::idleWait(std::uint64_t seen, RunState &s, double now)
         const int freeBytes = m_audioSpeaker->bytesFree();
         const int frameBytes = std::max(1, m_parameters.channels) * (m_parameters.sampleFormat == 3 ? 4 : 2);
         if (freeBytes <= s.block.bytes) {
-            const double missing = double(s.block.bytes - freeBytes + frameBytes) / frameBytes;
-            waitMs = std::min(waitMs, missing * 1000.0 / std::max(1, m_parameters.sampleRate));
+            waitMs = std::min(waitMs, AudioSpeaker::roomWaitMs(s.block.bytes, freeBytes, frameBytes,
+                                                               m_parameters.sampleRate));
         } else {
             waitMs = std::min(waitMs, s.block.pts - now);
         }

@@ -472,12 +472,10 @@ void RtpPlayer::run()
             if (audio && blockBuilt) {
                 const int freeBytes = m_audioSpeaker->bytesFree();
                 const int frameBytes = channels * bytesPerSample;
-                if (freeBytes <= block.bytes) {
-                    const double missing = double(block.bytes - freeBytes + frameBytes) / frameBytes;
-                    waitMs = std::min(waitMs, missing * 1000.0 / std::max(1, m_sampleRate));
-                } else {
+                if (freeBytes <= block.bytes)
+                    waitMs = std::min(waitMs, AudioSpeaker::roomWaitMs(block.bytes, freeBytes, frameBytes, m_sampleRate));
+                else
                     waitMs = std::min(waitMs, block.pts - now);
-                }
             }
             m_decodedSignal.waitFor(
                 seen, std::chrono::microseconds(qint64(std::clamp(waitMs, 0.5, PlayerLongestDueWaitMs) * 1000)));
