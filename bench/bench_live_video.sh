@@ -3,17 +3,26 @@
 # test LAN (scripts/lan.sh): the central (central_node, the program's composition) in h1, the seats
 # (seat_client --live, the program's composition with its windows on an X server of its own) in
 # h2.., each host with a sound server of its own (tests/support/pulse-sinks.sh). The file is made
-# here with ffmpeg: testsrc2 with a white picture every 2 s and a 1 kHz tone (wavering by 50 Hz, which
-# Speex's variable rate needs to keep it) that starts with each white picture and lasts 1 s. Printed:
+# here with ffmpeg: testsrc2 with a light flash picture every 2 s and a 1 kHz tone (wavering by 50
+# Hz, which Speex's variable rate needs to keep it) that starts with each flash and lasts 1 s, over
+# a soft 440 Hz hum that never stops (50 dB below full scale, under the seats' onset threshold), so
+# that a silent moment in a sink is a hole. The flashes come in four shades, one after the other,
+# so that a flash on a seat can be told from the ones 2, 4 and 6 s before it. Printed:
 #   - the central's CPU while it re-encodes and sends the file (user + system time over the play
 #     window as a share of one core; the file's pictures are scaled to 1280 x 720 before encoding);
 #   - each seat's CPU while it plays it;
 #   - the picture-to-sound offset on every seat: each tone onset as the seat's player writes it
-#     (plus what the output still held) against the white picture shown nearest to it; p50, p95 and
-#     the largest, per seat and over all seats. Goal: within +-80 ms on every seat.
+#     (plus what the output still held) against the flash shown nearest to it; a table of every
+#     onset by its second in the film, and p50, p95 and the largest, per seat and over all seats,
+#     of the onsets from the film's second 1 on. Goal: within +-80 ms on every seat;
 #   - beside it each seat's sound: how often its speaker ran dry (a hole of 20 ms or more) after the
 #     sound's first half second and the longest such hole (goal on a clean network: none), the
-#     same over the whole stream, and the holes in what the player wrote (sound given up).
+#     same over the whole stream, and the holes in what the player wrote (sound given up);
+#   - the central's own sound as its sink played it (recorded from the monitors of its sound
+#     server's sinks): the silent 10 ms blocks from the film's first sound to its last, and in how
+#     many of its half-seconds they fell (goal: none, as a local play of the file);
+#   - each seat's delay behind the central: each flash as the seat showed it against the same
+#     flash as the central showed it; p50, p95 and the largest per seat and over all seats.
 # The machine is shared: the load average is printed beside the figures.
 #   usage: bench/bench_live_video.sh PATH/TO/central_node PATH/TO/seat_client [SEATS] [SECONDS]
 # Build them in Release (cmake --build build/release --target bench_live_video). Needs root.
@@ -27,9 +36,16 @@ work=$(mktemp -d)
 trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
 source "$root/tests/e2e/e2e_common.sh"
 
+# The four shades of the flash (mean luma about 235, 226, 217 and 208), one every 2 s, round in 8 s.
+flashes=""
+shade=0
+for colour in 0xFFFFFF 0xF5F5F5 0xEAEAEA 0xE0E0E0; do
+    flashes="$flashes,drawbox=x=0:y=0:w=iw:h=ih:color=$colour:t=fill:enable='gte(mod(t,8),$shade)*lt(mod(t,8),$shade.1)'"
+    shade=$((shade + 2))
+done
 ffmpeg -v error -f lavfi \
-    -i "testsrc2=size=1920x1080:rate=30:duration=$seconds,drawbox=x=0:y=0:w=iw:h=ih:color=white:t=fill:enable='lt(mod(t,2),0.1)'" \
-    -f lavfi -i "aevalsrc='0.3*sin(2*PI*(1000*t+1.6*sin(2*PI*5*t)))*lt(mod(t,2),1)':s=48000:d=$seconds" \
+    -i "testsrc2=size=1920x1080:rate=30:duration=$seconds$flashes" \
+    -f lavfi -i "aevalsrc='0.3*sin(2*PI*(1000*t+1.6*sin(2*PI*5*t)))*lt(mod(t,2),1)+0.003*sin(2*PI*440*t)':s=48000:d=$seconds" \
     -c:v libx264 -preset veryfast -g 30 -pix_fmt yuv420p -c:a aac -shortest "$work/film.mp4"
 export central seat seats seconds root work
 
@@ -46,16 +62,21 @@ run_lan() {
     }
     mkdir -p "$work/home1"
     : > "$work/commands"
-    in_host 1 env HOME="$work/home1" QT_QPA_PLATFORM=offscreen "$root/tests/support/pulse-sinks.sh" \
+    # The central's sound server records what each of its sinks plays.
+    in_host 1 env HOME="$work/home1" QT_QPA_PLATFORM=offscreen RECORD="$work/central-sink" \
+        "$root/tests/support/pulse-sinks.sh" bash -c 'for sink in sinkOne sinkTwo; do
+                parecord -d "$sink.monitor" --raw --format=s16le --rate=48000 --channels=1 "$RECORD.$sink.raw" &
+            done
+            exec "$@"' central \
         "$central" --address "$HOST_SUBNET.1" --password pw --seconds 3600 --rows 4 --columns 8 \
-        --commands "$work/commands" > "$work/central.out" 2> /dev/null &
+        --commands "$work/commands" > "$work/central.out" 2> "$work/central.err" &
     wait_for "$work/central.out" "^chart [0-9a-f]{96}$" 40
     local i ticked=""
     for i in $(seq 2 $((seats + 1))); do
         mkdir -p "$work/home$i"
         in_host "$i" env HOME="$work/home$i" QT_QPA_PLATFORM=xcb "$root/tests/support/pulse-sinks.sh" \
             "$root/scripts/xvfb-display.sh" -s 1280x720x24 "$seat" --password pw --seconds 3600 --live \
-            > "$work/seat$i.out" 2> /dev/null &
+            > "$work/seat$i.out" 2> "$work/seat$i.err" &
         wait_for "$work/central.out" "^login [0-9]+ [0-9]+ from $HOST_SUBNET.$i\b" 60
         ticked="$ticked $(sed -n "s/^login \([0-9]*\) \([0-9]*\) from $HOST_SUBNET.$i\b.*/\1,\2/p" "$work/central.out" | head -1)"
     done
@@ -101,7 +122,7 @@ for i in $(seq 2 $((seats + 1))); do
     grep '^live summary' "$work/seat$i.out" | head -1 | sed "s/^/h$i /" || true
 done
 python3 - "$work" "$seats" <<'PY'
-import sys
+import glob, os, struct, sys
 work, seats = sys.argv[1], int(sys.argv[2])
 def pct(values, p):
     values = sorted(values)
@@ -117,7 +138,23 @@ def sound_of(counts):
     return (f"sound after its first 0.5 s: {field('underruns', later)} dry-outs, longest hole "
             f"{field('longest', later)} ms (whole stream: {field('underruns')} dry-outs, longest "
             f"{field('dry')} ms; {field('written')} ms written, {field('gaps')} holes in it)")
-every = []
+def whites(path):
+    # [(ms, shade)]: the shade is 0..3 from the brightest of the four, as that host saw them.
+    seen = []
+    for line in open(path):
+        if line.startswith("live white "):
+            w = line.split()
+            seen.append((int(w[2]), int(w[3])))
+    if not seen:
+        return []
+    top = max(l for _, l in seen)
+    return [(t, min(3, max(0, round((top - l) / 9)))) for t, l in seen]
+def summary(values):
+    a = [abs(v) for v in values]
+    return f"p50 {pct(values, 50)} ms, p95 of |x| {pct(a, 95)} ms, largest {max(a)} ms"
+
+central = whites(f"{work}/central.out")
+every, delays, table = [], [], {}
 for i in range(2, seats + 2):
     flashes, tones, counts = [], [], None
     for line in open(f"{work}/seat{i}.out"):
@@ -131,17 +168,66 @@ for i in range(2, seats + 2):
     offsets = []
     for t in tones:
         near = min(flashes, key=lambda f: abs(f - t), default=None)
-        if near is not None and abs(t - near) < 900:
+        if near is None or abs(t - near) >= 900:
+            continue
+        # The onset's second in the film: onsets come every 2 s from the first.
+        second = round((t - tones[0]) / 2000) * 2
+        table.setdefault(second, {})[i] = t - near
+        if second >= 1:
             offsets.append(t - near)
     every += offsets
     if offsets:
-        a = [abs(o) for o in offsets]
-        print(f"h{i} A/V offset (sound minus picture) over {len(offsets)} onsets: p50 {pct(offsets, 50)} ms, "
-              f"p95 of |offset| {pct(a, 95)} ms, largest {max(a)} ms; {sound_of(counts)}")
+        print(f"h{i} A/V offset (sound minus picture) over {len(offsets)} onsets from second 1: {summary(offsets)}; "
+              f"{sound_of(counts)}")
     else:
         print(f"h{i} A/V offset: no onset pairs ({len(flashes)} flashes, {len(tones)} tones); {sound_of(counts)}")
+    behind = []
+    for t, shade in whites(f"{work}/seat{i}.out"):
+        same = [c for c, s in central if s == shade and t - 3500 <= c <= t + 500]
+        if same:
+            behind.append(t - min(same, key=lambda c: abs(t - 1000 - c)))
+    delays += behind
+    if behind:
+        print(f"h{i} delay behind the central (its flash minus the central's) over {len(behind)} flashes: "
+              f"{summary(behind)}")
+    else:
+        print(f"h{i} delay behind the central: no flash pairs ({len(central)} flashes on the central)")
+if table:
+    print("A/V offset by the onset's second in the film (ms, sound minus picture):")
+    print("second " + " ".join(f"{'h' + str(i):>6}" for i in range(2, seats + 2)))
+    for second in sorted(table):
+        row = table[second]
+        print(f"{second:>6} " + " ".join(f"{row[i]:>6}" if i in row else f"{'-':>6}" for i in range(2, seats + 2)))
 if every:
     a = [abs(o) for o in every]
     verdict = "met" if pct(a, 95) <= 80 else "not met"
-    print(f"all seats: p95 of |A/V offset| {pct(a, 95)} ms over {len(every)} onsets (goal 80 ms: {verdict})")
+    print(f"all seats: p95 of |A/V offset| from second 1 {pct(a, 95)} ms over {len(every)} onsets "
+          f"(goal 80 ms: {verdict})")
+if delays:
+    print(f"all seats: delay behind the central {summary(delays)} over {len(delays)} flashes")
+
+# The central's sinks: silent 10 ms blocks (every sample within +-8 of zero) from the first block
+# with sound to the last, in the sink that played the film.
+best = None
+for path in sorted(glob.glob(f"{work}/central-sink.*.raw")):
+    data = open(path, "rb").read()
+    n = len(data) // 2
+    samples = struct.unpack(f"<{n}h", data[: n * 2])
+    blocks = [max(map(abs, samples[k : k + 480])) > 8 for k in range(0, n - 479, 480)]
+    if True not in blocks:
+        continue
+    first = blocks.index(True)
+    last = len(blocks) - 1 - blocks[::-1].index(True)
+    span = blocks[first : last + 1]
+    silent = [k for k, loud in enumerate(span) if not loud]
+    halves = len({k // 50 for k in silent})
+    found = (os.path.basename(path).split(".")[1], len(span) / 100, len(silent), halves, len(span) // 50)
+    if best is None or found[1] > best[1]:
+        best = found
+if best:
+    sink, seconds_heard, silent, halves, all_halves = best
+    print(f"central's sink ({sink}): {silent} silent 10 ms blocks over {seconds_heard:.1f} s of sound, "
+          f"in {halves} of {all_halves} half-seconds (goal: none)")
+else:
+    print("central's sink: no sound recorded")
 PY

@@ -11,6 +11,8 @@
 //   live session 1 ssrc <id> group <group> bitrate <kbit/s> sound <0|1> <ms>   (0 <ms> at its end)
 //   live launched <port> <ms>             the session's retransmission server listens
 //   live open failed <path>
+//   live white <ms> <luma>                each white picture the central shows after one that was
+//                                         not, with its mean luma
 //   live stats frames <sent> audio <packets> stills <n> sound gap <ms> permit wait <ms> sound turn <ms>
 //       not played here <n> not shown here <n>
 //                                         every second while a session runs: the longest the
@@ -60,6 +62,9 @@ public:
                          [this](const QString &path) { m_say(QStringLiteral("live open failed ") + path); });
         QObject::connect(&m_poll, &QTimer::timeout, &m_poll, [this] { poll(); });
         m_poll.start(IdlePollMs);
+        // The pictures the central shows itself, as the seats' view looks at theirs.
+        QObject::connect(m_live, &VideoLiveModule::receiveFrame, &m_poll,
+                         [this](int width, int height, const QByteArray &data) { noteFrame(width, height, data); });
     }
 
     // A command of the file; false when it is none of the live video's.
@@ -95,6 +100,25 @@ public:
     }
 
 private:
+    void noteFrame(int width, int height, const QByteArray &data)
+    {
+        if (width <= 0 || height <= 0 || data.size() < width * height)
+            return;
+        // The mean of a sparse grid of the luma plane: a white picture is a flash.
+        const auto *luma = reinterpret_cast<const uchar *>(data.constData());
+        qint64 total = 0;
+        int count = 0;
+        for (int y = 0; y < height; y += 8) {
+            for (int x = 0; x < width; x += 8) {
+                total += luma[y * width + x];
+                ++count;
+            }
+        }
+        const bool white = count > 0 && total / count > 200;
+        if (white && !m_white)
+            m_say(QStringLiteral("live white %1 %2").arg(now()).arg(total / count));
+        m_white = white;
+    }
     void saySession()
     {
         if (!m_live->playing())
@@ -143,6 +167,7 @@ private:
     Video_PageVModel m_page;
     QTimer m_poll;
     bool m_launched = false;
+    bool m_white = false;
     int m_devices = -1;
     int m_ticks = 0;
 };

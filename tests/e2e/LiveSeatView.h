@@ -11,6 +11,8 @@
 //   live sound <0|1>                   whether the stream's sound plays
 //   live picture <ms>                  the first picture of each stream
 //   live flash <ms>                    each white picture shown after one that was not
+//   live white <ms> <luma>             the same, with the picture's mean luma (a film may tell its
+//                                      flashes apart by their shade)
 //   live tone <ms>                     each loud sound after at least 200 ms of quiet, when it
 //                                      reaches the output (written + what the output still held)
 //   live summary presented <n> seconds <s> fps <f> longest gap <ms> late <n>
@@ -189,8 +191,10 @@ private:
             }
         }
         const bool white = count > 0 && total / count > 200;
-        if (white && !m_white)
+        if (white && !m_white) {
             m_say(QStringLiteral("live flash %1").arg(at));
+            m_say(QStringLiteral("live white %1 %2").arg(at).arg(total / count));
+        }
         m_white = white;
     }
     void poll()
