@@ -26,8 +26,12 @@ constexpr double PlayLongestDueWaitMs = 10.0;
 // reported is the pictures'; beyond it (a cover picture, a stream's still) it is the clock's.
 constexpr double PictureTellsMs = 500.0;
 
-// In steady pace sound goes out this long before its time, so that the output holds some.
-constexpr double SteadyLeadMs = 50.0;
+// The sound output's buffer.
+constexpr int OutputMs = 100;
+// In steady pace sound goes out as long before its time as the output holds, so that the output
+// stays full: a sound server takes sound from it in periods of its own (60 ms for a null sink),
+// and one that holds less than a period when the next falls due runs dry, a hole heard here.
+constexpr double SteadyLeadMs = OutputMs;
 // The most sound blocks one pass of the play loop writes (a block is a tenth of the output's
 // buffer at most), so that pictures and pause are still looked at after a long stall.
 constexpr int MaxBlocksPerPass = 20;
@@ -463,7 +467,7 @@ void MediaPlayer::playRun()
     // The speaker starts before the read thread, which drops sound while no speaker plays.
     const bool audioOn = m_parameters.audio && m_reader.hasAudio();
     if (audioOn) {
-        m_audioSpeaker->setChunkMs(100);
+        m_audioSpeaker->setChunkMs(OutputMs);
         m_audioSpeaker->setStarted(true);
         if (m_audioSpeaker->openOutput())
             s.chunkSamples = m_audioSpeaker->sliceFrames(s.chunkSamples);
