@@ -24,6 +24,11 @@
 #   - each seat's delay behind the central: each flash as the seat showed it against the same
 #     flash as the central showed it; p50, p95 and the largest per seat and over all seats.
 # The machine is shared: the load average is printed beside the figures.
+# A null sink that nothing else plays to or records from wakes only every two seconds, and a new
+# output on it starts playing only at its next wake-up: up to 2 s that the seats' pictures wait for
+# their sound at the start. With SEAT_SINK_LATENCY_MS set, each seat's sink is recorded with that
+# latency (to nowhere), which keeps it awake as a sound card is: the seats' delay is then the
+# program's own.
 #   usage: bench/bench_live_video.sh PATH/TO/central_node PATH/TO/seat_client [SEATS] [SECONDS]
 # Build them in Release (cmake --build build/release --target bench_live_video). Needs root.
 set -euo pipefail
@@ -47,7 +52,7 @@ ffmpeg -v error -f lavfi \
     -i "testsrc2=size=1920x1080:rate=30:duration=$seconds$flashes" \
     -f lavfi -i "aevalsrc='0.3*sin(2*PI*(1000*t+1.6*sin(2*PI*5*t)))*lt(mod(t,2),1)+0.003*sin(2*PI*440*t)':s=48000:d=$seconds" \
     -c:v libx264 -preset veryfast -g 30 -pix_fmt yuv420p -c:a aac -shortest "$work/film.mp4"
-export central seat seats seconds root work
+export central seat seats seconds root work SEAT_SINK_LATENCY_MS="${SEAT_SINK_LATENCY_MS:-}"
 
 run_lan() {
     set -euo pipefail
@@ -75,6 +80,10 @@ run_lan() {
     for i in $(seq 2 $((seats + 1))); do
         mkdir -p "$work/home$i"
         in_host "$i" env HOME="$work/home$i" QT_QPA_PLATFORM=xcb "$root/tests/support/pulse-sinks.sh" \
+            bash -c 'if [ -n "${SEAT_SINK_LATENCY_MS:-}" ]; then
+                    parecord -d @DEFAULT_MONITOR@ --latency-msec="$SEAT_SINK_LATENCY_MS" --raw /dev/null &
+                fi
+                exec "$@"' seat \
             "$root/scripts/xvfb-display.sh" -s 1280x720x24 "$seat" --password pw --seconds 3600 --live \
             > "$work/seat$i.out" 2> "$work/seat$i.err" &
         wait_for "$work/central.out" "^login [0-9]+ [0-9]+ from $HOST_SUBNET.$i\b" 60
@@ -106,7 +115,7 @@ run_lan() {
 }
 export -f run_lan wait_for
 
-echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg); seats' sinks kept awake: ${SEAT_SINK_LATENCY_MS:-no}"
 "$root/scripts/lan.sh" -n $((seats + 1)) -- bash -c run_lan
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 

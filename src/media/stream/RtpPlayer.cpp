@@ -124,6 +124,7 @@ void RtpPlayer::start(bool videoOnly)
     m_writtenUs = 0;
     m_soundGaps = 0;
     m_latePictures = 0;
+    m_decodedEndPts = -1.0;
     m_started = true;
     emit startedChanged();
     m_h264 = std::make_unique<H264Decoder>();
@@ -279,7 +280,10 @@ void RtpPlayer::audioLoop()
         chunk->duration = double(chunk->samples) * 1000.0 / m_resample->outputRate();
         chunk->pts = double(baseTime) + total;
         total += chunk->duration;
-        if (!m_decodedAudio->push(chunk))
+        const double end = chunk->pts + chunk->duration;
+        if (m_decodedAudio->push(chunk))
+            m_decodedEndPts = end;
+        else
             delete chunk;
     }
 }
@@ -386,7 +390,11 @@ void RtpPlayer::run()
         if (!clock->isStarted()) {
             const qint64 nowLocal = local.elapsed();
             if (videoArrived >= 0 && audioArrived >= 0 && video && audio) {
-                startInMs = SoundLeadMs - (nowLocal - audioArrived);
+                // The lead is there once the first sound came that long ago, or once as much sound
+                // waits behind it: the store may have held the first packets back for as long
+                // (waiting for any before them), and the lead would be counted twice.
+                const qint64 held = qint64(m_decodedEndPts.load() - audio->pts);
+                startInMs = SoundLeadMs - std::max(nowLocal - audioArrived, held);
                 if (startInMs <= 0)
                     clock->start(std::min(video->pts, audio->pts));
             } else if (audioArrived >= 0 && videoArrived < 0 && audio) {

@@ -137,4 +137,5 @@ private:
     std::atomic<qint64> m_writtenUs{0};
     std::atomic<int> m_soundGaps{0};
     std::atomic<int> m_latePictures{0};
+    std::atomic<double> m_decodedEndPts{-1.0}; // where the newest decoded sound ends (ms)
 };
