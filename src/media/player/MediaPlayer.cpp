@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <deque>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -28,10 +29,14 @@ constexpr double PictureTellsMs = 500.0;
 
 // The sound output's buffer.
 constexpr int OutputMs = 100;
-// In steady pace sound goes out as long before its time as the output holds, so that the output
-// stays full: a sound server takes sound from it in periods of its own (60 ms for a null sink),
-// and one that holds less than a period when the next falls due runs dry, a hole heard here.
-constexpr double SteadyLeadMs = OutputMs;
+// In steady pace sound goes to the observer this long before its time.
+constexpr double SteadyLeadMs = 50.0;
+// In steady pace the output gets sound as soon as it has room for it, up to this long before its
+// time (what the observer is not due yet waits for it), so that it stays full: a sound server
+// takes the sound out of an output in lumps of its own (60 ms from a 100 ms output on a null
+// sink), and an output refilled only as the sound falls due holds less than a lump when the next
+// is taken, and runs dry: a hole heard here, which lasts until it holds enough to start again.
+constexpr double SteadyOutputLeadMs = 2 * OutputMs;
 // The most sound blocks one pass of the play loop writes (a block is a tenth of the output's
 // buffer at most), so that pictures and pause are still looked at after a long stall.
 constexpr int MaxBlocksPerPass = 20;
@@ -63,6 +68,13 @@ struct MediaPlayer::RunState
     bool keepTime = false;
     bool pictureShown = false;
     double lastPicturePts = -1e18;
+    // Steady pace: sound the output got before the observer is due it, oldest first.
+    struct EarlySound
+    {
+        AudioBlock block;
+        QByteArray bytes;
+    };
+    std::deque<EarlySound> early;
 };
 
 MediaPlayer::MediaPlayer(QObject *parent)
@@ -629,6 +641,20 @@ bool MediaPlayer::playPass(MediaClocker &clock, RunState &s)
     // under the time shows; the clock may run ahead of it or, anchored on late sound, behind it.
     const bool picturesTell = m_reader.hasVideo() && m_parameters.video && !s.videoEnd
         && (s.video || now - s.lastPicturePts < PictureTellsMs);
+    const auto handSound = [&](const unsigned char *bytes, const AudioBlock &block) {
+        m_seekBase = std::min(m_seekBase.load(), qint64(block.pts));
+        m_observer->audioFrame(bytes, block.bytes,
+                               qint64(double(m_timelineOffset.load()) + block.pts - double(m_seekBase.load())
+                                      - s.negShift));
+        s.lastAudio = qint64(double(m_timelineOffset.load() - m_seekBase.load() + m_currentTime.load())
+                             - s.negShift + std::trunc(double(block.durationUs) / 1000.0));
+    };
+    while (!s.early.empty() && s.early.front().block.pts <= now + SteadyLeadMs) {
+        handSound(reinterpret_cast<const unsigned char *>(s.early.front().bytes.constData()), s.early.front().block);
+        s.early.pop_front();
+        wrote = true;
+    }
+
     const auto update = [&] {
         if (!picturesTell && now - double(m_currentTime.load()) > 3)
             setCurrentTime(qint64(now));
@@ -681,9 +707,12 @@ bool MediaPlayer::playPass(MediaClocker &clock, RunState &s)
             s.blockBuilt = true;
         }
         // Steady pace: the block is due by its time alone, and the output gets it only when it has
-        // room (never calling the clock's sound anchor, so the clock stays the monotonic one).
-        const bool due = s.steady ? s.block.pts <= now + SteadyLeadMs
-                                  : m_audioSpeaker->bytesFree() > s.block.bytes && clock.audioDue(s.block) > 0;
+        // room, early when it has (never calling the clock's sound anchor, so the clock stays the
+        // monotonic one).
+        const bool room = m_audioSpeaker->bytesFree() > s.block.bytes;
+        const bool due = s.steady
+            ? s.block.pts <= now + SteadyLeadMs || (room && s.block.pts <= now + SteadyOutputLeadMs)
+            : room && clock.audioDue(s.block) > 0;
         if (!due)
             break;
         {
@@ -693,18 +722,16 @@ bool MediaPlayer::playPass(MediaClocker &clock, RunState &s)
             wrote = true;
             unsigned char *bytes = s.audio->data + s.offset;
             m_volumeControl->process(bytes, block.bytes);
-            if (!s.steady || m_audioSpeaker->bytesFree() > block.bytes)
+            if (!s.steady || room)
                 m_audioSpeaker->write(bytes, block.bytes);
             else
                 ++m_soundDroppedHere;
-            if (m_observer) {
-                m_seekBase = std::min(m_seekBase.load(), qint64(block.pts));
-                m_observer->audioFrame(bytes, block.bytes,
-                                       qint64(double(m_timelineOffset.load()) + block.pts - double(m_seekBase.load())
-                                              - s.negShift));
-                s.lastAudio = qint64(double(m_timelineOffset.load() - m_seekBase.load() + m_currentTime.load())
-                                     - s.negShift + std::trunc(double(block.durationUs) / 1000.0));
-            }
+            // Earlier blocks given to the output early were handed on above once due: this one
+            // follows them.
+            if (m_observer && s.steady && block.pts > now + SteadyLeadMs)
+                s.early.push_back({block, QByteArray(reinterpret_cast<const char *>(bytes), block.bytes)});
+            else if (m_observer)
+                handSound(bytes, block);
             s.offset += block.bytes;
             s.runningPts += double(block.durationUs) / 1000.0;
             s.blockBuilt = false;
@@ -762,15 +789,24 @@ bool MediaPlayer::playPass(MediaClocker &clock, RunState &s)
 void MediaPlayer::idleWait(std::uint64_t seen, RunState &s, double now)
 {
     const bool ended = (!m_reader.hasAudio() || s.audioEnd) && (!m_reader.hasVideo() || s.videoEnd);
-    if (!s.video && !s.audio && !ended) {
+    if (!s.video && !s.audio && s.early.empty() && !ended) {
         m_ringSignal.waitFor(seen, m_idleBound);
         return;
     }
     double waitMs = PlayLongestDueWaitMs;
     if (s.video && (s.steady || m_presentQueue.hasRoom()))
         waitMs = std::min(waitMs, s.video->pts - now);
+    if (!s.early.empty())
+        waitMs = std::min(waitMs, s.early.front().block.pts - SteadyLeadMs - now);
     if (s.audio && s.blockBuilt && s.steady) {
+        const int freeBytes = m_audioSpeaker->bytesFree();
+        const int frameBytes = std::max(1, m_parameters.channels) * (m_parameters.sampleFormat == 3 ? 4 : 2);
         waitMs = std::min(waitMs, s.block.pts - SteadyLeadMs - now);
+        if (s.block.pts > now + SteadyOutputLeadMs)
+            waitMs = std::min(waitMs, s.block.pts - SteadyOutputLeadMs - now);
+        else if (freeBytes <= s.block.bytes)
+            waitMs = std::min(waitMs, AudioSpeaker::roomWaitMs(s.block.bytes, freeBytes, frameBytes,
+                                                               m_parameters.sampleRate));
     } else if (s.audio && s.blockBuilt) {
         const int freeBytes = m_audioSpeaker->bytesFree();
         const int frameBytes = std::max(1, m_parameters.channels) * (m_parameters.sampleFormat == 3 ? 4 : 2);
