@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include "KestranelTestPaths.h"
 
@@ -453,6 +454,54 @@ private slots:
             // The output's buffer is all that goes.
             QVERIFY2(sound < 500, qPrintable(QString::number(sound)));
             QCOMPARE(player.soundDroppedHere(), 0);
+        }
+    }
+
+    // Paced by the clock, the player gives its output sound ahead of time, as the output has room
+    // for it, but whoever it hands sound on to still gets each block no earlier than 50 ms before
+    // its time, on the player's clock: here a stepped one, held at the start until the first
+    // picture was handed on (so the play started at it), then moved on 5 ms at a time.
+    void steadyPaceHandsSoundOnByItsTime()
+    {
+        struct Watcher : IMediaObserver
+        {
+            std::atomic<qint64> clockUs{0};
+            std::atomic<bool> pictured{false};
+            std::mutex mutex;
+            QList<QPair<qint64, qint64>> sounds; // (time stamp, clock at the hand-over)
+            void videoFrame(const unsigned char *, int, qint64) override { pictured = true; }
+            void audioFrame(const unsigned char *, int, qint64 pts) override
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                sounds.append({pts, clockUs.load()});
+            }
+            void videoShown(qint64) override {}
+            void audioEnd() override {}
+            int videoLimit() override { return 0; }
+            int audioLimit() override { return 0; }
+        } watcher;
+        const qint64 startUs = 1000000;
+        watcher.clockUs = startUs;
+        MediaPlayer player;
+        // Only notifies wake its threads (a missed one stalls the play for an hour).
+        player.setIdleBound(std::chrono::hours(1));
+        player.setMediaObserver(&watcher);
+        player.setSteadyPace(true);
+        player.setClockSource([&watcher] { return watcher.clockUs.load(); });
+        openAndPlay(player);
+        QTRY_VERIFY_WITH_TIMEOUT(watcher.pictured.load(), 10000);
+        while (watcher.clockUs.load() < startUs + 3000000) {
+            QTest::qWait(2);
+            watcher.clockUs += 5000;
+        }
+        player.close();
+        std::lock_guard<std::mutex> lock(watcher.mutex);
+        QVERIFY(!watcher.sounds.isEmpty());
+        QVERIFY2(watcher.sounds.last().first > 2500, qPrintable(QString::number(watcher.sounds.last().first)));
+        for (const auto &sound : std::as_const(watcher.sounds)) {
+            const qint64 atMs = (sound.second - startUs) / 1000;
+            QVERIFY2(sound.first <= atMs + 50,
+                     qPrintable(QStringLiteral("sound of %1 ms handed on at %2 ms").arg(sound.first).arg(atMs)));
         }
     }
 
