@@ -165,6 +165,13 @@ def summary(values):
 central = whites(f"{work}/central.out")
 every, delays, table = [], [], {}
 for i in range(2, seats + 2):
+    # The film's second of each of the seat's flashes, from the same flash on the central (the
+    # central shows one every 2 s from the film's start); a seat's pictures may stop once at the start.
+    second_of = {}
+    for t, shade in whites(f"{work}/seat{i}.out"):
+        same = [k for k, (c, s) in enumerate(central) if s == shade and t - 3500 <= c <= t + 500]
+        if same:
+            second_of[t] = 2 * min(same, key=lambda k: abs(t - 1000 - central[k][0]))
     flashes, tones, counts = [], [], None
     for line in open(f"{work}/seat{i}.out"):
         w = line.split()
@@ -179,8 +186,9 @@ for i in range(2, seats + 2):
         near = min(flashes, key=lambda f: abs(f - t), default=None)
         if near is None or abs(t - near) >= 900:
             continue
-        # The onset's second in the film: onsets come every 2 s from the first.
-        second = round((t - tones[0]) / 2000) * 2
+        # The onset's second in the film, from its flash; without the central's flashes, counted
+        # from the first onset (they come every 2 s).
+        second = second_of.get(near, round((t - tones[0]) / 2000) * 2)
         table.setdefault(second, {})[i] = t - near
         if second >= 1:
             offsets.append(t - near)
