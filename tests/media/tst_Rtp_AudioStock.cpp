@@ -31,12 +31,12 @@ Speex_Rtp_Data *received(const Speex_Rtp_Data &sent)
     return p;
 }
 
-struct Receiver
+struct SoundReceiver
 {
     qint64 clock = 0;
     Rtp_AudioStock stock{false, [this] { return clock; }};
 
-    Receiver()
+    SoundReceiver()
     {
         stock.start(RtpConst::StockPermits, 1, RtpConst::StockTimeout1, RtpConst::StockTimeout2, RtpConst::ReceiverDepth);
     }
@@ -91,7 +91,7 @@ private slots:
 
 void tst_Rtp_AudioStock::firstPacketLeavesFiveEmptySlots()
 {
-    Receiver r;
+    SoundReceiver r;
     r.put(stream(1));
     for (int s = FirstSequence - 5; s < FirstSequence; ++s)
         QVERIFY(r.stock.isMissing(quint16(s)));
@@ -102,7 +102,7 @@ void tst_Rtp_AudioStock::firstPacketLeavesFiveEmptySlots()
 
 void tst_Rtp_AudioStock::lostPacketFilledFromNext()
 {
-    Receiver r;
+    SoundReceiver r;
     r.put(stream(4), {1});
     QVERIFY(r.stock.isMissing(FirstSequence + 1));
     r.clock = 29;
@@ -121,7 +121,7 @@ void tst_Rtp_AudioStock::lostPacketFilledFromNext()
 
 void tst_Rtp_AudioStock::lostPairOnlyRequested()
 {
-    Receiver r;
+    SoundReceiver r;
     r.put(stream(4), {1, 2});
     r.clock = 30;
     while (r.stock.decodeStep(false)) {
@@ -144,7 +144,7 @@ void tst_Rtp_AudioStock::lostPairOnlyRequested()
 
 void tst_Rtp_AudioStock::refusals()
 {
-    Receiver r;
+    SoundReceiver r;
     const auto packets = stream(2);
     r.put(packets);
     Speex_Rtp_Data *duplicate = received(*packets[1]);
@@ -161,7 +161,7 @@ void tst_Rtp_AudioStock::refusals()
 
 void tst_Rtp_AudioStock::leases()
 {
-    Receiver r;
+    SoundReceiver r;
     r.put(stream(3), {1});
     StockReader *reader = r.stock.openReader();
     QVERIFY(reader);
@@ -196,7 +196,7 @@ void tst_Rtp_AudioStock::numbersFarFromTheWindow()
     QFETCH(int, first);
     QFETCH(int, count);
     QFETCH(bool, restart);
-    Receiver r;
+    SoundReceiver r;
     const auto real = stream(40);
     auto putReal = [&](int from, int to) {
         for (int i = from; i < to; ++i) {
