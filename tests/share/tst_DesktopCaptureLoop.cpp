@@ -106,6 +106,72 @@ private slots:
         QCOMPARE(taken, pictures);
     }
 
+    // Pictures keep to deadlines one interval apart: neither the capture's own time nor a late
+    // wake-up lengthens the period, so a desktop changing at the controller's rate is captured at
+    // that rate. A capture slower than the interval overruns the next deadline, which is skipped
+    // rather than made up at once.
+    void keepsToItsDeadlines_data()
+    {
+        QTest::addColumn<int>("captureMs");
+        QTest::addColumn<int>("lateMs");
+        QTest::addColumn<int>("spacing");
+        QTest::newRow("instant capture: every 40 ms") << 0 << 0 << 40;
+        QTest::newRow("7 ms capture: every 40 ms") << 7 << 0 << 40;
+        QTest::newRow("7 ms capture, wakes 3 ms late: every 40 ms") << 7 << 3 << 40;
+        QTest::newRow("39 ms capture: every 40 ms") << 39 << 0 << 40;
+        QTest::newRow("40 ms capture: every 40 ms") << 40 << 0 << 40;
+        QTest::newRow("50 ms capture: every second deadline") << 50 << 0 << 80;
+    }
+
+    void keepsToItsDeadlines()
+    {
+        QFETCH(int, captureMs);
+        QFETCH(int, lateMs);
+        QFETCH(int, spacing);
+        Rig r(25);
+        r.screen.onGrab = [&r, captureMs] { r.now += captureMs; };
+        QList<qint64> stamps;
+        while (r.now < 1000) {
+            r.screen.changed = true;
+            const int wait = r.loop.step();
+            QVERIFY(wait >= 0);
+            for (const auto &picture : r.taken())
+                stamps << picture.first;
+            r.now += wait + lateMs;
+        }
+        // The first picture at once, then each at its deadline (plus the wake-up's lateness).
+        QCOMPARE(stamps.size(), (1000 + spacing - 1 - lateMs) / spacing);
+        for (int k = 0; k < stamps.size(); ++k)
+            QCOMPARE(stamps.at(k), qint64(k * spacing + (k > 0 ? lateMs : 0)));
+    }
+
+    // A thread held off the processor for several periods takes one picture when it wakes and
+    // goes on at the next deadline still ahead: the deadlines it slept through are not made up in
+    // a burst of pictures.
+    void stallSkipsTheMissedDeadlines()
+    {
+        Rig r(25);
+        r.screen.onGrab = [&r] { r.now += 7; };
+        QCOMPARE(r.loop.step(), 33);
+        QCOMPARE(r.taken().size(), 1);
+        r.now = 300; // woke seven deadlines late
+        r.screen.changed = true;
+        const int wait = r.loop.step();
+        QCOMPARE(r.taken().size(), 1);
+        QCOMPARE(wait, 13); // the capture ended at 307; the deadline of 320 is the next ahead
+        r.now += wait;
+        QList<qint64> stamps;
+        while (r.now < 400) {
+            r.screen.changed = true;
+            const int next = r.loop.step();
+            for (const auto &picture : r.taken())
+                stamps << picture.first;
+            r.now += next;
+        }
+        QCOMPARE(stamps, (QList<qint64>{320, 360}));
+        QCOMPARE(r.loop.capturedCount(), 4);
+    }
+
     // A still desktop costs one look for changes per interval and no grab; after a second without
     // a picture the last one goes again asking for a key frame, once a second.
     void stillDesktopRepeatsTheLastPictureOnceASecond()

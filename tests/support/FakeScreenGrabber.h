@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 // A monitor of a given size whose picture the test sets: a grey level for the whole picture and
@@ -22,6 +23,9 @@ public:
         std::atomic<int> grabs{0};
         // The X server refuses the capture (open fails).
         std::atomic<bool> unavailable{false};
+        // Called on every grab, by the grabbing thread; a test on a stepped clock moves the clock
+        // on here to give the grab a cost. Set before the grabber is used.
+        std::function<void()> onGrab;
     };
 
     FakeScreenGrabber(int width, int height, State *state) : m_area(0, 0, width, height), m_state(state) {}
@@ -39,6 +43,8 @@ public:
     {
         ++m_state->grabs;
         m_state->changed = false;
+        if (m_state->onGrab)
+            m_state->onGrab();
         const auto grey = static_cast<unsigned char>(m_state->grey.load());
         for (size_t i = 0; i < m_pixels.size(); i += 4) {
             m_pixels[i] = m_pixels[i + 1] = m_pixels[i + 2] = grey;

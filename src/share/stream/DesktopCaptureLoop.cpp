@@ -37,6 +37,8 @@ void DesktopCaptureLoop::start(DesktopCapturer *capturer, RingQueue<RawVideoFram
     m_frameSize = RawVideoFrame::i420Size(m_width, m_height);
     m_lastQueued = 0;
     m_queuedAny = false;
+    m_scheduled = false;
+    m_due = 0;
     m_repeating = false;
     m_captured = 0;
     m_repeated = 0;
@@ -77,8 +79,12 @@ int DesktopCaptureLoop::step()
         return FullRingWaitMs;
     const qint64 at = now();
     const int interval = std::max(1, m_rate->interval());
-    if (m_queuedAny && at - m_lastQueued < interval)
-        return int(m_lastQueued + interval - at);
+    if (!m_scheduled) {
+        m_scheduled = true;
+        m_due = at;
+    }
+    if (at < m_due)
+        return int(m_due - at);
     if (!m_ring->hasRoom())
         return FullRingWaitMs;
     if (!m_fresh)
@@ -94,7 +100,7 @@ int DesktopCaptureLoop::step()
             ++m_captured;
             m_repeating = false;
         }
-        return interval;
+        return scheduleNext(interval);
     }
     if (m_last && at - m_lastQueued > RepeatAfterMs) {
         // Nothing changed for a while: the last picture again, as a key frame, so that a receiver
@@ -109,7 +115,20 @@ int DesktopCaptureLoop::step()
         if (queue(copy, at))
             ++m_repeated;
     }
-    return interval;
+    return scheduleNext(interval);
+}
+
+int DesktopCaptureLoop::scheduleNext(int interval)
+{
+    // The next turn is due a period after the last deadline, not after this turn ended: the
+    // capture's own time and the wake-up's lateness would otherwise lengthen every period. A turn
+    // that ended past the next deadline (a slow capture, a thread held off the processor) takes
+    // the first deadline still ahead: the turns it missed are skipped, not caught up in a burst.
+    m_due += interval;
+    const qint64 after = now();
+    if (after > m_due)
+        m_due += ((after - m_due) / interval + 1) * interval;
+    return int(m_due - after);
 }
 
 bool DesktopCaptureLoop::queue(std::unique_ptr<RawVideoFrame> &picture, qint64 at)

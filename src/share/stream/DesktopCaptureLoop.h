@@ -16,9 +16,10 @@ class DesktopCapturer;
 class FrameRateController;
 class WorkSignal;
 
-// The capture thread of a desktop stream: takes a picture of the desktop whenever the frame rate
-// controller's interval has passed and queues it for the encoder, and sleeps until the next one
-// is due, so a still desktop costs a look for changes and nothing more. The capturer skips
+// The capture thread of a desktop stream: takes a picture of the desktop at deadlines one frame
+// rate controller's interval apart and queues it for the encoder, and sleeps until the next one
+// is due, so a still desktop costs a look for changes and nothing more. A turn that ends past the
+// next deadline skips the deadlines it missed. The capturer skips
 // unchanged pictures; when none came for a second, the last one is queued again asking for a key
 // frame, so that a receiver that joins a still desktop still gets a picture. The capturer is
 // opened and closed by the owner, around start and stop.
@@ -46,7 +47,8 @@ public:
     void stop();
     bool isRunning() const { return m_running.load(); }
 
-    // One turn: captures or repeats a picture when one is due; returns the ms until the next turn.
+    // One turn: captures or repeats a picture when one is due; returns the ms until the next turn
+    // (0 when it is due already).
     int step();
 
     // Pictures queued since start: new ones, and repeats of the last one.
@@ -57,6 +59,9 @@ private:
     qint64 now() const;
     void run();
     bool queue(std::unique_ptr<RawVideoFrame> &picture, qint64 at);
+    // Moves the deadline on by one interval, or past now when the turn overran it; returns the
+    // ms until it.
+    int scheduleNext(int interval);
 
     Clock m_clock;
     QElapsedTimer m_timer;
@@ -80,6 +85,9 @@ private:
     qint64 m_lastQueued = 0;
     bool m_queuedAny = false;
     bool m_repeating = false;
+    // The deadline of the next turn, on the loop's clock; set by the first turn.
+    bool m_scheduled = false;
+    qint64 m_due = 0;
     std::atomic<int> m_captured{0};
     std::atomic<int> m_repeated{0};
 };
