@@ -8,20 +8,36 @@ FecMatrixCache::Entry *FecMatrixCache::entry(int k, int m)
 {
     const auto key = std::make_pair(k, m);
     auto it = m_matrices.find(key);
-    if (it != m_matrices.end())
+    if (it != m_matrices.end()) {
+        it->second.lastUse = ++m_useClock;
         return &it->second;
+    }
     std::vector<int> built = FecCoder::cauchyMatrix(k, m);
     if (built.empty())
         return nullptr;
-    const size_t bytes = built.size() * sizeof(int);
-    if (m_matrixBytes + bytes > MatrixByteBudget) {
-        m_matrices.clear();
-        m_matrixBytes = 0;
-    }
+    const size_t bytes = built.size() * sizeof(int) + EntryOverheadBytes;
+    makeRoom(bytes, nullptr);
     m_matrixBytes += bytes;
     Entry &made = m_matrices[key];
     made.matrix = std::move(built);
+    made.bytes = bytes;
+    made.lastUse = ++m_useClock;
     return &made;
+}
+
+void FecMatrixCache::makeRoom(size_t bytes, const Entry *keep)
+{
+    while (m_matrixBytes + bytes > MatrixByteBudget) {
+        auto oldest = m_matrices.end();
+        for (auto it = m_matrices.begin(); it != m_matrices.end(); ++it) {
+            if (&it->second != keep && (oldest == m_matrices.end() || it->second.lastUse < oldest->second.lastUse))
+                oldest = it;
+        }
+        if (oldest == m_matrices.end())
+            return;
+        m_matrixBytes -= oldest->second.bytes;
+        m_matrices.erase(oldest);
+    }
 }
 
 const int *FecMatrixCache::matrix(int k, int m)
@@ -38,13 +54,16 @@ const FecCoefficient *FecMatrixCache::tables(int k, int m)
     if (!e->tablesTried) {
         e->tablesTried = true;
         const size_t bytes = e->matrix.size() * sizeof(FecCoefficient);
-        // A shape whose tables would pass the bound on their own is coded without them; the
-        // other entries stay (tables are only made for shapes that are coded).
-        if (m_matrixBytes + bytes <= MatrixByteBudget) {
+        // A shape whose tables would pass the bound on their own is coded without them (tables
+        // are only made for shapes that are coded).
+        if (e->bytes + bytes <= MatrixByteBudget) {
+            makeRoom(bytes, e);
             e->tables.resize(e->matrix.size());
             for (size_t i = 0; i < e->matrix.size(); ++i)
                 FecKernel::prepare(uint16_t(e->matrix[i]), e->tables[i]);
+            e->bytes += bytes;
             m_matrixBytes += bytes;
+            ++m_tablesMade;
         }
     }
     return e->tables.empty() ? nullptr : e->tables.data();
@@ -83,11 +102,14 @@ const int *FecMatrixCache::solver(int k, int m, const std::vector<int> &lostData
     ++m_inversions;
     if (!invertSystem(generator, k, lostData, parityRows, inverse))
         return nullptr;
-    if (m_decodingInts + inverse.size() > DecodingIntBudget) {
+    // A pattern of one lost packet keeps a single number: the map's own share of each entry is
+    // counted too, or the bound would let a long run of small patterns grow far past it.
+    const size_t bytes = (key.size() + inverse.size()) * sizeof(int) + EntryOverheadBytes;
+    if (m_decodingBytes + bytes > DecodingByteBudget) {
         m_decoding.clear();
-        m_decodingInts = 0;
+        m_decodingBytes = 0;
     }
-    m_decodingInts += inverse.size();
+    m_decodingBytes += bytes;
     return m_decoding.emplace(std::move(key), std::move(inverse)).first->second.data();
 }
 
@@ -96,5 +118,5 @@ void FecMatrixCache::clear()
     m_matrices.clear();
     m_decoding.clear();
     m_matrixBytes = 0;
-    m_decodingInts = 0;
+    m_decodingBytes = 0;
 }

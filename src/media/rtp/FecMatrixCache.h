@@ -2,6 +2,8 @@
 
 #include "media/rtp/FecKernel.h"
 
+#include <QtGlobal>
+
 #include <cstddef>
 #include <map>
 #include <utility>
@@ -9,12 +11,14 @@
 
 // Coding matrices per (k, m) with the multiply tables of their coefficients, and the small
 // systems that rebuild lost data regions per loss pattern, owned by one thread (an encoder or a
-// store). Both maps are bounded by the memory they hold so that forged group shapes cannot grow
-// them without end; when a bound is passed the map starts over.
+// store). Both maps are bounded by the memory they hold, so that neither forged group shapes nor
+// the ever new shapes of a long stream (every frame size in packets is a shape of its own, and a
+// key frame's tables are large) grow them without end: the shapes least recently used go first,
+// and the loss patterns start over when their bound is passed.
 class FecMatrixCache
 {
 public:
-    // The m x k Cauchy matrix; valid until the next call on this cache.
+    // The m x k Cauchy matrix; valid until the next call on this cache for another shape.
     const int *matrix(int k, int m);
 
     // The tables of matrix(k, m), row by row; null when the shape is too large to keep them (the
@@ -34,6 +38,19 @@ public:
     int matrixCount() const { return int(m_matrices.size()); }
     int decodingCount() const { return int(m_decoding.size()); }
     int inversions() const { return m_inversions; }
+    // How often a shape's tables were made.
+    int tablesMade() const { return m_tablesMade; }
+    // The bytes the matrices and their tables hold, and those the loss patterns' systems hold
+    // (their keys and the map's own share counted).
+    size_t matrixBytes() const { return m_matrixBytes; }
+    size_t decodingBytes() const { return m_decodingBytes; }
+
+    // A stream's working set of shapes fits many times over; one shape whose tables alone would
+    // pass it is coded without them.
+    static constexpr size_t MatrixByteBudget = size_t(8) << 20;
+    static constexpr size_t DecodingByteBudget = size_t(4) << 20;
+    // What a map node, its key and the vectors' own blocks take beside their contents, roughly.
+    static constexpr size_t EntryOverheadBytes = 128;
 
 private:
     struct Entry
@@ -41,16 +58,19 @@ private:
         std::vector<int> matrix;
         std::vector<FecCoefficient> tables;
         bool tablesTried = false;
+        size_t bytes = 0;
+        quint64 lastUse = 0;
     };
 
-    static constexpr size_t MatrixByteBudget = size_t(64) << 20;
-    static constexpr size_t DecodingIntBudget = size_t(8) << 20;
-
     Entry *entry(int k, int m);
+    // Drops the shapes least recently used, never `keep`, until `bytes` more fit the budget.
+    void makeRoom(size_t bytes, const Entry *keep);
 
     std::map<std::pair<int, int>, Entry> m_matrices;
     size_t m_matrixBytes = 0;
+    quint64 m_useClock = 0;
     std::map<std::vector<int>, std::vector<int>> m_decoding;
-    size_t m_decodingInts = 0;
+    size_t m_decodingBytes = 0;
     int m_inversions = 0;
+    int m_tablesMade = 0;
 };
