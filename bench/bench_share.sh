@@ -8,7 +8,9 @@
 #     same desktop sent as one unicast stream per seat (bench_share_unicast: the share's capture,
 #     encoder and bitrate, each packet sent to every seat in turn), the painted-to-shown latency of
 #     the counter (p50 / p95; paint to decoded picture, so it bounds capture-to-presented from
-#     above), the frames each seat was handed whole, and the CPU of the central and of a seat;
+#     above), the distinct pictures a second each seat showed (the mean and the lowest of the
+#     seats; the painter changes the desktop 25 times a second), the frames each seat was handed
+#     whole, and the CPU of the central and of a seat;
 #   - 30 seats each losing 1 % of the group's datagrams (nftables): the same figures;
 #   - a still desktop (the painter stopped) shared with 30 seats: the central's CPU (the whole
 #     process, and its capture thread's alone) and a seat's, and how often their threads wake from
@@ -209,8 +211,17 @@ latency() {
     echo "$(sed -n "$(( (n + 1) / 2 ))p" "$work/lat") $(sed -n "$(( (n * 95 + 99) / 100 ))p" "$work/lat")"
 }
 
-printf "%-24s %6s %12s %14s %7s %8s %8s %12s %9s %9s\n" "run" "seats" "egress kB/s" "unicast kB/s" "ratio" \
-    "p50 ms" "p95 ms" "whole %" "central %" "seat %"
+# Distinct pictures a second the seats showed in one window: the mean over the seats and the lowest.
+pictures() {
+    local from=$1 to=$2 seats=$3 i
+    for i in $(seq 2 $((seats + 1))); do
+        awk -v from="$from" -v to="$to" '/^shown / && $3 >= from && $3 <= to { n++ } END { print n + 0 }' "$work/seat$i.out"
+    done | awk -v s="$(awk -v a="$from" -v b="$to" 'BEGIN { print (b - a) / 1000 }')" \
+        '{ sum += $1; if (NR == 1 || $1 < low) low = $1 } END { if (NR == 0 || s <= 0) print "- -"; else printf "%.1f %.1f\n", sum / NR / s, low / s }'
+}
+
+printf "%-24s %6s %12s %14s %7s %8s %8s %8s %8s %12s %9s %9s\n" "run" "seats" "egress kB/s" "unicast kB/s" "ratio" \
+    "p50 ms" "p95 ms" "pics/s" "lowest" "whole %" "central %" "seat %"
 one_seat_egress=
 while read -r label seats from to x0 x1 c0 c1 s0 s1 seconds; do
     egress=$(awk -v a="$x0" -v b="$x1" -v s="$seconds" 'BEGIN { printf "%.0f", (b - a) / s / 1000 }')
@@ -219,12 +230,13 @@ while read -r label seats from to x0 x1 c0 c1 s0 s1 seconds; do
     [ "$label" = "clean1" ] && one_seat_egress=$egress
     ratio=$(awk -v e="$egress" -v o="${one_seat_egress:-$egress}" 'BEGIN { printf "%.2f", e / o }')
     read -r p50 p95 < <(latency "$from" "$to" "$seats")
+    read -r pics lowest < <(pictures "$from" "$to" "$seats")
     whole=$(awk -v l="$label" '$1 == l { p += $3 - $5; s += $4 }
         END { if (s > 0) printf "%.3f", 100 * p / s; else print "-" }' "$work/frames")
     central_cpu=$(awk -v a="$c0" -v b="$c1" -v s="$seconds" -v hz="$hz" 'BEGIN { printf "%.1f", 100 * (b - a) / hz / s }')
     seat_cpu=$(awk -v a="$s0" -v b="$s1" -v s="$seconds" -v hz="$hz" 'BEGIN { printf "%.1f", 100 * (b - a) / hz / s }')
-    printf "%-24s %6s %12s %14s %7s %8s %8s %12s %9s %9s\n" "$label" "$seats" "$egress" "$anchor" "$ratio" \
-        "$p50" "$p95" "$whole" "$central_cpu" "$seat_cpu"
+    printf "%-24s %6s %12s %14s %7s %8s %8s %8s %8s %12s %9s %9s\n" "$label" "$seats" "$egress" "$anchor" "$ratio" \
+        "$p50" "$p95" "$pics" "$lowest" "$whole" "$central_cpu" "$seat_cpu"
 done < <(cat "$work/windows" 2>/dev/null)
 # Where the frames that were not whole went, summed over the seats of each run.
 awk '{ gone[$1] += $4 - $3; torn[$1] += $5; broken[$1] += $6; rebuilt[$1] += $7; if (!($1 in order)) { order[$1] = ++n; name[n] = $1 } }
@@ -233,7 +245,7 @@ awk '{ gone[$1] += $4 - $3; torn[$1] += $5; broken[$1] += $6; rebuilt[$1] += $7;
 read -r _ c0 c1 k0 k1 s0 s1 w0 w1 v0 v1 seconds < "$work/still"
 percent() { awk -v a="$1" -v b="$2" -v s="$seconds" -v hz="$hz" 'BEGIN { printf "%.1f", 100 * (b - a) / hz / s }'; }
 per_second() { awk -v a="$1" -v b="$2" -v s="$seconds" 'BEGIN { printf "%.0f", (b - a) / s }'; }
-printf "%-24s %6s %12s %14s %7s %8s %8s %12s %9s %9s\n" "still desktop" "30" "-" "-" "-" "-" "-" "-" \
+printf "%-24s %6s %12s %14s %7s %8s %8s %8s %8s %12s %9s %9s\n" "still desktop" "30" "-" "-" "-" "-" "-" "-" "-" "-" \
     "$(percent "$c0" "$c1")" "$(percent "$s0" "$s1")"
 echo "still desktop: capture thread $(awk -v a="$k0" -v b="$k1" -v s="$seconds" -v hz="$hz" 'BEGIN { printf "%.2f", 100 * (b - a) / hz / s }') % of a core;" \
     "wake-ups a second: central $(per_second "$w0" "$w1"), seat $(per_second "$v0" "$v1")"
@@ -256,5 +268,6 @@ by_thread "$work/central.threads0" "$work/central.threads1"
 echo "still desktop, a seat's threads: wake-ups a second, % of a core, threads, name"
 by_thread "$work/seat.threads0" "$work/seat.threads1"
 echo "egress ratio: the share's egress against one seat's; unicast kB/s: the same desktop as one stream per seat"
+echo "pics/s: distinct pictures a second a seat showed (mean of the seats; lowest: the seat that showed fewest)"
 echo "whole %: frames handed to the seats' decoders whole, of all frames between each seat's first and last"
 echo "load average before: $load_before, after: $load_after ($(nproc) cores, shared with other work)"
