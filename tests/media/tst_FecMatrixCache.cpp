@@ -80,7 +80,8 @@ private slots:
             QVERIFY(code(k, m));
             if (i % 10 == 9) {
                 const std::vector<int> matrix = FecCoder::cauchyMatrix(k, m);
-                QVERIFY(FecCoder::encode(k, m, matrix.data(), regions.data.data(), regions.plain.data(), SetRegionSize));
+                QVERIFY(FecCoder::encode(k, m, matrix.data(), regions.data.data(), regions.plain.data(),
+                                         SetRegionSize));
                 QVERIFY2(regions.sameParity(m), qPrintable(QString("key frame of %1 packets").arg(k)));
             }
             for (int frame = 0; frame < 5; ++frame)
@@ -92,7 +93,8 @@ private slots:
         QVERIFY(keyTables > 4 * FecMatrixCache::MatrixByteBudget);
         QCOMPARE(cache.tablesMade(), 1 + keyFrames);
         const std::vector<int> matrix = FecCoder::cauchyMatrix(smallK, smallM);
-        QVERIFY(FecCoder::encode(smallK, smallM, matrix.data(), regions.data.data(), regions.plain.data(), SetRegionSize));
+        QVERIFY(FecCoder::encode(smallK, smallM, matrix.data(), regions.data.data(), regions.plain.data(),
+                                 SetRegionSize));
         QVERIFY(regions.sameParity(smallM));
     }
 
