@@ -30,6 +30,8 @@
 #include "share/central/VideoLiveModule.h"
 #include "share/central/Video_PageVModel.h"
 
+#include "FlashLuma.h"
+
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
@@ -102,21 +104,12 @@ public:
 private:
     void noteFrame(int width, int height, const QByteArray &data)
     {
-        if (width <= 0 || height <= 0 || data.size() < width * height)
+        const int mean = sparseLumaMean(width, height, data);
+        if (mean < 0)
             return;
-        // The mean of a sparse grid of the luma plane: a white picture is a flash.
-        const auto *luma = reinterpret_cast<const uchar *>(data.constData());
-        qint64 total = 0;
-        int count = 0;
-        for (int y = 0; y < height; y += 8) {
-            for (int x = 0; x < width; x += 8) {
-                total += luma[y * width + x];
-                ++count;
-            }
-        }
-        const bool white = count > 0 && total / count > 200;
+        const bool white = mean > 200;
         if (white && !m_white)
-            m_say(QStringLiteral("live white %1 %2").arg(now()).arg(total / count));
+            m_say(QStringLiteral("live white %1 %2").arg(now()).arg(mean));
         m_white = white;
     }
     void saySession()

@@ -37,6 +37,7 @@
 #include "media/stream/RtpPlayer.h"
 #include "share/seat/VideoLivePresentModule.h"
 
+#include "FlashLuma.h"
 #include "WrittenSound.h"
 
 #include <QGuiApplication>
@@ -178,22 +179,13 @@ private:
             m_longestGap = qMax(m_longestGap, at - m_lastShown);
         m_lastShown = at;
         ++m_presented;
-        if (width <= 0 || height <= 0 || data.size() < width * height)
+        const int mean = sparseLumaMean(width, height, data);
+        if (mean < 0)
             return;
-        // The mean of a sparse grid of the luma plane: a white picture is the flash.
-        const auto *luma = reinterpret_cast<const uchar *>(data.constData());
-        qint64 total = 0;
-        int count = 0;
-        for (int y = 0; y < height; y += 8) {
-            for (int x = 0; x < width; x += 8) {
-                total += luma[y * width + x];
-                ++count;
-            }
-        }
-        const bool white = count > 0 && total / count > 200;
+        const bool white = mean > 200;
         if (white && !m_white) {
             m_say(QStringLiteral("live flash %1").arg(at));
-            m_say(QStringLiteral("live white %1 %2").arg(at).arg(total / count));
+            m_say(QStringLiteral("live white %1 %2").arg(at).arg(mean));
         }
         m_white = white;
     }
