@@ -4,6 +4,7 @@
 #include "ShellFixture.h"
 
 #include "QuickItems.h"
+#include "ShownFileDialog.h"
 
 #include "share/central/VideoSyncPart.h"
 #include "core/Notice_Floating.h"
@@ -151,12 +152,7 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(view.get()));
             clickCentre(view.get(), findItem(view->rootObject(), QStringLiteral("videoOpenButton")));
             QFileDialog *chooser = nullptr;
-            QTRY_VERIFY([&] {
-                for (QWidget *w : QApplication::topLevelWidgets())
-                    if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
-                        chooser = d;
-                return chooser != nullptr;
-            }());
+            QTRY_VERIFY((chooser = shownFileDialog()) != nullptr);
             QCOMPARE(QDir(chooser->directory()).canonicalPath(), QDir(expected).canonicalPath());
             QCOMPARE(chooser->nameFilters().value(0), QStringLiteral("视频文件 (*.mp4 *.flv *.avi *.mov *.mkv)"));
             QCOMPARE(chooser->nameFilters().value(2), QStringLiteral("所有文件 (*)"));

@@ -4,6 +4,7 @@
 // <build>/screenshots.
 #include "CentralSessionFixture.h"
 #include "QuickItems.h"
+#include "ShownFileDialog.h"
 #include "TestVideo.h"
 
 #include "files/distribute/central/DistributeFile_VModel.h"
@@ -278,12 +279,7 @@ private slots:
         QVERIFY(showsText(view->rootObject(), QStringLiteral("默认目录: ") + expected));
         click(*view, QStringLiteral("addFileButton"));
         QFileDialog *chooser = nullptr;
-        QTRY_VERIFY([&] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
-                    chooser = d;
-            return chooser != nullptr;
-        }());
+        QTRY_VERIFY((chooser = shownFileDialog()) != nullptr);
         QCOMPARE(QDir(chooser->directory()).canonicalPath(), QDir(expected).canonicalPath());
         chooser->reject();
         QTRY_VERIFY(!chooser->isVisible());
