@@ -96,7 +96,9 @@ bool AudioSpeaker::openOutput()
         return false;
     m_output = new QAudioOutput(m_device, m_format);
     m_output->setBufferSize(m_chunkBytes);
-    connect(m_output, &QAudioOutput::stateChanged, this, &AudioSpeaker::onStateChanged);
+    // The output lives on the thread that opens it (a player's own); its state is only logged, so
+    // it is logged there rather than handed to this object's thread through the event queue.
+    connect(m_output, &QAudioOutput::stateChanged, this, &AudioSpeaker::onStateChanged, Qt::DirectConnection);
     m_io = m_output->start();
     if (!m_io) {
         delete m_output;
