@@ -15,6 +15,14 @@ class tst_MediaClocker : public QObject
 
     qint64 m_nowUs = 0;
     MediaClocker make() { return MediaClocker([this] { return m_nowUs; }); }
+    // A clock for 48 kHz sound, started at base on the test's time.
+    MediaClocker started(double base)
+    {
+        MediaClocker clock = make();
+        clock.init(48000);
+        clock.start(base);
+        return clock;
+    }
     void at(double ms) { m_nowUs = qint64(ms * 1000); }
 
     static AudioBlock block(double pts, int samples = 4800)
@@ -93,9 +101,7 @@ private slots:
         QFETCH(double, e);
         QFETCH(int, result);
         const qint64 origin = m_nowUs;
-        MediaClocker clock = make();
-        clock.init(48000);
-        clock.start(0);
+        MediaClocker clock = started(0);
         QVERIFY(clock.isStarted());
         QCOMPARE(clock.audioDue(block(0)), 1);
         QVERIFY(clock.hasAudioAnchor());
@@ -115,9 +121,7 @@ private slots:
     void positionFollowsHeardSound()
     {
         const qint64 origin = m_nowUs;
-        MediaClocker clock = make();
-        clock.init(48000);
-        clock.start(1000);
+        MediaClocker clock = started(1000);
         QCOMPARE(clock.position(0), 1000.0); // no anchor: elapsed + base
         QCOMPARE(clock.audioDue(block(1000)), 1);
         QCOMPARE(clock.audioDue(block(1100)), 1); // contiguous
@@ -148,9 +152,7 @@ private slots:
         QFETCH(int, result);
         QFETCH(bool, videoAnchor);
         const qint64 origin = m_nowUs;
-        MediaClocker clock = make();
-        clock.init(48000);
-        clock.start(0);
+        MediaClocker clock = started(0);
         QCOMPARE(clock.audioDue(block(0)), 1);
         m_nowUs = origin + 60000;
         QCOMPARE(clock.position(60000), 60.0);
@@ -164,9 +166,7 @@ private slots:
     void videoTakesOverAndHandsBack()
     {
         const qint64 origin = m_nowUs;
-        MediaClocker clock = make();
-        clock.init(48000);
-        clock.start(0);
+        MediaClocker clock = started(0);
         QCOMPARE(clock.audioDue(block(0)), 1);
         m_nowUs = origin + 105000;
         QCOMPARE(clock.position(100000), 105.0);
@@ -241,9 +241,7 @@ private slots:
         QFETCH(int, startMs);
         QFETCH(int, stepMs);
         const qint64 origin = m_nowUs;
-        MediaClocker clock = make();
-        clock.init(48000);
-        clock.start(0);
+        MediaClocker clock = started(0);
         const qint64 bufferUs = 100000;
         const int blockSamples = 480; // 10 ms
         qint64 writtenUs = 0;
@@ -310,9 +308,7 @@ private slots:
         QFETCH(qint64, playedUs);
         QFETCH(double, position);
         const qint64 origin = m_nowUs;
-        MediaClocker clock = make();
-        clock.init(48000);
-        clock.start(0);
+        MediaClocker clock = started(0);
         QCOMPARE(clock.audioDue(block(0)), 1);
         m_nowUs = origin + 100000;
         QCOMPARE(clock.position(100000), 100.0);
@@ -365,9 +361,7 @@ private slots:
         output.startUs = qint64(startMs) * 1000;
         output.stepUs = qint64(stepMs) * 1000;
         output.keepsLast = keepsLast;
-        MediaClocker clock = make();
-        clock.init(48000);
-        clock.start(seekPts);
+        MediaClocker clock = started(seekPts);
         double nextSound = seekPts;
         double nextPicture = seekPts;
         qint64 starvedUntil = -1;
@@ -420,9 +414,7 @@ private slots:
     void pauseFreezesPosition()
     {
         const qint64 origin = m_nowUs;
-        MediaClocker clock = make();
-        clock.init(48000);
-        clock.start(0);
+        MediaClocker clock = started(0);
         m_nowUs = origin + 50000;
         clock.pause();
         QVERIFY(clock.isPaused());

@@ -40,6 +40,8 @@ class tst_MediaPlayerPosition : public QObject
     static void openOn(MediaPlayer &player, SteppedClock &clock, Pictures &pictures, const QString &file)
     {
         player.setClockSource([&clock] { return clock.us.load(); });
+        // Only notifies and the player's own due times wake its threads.
+        player.setIdleBound(std::chrono::hours(1));
         QObject::connect(&player, &MediaPlayer::presented, &player, [&player, &pictures] {
             while (RawVideoFrame *frame = player.takeFrame()) {
                 pictures.pts.append(frame->pts);
@@ -81,8 +83,6 @@ private slots:
         SteppedClock clock;
         Pictures pictures;
         MediaPlayer player;
-        // Only notifies and the player's own due times wake its threads.
-        player.setIdleBound(std::chrono::hours(1));
         openOn(player, clock, pictures, m_file);
         player.play();
         QTRY_VERIFY_WITH_TIMEOUT(!pictures.pts.isEmpty(), 30000);
@@ -120,7 +120,6 @@ private slots:
         SteppedClock clock;
         Pictures pictures;
         MediaPlayer player;
-        player.setIdleBound(std::chrono::hours(1));
         openOn(player, clock, pictures, m_file);
         player.play();
         QTRY_VERIFY_WITH_TIMEOUT(!pictures.pts.isEmpty(), 30000);

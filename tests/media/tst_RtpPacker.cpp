@@ -118,6 +118,21 @@ struct RtpPackerReceiver
     RtpPacker packer;
 };
 
+// A sound store beside the receiver's picture store, as a stream with sound has; the test releases
+// it.
+struct RtpPackerSound
+{
+    RtpPackerSound(RtpPackerClock &clock, RtpPackerReceiver &r)
+        : audio(false, clock.fn())
+        , sound(8)
+    {
+        audio.start(RtpConst::StockPermits, 1, RtpConst::StockTimeout1, RtpConst::StockTimeout2, RtpConst::ReceiverDepth);
+        r.packer.setStocks(&r.video, &r.frames, &audio, &sound);
+    }
+    Rtp_AudioStock audio;
+    RingQueue<Speex_Rtp_Data> sound;
+};
+
 // Groups the stream's packets by frame, in sending order.
 std::vector<std::vector<const H264_Rtp_Data *>> framesOf(const EncodedStream &s)
 {
@@ -229,10 +244,8 @@ void tst_RtpPacker::soundStepsLeaveThePictureStepAlone()
     // cursors must reach it between packets, although the sound step finds nothing to do.
     RtpPackerClock clock;
     RtpPackerReceiver r(clock);
-    Rtp_AudioStock audio(false, clock.fn());
-    audio.start(RtpConst::StockPermits, 1, RtpConst::StockTimeout1, RtpConst::StockTimeout2, RtpConst::ReceiverDepth);
-    RingQueue<Speex_Rtp_Data> sound(8);
-    r.packer.setStocks(&r.video, &r.frames, &audio, &sound);
+    RtpPackerSound withSound(clock, r);
+    Rtp_AudioStock &audio = withSound.audio;
     const auto frames = framesOf(longStream());
     for (const H264_Rtp_Data *p : frames.front()) {
         if (p->extension.packetNumber == 2)
@@ -287,10 +300,8 @@ void tst_RtpPacker::stoppingWakesTheFreeingThreads()
 {
     RtpPackerClock clock;
     RtpPackerReceiver r(clock);
-    Rtp_AudioStock audio(false, clock.fn());
-    audio.start(RtpConst::StockPermits, 1, RtpConst::StockTimeout1, RtpConst::StockTimeout2, RtpConst::ReceiverDepth);
-    RingQueue<Speex_Rtp_Data> sound(8);
-    r.packer.setStocks(&r.video, &r.frames, &audio, &sound);
+    RtpPackerSound withSound(clock, r);
+    Rtp_AudioStock &audio = withSound.audio;
     r.packer.startThreads();
     const std::uint64_t videoSeen = r.video.freeSignal().generation();
     const std::uint64_t audioSeen = audio.freeSignal().generation();

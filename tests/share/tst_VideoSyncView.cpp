@@ -61,6 +61,17 @@ class tst_VideoSyncView : public QObject
         return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
     }
 
+    // The seat holds the whole test video as distributed file 10.
+    void holdLessonVideo(VideoSyncPresentModule &module)
+    {
+        VideoSyncPresentModule::Files files;
+        files.find = [this](quint32) {
+            return std::optional<VideoSyncPresentModule::HeldFile>({10, 10, QStringLiteral("lesson.mp4"), m_video});
+        };
+        files.isComplete = [](quint32) { return true; };
+        module.setFiles(files);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -101,12 +112,7 @@ private slots:
         QFETCH(QString, label);
 
         VideoSyncPresentModule module(nullptr, nullptr);
-        VideoSyncPresentModule::Files files;
-        files.find = [this](quint32) {
-            return std::optional<VideoSyncPresentModule::HeldFile>({10, 10, QStringLiteral("lesson.mp4"), m_video});
-        };
-        files.isComplete = [](quint32) { return true; };
-        module.setFiles(files);
+        holdLessonVideo(module);
 
         QQmlEngine engine;
         QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:///Coop/CoopTop/VideoSync_View.qml")));
@@ -164,12 +170,7 @@ private slots:
     void labelAndPictureOnABusySeat()
     {
         VideoSyncPresentModule module(nullptr, nullptr);
-        VideoSyncPresentModule::Files files;
-        files.find = [this](quint32) {
-            return std::optional<VideoSyncPresentModule::HeldFile>({10, 10, QStringLiteral("lesson.mp4"), m_video});
-        };
-        files.isComplete = [](quint32) { return true; };
-        module.setFiles(files);
+        holdLessonVideo(module);
         std::atomic<qint64> us{5000000};
         module.player()->setClockSource([&us] { return us.load(); });
         int pictures = 0;
