@@ -75,6 +75,39 @@ inline QByteArray scanBomb(int width, int height, int scans)
     return beforeTheEnd(picture(width, height, true), more);
 }
 
+// A segment of marker FF `marker` holding `body`.
+inline QByteArray segment(char marker, const QByteArray &body = QByteArray())
+{
+    const int length = body.size() + 2;
+    return QByteArray("\xFF", 1) + marker + char(length >> 8) + char(length & 0xFF) + body;
+}
+
+// Where the picture's first segment of marker FF `marker` starts, walking its segments up to the
+// scan (table bytes may hold any pair); -1 when there is none.
+inline int segmentAt(const QByteArray &bytes, char marker)
+{
+    for (int at = 2; at + 4 <= bytes.size() && uchar(bytes[at]) == 0xFF && bytes[at + 1] != char(0xDA);) {
+        if (bytes[at + 1] == marker)
+            return at;
+        at += 2 + ((uchar(bytes[at + 2]) << 8) | uchar(bytes[at + 3]));
+    }
+    return -1;
+}
+
+// The picture's first segment of marker FF `marker`, whole; empty when there is none.
+inline QByteArray segmentOf(const QByteArray &bytes, char marker)
+{
+    const int at = segmentAt(bytes, marker);
+    return at < 0 ? QByteArray() : bytes.mid(at, 2 + ((uchar(bytes[at + 2]) << 8) | uchar(bytes[at + 3])));
+}
+
+// The picture with `count` copies of `more` (whole segments) before its frame header.
+inline QByteArray withSegments(QByteArray bytes, const QByteArray &more, int count)
+{
+    const int at = segmentAt(bytes, char(0xC0));
+    return at < 0 ? QByteArray() : bytes.insert(at, more.repeated(count));
+}
+
 // The baseline picture with its scan given twice.
 inline QByteArray twoScans(const QByteArray &bytes = picture())
 {

@@ -58,10 +58,14 @@ bool scanEndsTheImage(const uchar *bytes, qsizetype size, qsizetype at)
     }
 }
 
-bool isSkippedSegment(int marker)
+bool isTableSegment(int marker)
 {
-    return marker == HuffmanTables || marker == QuantTables || marker == RestartInterval || marker == Comment
-           || (marker >= App0 && marker <= App15);
+    return marker == HuffmanTables || marker == QuantTables || marker == RestartInterval;
+}
+
+bool isAppSegment(int marker)
+{
+    return marker == Comment || (marker >= App0 && marker <= App15);
 }
 
 QSize baselineSize(const QByteArray &data)
@@ -73,6 +77,8 @@ QSize baselineSize(const QByteArray &data)
     qsizetype at = 2;
     QSize picture;
     int components = 0;
+    int tables = 0;
+    int apps = 0;
     for (;;) {
         const int marker = markerAt(bytes, size, at);
         if (marker < 0 || at + 2 > size)
@@ -103,7 +109,13 @@ QSize baselineSize(const QByteArray &data)
             if (spectrum[0] != 0 || spectrum[1] != 63 || spectrum[2] != 0)
                 return QSize();
             return scanEndsTheImage(bytes, size, at) ? picture : QSize();
-        } else if (!isSkippedSegment(marker)) {
+        } else if (isTableSegment(marker)) {
+            if (++tables > MaxTableSegments)
+                return QSize();
+        } else if (isAppSegment(marker)) {
+            if (++apps > MaxAppSegments)
+                return QSize();
+        } else {
             return QSize();
         }
     }

@@ -20,13 +20,23 @@ namespace ScreenReportPicture {
 constexpr int MaxSide = 8192;
 // Far above a quality-10 JPEG of the largest screen; what is read of a report file.
 constexpr qint64 MaxBytes = 8 * 1024 * 1024;
+// Segments before the scan. A seat writes one application segment (JFIF) and six tables (two
+// quantisation, four Huffman), each in a segment of its own; a camera adds a few application
+// segments (Exif, XMP, a colour profile) and no encoder writes a table twice. The JPEG reader keeps
+// comments and some application segments in a list and its time grows with the square of their
+// count: 40 000 empty comments, 160 KB, cost it about two seconds.
+// Application segments and comments together:
+constexpr int MaxAppSegments = 8;
+// Quantisation and Huffman tables and the restart interval together:
+constexpr int MaxTableSegments = 16;
 
 // Asked as the decoder reads on; false ends the decode (the picture is then refused).
 using KeepGoing = std::function<bool()>;
 
 // The picture's size when its markers, walked to the end without decoding, are those of a seat's
-// report: start of image, tables, one baseline frame of 1 or 3 components each 1..MaxSide, a single
-// scan of all of them, its data (restart markers allowed) and the end of image. Invalid otherwise.
+// report: start of image, tables and application segments (at most MaxTableSegments and
+// MaxAppSegments), one baseline frame of 1 or 3 components each 1..MaxSide, a single scan of all of
+// them, its data (restart markers allowed) and the end of image. Invalid otherwise.
 QSize headerSize(const QByteArray &bytes);
 // The same for a report file (invalid when it is larger than MaxBytes).
 QSize headerSize(const QString &path);

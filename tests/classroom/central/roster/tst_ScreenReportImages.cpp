@@ -66,6 +66,25 @@ private slots:
         QTest::newRow("cut in its header") << seat.left(seat.indexOf("\xFF\xDA") - 3) << QSize(150, 104) << QSize();
         QTest::newRow("end of image missing") << seat.left(seat.size() - 2) << QSize(150, 104) << QSize();
         QTest::newRow("PNG") << pngOf(QSize(64, 48)) << QSize(150, 104) << QSize();
+        // A few application segments and comments, and tables one a segment at most: what a seat or
+        // a camera writes. The reader's time grows with the square of the count of comments.
+        const QByteArray empty = ClaimedJpeg::segment(char(0xFE));
+        QTest::newRow("comment bomb: 40000 empty comments") << ClaimedJpeg::withSegments(seat, empty, 40000)
+                                                            << QSize(150, 104) << QSize();
+        QTest::newRow("JFIF and 7 comments") << ClaimedJpeg::withSegments(seat, empty, 7) << QSize(150, 104)
+                                             << QSize(64, 48);
+        QTest::newRow("JFIF and 8 comments") << ClaimedJpeg::withSegments(seat, empty, 8) << QSize(150, 104) << QSize();
+        QTest::newRow("JFIF, Exif and 7 comments")
+            << ClaimedJpeg::withSegments(ClaimedJpeg::withSegments(seat, ClaimedJpeg::segment(char(0xE1), "Exif"), 1),
+                                         empty, 7)
+            << QSize(150, 104) << QSize();
+        const QByteArray table = ClaimedJpeg::segmentOf(seat, char(0xDB));
+        QTest::newRow("6 tables and 10 more") << ClaimedJpeg::withSegments(seat, table, 10) << QSize(150, 104)
+                                              << QSize(64, 48);
+        QTest::newRow("6 tables and 11 more") << ClaimedJpeg::withSegments(seat, table, 11) << QSize(150, 104)
+                                              << QSize();
+        QTest::newRow("table bomb: 40000 tables") << ClaimedJpeg::withSegments(seat, table, 40000) << QSize(150, 104)
+                                                  << QSize();
         QTest::newRow("garbage after the start") << QByteArray("\xFF\xD8\xFF\xE0\x00\x04\x01\x02", 8)
                                                      + QByteArray(5000, '\x5A')
                                                  << QSize(150, 104) << QSize();
