@@ -103,10 +103,18 @@ private slots:
         QCOMPARE(why.isEmpty(), shown.isValid());
     }
 
-    // The decoder is asked whether to go on as it reads; told to stop, it gives the picture up
-    // (the loader's budget and the program's quit end a decode this way).
+    // The decoder is asked whether to go on as it reads; told to stop, it gives the picture up,
+    // never the part decoded (the loader's budget, the program's quit and a tile that no longer wants
+    // the picture end a decode this way).
+    void decodeGivesUpWhenTold_data()
+    {
+        QTest::addColumn<double>("through"); // the share of the whole decode's reads before the stop
+        QTest::newRow("in its header") << 0.0;
+        QTest::newRow("half way through its scan") << 0.5;
+    }
     void decodeGivesUpWhenTold()
     {
+        QFETCH(double, through);
         const QByteArray bytes = ClaimedJpeg::picture(1920, 1080, false, true);
         QVERIFY(bytes.size() > 64 * 1024);
         int asked = 0;
@@ -114,14 +122,16 @@ private slots:
         QCOMPARE(ScreenReportPicture::decode(bytes, QSize(150, 104), &why, [&asked] { return ++asked > 0; }).size(),
                  QSize(150, 84));
         QVERIFY(why.isEmpty());
-        QVERIFY2(asked > 2, qPrintable(QString::number(asked)));
         const int whole = asked;
+        // The header is in the first of the reads, a few tens of them hold the scan.
+        QVERIFY2(whole > 8, qPrintable(QString::number(whole)));
+        const int stop = qBound(2, int(whole * through), whole);
         asked = 0;
-        QVERIFY(ScreenReportPicture::decode(bytes, QSize(150, 104), &why, [&asked] { return ++asked < 2; }).isNull());
+        QVERIFY(ScreenReportPicture::decode(bytes, QSize(150, 104), &why, [&asked, stop] { return ++asked < stop; })
+                    .isNull());
         QVERIFY(!why.isEmpty());
         // Not asked again once told.
-        QCOMPARE(asked, 2);
-        QVERIFY(asked < whole);
+        QCOMPARE(asked, stop);
     }
 
     void servesOnlyTheReportsFolder()
