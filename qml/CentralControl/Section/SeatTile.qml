@@ -25,8 +25,10 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: 3
         visible: tile.showScreen && seat && seat.screenReported && seat.screenUrl !== ""
-        // Decoded off the GUI thread at the tile's size, never whole (a report may claim any size).
-        source: visible ? "image://seatscreen/" + encodeURIComponent(seat.screenUrl) : ""
+        // Decoded off the GUI thread at the tile's size, never whole (a report may claim any size),
+        // the seats' reports in turn: the seat's place comes first.
+        source: visible ? "image://seatscreen/" + seat.row + "_" + seat.column + "/"
+                          + encodeURIComponent(seat.screenUrl) : ""
         asynchronous: true
         sourceSize.width: width
         sourceSize.height: height

@@ -1,18 +1,28 @@
 #include "ClaimedJpeg.h"
+#include "HoldGate.h"
+#include "QuickItems.h"
 
+#include "classroom/central/roster/CentralSeat_VModel.h"
 #include "classroom/central/roster/ScreenReportImages.h"
 #include "classroom/central/roster/ScreenReportPicture.h"
+#include "classroom/central/roster/ScreenReportQueue.h"
+#include "core/ThemeSingletons.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QQmlComponent>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
 
+#include <mutex>
+
 // A seat's screen report as the tile gets it: the layout walked first, a picture larger than any
-// screen or in any form but a seat's (one baseline scan) refused undecoded, an accepted one decoded
-// at the tile's size within the loader's budget, and only from the reports' folder.
+// screen or in any form but a seat's (one baseline scan, a few segments before it) refused
+// undecoded, an accepted one decoded at the tile's size within the loader's budget, only from the
+// reports' folder, and the seats' reports decoded in turn.
 namespace {
 
 QByteArray pngOf(const QSize &size)
@@ -25,6 +35,54 @@ QByteArray pngOf(const QSize &size)
     image.save(&buffer, "PNG");
     return bytes;
 }
+
+// What a tile asking for `id` is given: the picture's size, QSize() when it is shown nothing, and
+// QSize(0, 0) when no answer came.
+QSize answerTo(ScreenReportImages &images, const QString &id, const QSize &tile = QSize(150, 104))
+{
+    const std::unique_ptr<QQuickImageResponse> response(images.requestImageResponse(id, tile));
+    QImage image;
+    const bool answered = QTest::qWaitFor(
+        [&] {
+            if (!response->errorString().isEmpty())
+                return true;
+            const std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());
+            image = texture ? texture->image() : QImage();
+            return !image.isNull();
+        },
+        10000);
+    return !answered ? QSize(0, 0) : image.isNull() ? QSize() : image.size();
+}
+
+QString reportId(const QString &path)
+{
+    return ScreenReportImages::imageId(1, 1, path);
+}
+
+// The tiles' asks as the engine's loader thread makes them, noted by the report's name.
+class NotingImages : public ScreenReportImages
+{
+public:
+    using ScreenReportImages::ScreenReportImages;
+
+    QQuickImageResponse *requestImageResponse(const QString &id, const QSize &size) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_asked << QFileInfo(QUrl::fromPercentEncoding(id.toUtf8())).completeBaseName();
+        }
+        return ScreenReportImages::requestImageResponse(id, size);
+    }
+    bool asked(const QString &name) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_asked.contains(name);
+    }
+
+private:
+    mutable std::mutex m_mutex; // guards m_asked
+    QStringList m_asked;
+};
 
 } // namespace
 
@@ -155,12 +213,7 @@ private slots:
             QCOMPARE(file.write(jpeg + QByteArray(int(size - jpeg.size()), '\0')), size);
         }
         ScreenReportImages images(screen);
-        const auto request = [&images](const QString &path) {
-            QSize size;
-            const QImage image = images.requestImage(QString::fromUtf8(QUrl::toPercentEncoding(path)), &size,
-                                                     QSize(150, 104));
-            return image.isNull() ? QSize() : image.size();
-        };
+        const auto request = [&images](const QString &path) { return answerTo(images, reportId(path)); };
         QCOMPARE(request(screen + QStringLiteral("/p_1_1_1.jpg")), QSize(150, 84));
         QCOMPARE(request(screen + QStringLiteral("/../../other.jpg")), QSize());
         QCOMPARE(request(root.filePath(QStringLiteral("other.jpg"))), QSize());
@@ -168,8 +221,10 @@ private slots:
         QCOMPARE(request(sibling + QStringLiteral("/p_1_1_1.jpg")), QSize());
         QCOMPARE(request(screen + QStringLiteral("/padded_%1.jpg").arg(ScreenReportPicture::MaxBytes)), QSize(150, 84));
         QCOMPARE(request(screen + QStringLiteral("/padded_%1.jpg").arg(ScreenReportPicture::MaxBytes + 1)), QSize());
-        QCOMPARE(images.imageType(), QQuickImageProvider::Image);
-        QVERIFY(images.flags() & QQmlImageProviderBase::ForceAsynchronousImageLoading);
+        // The seat's place comes first: an id without it is not a tile's.
+        QCOMPARE(answerTo(images, QString::fromUtf8(QUrl::toPercentEncoding(screen + QStringLiteral("/p_1_1_1.jpg")))),
+                 QSize());
+        QCOMPARE(images.imageType(), QQuickImageProvider::ImageResponse);
     }
 
     // A decode beyond the loader's budget, or one still running when the program quits, is given
@@ -184,17 +239,167 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(ClaimedJpeg::picture(320, 180));
         file.close();
-        const QString id = QString::fromUtf8(QUrl::toPercentEncoding(path));
-        QSize size;
 
         ScreenReportImages spent(screen, 0);
-        QVERIFY(spent.requestImage(id, &size, QSize(150, 104)).isNull());
+        QCOMPARE(answerTo(spent, reportId(path)), QSize());
 
         ScreenReportImages images(screen);
-        QCOMPARE(images.requestImage(id, &size, QSize(150, 104)).size(), QSize(150, 84));
+        QCOMPARE(answerTo(images, reportId(path)), QSize(150, 84));
+
+        // A decode under way when the program quits, and a seat's report waiting behind it.
+        HoldGate gate;
+        std::atomic<int> decodes{0};
+        ScreenReportImages held(screen, ScreenReportImages::DecodeBudgetMs,
+                                [&](const QString &, const QSize &, QString *,
+                                    const ScreenReportPicture::KeepGoing &keepGoing) {
+                                    ++decodes;
+                                    gate.hold();
+                                    return keepGoing() ? QImage(8, 8, QImage::Format_RGB32) : QImage();
+                                });
+        const std::unique_ptr<QQuickImageResponse> under(held.requestImageResponse(reportId(path), QSize(150, 104)));
+        QVERIFY(gate.waitEntered());
+        const std::unique_ptr<QQuickImageResponse> behind(
+            held.requestImageResponse(ScreenReportImages::imageId(1, 2, path), QSize(150, 104)));
+
         QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit"));
-        QVERIFY(images.requestImage(id, &size, QSize(150, 104)).isNull());
-        QVERIFY(size.isEmpty());
+        gate.release();
+        QTRY_VERIFY(!under->errorString().isEmpty());
+        QTRY_VERIFY(!behind->errorString().isEmpty());
+        QCOMPARE(decodes.load(), 1);
+        QCOMPARE(answerTo(images, reportId(path)), QSize());
+    }
+
+    // The asks waiting for the decoder: one a seat, the newest, and the seats in turn, the one
+    // served longest ago first. Steps: "A1" seat A's report 1 asked for, "-A1" withdrawn, "take"
+    // the decoder takes the next.
+    void takesSeatsInTurn_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("decoded");
+        QTest::addColumn<QString>("replaced");
+        QTest::newRow("a seat's newer report replaces its waiting one") << "A1 A2 A3 take take" << "A3" << "A1 A2";
+        QTest::newRow("seats in the order they came") << "A1 B1 C1 take take take" << "A1 B1 C1" << "";
+        QTest::newRow("a seat just served waits behind the others") << "A1 take A2 B1 take take" << "A1 B1 A2" << "";
+        QTest::newRow("the seat served longest ago first") << "A1 B1 take take B2 A2 take take" << "A1 B1 A2 B2" << "";
+        QTest::newRow("a seat sending without pause: one turn a round")
+            << "A1 B1 C1 take A2 take A3 take A4 take take" << "A1 B1 C1 A4" << "A2 A3";
+        QTest::newRow("a withdrawn report is not decoded") << "A1 B1 -A1 take take" << "B1" << "";
+    }
+    void takesSeatsInTurn()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, decoded);
+        QFETCH(QString, replaced);
+        ScreenReportQueue queue;
+        QHash<QString, ScreenReportQueue::Request> asked;
+        QStringList taken;
+        QStringList gone;
+        for (const QString &step : steps.split(QLatin1Char(' '))) {
+            if (step == QLatin1String("take")) {
+                if (const ScreenReportQueue::Request next = queue.take())
+                    taken << next->path;
+            } else if (step.startsWith(QLatin1Char('-'))) {
+                QVERIFY(queue.remove(asked.value(step.mid(1))));
+            } else {
+                const auto request = std::make_shared<ScreenReportRequest>(step.left(1), step, QSize(150, 104));
+                asked.insert(step, request);
+                if (const ScreenReportQueue::Request old = queue.put(request))
+                    gone << old->path;
+            }
+        }
+        QCOMPARE(taken.join(QLatin1Char(' ')), decoded);
+        QCOMPARE(gone.join(QLatin1Char(' ')), replaced);
+        QCOMPARE(queue.size(), 0);
+    }
+
+    // Two seat tiles on the seat map, one of whose seats sends report after report: while its first
+    // is decoded it sends three more, and the other seat one. The first decode stops, the other
+    // seat's picture is decoded next, before the newest of the first seat's, and the reports in
+    // between never are.
+    void tilesShowTheSeatsReportsInTurn()
+    {
+        ThemeSingletons::registerTypes();
+        QTemporaryDir root;
+        const QString screen = root.filePath(QStringLiteral("Screen"));
+        HoldGate gate;
+        std::mutex mutex; // guards decoded and givenUp
+        QStringList decoded;
+        QStringList givenUp;
+        auto decode = [&](const QString &path, const QSize &bound, QString *why,
+                          const ScreenReportPicture::KeepGoing &keepGoing) {
+            int count = 0;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                decoded << QFileInfo(path).completeBaseName();
+                count = decoded.size();
+            }
+            if (count == 1)
+                gate.hold();
+            if (!keepGoing()) {
+                std::lock_guard<std::mutex> lock(mutex);
+                givenUp << QFileInfo(path).completeBaseName();
+                *why = QStringLiteral("given up");
+                return QImage();
+            }
+            QImage image(bound.boundedTo(QSize(64, 48)), QImage::Format_RGB32);
+            image.fill(Qt::darkGreen);
+            return image;
+        };
+        auto *images = new NotingImages(screen, ScreenReportImages::DecodeBudgetMs, decode);
+
+        // In no window: what is checked is what the engine's loader asks for and gives the tiles (a
+        // drawn picture stays referenced inside the software renderer after its window is gone).
+        QQmlEngine engine;
+        engine.addImageProvider(QStringLiteral("seatscreen"), images);
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick 2.15\n"
+                          "import \"qrc:/CentralControl/Section\"\n"
+                          "Row {\n"
+                          "    id: row\n"
+                          "    property var busy: null\n"
+                          "    property var quiet: null\n"
+                          "    spacing: 10\n"
+                          "    SeatTile { objectName: \"busyTile\"; seat: row.busy }\n"
+                          "    SeatTile { objectName: \"quietTile\"; seat: row.quiet }\n"
+                          "}\n",
+                          QUrl(QStringLiteral("qrc:/tst_ScreenReportImages.qml")));
+        std::unique_ptr<QQuickItem> map(qobject_cast<QQuickItem *>(component.create()));
+        QVERIFY2(map, qPrintable(component.errorString()));
+        CentralSeat_VModel busy;
+        busy.setRow(1);
+        busy.setColumn(1);
+        CentralSeat_VModel quiet;
+        quiet.setRow(1);
+        quiet.setColumn(2);
+        map->setProperty("busy", QVariant::fromValue<QObject *>(&busy));
+        map->setProperty("quiet", QVariant::fromValue<QObject *>(&quiet));
+        const auto report = [&screen](CentralSeat_VModel &seat, const char *name) {
+            seat.setScreenReported(true);
+            seat.setScreenUrl(screen + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".jpg"));
+        };
+        QQuickItem *busyPicture = findItem(findItem(map.get(), QStringLiteral("busyTile")), QStringLiteral("seatScreen"));
+        QQuickItem *quietPicture = findItem(findItem(map.get(), QStringLiteral("quietTile")), QStringLiteral("seatScreen"));
+        QVERIFY(busyPicture && quietPicture);
+
+        report(busy, "busy1");
+        QVERIFY(gate.waitEntered());
+        for (const char *name : {"busy2", "busy3", "busy4"})
+            report(busy, name);
+        // The other seat's report comes last.
+        QTRY_VERIFY(images->asked(QStringLiteral("busy4")));
+        report(quiet, "quiet1");
+        QTRY_VERIFY(images->asked(QStringLiteral("quiet1")));
+        gate.release();
+
+        // Image.Ready
+        QTRY_COMPARE(quietPicture->property("status").toInt(), 1);
+        QTRY_COMPARE(busyPicture->property("status").toInt(), 1);
+        QVERIFY(quietPicture->property("source").toUrl().toString().endsWith(QLatin1String("quiet1.jpg")));
+        QVERIFY(busyPicture->property("source").toUrl().toString().endsWith(QLatin1String("busy4.jpg")));
+        std::lock_guard<std::mutex> lock(mutex);
+        QCOMPARE(decoded, QStringList({"busy1", "quiet1", "busy4"}));
+        // The first one's decode ended once its tile asked for the next.
+        QCOMPARE(givenUp, QStringList({"busy1"}));
     }
 };
 
