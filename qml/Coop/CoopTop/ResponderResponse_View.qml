@@ -17,6 +17,12 @@ ViewFrame {
         color: ColorTheme.text
         font.pixelSize: 16
     }
+    // The teacher ended the round: its buttons stay to show what was pressed, but none is live.
+    TimeLeft {
+        visible: !view.m.started
+        ended: true
+        submitted: view.m.checked
+    }
     QuestionPicture {
         path: view.m.imagePath
         stockCount: view.m.imageStockCount
@@ -28,14 +34,15 @@ ViewFrame {
             model: view.m.checkCount
             delegate: Rectangle {
                 objectName: "responderAnswer" + index
+                readonly property bool live: view.m.started && !view.m.checked
                 width: 110
                 height: 44
                 radius: 22
-                color: view.m.checked ? "#b8c2d0" : "#f08a24"
+                color: live ? "#f08a24" : "#b8c2d0"
                 Text { anchors.centerIn: parent; text: "抢答"; color: "white"; font.pixelSize: 18; font.bold: true }
                 MouseArea {
                     anchors.fill: parent
-                    enabled: view.m.started && !view.m.checked
+                    enabled: parent.live
                     // Only the live button answers; the others are decoys.
                     onClicked: if (index === view.m.checkIndex) view.m.responder()
                 }

@@ -254,6 +254,52 @@ private slots:
         seat->settle();
     }
 
+    void responderEndClosesTheButtons_data()
+    {
+        QTest::addColumn<int>("random");
+        QTest::addColumn<int>("buttons");
+        QTest::newRow("one button") << 0 << 1;
+        QTest::newRow("one live button among four") << 1 << 4;
+    }
+
+    // The teacher leaves ("退出") a race this seat did not answer: the end reaches the seat through
+    // its session, and no button is left looking live; a press on the one that was live sends nothing.
+    void responderEndClosesTheButtons()
+    {
+        QFETCH(int, random);
+        QFETCH(int, buttons);
+        const quint32 number = 31 + quint32(random);
+        seat->send<AnswerGeneralCommand>(W::ResponderOpen, number, [](AnswerGeneralCommand &c) { c.round = 1; });
+        seat->send<BasicIntCommand>(W::ResponderActivate, number, [random](BasicIntCommand &c) { c.value = random; });
+        seat->settle();
+        auto view = show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QList<QQuickItem *> answers;
+        for (int i = 0; i < buttons; ++i) {
+            QQuickItem *answer = findItem(view->contentItem(), QStringLiteral("responderAnswer%1").arg(i));
+            QVERIFY(answer && answer->isVisible());
+            QCOMPARE(answer->property("color").value<QColor>(), QColor("#f08a24"));
+            answers << answer;
+        }
+        QVERIFY(!showsText(view->contentItem(), QStringLiteral("已结束")));
+
+        seat->send<BasicIntCommand>(W::VorelindFinish, number, [](BasicIntCommand &c) { c.value = 1; });
+        seat->settle();
+        QVERIFY(!seat->responder.started());
+        QVERIFY(item(*view, "responderSlot")->isVisible());
+        for (QQuickItem *answer : qAsConst(answers)) {
+            QVERIFY(answer->isVisible());
+            QCOMPARE(answer->property("color").value<QColor>(), QColor("#b8c2d0"));
+        }
+        QTRY_VERIFY(showsText(view->contentItem(), QStringLiteral("已结束，未提交")));
+        shoot(*view, QStringLiteral("coop-responder-ended.png"));
+        const int pressed = seat->central.framesOfCode(W::ResponderAnswer).size();
+        clickCentre(view.get(), answers.at(seat->responder.checkIndex()));
+        seat->settle();
+        QCOMPARE(seat->central.framesOfCode(W::ResponderAnswer).size(), pressed);
+        QVERIFY(!seat->responder.checked());
+    }
+
     void signInMidRound()
     {
         seat->send<SignInCommand>(W::SignInStart, 8, [](SignInCommand &c) { c.round = 1; });
