@@ -2,6 +2,7 @@
 #include "ShareCentralRig.h"
 #include "ShareSender.h"
 #include "ShellFixture.h"
+#include "ClassState.h"
 
 #include "QuickItems.h"
 
@@ -23,25 +24,6 @@
 
 #include <dlfcn.h>
 
-// What the pages' class session reads: whether a class runs.
-class SessionState : public QObject
-{
-    Q_OBJECT
-    Q_PROPERTY(bool started READ started NOTIFY startedChanged)
-public:
-    bool started() const { return m_started; }
-    void setStarted(bool on)
-    {
-        m_started = on;
-        emit startedChanged();
-    }
-signals:
-    void startedChanged();
-
-private:
-    bool m_started = false;
-};
-
 // The share as the teacher and the student reach it on a real X server: the console's "同屏"
 // button, offered while a class runs and no other activity holds it, and the seat's full-screen
 // view of the shared screen.
@@ -51,7 +33,7 @@ class tst_SharePages : public QObject
 
     std::unique_ptr<ShellFixture> m_shell;
     std::unique_ptr<ShareCentralRig> m_rig;
-    SessionState m_session;
+    ClassState m_session;
 
 private slots:
     void initTestCase()
@@ -59,7 +41,7 @@ private slots:
         m_shell = std::make_unique<ShellFixture>();
         m_rig = std::make_unique<ShareCentralRig>(2);
         registerAppQmlTypes();
-        registerQmlSingleton("SeatDispatchService", &m_session);
+        registerQmlSingleton("SeatDispatchService", &m_session.map);
         registerQmlSingleton("SeatHostWorker", &m_rig->seatHost);
         registerQmlSingleton("ShareDesktopModule", &m_rig->share);
     }
@@ -145,12 +127,7 @@ private slots:
         QQuickItem *button = findItem(view->rootObject(), QStringLiteral("shareDesktopButton"));
         QVERIFY(hold && button);
         QVERIFY2(liesInside(view.get(), button), "the button fits the launcher");
-        const QPoint over = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
-        const auto tipShows = [&](const QString &text) {
-            QTest::mouseMove(view.get(), over + QPoint(1, 0));
-            QTest::mouseMove(view.get(), over);
-            return showsText(view->contentItem(), text);
-        };
+        const auto tipShows = [&](const QString &text) { return hoverShows(view.get(), button, text); };
 
         QVERIFY(!button->isEnabled());
         QCOMPARE(hold->property("reason").toString(), QStringLiteral("未上课"));
@@ -167,11 +144,7 @@ private slots:
         QCOMPARE(hold->property("reason").toString(), reason);
         QTRY_VERIFY(tipShows(reason));
         // The tip stays inside the launcher's narrow window.
-        QQuickItem *tip = nullptr;
-        for (QQuickItem *item : view->contentItem()->childItems()) {
-            if (item != view->rootObject() && showsText(item, reason))
-                tip = item;
-        }
+        QQuickItem *tip = popupShowing(view.get(), reason);
         QVERIFY(tip);
         QVERIFY2(liesInside(view.get(), tip), "the tip fits the launcher");
 

@@ -2,6 +2,7 @@
 #include "SeatTransport.h"
 #include "ShareCentralRig.h"
 #include "ShellFixture.h"
+#include "ClassState.h"
 
 #include "QuickItems.h"
 #include "ShownFileDialog.h"
@@ -33,25 +34,6 @@
 #include <memory>
 
 #include <dlfcn.h>
-
-// What the page reads of the class session: whether a class runs.
-class ClassState : public QObject
-{
-    Q_OBJECT
-    Q_PROPERTY(bool started READ started NOTIFY startedChanged)
-public:
-    bool started() const { return m_started; }
-    void setStarted(bool on)
-    {
-        m_started = on;
-        emit startedChanged();
-    }
-signals:
-    void startedChanged();
-
-private:
-    bool m_started = false;
-};
 
 // The teacher's video page on a real X server: every control inside the page at the sizes the
 // console gives it, a file opened there shows its pictures, a file that cannot be opened is told on
@@ -95,7 +77,7 @@ private slots:
         m_live->setMulticastIp(QStringLiteral("127.0.0.1"));
         m_live->setGroupPort(27461);
         registerAppQmlTypes();
-        registerQmlSingleton("SeatDispatchService", &m_class);
+        registerQmlSingleton("SeatDispatchService", &m_class.map);
         registerQmlSingleton("SeatHostWorker", &m_rig->seatHost);
         registerQmlSingleton("MemberPart", &m_rig->roster);
         registerQmlSingleton("VideoLiveModule", m_live.get());
@@ -263,12 +245,7 @@ private slots:
         QQuickItem *hold = findItem(view->rootObject(), QStringLiteral("videoCinemaHold"));
         QQuickItem *button = findItem(view->rootObject(), QStringLiteral("videoCinemaButton"));
         QVERIFY(hold && button);
-        const QPoint over = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
-        const auto tipShows = [&](const QString &text) {
-            QTest::mouseMove(view.get(), over + QPoint(1, 0));
-            QTest::mouseMove(view.get(), over);
-            return showsText(view->contentItem(), text);
-        };
+        const auto tipShows = [&](const QString &text) { return hoverShows(view.get(), button, text); };
         QVERIFY(!button->isEnabled());
         QTRY_VERIFY(tipShows(QStringLiteral("未上课")));
 

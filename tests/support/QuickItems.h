@@ -77,6 +77,32 @@ inline void clickCentre(QQuickWindow *window, QQuickItem *item)
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
 }
 
+// Moves the pointer onto the middle of the item, from just beside it so that the hover is seen
+// anew, and tells whether the window then shows the text somewhere (a tool tip, say).
+inline bool hoverShows(QQuickWindow *window, QQuickItem *item, const QString &text)
+{
+    const QPoint over = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    QTest::mouseMove(window, over + QPoint(1, 0));
+    QTest::mouseMove(window, over);
+    return showsText(window->contentItem(), text);
+}
+
+// The popup on the window's overlay (a tool tip, a menu) that shows the text, or null.
+inline QQuickItem *popupShowing(QQuickWindow *window, const QString &text)
+{
+    const QList<QQuickItem *> layers = window->contentItem()->childItems();
+    for (QQuickItem *layer : layers) {
+        if (qstrcmp(layer->metaObject()->className(), "QQuickOverlay") != 0)
+            continue;
+        const QList<QQuickItem *> popups = layer->childItems();
+        for (QQuickItem *popup : popups) {
+            if (showsText(popup, text))
+                return popup;
+        }
+    }
+    return nullptr;
+}
+
 // Every warning the view's engine gives is added to warnings (which must outlive the view).
 inline void keepWarnings(QQuickView &view, QStringList *warnings)
 {

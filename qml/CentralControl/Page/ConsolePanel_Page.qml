@@ -35,10 +35,10 @@ Item {
     readonly property bool voteOn: vote.instance !== null && vote.instance.inited
     readonly property bool trueOrFalseOn: trueOrFalse.instance !== null && trueOrFalse.instance.inited
     readonly property bool shareOn: shareDesktop.instance !== null && shareDesktop.instance.started
-    // What keeps the share from starting (no class, or another activity such as a vote or an open
-    // distribution holding it): the greyed button's tool tip. Empty while it can start or runs.
-    readonly property string shareHeldBy: !sessionRunning ? "未上课"
-                                          : shareDesktop.instance !== null ? shareDesktop.instance.heldBy : ""
+    // What keeps an activity of the class from starting (no class, or another activity such as a
+    // vote or an open distribution holding it): the greyed button's tool tip. Empty while it can
+    // start or runs.
+    function heldBy(module) { return !sessionRunning ? "未上课" : module !== null ? module.heldBy : "" }
     readonly property bool distributeOn: fileDistribute.instance !== null && fileDistribute.instance.displayed
     readonly property bool signInOn: signIn.instance !== null && signIn.instance.started
     // The sign-in runs beside the other activities: its view is opened and closed by the teacher,
@@ -47,6 +47,25 @@ Item {
     readonly property bool questionShown: responderOn || voteOn || trueOrFalseOn || distributeOn
     readonly property bool activityShown: questionShown || signInViewOpen
     onSessionRunningChanged: if (!sessionRunning) signInViewOpen = false
+
+    // An activity's button that, while greyed, says what holds it.
+    component ActivityButton: HeldTip {
+        id: hold
+        property string name: ""
+        property string text: ""
+        property bool available: true
+        property bool on: false
+        signal clicked()
+        Layout.fillWidth: true
+        Button {
+            objectName: hold.name
+            anchors.fill: parent
+            text: hold.text
+            enabled: hold.available && hold.reason === ""
+            highlighted: hold.on
+            onClicked: hold.clicked()
+        }
+    }
 
     component SectionTitle: Label {
         font.bold: true
@@ -144,61 +163,63 @@ Item {
         GridLayout {
             columns: 3
             Layout.fillWidth: true
-            Button {
-                objectName: "responderButton"
-                Layout.fillWidth: true
+            ActivityButton {
+                objectName: "responderHold"
+                name: "responderButton"
                 text: "抢答"
-                enabled: page.sessionRunning && responder.instance !== null
-                highlighted: page.responderOn
+                available: responder.instance !== null
+                reason: page.heldBy(responder.instance)
+                on: page.responderOn
                 onClicked: page.responderOn ? responder.instance.stop() : responder.instance.start()
             }
-            Button {
-                objectName: "voteButton"
-                Layout.fillWidth: true
+            ActivityButton {
+                objectName: "voteHold"
+                name: "voteButton"
                 text: "投票"
-                enabled: page.sessionRunning && vote.instance !== null
-                highlighted: page.voteOn
+                available: vote.instance !== null
+                reason: page.heldBy(vote.instance)
+                on: page.voteOn
                 onClicked: page.voteOn ? vote.instance.release() : vote.instance.init()
             }
-            Button {
-                objectName: "trueOrFalseButton"
-                Layout.fillWidth: true
+            ActivityButton {
+                objectName: "trueOrFalseHold"
+                name: "trueOrFalseButton"
                 text: "判断"
-                enabled: page.sessionRunning && trueOrFalse.instance !== null
-                highlighted: page.trueOrFalseOn
+                available: trueOrFalse.instance !== null
+                reason: page.heldBy(trueOrFalse.instance)
+                on: page.trueOrFalseOn
                 onClicked: page.trueOrFalseOn ? trueOrFalse.instance.release() : trueOrFalse.instance.init()
             }
-            Button {
-                objectName: "signInButton"
-                Layout.fillWidth: true
+            // The sign-in runs beside the other activities: only the class keeps it back.
+            ActivityButton {
+                objectName: "signInHold"
+                name: "signInButton"
                 text: "签到"
-                enabled: page.sessionRunning && signIn.instance !== null
-                highlighted: page.signInOn
+                available: signIn.instance !== null
+                reason: page.sessionRunning ? "" : "未上课"
+                on: page.signInOn
                 onClicked: {
                     if (!page.signInOn && !page.signInViewOpen)
                         signIn.instance.start()
                     page.signInViewOpen = true
                 }
             }
-            HeldTip {
+            ActivityButton {
                 objectName: "shareDesktopHold"
-                Layout.fillWidth: true
-                reason: page.shareHeldBy
-                Button {
-                    objectName: "shareDesktopButton"
-                    anchors.fill: parent
-                    text: page.shareOn ? "停止同屏" : "同屏"
-                    enabled: shareDesktop.instance !== null && page.shareHeldBy === ""
-                    highlighted: page.shareOn
-                    onClicked: page.shareOn ? shareDesktop.instance.stop() : shareDesktop.instance.start()
-                }
+                name: "shareDesktopButton"
+                text: page.shareOn ? "停止同屏" : "同屏"
+                available: shareDesktop.instance !== null
+                reason: page.heldBy(shareDesktop.instance)
+                on: page.shareOn
+                onClicked: page.shareOn ? shareDesktop.instance.stop() : shareDesktop.instance.start()
             }
-            Button {
-                objectName: "distributeButton"
-                Layout.fillWidth: true
+            ActivityButton {
+                objectName: "distributeHold"
+                name: "distributeButton"
                 text: "文件下发"
-                enabled: page.sessionRunning && fileDistribute.instance !== null
-                highlighted: page.distributeOn
+                available: fileDistribute.instance !== null
+                reason: page.heldBy(fileDistribute.instance)
+                on: page.distributeOn
                 onClicked: {
                     if (page.distributeOn) {
                         fileDistribute.instance.leave()

@@ -6,7 +6,7 @@
 #include "files/link/FtpHostWorker.h"
 #include "net/link/SeatHostWorker.h"
 #include "net/wire/WireConst.h"
-#include "share/central/ActivityHold.h"
+#include "classroom/central/session/ActivityHold.h"
 #include "share/central/ScreenShareHelper.h"
 #include "share/stream/StreamBitrate.h"
 #include "share/stream/StreamIdentity.h"

@@ -14,7 +14,7 @@
 #include "net/udp/MulticastAddress.h"
 #include "net/wire/StreamCommands.h"
 #include "net/wire/WireConst.h"
-#include "share/central/ActivityHold.h"
+#include "classroom/central/session/ActivityHold.h"
 #include "share/stream/StreamBitrate.h"
 #include "share/stream/StreamIdentity.h"
 

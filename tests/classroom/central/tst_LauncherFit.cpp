@@ -7,6 +7,7 @@
 // each state is kept under <build>/screenshots.
 #include "app/AppQmlTypes.h"
 #include "activities/ActivityRig.h"
+#include "ClassState.h"
 #include "QuickItems.h"
 #include "ShellFixture.h"
 
@@ -104,6 +105,7 @@ class tst_LauncherFit : public QObject
 
     std::unique_ptr<ActivityRig> r;
     std::unique_ptr<ShellFixture> m_shell;
+    ClassState m_class;
     QTemporaryDir m_desk;
     QString m_outDir;
     QStringList m_warnings;
@@ -178,6 +180,9 @@ class tst_LauncherFit : public QObject
             rig.s.distribution.leave();
         if (QQuickItem *page = findItem(launcher()->contentItem(), QStringLiteral("consolePanelPage")))
             page->setProperty("signInViewOpen", false);
+        if (rig.s.seatHost.vorelindKind() != WireConst::KindNone)
+            rig.s.seatHost.endVorelind();
+        m_class.setStarted(false);
         rig.drainAll();
     }
 
@@ -193,7 +198,7 @@ private slots:
         m_shell = std::make_unique<ShellFixture>();
         keepWarnings();
         registerAppQmlTypes();
-        registerQmlSingleton("SeatDispatchService", &r->s.service);
+        registerQmlSingleton("SeatDispatchService", &m_class.map);
         registerQmlSingleton("MemberPart", &r->s.roster);
         registerQmlSingleton("ResponderModule", &r->s.responder);
         registerQmlSingleton("VoteModule", &r->s.vote);
@@ -325,6 +330,65 @@ private slots:
         QVERIFY(showsText(signInView, QStringLiteral("已结束")));
         QMetaObject::invokeMethod(findItem(signInView, QStringLiteral("signInClose")), "clicked");
         QTRY_VERIFY(!findItem(page, QStringLiteral("centralSignInView")));
+    }
+
+    void greyedActivitySaysWhatHoldsIt_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("inClass");
+        QTest::addColumn<int>("running");
+        QTest::addColumn<QString>("reason");
+        const int none = WireConst::KindNone;
+        QTest::newRow("抢答 before a class") << "responderHold" << false << none << "未上课";
+        QTest::newRow("投票 before a class") << "voteHold" << false << none << "未上课";
+        QTest::newRow("判断 before a class") << "trueOrFalseHold" << false << none << "未上课";
+        QTest::newRow("签到 before a class") << "signInHold" << false << none << "未上课";
+        QTest::newRow("文件下发 before a class") << "distributeHold" << false << none << "未上课";
+        QTest::newRow("抢答 while the desktop is shared")
+            << "responderHold" << true << int(WireConst::KindScreenShare) << "正在向学生共享画面";
+        QTest::newRow("投票 while a seat's desktop is watched")
+            << "voteHold" << true << int(WireConst::KindDesktopMonitor) << "正在监控学生屏幕";
+        QTest::newRow("判断 while the cinema runs")
+            << "trueOrFalseHold" << true << int(WireConst::KindVideoLive) << "网络影院进行中";
+        QTest::newRow("文件下发 while a seat's camera is watched")
+            << "distributeHold" << true << int(WireConst::KindCameraMonitor) << "正在查看学生摄像头";
+        // The sign-in runs beside the other activities.
+        QTest::newRow("签到 while the desktop is shared: offered")
+            << "signInHold" << true << int(WireConst::KindScreenShare) << "";
+        QTest::newRow("抢答 in a class that runs nothing: offered") << "responderHold" << true << none << "";
+    }
+
+    // Each activity button of the launcher's "互动" section, greyed before a class or while another
+    // activity holds the class, tells the pointer above it why, in a tip inside the launcher; an
+    // offered button tells nothing.
+    void greyedActivitySaysWhatHoldsIt()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, inClass);
+        QFETCH(int, running);
+        QFETCH(QString, reason);
+        QQuickItem *page = findItem(launcher()->contentItem(), QStringLiteral("consolePanelPage"));
+        QVERIFY(page);
+        m_class.setStarted(inClass);
+        if (running != WireConst::KindNone)
+            r->s.seatHost.beginVorelind(running);
+        QQuickItem *hold = findItem(page, button);
+        QVERIFY(hold);
+        QQuickItem *control = hold->childItems().value(0);
+        QVERIFY(control && control->isVisible());
+        QVERIFY2(liesInside(launcher(), control), "the button fits the launcher");
+        QTRY_COMPARE(hold->property("reason").toString(), reason);
+        QCOMPARE(control->isEnabled(), reason.isEmpty());
+        if (reason.isEmpty()) {
+            hoverShows(launcher(), control, QString());
+            QVERIFY(!hold->property("telling").toBool());
+        } else {
+            QTRY_VERIFY(hoverShows(launcher(), control, reason));
+            QQuickItem *tip = popupShowing(launcher(), reason);
+            QVERIFY(tip);
+            QVERIFY2(liesInside(launcher(), tip), "the tip fits the launcher");
+        }
+        QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.join(QLatin1Char('\n'))));
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "classroom/central/roster/CentralSeat_VModel.h"
 #include "classroom/central/roster/MemberPart.h"
 #include "classroom/central/activities/ResponseOfResponder_VModel.h"
+#include "classroom/central/session/ActivityHold.h"
 #include "core/GeneralListModel.h"
 #include "history/LogGlobal.h"
 #include "history/LogResponderActivity.h"
@@ -21,6 +22,7 @@ ResponderModule::ResponderModule(SeatHostWorker *seatHost, MemberPart *roster, Q
     connect(&m_picture, &QuestionPicture::fileChanged, this, &ResponderModule::distributeFileChanged);
     connect(&m_picture, &QuestionPicture::countChanged, this, &ResponderModule::distributeCountChanged);
     connect(&m_picture, &QuestionPicture::completedCountChanged, this, &ResponderModule::distributeCompletedCountChanged);
+    connect(seatHost, &SeatHostWorker::vorelindChanged, this, &ResponderModule::heldByChanged);
 }
 
 ResponderModule::~ResponderModule()
@@ -32,6 +34,11 @@ ResponderModule::~ResponderModule()
 QVariant ResponderModule::responderResponse() const
 {
     return m_model->toVariant();
+}
+
+QString ResponderModule::heldBy() const
+{
+    return activityHeldBy(m_runner.seatHost()->vorelindKind(), WireConst::KindResponder);
 }
 
 bool ResponderModule::linkStarted() const

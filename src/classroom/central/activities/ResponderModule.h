@@ -31,6 +31,8 @@ class ResponderModule : public QObject, public ISessionActivity
 {
     Q_OBJECT
     Q_PROPERTY(bool started READ started NOTIFY startedChanged)
+    // What keeps a race from opening (another activity running): the greyed button's tool tip.
+    Q_PROPERTY(QString heldBy READ heldBy NOTIFY heldByChanged)
     Q_PROPERTY(int round READ round NOTIFY roundChanged)
     Q_PROPERTY(QString content READ content NOTIFY contentChanged)
     Q_PROPERTY(qlonglong activateTime READ activateTime NOTIFY activateTimeChanged)
@@ -50,6 +52,7 @@ public:
     ActivityRunner &runner() { return m_runner; }
 
     bool started() const { return m_started; }
+    QString heldBy() const;
     int round() const { return m_round; }
     QString content() const { return m_content; }
     qlonglong activateTime() const { return m_activateTime; }
@@ -84,6 +87,7 @@ public:
 
 signals:
     void startedChanged();
+    void heldByChanged();
     void roundChanged();
     void contentChanged();
     void activateTimeChanged();

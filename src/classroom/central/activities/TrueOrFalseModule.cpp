@@ -3,11 +3,13 @@
 #include "classroom/central/activities/ActivityClock.h"
 #include "classroom/central/roster/CentralSeat_VModel.h"
 #include "classroom/central/roster/MemberPart.h"
+#include "classroom/central/session/ActivityHold.h"
 #include "history/LogGlobal.h"
 #include "history/LogTrueOrFalseActivity.h"
 #include "history/LogTrueOrFalseActivitySubmit.h"
 #include "history/TemplateItem.h"
 #include "net/wire/ActivityCommands.h"
+#include "net/link/SeatHostWorker.h"
 #include "net/wire/WireConst.h"
 
 #include <cmath>
@@ -27,6 +29,7 @@ TrueOrFalseModule::TrueOrFalseModule(SeatHostWorker *seatHost, MemberPart *roste
     connect(&m_picture, &QuestionPicture::countChanged, this, &TrueOrFalseModule::distributeCountChanged);
     connect(&m_picture, &QuestionPicture::completedCountChanged, this, &TrueOrFalseModule::distributeCompletedCountChanged);
     connect(&m_countdown, &CountdownRound::stateChanged, this, &TrueOrFalseModule::stateChanged);
+    connect(seatHost, &SeatHostWorker::vorelindChanged, this, &TrueOrFalseModule::heldByChanged);
     connect(&m_countdown, &CountdownRound::minutesChanged, this, &TrueOrFalseModule::configMinutesChanged);
     connect(&m_countdown, &CountdownRound::secondsChanged, this, &TrueOrFalseModule::configSecondsChanged);
     connect(&m_countdown, &CountdownRound::autoCollectChanged, this, &TrueOrFalseModule::timeOfAutoCollectChanged);
@@ -35,6 +38,11 @@ TrueOrFalseModule::TrueOrFalseModule(SeatHostWorker *seatHost, MemberPart *roste
 }
 
 TrueOrFalseModule::~TrueOrFalseModule() = default;
+
+QString TrueOrFalseModule::heldBy() const
+{
+    return activityHeldBy(m_runner.seatHost()->vorelindKind(), WireConst::KindTrueOrFalse);
+}
 
 bool TrueOrFalseModule::linkStarted() const
 {

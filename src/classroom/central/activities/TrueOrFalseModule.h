@@ -28,6 +28,8 @@ class TrueOrFalseModule : public QObject, public ISessionActivity
 {
     Q_OBJECT
     Q_PROPERTY(bool inited READ inited NOTIFY initedChanged)
+    // What keeps a question from opening (another activity running): the greyed button's tool tip.
+    Q_PROPERTY(QString heldBy READ heldBy NOTIFY heldByChanged)
     Q_PROPERTY(int round READ round NOTIFY roundChanged)
     Q_PROPERTY(QString content READ content NOTIFY contentChanged)
     Q_PROPERTY(int configMinutes READ configMinutes NOTIFY configMinutesChanged)
@@ -61,6 +63,7 @@ public:
     ActivityRunner &runner() { return m_runner; }
 
     bool inited() const { return m_inited; }
+    QString heldBy() const;
     int round() const { return m_round; }
     QString content() const { return m_content; }
     int configMinutes() const { return m_countdown.minutes(); }
@@ -114,6 +117,7 @@ public:
 
 signals:
     void initedChanged();
+    void heldByChanged();
     void roundChanged();
     void contentChanged();
     void configMinutesChanged();

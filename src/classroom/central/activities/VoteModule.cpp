@@ -3,6 +3,7 @@
 #include "classroom/central/activities/ActivityClock.h"
 #include "classroom/central/roster/CentralSeat_VModel.h"
 #include "classroom/central/roster/MemberPart.h"
+#include "classroom/central/session/ActivityHold.h"
 #include "core/DbSession.h"
 #include "core/VoteOption_VModel.h"
 #include "history/ChoiceBuffer.h"
@@ -54,6 +55,7 @@ VoteModule::VoteModule(SeatHostWorker *seatHost, MemberPart *roster, ActivityClo
     connect(&m_picture, &QuestionPicture::countChanged, this, &VoteModule::distributeCountChanged);
     connect(&m_picture, &QuestionPicture::completedCountChanged, this, &VoteModule::distributeCompletedCountChanged);
     connect(&m_countdown, &CountdownRound::stateChanged, this, &VoteModule::stateChanged);
+    connect(seatHost, &SeatHostWorker::vorelindChanged, this, &VoteModule::heldByChanged);
     connect(&m_countdown, &CountdownRound::minutesChanged, this, &VoteModule::configMinutesChanged);
     connect(&m_countdown, &CountdownRound::secondsChanged, this, &VoteModule::configSecondsChanged);
     connect(&m_countdown, &CountdownRound::autoCollectChanged, this, &VoteModule::timeOfAutoCollectChanged);
@@ -65,6 +67,11 @@ VoteModule::~VoteModule()
 {
     clearConfigOptions();
     clearResultOptions();
+}
+
+QString VoteModule::heldBy() const
+{
+    return activityHeldBy(m_runner.seatHost()->vorelindKind(), WireConst::KindVote);
 }
 
 QVariantList VoteModule::configOptions() const

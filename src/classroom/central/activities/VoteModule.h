@@ -33,6 +33,8 @@ class VoteModule : public QObject, public ISessionActivity
 {
     Q_OBJECT
     Q_PROPERTY(bool inited READ inited NOTIFY initedChanged)
+    // What keeps a vote from opening (another activity running): the greyed button's tool tip.
+    Q_PROPERTY(QString heldBy READ heldBy NOTIFY heldByChanged)
     Q_PROPERTY(int round READ round NOTIFY roundChanged)
     Q_PROPERTY(bool configDisplayed READ configDisplayed NOTIFY configDisplayedChanged)
     Q_PROPERTY(bool configCompleted READ configCompleted NOTIFY configCompletedChanged)
@@ -72,6 +74,7 @@ public:
     ActivityRunner &runner() { return m_runner; }
 
     bool inited() const { return m_inited; }
+    QString heldBy() const;
     int round() const { return m_round; }
     bool configDisplayed() const { return m_configDisplayed; }
     bool configCompleted() const { return m_configCompleted; }
@@ -143,6 +146,7 @@ public:
 
 signals:
     void initedChanged();
+    void heldByChanged();
     void roundChanged();
     void configDisplayedChanged();
     void configCompletedChanged();

@@ -5,6 +5,7 @@
 #include "classroom/central/roster/MemberPart.h"
 #include "files/distribute/central/FileDistributeHelper.h"
 #include "classroom/central/distribution/IVideoSync.h"
+#include "classroom/central/session/ActivityHold.h"
 #include "core/StorageGlobal.h"
 #include "files/link/FtpHostWorker.h"
 #include "net/wire/DistributeCommands.h"
@@ -40,6 +41,12 @@ FileDistributeModule::FileDistributeModule(SeatHostWorker *seatHost, FtpHostWork
       m_videoSync(videoSync)
 {
     connect(m_roster, &MemberPart::seatsChanged, this, &FileDistributeModule::onRosterChanged);
+    connect(m_seatHost, &SeatHostWorker::vorelindChanged, this, &FileDistributeModule::heldByChanged);
+}
+
+QString FileDistributeModule::heldBy() const
+{
+    return activityHeldBy(m_seatHost->vorelindKind(), WireConst::KindFileDistribute);
 }
 
 FileDistributeModule::~FileDistributeModule()

@@ -29,6 +29,9 @@ class FileDistributeModule : public QObject, public ISessionActivity
 {
     Q_OBJECT
     Q_PROPERTY(bool displayed READ displayed NOTIFY displayedChanged)
+    // What keeps the distribution page from opening (another activity running): the greyed
+    // button's tool tip.
+    Q_PROPERTY(QString heldBy READ heldBy NOTIFY heldByChanged)
     Q_PROPERTY(bool started READ started NOTIFY startedChanged)
     Q_PROPERTY(QString defaultFolder READ defaultFolder NOTIFY defaultFolderChanged)
     Q_PROPERTY(QVariantList files READ files NOTIFY filesChanged)
@@ -48,6 +51,7 @@ public:
     ~FileDistributeModule() override;
 
     bool displayed() const;
+    QString heldBy() const;
     bool started() const { return m_started; }
     QString defaultFolder() const;
     QVariantList files() const;
@@ -87,6 +91,7 @@ public:
 
 signals:
     void displayedChanged();
+    void heldByChanged();
     void startedChanged();
     void defaultFolderChanged();
     void filesChanged();

@@ -1,4 +1,4 @@
-#include "share/central/ActivityHold.h"
+#include "classroom/central/session/ActivityHold.h"
 
 #include "net/wire/WireConst.h"
 
@@ -27,4 +27,9 @@ QString runningActivityText(int kind)
     default:
         return QStringLiteral("其他活动进行中");
     }
+}
+
+QString activityHeldBy(int runningKind, int ownKind)
+{
+    return runningKind == ownKind ? QString() : runningActivityText(runningKind);
 }
