@@ -235,10 +235,21 @@ private slots:
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
     }
 
+    void greyedCinemaSaysWhatHoldsIt_data()
+    {
+        QTest::addColumn<bool>("cinema");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("the distribution's view, open on the launcher") << false << "文件下发页面已打开";
+        QTest::newRow("the cinema itself: offered, to choose the seats again") << true << "";
+    }
+
     // The greyed cinema button tells the pointer above it what holds it: no class, then another
-    // activity (the distribution's view, open on the launcher); offered, it tells nothing.
+    // activity; offered, it tells nothing. While the cinema runs the button stays offered, and
+    // opens the seat choice again.
     void greyedCinemaSaysWhatHoldsIt()
     {
+        QFETCH(bool, cinema);
+        QFETCH(QString, reason);
         QStringList warnings;
         auto view = showPage(QStringLiteral("qrc:///Video/Page/Video_Page.qml"), QSize(1220, 680), &warnings);
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
@@ -251,15 +262,28 @@ private slots:
 
         QVERIFY(m_rig->startSession());
         m_class.setStarted(true);
-        m_rig->seatHost.beginVorelind(WireConst::KindFileDistribute);
-        QTRY_COMPARE(hold->property("reason").toString(), QStringLiteral("文件下发页面已打开"));
-        QVERIFY(!button->isEnabled());
-        QTRY_VERIFY(tipShows(QStringLiteral("文件下发页面已打开")));
-
-        m_rig->seatHost.endVorelind();
+        if (cinema)
+            m_live->begin();
+        else
+            m_rig->seatHost.beginVorelind(WireConst::KindFileDistribute);
+        QVERIFY(m_rig->seatHost.vorelindKind() != WireConst::KindNone);
+        QTRY_COMPARE(hold->property("reason").toString(), reason);
+        QCOMPARE(button->isEnabled(), cinema);
+        if (cinema) {
+            clickCentre(view.get(), button);
+            QQuickItem *seat = nullptr;
+            QTRY_VERIFY((seat = findItem(view->contentItem(), QStringLiteral("videoSeat_1_1"))) && seat->isVisible());
+            clickCentre(view.get(), findItem(view->contentItem(), QStringLiteral("videoSeatCancel")));
+            QTRY_VERIFY(!seat->isVisible());
+            m_live->end();
+        } else {
+            QTRY_VERIFY(tipShows(reason));
+            m_rig->seatHost.endVorelind();
+        }
         QTRY_VERIFY(button->isEnabled());
         QCOMPARE(hold->property("reason").toString(), QString());
-        QTRY_VERIFY(!tipShows(QStringLiteral("文件下发页面已打开")));
+        if (!cinema)
+            QTRY_VERIFY(!tipShows(reason));
         m_class.setStarted(false);
         m_rig->seatHost.stop();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
