@@ -230,6 +230,16 @@ private slots:
         clickCentre(view.get(), end);
         QTRY_VERIFY(!m_live->started());
         QCOMPARE(m_rig->seatHost.vorelindKind(), 0);
+        // The page is back at rest: no film's last picture, nothing opened.
+        QTRY_VERIFY(!render->property("isRendered").toBool());
+        QVERIFY(showsText(view->rootObject(), QStringLiteral("未打开视频")));
+        QTest::qWait(200);
+        QVERIFY(!render->property("isRendered").toBool());
+        QQuickItem *screen = findItem(view->rootObject(), QStringLiteral("videoScreen"));
+        const QImage shot = view->grabWindow();
+        // Above the middle, clear of the idle text, where the film's picture lay.
+        const QPointF above = screen->mapToScene(QPointF(screen->width() / 2, screen->height() / 4));
+        QVERIFY2(qGray(shot.pixel(above.toPoint())) < 20, "the screen area is black again");
         m_class.setStarted(false);
         m_rig->seatHost.stop();
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));

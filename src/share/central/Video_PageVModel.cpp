@@ -87,6 +87,7 @@ void Video_PageVModel::attachRender(QObject *render)
     auto *target = qobject_cast<YUV420_Render *>(render);
     disconnect(m_ownRender);
     disconnect(m_liveRender);
+    m_render = target;
     if (!target)
         return;
     m_ownRender = connect(this, &Video_PageVModel::receiveFrame, target, &YUV420_Render::render);
@@ -115,6 +116,10 @@ MediaPlayer *Video_PageVModel::player() const
 void Video_PageVModel::onPlayerReplace()
 {
     emit playerChanged();
+    // The screen shows the shown player's pictures only: the cinema's last one goes with the
+    // cinema, and the next player's come as it plays.
+    if (m_render)
+        m_render->clear();
 }
 
 void Video_PageVModel::fileOpen(QString filePath)

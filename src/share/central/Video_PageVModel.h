@@ -14,6 +14,7 @@ class Notice_Floating;
 class RawVideoFrame;
 class VideoLiveModule;
 class VideoSyncPart;
+class YUV420_Render;
 
 // The view model of the teacher's video page: it plays a local file or a network stream in a
 // player of its own, and while the live video runs ("网络影院") the file it opens goes to the live
@@ -43,7 +44,7 @@ public:
 
     Q_INVOKABLE void componentLoad();
     // The page's renderer (a YUV420_Render): the page's own pictures and the live video's go to it
-    // straight from C++.
+    // straight from C++; it is cleared whenever the page shows another player.
     Q_INVOKABLE void attachRender(QObject *render);
     Q_INVOKABLE void fileOpen(QString filePath);
     Q_INVOKABLE void streamOpen(const QString &url);
@@ -80,6 +81,7 @@ private:
     QString m_opening;
     QStringList m_nameFilters;
     std::unique_ptr<RawVideoFrame> m_shownFrame;
+    QPointer<YUV420_Render> m_render;
     QMetaObject::Connection m_ownRender;
     QMetaObject::Connection m_liveRender;
 };
