@@ -319,7 +319,7 @@ Rectangle {
         objectName: "distributeFileDialog"
         startFolder: view.folderUrl(view.m.defaultFolder)
         title: "选择文件"
-        nameFilters: ["All files (*)"]
+        nameFilters: ["所有文件 (*)"]
         selectMultiple: true
         onAccepted: {
             for (var i = 0; i < fileUrls.length; ++i)

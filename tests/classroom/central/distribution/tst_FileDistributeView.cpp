@@ -261,7 +261,8 @@ private slots:
     }
 
     // "添加" opens the file chooser in the user's Desktop folder, and in the home folder when
-    // the user has none (never at the file system's root); the view names the same folder.
+    // the user has none (never at the file system's root); the view names the same folder. The
+    // chooser's filter speaks Chinese, as the rest of the interface does.
     void fileChooserOpensAmongTheUsersFiles()
     {
         QFETCH(bool, hasDesktop);
@@ -281,6 +282,7 @@ private slots:
         QFileDialog *chooser = nullptr;
         QTRY_VERIFY((chooser = shownFileDialog()) != nullptr);
         QCOMPARE(QDir(chooser->directory()).canonicalPath(), QDir(expected).canonicalPath());
+        QCOMPARE(chooser->nameFilters(), QStringList{QStringLiteral("所有文件 (*)")});
         chooser->reject();
         QTRY_VERIFY(!chooser->isVisible());
         QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.join(QLatin1Char('\n'))));
