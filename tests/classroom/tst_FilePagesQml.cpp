@@ -145,7 +145,8 @@ private slots:
     {
         {
             DbSession session(StorageGlobal::instance().database());
-            const char *names[] = {"作业一", "notes", "photo", "report", "slides"};
+            // A seat names its own files: one of them in markup.
+            const char *names[] = {"作业一", "notes", "photo", "<b>Zed</b><i>2</i>", "slides"};
             for (int i = 0; i < 5; ++i) {
                 FileCollectionDBModel row;
                 row.setIdentity(Session);
@@ -184,6 +185,9 @@ private slots:
         QTRY_VERIFY(showsText(root, QStringLiteral("上传中")));
         for (const char *word : {"作业一.pdf", "韩梅梅", "已保存", "没有更多数据", "上传信息"})
             QVERIFY2(showsText(root, QString::fromUtf8(word)), word);
+        const QList<QQuickItem *> marked = textItemsShowing(root, QStringLiteral("<b>Zed</b><i>2</i>.pdf"));
+        QCOMPARE(marked.size(), 1);
+        QVERIFY2(drawsItsCharacters(marked.first()), "the file's name is drawn as its characters");
         QVERIFY(!showsText(root, QStringLiteral("起止日期")));
         vmodel->setMoreCondition(true);
         QTRY_VERIFY(showsText(root, QStringLiteral("起止日期")));

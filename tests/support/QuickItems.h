@@ -4,6 +4,8 @@
 
 #include <QColor>
 #include <QDebug>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QList>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -33,6 +35,32 @@ inline bool showsText(QQuickItem *root, const QString &part)
             return true;
     }
     return false;
+}
+
+// The shown text items under root (a Text, a Label, the label inside a control) whose text holds
+// the part.
+inline QList<QQuickItem *> textItemsShowing(QQuickItem *root, const QString &part)
+{
+    QList<QQuickItem *> found;
+    if (!root || !root->isVisible())
+        return found;
+    if (root->inherits("QQuickText") && root->property("text").toString().contains(part))
+        found << root;
+    const QList<QQuickItem *> children = root->childItems();
+    for (QQuickItem *child : children)
+        found << textItemsShowing(child, part);
+    return found;
+}
+
+// Whether the text item draws its text as the characters it holds rather than as markup: its
+// natural width is that of the whole text in its font (markup draws only what the tags enclose).
+inline bool drawsItsCharacters(QQuickItem *text)
+{
+    const QString characters = text->property("text").toString();
+    const qreal natural = QFontMetricsF(text->property("font").value<QFont>()).horizontalAdvance(characters);
+    const qreal drawn = text->implicitWidth() - text->property("leftPadding").toReal()
+                        - text->property("rightPadding").toReal();
+    return qAbs(drawn - natural) <= 1.0 + natural / 100;
 }
 
 // The first item of the visual tree under root (root itself included) named name, or null.

@@ -72,6 +72,7 @@ Item {
                             Label {
                                 Layout.fillWidth: true
                                 text: modelData.name
+                                textFormat: Text.PlainText
                                 color: ColorTheme.text
                                 font.bold: true
                                 elide: Text.ElideRight
@@ -89,6 +90,7 @@ Item {
                         Label {
                             Layout.fillWidth: true
                             text: "内容:" + modelData.title
+                            textFormat: Text.PlainText
                             color: ColorTheme.textMuted
                             elide: Text.ElideRight
                         }

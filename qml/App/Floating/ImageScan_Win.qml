@@ -49,6 +49,7 @@ FramelessWindow {
                 width: parent.width - 120
                 elide: Text.ElideMiddle
                 text: ImageScan_Floating.imageName
+                textFormat: Text.PlainText
                 font.pixelSize: 14
                 color: ColorTheme.text
             }

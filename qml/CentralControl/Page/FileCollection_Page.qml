@@ -231,6 +231,7 @@ Rectangle {
                         font.pixelSize: 14
                         color: ColorTheme.text
                         text: model.fileName
+                        textFormat: Text.PlainText
                     }
                     RowLayout {
                         Layout.fillWidth: true
@@ -252,8 +253,8 @@ Rectangle {
                 ColumnLayout {
                     Layout.preferredWidth: page.wUpload
                     spacing: 4
-                    Text { font.pixelSize: 13; color: ColorTheme.text; text: model.seatName }
-                    Text { font.pixelSize: 12; color: ColorTheme.textMuted; text: model.identityStr }
+                    Text { textFormat: Text.PlainText; font.pixelSize: 13; color: ColorTheme.text; text: model.seatName }
+                    Text { textFormat: Text.PlainText; font.pixelSize: 12; color: ColorTheme.textMuted; text: model.identityStr }
                 }
                 Text { Layout.preferredWidth: page.wSeat; font.pixelSize: 13; color: ColorTheme.text; text: model.row }
                 Text { Layout.preferredWidth: page.wSeat; font.pixelSize: 13; color: ColorTheme.text; text: model.column }

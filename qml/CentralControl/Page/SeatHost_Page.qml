@@ -49,6 +49,17 @@ Rectangle {
         height: 32
         font.pixelSize: 13
     }
+    // One entry of a list of what the teacher used before, as its characters.
+    component UsedEntry: ItemDelegate {
+        width: ListView.view ? ListView.view.width : implicitWidth
+        contentItem: Text {
+            text: modelData.content
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            verticalAlignment: Text.AlignVCenter
+            color: ColorTheme.text
+        }
+    }
 
     Team_SubPage {
         id: teams
@@ -78,6 +89,7 @@ Rectangle {
                     objectName: "teamTitle"
                     anchors.verticalCenter: parent.verticalCenter
                     text: SeatDispatchService.started ? MemberPart.team.name : "未上课"
+                    textFormat: Text.PlainText
                     font.pixelSize: 18
                     font.bold: true
                     color: ColorTheme.text
@@ -142,6 +154,7 @@ Rectangle {
                     model: vmodel.passwords
                     textRole: "content"
                     displayText: ""
+                    delegate: UsedEntry {}
                     onActivated: vmodel.selectPassword(vmodel.passwords[index].id)
                 }
                 Text { height: 40; verticalAlignment: Text.AlignVCenter; text: "教师"; color: ColorTheme.text }
@@ -156,6 +169,7 @@ Rectangle {
                     model: vmodel.users
                     textRole: "content"
                     displayText: ""
+                    delegate: UsedEntry {}
                     onActivated: vmodel.selectUser(vmodel.users[index].id)
                 }
                 CheckBox { text: "显示密码"; checked: MemberPart.showPassword; onToggled: MemberPart.configShowPassword(checked) }

@@ -45,6 +45,7 @@ Rectangle {
         Text {
             objectName: "seatName"
             text: seat ? seat.name : ""
+            textFormat: Text.PlainText
             font.pixelSize: 15
             font.bold: true
             color: ColorTheme.text

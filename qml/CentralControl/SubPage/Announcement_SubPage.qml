@@ -18,14 +18,14 @@ Item {
         spacing: 8
         RowLayout {
             Text { text: "当前公告:"; color: ColorTheme.textMuted }
-            Text { text: vm.displayedAnnouncementTag; color: ColorTheme.text; font.bold: true }
+            Text { text: vm.displayedAnnouncementTag; textFormat: Text.PlainText; color: ColorTheme.text; font.bold: true }
             Item { Layout.fillWidth: true }
             Button { objectName: "newAnnouncementButton"; text: "新建"; onClicked: { vm.editAnnouncement(0); editor.open() } }
         }
         Text { text: "公告标题"; color: ColorTheme.textMuted }
-        Text { text: vm.displayedAnnouncementTitle; color: ColorTheme.text; font.pixelSize: 16 }
+        Text { text: vm.displayedAnnouncementTitle; textFormat: Text.PlainText; color: ColorTheme.text; font.pixelSize: 16 }
         Text { text: "公告内容"; color: ColorTheme.textMuted }
-        Text { text: vm.displayedAnnouncementContent; color: ColorTheme.text; wrapMode: Text.Wrap; Layout.fillWidth: true }
+        Text { text: vm.displayedAnnouncementContent; textFormat: Text.PlainText; color: ColorTheme.text; wrapMode: Text.Wrap; Layout.fillWidth: true }
         ListView {
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -33,7 +33,7 @@ Item {
             model: vm.announcements
             delegate: RowLayout {
                 width: ListView.view.width
-                Text { text: modelData.title; color: ColorTheme.text; Layout.fillWidth: true }
+                Text { text: modelData.title; textFormat: Text.PlainText; color: ColorTheme.text; Layout.fillWidth: true }
                 Button {
                     objectName: "announcementLoad" + index
                     text: modelData.flag ? "卸载" : "加载"

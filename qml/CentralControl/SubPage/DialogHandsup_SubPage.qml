@@ -19,7 +19,7 @@ Popup {
     Column {
         anchors.fill: parent
         spacing: 10
-        Text { text: "举手记录 " + (seat ? seat.name : ""); font.pixelSize: 16; color: ColorTheme.text }
+        Text { text: "举手记录 " + (seat ? seat.name : ""); textFormat: Text.PlainText; font.pixelSize: 16; color: ColorTheme.text }
         ListView {
             width: parent.width
             height: 220

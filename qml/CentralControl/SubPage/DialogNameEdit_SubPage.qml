@@ -20,7 +20,7 @@ Popup {
     Column {
         anchors.fill: parent
         spacing: 10
-        Text { text: "改名申请 " + (seat ? seat.name : ""); font.pixelSize: 16; color: ColorTheme.text }
+        Text { text: "改名申请 " + (seat ? seat.name : ""); textFormat: Text.PlainText; font.pixelSize: 16; color: ColorTheme.text }
         ListView {
             width: parent.width
             height: 230
@@ -31,6 +31,7 @@ Popup {
                 Text {
                     width: 200
                     text: modelData.nameContent + "  " + dialog.statusTexts[modelData.status]
+                    textFormat: Text.PlainText
                     font.pixelSize: 13
                     color: ColorTheme.text
                     elide: Text.ElideRight

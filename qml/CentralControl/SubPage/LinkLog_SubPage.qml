@@ -40,7 +40,7 @@ Item {
                 width: ListView.view.width
                 Text { text: row; Layout.preferredWidth: 40; color: ColorTheme.text }
                 Text { text: column; Layout.preferredWidth: 40; color: ColorTheme.text }
-                Text { text: seatName; Layout.preferredWidth: 120; color: ColorTheme.text }
+                Text { text: seatName; textFormat: Text.PlainText; Layout.preferredWidth: 120; elide: Text.ElideRight; color: ColorTheme.text }
                 Text { text: online ? "在线" : "下线"; Layout.preferredWidth: 120; color: online ? "#18a058" : ColorTheme.textMuted }
                 Text {
                     text: JsTime.timestampToShortTime(beginTime) + " ~ " + JsTime.timestampToShortTime(endTime) + "  次数:" + count

@@ -56,7 +56,11 @@ Popup {
                 Drag.hotSpot.y: height / 2
                 Text {
                     anchors.centerIn: parent
+                    width: parent.width - 8
+                    horizontalAlignment: Text.AlignHCenter
+                    elide: Text.ElideRight
                     text: model.enabled ? model.name : "+"
+                    textFormat: Text.PlainText
                     color: model.enabled ? ColorTheme.text : ColorTheme.textMuted
                     font.pixelSize: 13
                 }

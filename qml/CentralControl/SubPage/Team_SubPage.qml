@@ -56,6 +56,7 @@ Rectangle {
                     width: parent.width - 170
                     elide: Text.ElideRight
                     text: modelData.name + " (" + modelData.memberCount + ")"
+                    textFormat: Text.PlainText
                     font.pixelSize: 13
                     color: ColorTheme.text
                 }

@@ -151,6 +151,7 @@ Rectangle {
                 objectName: "defaultFolderText"
                 width: parent.width
                 text: "默认目录: " + view.m.defaultFolder
+                textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 font.pixelSize: 12
                 color: ColorTheme.textMuted

@@ -18,6 +18,7 @@ Item {
         width: Math.min(170, bar.width * 0.42)
         anchors.verticalCenter: parent.verticalCenter
         text: bar.label
+        textFormat: Text.PlainText
         elide: Text.ElideRight
         color: ColorTheme.text
         font.pixelSize: 14

@@ -33,6 +33,7 @@ ActivityCard {
         visible: view.m.state > 0
         width: parent.width
         text: "题目: " + view.m.content
+        textFormat: Text.PlainText
         wrapMode: Text.WrapAnywhere
         font.pixelSize: 16
         color: ColorTheme.text

@@ -73,6 +73,7 @@ ActivityCard {
         width: parent.width
         visible: view.m.state > 0 || !view.m.configDisplayed
         text: "主题: " + view.m.configTopic + (view.m.configMultiChoice ? "  (多选)" : "  (单选)")
+        textFormat: Text.PlainText
         wrapMode: Text.WrapAnywhere
         font.pixelSize: 16
         color: ColorTheme.text

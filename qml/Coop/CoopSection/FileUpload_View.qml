@@ -184,6 +184,7 @@ Rectangle {
                         font.pixelSize: 12
                         color: ColorTheme.textMuted
                         text: file.fileFullPath
+                        textFormat: Text.PlainText
                     }
                 }
                 Text {

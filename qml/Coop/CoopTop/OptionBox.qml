@@ -35,6 +35,7 @@ Item {
         anchors.leftMargin: 10
         anchors.verticalCenter: parent.verticalCenter
         text: box.label
+        textFormat: Text.PlainText
         font.pixelSize: 16
         font.bold: box.isRight
         color: box.isRight ? ColorTheme.primary : ColorTheme.text

@@ -11,7 +11,7 @@ ViewFrame {
     heading: "签到"
     width: 400
 
-    Text { text: SeatLoginPart.name; color: ColorTheme.text; font.pixelSize: 20; font.bold: true }
+    Text { text: SeatLoginPart.name; textFormat: Text.PlainText; color: ColorTheme.text; font.pixelSize: 20; font.bold: true }
     Text {
         text: view.m.checked ? "已签到" : "待签到"
         color: view.m.checked ? "green" : ColorTheme.textMuted

@@ -13,6 +13,7 @@ ViewFrame {
     Text {
         width: parent.width
         text: "主题: " + view.m.content
+        textFormat: Text.PlainText
         wrapMode: Text.WrapAnywhere
         color: ColorTheme.text
         font.pixelSize: 16

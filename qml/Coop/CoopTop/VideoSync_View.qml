@@ -71,6 +71,7 @@ Rectangle {
             width: 260
             anchors.verticalCenter: parent.verticalCenter
             text: presenter ? presenter.fileName : ""
+            textFormat: Text.PlainText
             elide: Text.ElideMiddle
             color: "white"
             font.pixelSize: 14

@@ -21,6 +21,7 @@ ViewFrame {
     Text {
         width: parent.width
         text: "主题: " + view.m.topic
+        textFormat: Text.PlainText
         wrapMode: Text.WrapAnywhere
         color: ColorTheme.text
         font.pixelSize: 16

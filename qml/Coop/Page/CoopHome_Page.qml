@@ -151,7 +151,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 Text { width: parent.width; elide: Text.ElideRight; textFormat: Text.PlainText
                        text: deviceName + "  " + versionStr; font.pixelSize: 14; color: isOverTime ? "#ef5457" : ColorTheme.text }
-                Text { objectName: "hostDetail"; width: parent.width; elide: Text.ElideRight
+                Text { objectName: "hostDetail"; width: parent.width; elide: Text.ElideRight; textFormat: Text.PlainText
                        text: serverIp + ":" + seatPort + "  " + rowCount + "×" + columnCount + "座"
                              + (requirePassword ? "  需密码" : "") + "  "
                              + new Date(lastTickTime).toLocaleTimeString(Qt.locale(), "hh:mm:ss")
@@ -310,8 +310,8 @@ Rectangle {
         Column {
             anchors.fill: parent
             spacing: 12
-            Text { text: vmodel.announcementTitle; font.pixelSize: 18; font.bold: true; color: ColorTheme.text }
-            Text { width: parent.width; text: vmodel.announcementContent; wrapMode: Text.WrapAnywhere
+            Text { text: vmodel.announcementTitle; textFormat: Text.PlainText; font.pixelSize: 18; font.bold: true; color: ColorTheme.text }
+            Text { width: parent.width; text: vmodel.announcementContent; textFormat: Text.PlainText; wrapMode: Text.WrapAnywhere
                    font.pixelSize: 14; color: ColorTheme.text }
         }
     }

@@ -86,6 +86,7 @@ Item {
                         Text {
                             width: parent.width
                             text: model.title
+                            textFormat: Text.PlainText
                             color: "black"
                             font.pixelSize: 14
                             font.bold: true
@@ -95,6 +96,7 @@ Item {
                         Text {
                             width: parent.width
                             text: model.message
+                            textFormat: Text.PlainText
                             color: "black"
                             font.pixelSize: 13
                             horizontalAlignment: Text.AlignHCenter

@@ -73,12 +73,14 @@ Rectangle {
                     text: AccountModule.sessionValid
                           ? (AccountModule.accountNickName !== "" ? AccountModule.accountNickName : AccountModule.account)
                           : "未登录"
+                    textFormat: Text.PlainText
                     color: "white"
                     font.pixelSize: 18
                     font.bold: true
                 }
                 Text {
                     text: AccountModule.sessionValid ? AccountModule.accountEmail : "登录云账号"
+                    textFormat: Text.PlainText
                     color: "#dce9fb"
                     font.pixelSize: 12
                 }

@@ -39,7 +39,7 @@ Rectangle {
         property string value: ""
         spacing: 8
         Text { width: 64; text: parent.label; font.pixelSize: 13; color: ColorTheme.textMuted }
-        Text { text: parent.value; font.pixelSize: 13; color: ColorTheme.text }
+        Text { text: parent.value; textFormat: Text.PlainText; font.pixelSize: 13; color: ColorTheme.text }
     }
 
     Rectangle {
@@ -162,6 +162,7 @@ Rectangle {
 
         Text {
             text: AccountModule.accountNickName !== "" ? AccountModule.accountNickName : AccountModule.account
+            textFormat: Text.PlainText
             font.pixelSize: 18
             font.bold: true
             color: ColorTheme.text

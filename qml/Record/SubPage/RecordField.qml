@@ -7,5 +7,5 @@ Row {
     property string value: ""
     spacing: 6
     Text { text: parent.label; color: ColorTheme.textMuted; font.pixelSize: 14 }
-    Text { text: parent.value; color: ColorTheme.text; font.pixelSize: 14; wrapMode: Text.Wrap }
+    Text { text: parent.value; textFormat: Text.PlainText; color: ColorTheme.text; font.pixelSize: 14; wrapMode: Text.Wrap }
 }

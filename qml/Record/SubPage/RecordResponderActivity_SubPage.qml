@@ -17,6 +17,7 @@ RecordFrame {
     Repeater {
         model: vm.responderSubmits
         delegate: Text {
+            textFormat: Text.PlainText
             color: ColorTheme.text
             text: modelData.rank + "  " + vm.findName(modelData.row, modelData.column) + "  "
                   + JsTime.timestampToTime(modelData.responderTime) + "  "

@@ -18,6 +18,7 @@ RecordFrame {
     Repeater {
         model: vm.signInSubmits
         delegate: Text {
+            textFormat: Text.PlainText
             color: ColorTheme.text
             text: modelData.rank + "  " + vm.findName(modelData.row, modelData.column) + "  "
                   + JsTime.timestampToTime(modelData.signedInTime)

@@ -12,6 +12,7 @@ Row {
         Text {
             width: parent.widths[index] || 80
             text: parent.cells[index]
+            textFormat: Text.PlainText
             font.bold: parent.heading
             color: ColorTheme.text
             elide: Text.ElideRight

@@ -28,6 +28,7 @@ RecordFrame {
     Repeater {
         model: vm.trueOrFalseSubmits
         delegate: Text {
+            textFormat: Text.PlainText
             color: ColorTheme.text
             text: modelData.rank + "  " + vm.findName(modelData.row, modelData.column) + "  "
                   + (modelData.choice === 1 ? "对" : (modelData.choice === 0 ? "错" : "")) + "  "

@@ -74,6 +74,7 @@ Item {
                         horizontalAlignment: Text.AlignHCenter
                         elide: Text.ElideRight
                         text: model.name || ""
+                        textFormat: Text.PlainText
                         color: ColorTheme.text
                     }
                     MouseArea {

@@ -98,6 +98,7 @@ Rectangle {
                 elide: Text.ElideMiddle
                 color: ColorTheme.textMuted
                 font.pixelSize: 13
+                textFormat: Text.PlainText
                 text: page.player && page.player.fileUri !== "" ? page.player.fileUri
                                                                  : (page.live ? "网络影院进行中：打开文件即向所选座位播放" : "")
             }
@@ -210,9 +211,20 @@ Rectangle {
                         objectName: "videoSeats"
                         model: MemberPart.seats
                         delegate: CheckBox {
+                            id: seatBox
                             objectName: "videoSeat_" + modelData.row + "_" + modelData.column
                             width: 150
                             text: (modelData.name !== "" ? modelData.name : (modelData.row + "-" + modelData.column))
+                            // The seat's name as its characters: a check box draws its text as markup.
+                            contentItem: Text {
+                                leftPadding: seatBox.indicator.width + seatBox.spacing
+                                verticalAlignment: Text.AlignVCenter
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                text: seatBox.text
+                                font: seatBox.font
+                                color: ColorTheme.text
+                            }
                             checked: modelData.videoStreamChecked
                             onClicked: {
                                 modelData.videoStreamChecked = checked
