@@ -67,6 +67,15 @@ class tst_OutsideTexts : public QObject
             m_seat->settle();
         };
     }
+    // A round of the kind open on the seat, its question in markup.
+    Page questionOnSeat(quint32 open, quint32 question, quint32 number, int kind)
+    {
+        m_seat->send<AnswerGeneralCommand>(open, number, [](AnswerGeneralCommand &c) { c.round = 1; });
+        m_seat->send<BasicStringCommand>(question, number, [this](BasicStringCommand &c) { c.text.setText(m_markup); });
+        m_seat->settle();
+        finishOnSeat(number, kind);
+        return page("qrc:///Coop/Page/CoopTop_Page.qml");
+    }
 
     void teacherViews()
     {
@@ -143,18 +152,10 @@ class tst_OutsideTexts : public QObject
             return page("qrc:///Coop/Page/CoopTop_Page.qml");
         };
         m_views["responder question"] = [this] {
-            m_seat->send<AnswerGeneralCommand>(W::ResponderOpen, 12, [](AnswerGeneralCommand &c) { c.round = 1; });
-            m_seat->send<BasicStringCommand>(W::ResponderQuestion, 12, [this](BasicStringCommand &c) { c.text.setText(m_markup); });
-            m_seat->settle();
-            finishOnSeat(12, WireConst::KindResponder);
-            return page("qrc:///Coop/Page/CoopTop_Page.qml");
+            return questionOnSeat(W::ResponderOpen, W::ResponderQuestion, 12, WireConst::KindResponder);
         };
         m_views["true/false question"] = [this] {
-            m_seat->send<AnswerGeneralCommand>(W::TrueOrFalseOpen, 13, [](AnswerGeneralCommand &c) { c.round = 1; });
-            m_seat->send<BasicStringCommand>(W::TrueOrFalseQuestion, 13, [this](BasicStringCommand &c) { c.text.setText(m_markup); });
-            m_seat->settle();
-            finishOnSeat(13, WireConst::KindTrueOrFalse);
-            return page("qrc:///Coop/Page/CoopTop_Page.qml");
+            return questionOnSeat(W::TrueOrFalseOpen, W::TrueOrFalseQuestion, 13, WireConst::KindTrueOrFalse);
         };
         m_views["teacher's name"] = [this] {
             m_seat->send<CoopNameCommand>(W::CoopName, 0, [this](CoopNameCommand &c) {
@@ -204,16 +205,7 @@ private slots:
 
         // A seat logged in to a central the test speaks for, in its own seat 2,3.
         m_seat = std::make_unique<Seat>();
-        registerQmlSingleton("SeatLoginPart", &m_seat->loginPart);
-        registerQmlSingleton("SeatAgentService", m_seat->agent.get());
-        registerQmlSingleton("RcmdModule", &m_seat->rcmd);
-        registerQmlSingleton("VoteResponseModule", &m_seat->vote);
-        registerQmlSingleton("TrueOrFalseResponseModule", &m_seat->trueOrFalse);
-        registerQmlSingleton("ResponderResponseModule", &m_seat->responder);
-        registerQmlSingleton("SignInResponseModule", &m_seat->signIn);
-        registerQmlSingleton("SeatDnsModule", &m_seat->dns);
-        registerQmlSingleton("ApplyModule", &m_seat->apply);
-        registerQmlSingleton("FileUploadModule", &m_seat->upload);
+        m_seat->registerQmlSingletons();
         m_seat->logIn();
         m_seat->send<BasicInt64Command>(W::LoginConfirm, 0, [](BasicInt64Command &c) { c.value = 1700000100000; });
         QTRY_VERIFY(m_seat->loginPart.loginConfirmed());

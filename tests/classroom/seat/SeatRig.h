@@ -27,6 +27,7 @@
 #include "RecordingVideoLivePresent.h"
 #include "core/MenuArgPart.h"
 #include "core/MenuConsolePart.h"
+#include "core/QmlSingleton.h"
 #include "history/ILogClock.h"
 #include "net/wire/ActivityCommands.h"
 #include "net/discovery/DnsAnnouncement.h"
@@ -162,6 +163,20 @@ struct Seat
         if (fill)
             fill(command);
         central.send(command);
+    }
+    // The seat's session and answering modules as the QML singletons its pages import.
+    void registerQmlSingletons()
+    {
+        registerQmlSingleton("SeatLoginPart", &loginPart);
+        registerQmlSingleton("SeatAgentService", agent.get());
+        registerQmlSingleton("RcmdModule", &rcmd);
+        registerQmlSingleton("VoteResponseModule", &vote);
+        registerQmlSingleton("TrueOrFalseResponseModule", &trueOrFalse);
+        registerQmlSingleton("ResponderResponseModule", &responder);
+        registerQmlSingleton("SignInResponseModule", &signIn);
+        registerQmlSingleton("SeatDnsModule", &dns);
+        registerQmlSingleton("ApplyModule", &apply);
+        registerQmlSingleton("FileUploadModule", &upload);
     }
     // Waits until the tick handled everything sent so far: a marker allowExit toggles.
     void settle()
