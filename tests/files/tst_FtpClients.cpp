@@ -2,6 +2,7 @@
 #include "FileBytes.h"
 #include "LoopbackFileHost.h"
 #include "Md5Twins.h"
+#include "PublishedFile.h"
 
 #include "files/client/FtpDownloadWorker.h"
 #include "files/client/FtpUploadWorker.h"
@@ -50,16 +51,9 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-// Stores a file the way the central publishes one: the data and a complete sidecar.
 void publish(const QString &dir, const QString &sub, const QString &name, const QByteArray &bytes)
 {
-    DownloadResumeRecord record(dir, sub, name);
-    QVERIFY(writeFile(record.dataPath(), bytes));
-    const QByteArray md5 = digest(bytes, QCryptographicHash::Md5);
-    const QByteArray sha = digest(bytes, QCryptographicHash::Sha256);
-    record.setHashes(reinterpret_cast<const uint8_t *>(md5.constData()), reinterpret_cast<const uint8_t *>(sha.constData()));
-    record.totalSize = record.offset = quint64(bytes.size());
-    QVERIFY(record.save());
+    QVERIFY(publishFile(dir, sub, name, bytes));
 }
 
 // A file host on loopback over two folders of its own; a seat session runs with seat 1,1 linked

@@ -1,3 +1,8 @@
+#include "FakeSeatAddressBook.h"
+#include "FileBytes.h"
+#include "PublishedFile.h"
+
+#include "files/client/FtpDownloadWorker.h"
 #include "files/link/DownloadResumeRecord.h"
 #include "files/link/FileCommands.h"
 #include "files/link/FtpHostWorker.h"
@@ -182,10 +187,17 @@ bool downloadWhole(QTcpSocket &socket, qint64 size)
     return false;
 }
 
+constexpr qint64 BulkSize = 16 * 1024 * 1024;
+const QString Bulk = QStringLiteral("bulk");
+const QString Team = QStringLiteral("Team");
+
+// The host on every local address, on the test's clock; no session runs unless a test starts one
+// in `seats`.
 struct HostFixture
 {
     QTemporaryDir dir;
     std::shared_ptr<std::atomic<qint64>> clock = std::make_shared<std::atomic<qint64>>(0);
+    FakeSeatAddressBook seats;
     std::unique_ptr<FtpHostWorker> host;
 
     QString published() const { return dir.filePath(QStringLiteral("FtpServer")); }
@@ -194,7 +206,7 @@ struct HostFixture
     {
         host = std::make_unique<FtpHostWorker>(QStringLiteral("0.0.0.0"), 0, published(),
                                                dir.filePath(QStringLiteral("FileCollection")),
-                                               QStringLiteral("Seat_%1_%2"));
+                                               QStringLiteral("Seat_%1_%2"), &seats);
         auto c = clock;
         host->setLinkClock([c]() { return c->load(); });
         host->setConnectionLimits(total, perAddress);
@@ -214,13 +226,38 @@ struct HostFixture
             return nullptr;
         return socket;
     }
+
+    // A client from `source` that asks for the bulk file and never reads: once it returns, the
+    // host's transfer waits for it with a slot held (or, unless `holdsSlot`, may wait for one).
+    std::unique_ptr<QTcpSocket> neverReading(const QString &source, bool holdsSlot = true)
+    {
+        std::unique_ptr<QTcpSocket> client = connectFrom(source);
+        if (!client)
+            return client;
+        client->setReadBufferSize(1);
+        client->write(requestFrame(FileLink::DownloadRequest, 1, Team, Bulk));
+        client->flush();
+        if (holdsSlot && !waitStalled(*client))
+            return nullptr;
+        return client;
+    }
+
+    int teamSlots() const { return host->downloadContext().inUse(Team); }
+    bool teamWaitedFor() const { return host->downloadContext().isWaitedFor(Team); }
+    int teamSlotsOf(const QString &address) const { return host->downloadContext().heldBy(Team, address); }
 };
+
+// The host's transfers look again at least every 100 ms: this long without a change means none.
+void severalSlices()
+{
+    QTest::qWait(5 * FileLink::CheckSliceMs);
+}
 
 } // namespace
 
 // The link supervision of a host connection, stepped with the host's own clock, and the host
-// against clients that hold its connections: one that asks for a download and never reads, and
-// a flood of connections that send nothing but keep-alives.
+// against clients that hold its connections and download slots: downloads that are never read,
+// one address asking for many, and a flood of connections that send nothing but keep-alives.
 class tst_HostChannel : public QObject
 {
     Q_OBJECT
@@ -302,6 +339,144 @@ private slots:
         stopping.start();
         f.host->stopHost();
         QVERIFY2(stopping.elapsed() < 8000, qPrintable(QString::number(stopping.elapsed())));
+    }
+
+    // Five downloads of a large file that are never read take every slot of the Team folder;
+    // the seat chart, fetched by the seat's own client, still comes at once (the clock does not
+    // move, so no time limit frees anything).
+    void chartComesWhileBulkDownloadsStall()
+    {
+        HostFixture f;
+        publish(f.published(), Team, Bulk, BulkSize);
+        const QByteArray chart(140, 'c');
+        const QString key(96, QLatin1Char('a'));
+        QVERIFY(publishFile(f.published(), Team, key, chart));
+        QVERIFY(f.start());
+        std::vector<std::unique_ptr<QTcpSocket>> stalled;
+        for (int i = 0; i < FileLink::DownloadsPerFolder; ++i) {
+            stalled.push_back(f.neverReading(QStringLiteral("127.0.0.%1").arg(2 + i)));
+            QVERIFY(stalled.back());
+        }
+        QCOMPARE(f.teamSlots(), FileLink::DownloadsPerFolder);
+
+        QTemporaryDir seat;
+        FtpDownloadWorker worker;
+        worker.begin(QStringLiteral("127.0.0.1"), f.host->port(), Team, key, 0, 0, seat.path(), Team, key, 30000, true);
+        QTRY_VERIFY_WITH_TIMEOUT(!worker.started() && worker.isFinished(), 30000);
+        QCOMPARE(worker.status(), 1);
+        QCOMPARE(readAll(seat.path() + QStringLiteral("/Team/") + key), chart);
+        QCOMPARE(f.teamSlots(), FileLink::DownloadsPerFolder);
+        f.host->stopHost();
+    }
+
+    // A download whose reader has taken nothing for the stall limit gives its slot up, and its
+    // link ends, once another request waits for the folder: not at the limit, not while nobody
+    // waits.
+    void stalledDownloadGivesItsSlotUp()
+    {
+        HostFixture f;
+        publish(f.published(), Team, Bulk, BulkSize);
+        QVERIFY(f.start());
+        std::vector<std::unique_ptr<QTcpSocket>> stalled;
+        for (int i = 0; i < FileLink::DownloadsPerFolder; ++i) {
+            stalled.push_back(f.neverReading(QStringLiteral("127.0.0.%1").arg(2 + i)));
+            QVERIFY(stalled.back());
+        }
+        const auto anyClosed = [&stalled] {
+            return std::any_of(stalled.begin(), stalled.end(), [](const std::unique_ptr<QTcpSocket> &s) {
+                return hostClosed(*s);
+            });
+        };
+
+        // At the limit a waiting request finds every slot still held.
+        std::unique_ptr<QTcpSocket> early = f.neverReading(QStringLiteral("127.0.0.20"), false);
+        QVERIFY(early);
+        QTRY_VERIFY(f.teamWaitedFor());
+        f.clock->store(FileLink::StalledDownloadMs);
+        severalSlices();
+        QCOMPARE(f.teamSlots(), FileLink::DownloadsPerFolder);
+        QVERIFY(!anyClosed());
+
+        // Past it, with nobody waiting any more, they keep their slots.
+        early.reset();
+        QTRY_VERIFY(!f.teamWaitedFor());
+        f.clock->store(FileLink::StalledDownloadMs + 1);
+        severalSlices();
+        QCOMPARE(f.teamSlots(), FileLink::DownloadsPerFolder);
+        QVERIFY(!anyClosed());
+
+        // A reader that asks now gets a slot and the whole file.
+        std::unique_ptr<QTcpSocket> reader = f.connectFrom(QStringLiteral("127.0.0.21"));
+        QVERIFY(reader);
+        reader->write(requestFrame(FileLink::DownloadRequest, 2, Team, Bulk));
+        QVERIFY(downloadWhole(*reader, BulkSize));
+        QTRY_VERIFY(std::all_of(stalled.begin(), stalled.end(), [](const std::unique_ptr<QTcpSocket> &s) {
+            return hostClosed(*s);
+        }));
+        f.host->stopHost();
+    }
+
+    // One address asking for many downloads holds only its share of the folder's slots, a
+    // linked seat's address two and any other one; another address's download goes on at once.
+    void oneAddressHoldsOnlyItsShare_data()
+    {
+        QTest::addColumn<bool>("linked");
+        QTest::addColumn<int>("share");
+        QTest::newRow("address of no seat: one slot") << false << FileLink::DownloadsPerOtherAddress;
+        QTest::newRow("a linked seat's address: two slots") << true << FileLink::DownloadsPerSeatAddress;
+    }
+    void oneAddressHoldsOnlyItsShare()
+    {
+        QFETCH(bool, linked);
+        QFETCH(int, share);
+        HostFixture f;
+        publish(f.published(), Team, Bulk, BulkSize);
+        const QString greedy = QStringLiteral("127.0.0.2");
+        f.seats.setRunning(true);
+        if (linked)
+            f.seats.link(1, 1, greedy);
+        QVERIFY(f.start());
+        std::vector<std::unique_ptr<QTcpSocket>> held;
+        for (int i = 0; i < FileLink::DownloadsPerFolder; ++i) {
+            held.push_back(f.neverReading(greedy, false));
+            QVERIFY(held.back());
+        }
+        QTRY_VERIFY(f.teamSlotsOf(greedy) == share && f.teamWaitedFor());
+        severalSlices();
+        QCOMPARE(f.teamSlots(), share);
+
+        std::unique_ptr<QTcpSocket> other = f.connectFrom(QStringLiteral("127.0.0.3"));
+        QVERIFY(other);
+        other->write(requestFrame(FileLink::DownloadRequest, 2, Team, Bulk));
+        QVERIFY(downloadWhole(*other, BulkSize));
+        QCOMPARE(f.teamSlotsOf(greedy), share);
+        f.host->stopHost();
+    }
+
+    // A download held up by a reader that takes nothing still ends on the reader's next frame,
+    // and its slot comes back at once.
+    void blockedDownloadEndsOnItsPeersFrame_data()
+    {
+        QTest::addColumn<QByteArray>("frame");
+        FileFinishCommand finish(1, FileLink::FinishComplete);
+        QVERIFY(finish.write());
+        QTest::newRow("finish") << QByteArray(reinterpret_cast<const char *>(finish.data), finish.length);
+        QTest::newRow("another download request")
+            << requestFrame(FileLink::DownloadRequest, 2, Team, QStringLiteral("missing"));
+    }
+    void blockedDownloadEndsOnItsPeersFrame()
+    {
+        QFETCH(QByteArray, frame);
+        HostFixture f;
+        publish(f.published(), Team, Bulk, BulkSize);
+        QVERIFY(f.start());
+        std::unique_ptr<QTcpSocket> client = f.neverReading(QStringLiteral("127.0.0.2"));
+        QVERIFY(client);
+        QCOMPARE(f.teamSlots(), 1);
+        client->write(frame);
+        client->flush();
+        QTRY_COMPARE_WITH_TIMEOUT(f.teamSlots(), 0, 30000);
+        f.host->stopHost();
     }
 
     // Connections that only keep the link alive, from many addresses and more than the host

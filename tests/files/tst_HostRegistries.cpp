@@ -100,15 +100,76 @@ private slots:
     void fiveDownloadsPerFolder()
     {
         HostDownloadContext downloads;
+        const auto address = [](int i) { return QStringLiteral("10.0.0.%1").arg(i); };
         for (int i = 0; i < 5; ++i)
-            QVERIFY(downloads.tryAcquire(QString()));
-        QVERIFY(!downloads.tryAcquire(QString()));
-        QVERIFY(downloads.tryAcquire(QStringLiteral("Team")));
-        downloads.release(QString());
-        QVERIFY(downloads.tryAcquire(QString()));
-        for (int i = 0; i < 5; ++i)
-            downloads.release(QString());
+            QVERIFY(downloads.tryAcquire(QString(), i, address(i), false));
+        QVERIFY(!downloads.tryAcquire(QString(), 5, address(5), false));
+        QVERIFY(downloads.isWaitedFor(QString()));
+        QVERIFY(downloads.tryAcquire(QStringLiteral("Team"), 6, address(6), false));
+        QVERIFY(!downloads.isWaitedFor(QStringLiteral("Team")));
+        downloads.release(QString(), address(0));
+        QVERIFY(downloads.tryAcquire(QString(), 5, address(5), false));
+        QVERIFY(!downloads.isWaitedFor(QString()));
+        for (int i = 1; i <= 5; ++i)
+            downloads.release(QString(), address(i));
         QCOMPARE(downloads.inUse(QString()), 0);
+    }
+
+    // One address holds its share of a folder's slots and no more, whatever is free: a linked
+    // seat's address two, any other one. Its further request waits, and takes the slot its own
+    // download gives back.
+    void oneAddressHoldsItsShare_data()
+    {
+        QTest::addColumn<bool>("linked");
+        QTest::addColumn<int>("share");
+        QTest::newRow("another address: one slot") << false << 1;
+        QTest::newRow("a linked seat: two slots") << true << 2;
+    }
+    void oneAddressHoldsItsShare()
+    {
+        QFETCH(bool, linked);
+        QFETCH(int, share);
+        HostDownloadContext downloads;
+        const QString folder = QStringLiteral("Announcement");
+        const QString address = QStringLiteral("10.0.0.9");
+        for (int i = 0; i < share; ++i)
+            QVERIFY(downloads.tryAcquire(folder, i, address, linked));
+        QVERIFY(!downloads.tryAcquire(folder, share, address, linked));
+        QCOMPARE(downloads.heldBy(folder, address), share);
+        QVERIFY(downloads.isWaitedFor(folder));
+        // Another address still finds the rest free.
+        QVERIFY(downloads.tryAcquire(folder, 10, QStringLiteral("10.0.0.10"), false));
+        downloads.release(folder, address);
+        QVERIFY(downloads.tryAcquire(folder, share, address, linked));
+        QVERIFY(!downloads.isWaitedFor(folder));
+        QCOMPARE(downloads.inUse(folder), share + 1);
+    }
+
+    // A linked seat's request that waits for a folder comes before other addresses' requests;
+    // one that only its own share holds back does not hold them up.
+    void linkedSeatsWaitFirst()
+    {
+        HostDownloadContext downloads;
+        const QString folder = QStringLiteral("Announcement");
+        const auto other = [](int i) { return QStringLiteral("10.0.1.%1").arg(i); };
+        const QString seat = QStringLiteral("10.0.0.1");
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(downloads.tryAcquire(folder, i, other(i), false));
+        QVERIFY(!downloads.tryAcquire(folder, 20, seat, true));
+        downloads.release(folder, other(0));
+        QVERIFY(!downloads.tryAcquire(folder, 21, other(21), false));
+        QVERIFY(downloads.tryAcquire(folder, 20, seat, true));
+
+        // The seat holds its two; its third request waits for one of its own.
+        downloads.release(folder, other(1));
+        QVERIFY(downloads.tryAcquire(folder, 22, seat, true));
+        QVERIFY(!downloads.tryAcquire(folder, 23, seat, true));
+        downloads.release(folder, other(2));
+        QVERIFY(downloads.tryAcquire(folder, 21, other(21), false));
+
+        // A request that stops waiting is no longer counted.
+        downloads.stopWaiting(23);
+        QVERIFY(!downloads.isWaitedFor(folder));
     }
 
     // Connection threads take and give back slots at the same time: a folder never has more than
@@ -125,7 +186,8 @@ private slots:
             threads.emplace_back([&, t] {
                 for (int round = 0; round < 2000; ++round) {
                     const int f = (t + round) % 3;
-                    if (!downloads.tryAcquire(folders[f]))
+                    const QString address = QStringLiteral("10.0.0.%1").arg(t);
+                    if (!downloads.tryAcquire(folders[f], t, address, false))
                         continue;
                     const int now = ++holding[f];
                     int seen = most.load();
@@ -133,7 +195,7 @@ private slots:
                     }
                     ++taken;
                     --holding[f];
-                    downloads.release(folders[f]);
+                    downloads.release(folders[f], address);
                 }
             });
         }

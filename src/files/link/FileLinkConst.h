@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/wire/WireConst.h"
+
 #include <QtGlobal>
 
 // Frame types, finish codes, statuses, sizes and limits of the file link. Both ends and the
@@ -66,6 +68,15 @@ constexpr qint64 SocketBacklogBytes = 256 * 1024;
 
 // Registries of the host.
 constexpr int DownloadsPerFolder = 5;
+// Slots of one folder that one address may hold: a linked seat's address two, any other one.
+constexpr int DownloadsPerSeatAddress = 2;
+constexpr int DownloadsPerOtherAddress = 1;
+// A download no larger than a seat chart can be takes no slot: a seat fetches its chart before it
+// logs in, whatever the bulk downloads do, and a file this small costs the host a few frames.
+constexpr qint64 SlotFreeBytes = WireConst::MaxByteBuffer;
+// A download whose peer has taken nothing for this long gives its slot up while another request
+// waits for one; its link ends (the seat's client resumes it later).
+constexpr qint64 StalledDownloadMs = 5000;
 constexpr int ActiveUploadLimit = 5;
 // An admitted upload that brings fewer bytes than the floor per second over a whole window gives
 // its place to a waiting one.

@@ -316,6 +316,10 @@ bool HostChannel::check()
         qDebug() << "ftp host idle connection closed for a newer one" << m_channelId;
         return false;
     }
+    if (m_slotGivenUp) {
+        qDebug() << "ftp host stalled download gave its slot up" << m_channelId;
+        return false;
+    }
     if (now() - m_lastReceive > SilentMs) {
         qDebug() << "host overtime";
         return false;
@@ -328,7 +332,7 @@ bool HostChannel::check()
         return false;
     if (m_socket->bytesToWrite() == 0) {
         m_lastDrain = now();
-    } else if (now() - m_lastDrain > SilentMs) {
+    } else if (now() - m_lastDrain.load() > SilentMs) {
         // The peer keeps the link but takes nothing: whatever it sends, it holds no slot longer.
         qDebug() << "ftp host write stalled" << m_channelId << m_socket->bytesToWrite();
         return false;
@@ -377,11 +381,32 @@ void HostChannel::dropFront()
     m_front.reset();
 }
 
-bool HostChannel::waitForRoom()
+bool HostChannel::waitForRoom(bool untilFrame)
 {
-    while (m_running && !m_outbound.hasRoom())
+    // A received frame and the close ring the wake; the slot's waiters and the clock are looked
+    // at every slice.
+    while (m_running && !m_outbound.hasRoom()) {
+        if (untilFrame && front())
+            return true;
+        if (givesSlotUp())
+            return false;
         m_wake.wait(IdleWait);
+    }
     return m_running;
+}
+
+bool HostChannel::givesSlotUp()
+{
+    if (!m_holdsSlot || now() - m_lastDrain.load() <= StalledDownloadMs
+        || !m_setup.downloads->isWaitedFor(m_slotFolder))
+        return false;
+    m_slotGivenUp = true;
+    return true;
+}
+
+bool HostChannel::fromLinkedSeat() const
+{
+    return m_setup.seats && m_setup.seats->isLinkedAddress(m_peerAddress);
 }
 
 void HostChannel::markSend()
@@ -416,9 +441,11 @@ bool HostChannel::queueBasic(quint8 type, quint32 requestId)
 
 void HostChannel::transferLoop()
 {
-    while (m_running) {
+    while (m_running && !m_slotGivenUp) {
         bool worked = downloadStep();
-        if (!worked)
+        if (worked)
+            m_setup.downloads->stopWaiting(m_channelId);
+        else
             worked = uploadStep();
         FrameRecord *frame = front();
         if (frame && frame->length > 3) {
@@ -434,6 +461,7 @@ void HostChannel::transferLoop()
         if (!worked)
             m_wake.wait(IdleWait);
     }
+    m_setup.downloads->stopWaiting(m_channelId);
     m_setup.uploads->release(m_channelId);
 }
 
@@ -489,9 +517,6 @@ bool HostChannel::downloadStep()
         return true;
     }
 
-    if (!m_setup.downloads->tryAcquire(folder))
-        return false;
-
     QString directory;
     QString sub;
     QString path;
@@ -504,9 +529,22 @@ bool HostChannel::downloadStep()
         sub = folder;
         path = FileLinkPath::joinInside(m_setup.publishedDir, folder, name);
     }
+    // A file as small as a seat chart goes without a slot; a larger one waits for one of its
+    // folder's (the request stays at the front and is tried again).
+    const bool slotted = !path.isEmpty() && QFileInfo(path).size() > SlotFreeBytes;
+    if (slotted && !m_setup.downloads->tryAcquire(folder, m_channelId, m_peerAddress, fromLinkedSeat()))
+        return false;
+    m_slotFolder = folder;
+    m_holdsSlot = slotted;
+    const auto releaseSlot = [this] {
+        if (m_holdsSlot)
+            m_setup.downloads->release(m_slotFolder, m_peerAddress);
+        m_holdsSlot = false;
+    };
+
     HostFileContext::Entry entry;
     if (path.isEmpty() || !m_setup.files->openDownload(path, entry)) {
-        m_setup.downloads->release(folder);
+        releaseSlot();
         dropFront();
         queueFinish(id, FinishUnavailable);
         return true;
@@ -515,6 +553,14 @@ bool HostChannel::downloadStep()
     DownloadResumeRecord record(directory, sub, name);
     record.load();
     record.close();
+    if (!slotted && record.totalSize > quint64(SlotFreeBytes)) {
+        // The record counts more than the file held when its size was read: a slot all the same.
+        if (!m_setup.downloads->tryAcquire(folder, m_channelId, m_peerAddress, fromLinkedSeat())) {
+            m_setup.files->closeDownload(path);
+            return false;
+        }
+        m_holdsSlot = true;
+    }
     quint64 start = 0;
     quint8 code = 0;
     const bool resume = request.value > 0 || request.flag == 1;
@@ -541,7 +587,7 @@ bool HostChannel::downloadStep()
     dropFront();
     if (code) {
         m_setup.files->closeDownload(path);
-        m_setup.downloads->release(folder);
+        releaseSlot();
         queueFinish(id, code);
         return true;
     }
@@ -558,7 +604,7 @@ bool HostChannel::downloadStep()
     }
     file.close();
     m_setup.files->closeDownload(path);
-    m_setup.downloads->release(folder);
+    releaseSlot();
     return true;
 }
 
@@ -578,7 +624,9 @@ void HostChannel::streamDownload(quint32 requestId, QFile &file, quint64 start, 
             return;
         }
         if (!m_outbound.hasRoom()) {
-            waitForRoom();
+            // The peer's next frame ends the download even while the ring stays full.
+            if (!waitForRoom(true))
+                return;
             continue;
         }
         FrameRecord *chunk = reader.next();

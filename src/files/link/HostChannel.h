@@ -72,8 +72,8 @@ public:
     // be taken.
     QTcpSocket *open(qintptr socketDescriptor);
     // Every 100 ms from the worker; false ends the link: a parse error, more than 20000 ms
-    // without receiving or with written bytes the peer does not take, a lost socket, or the
-    // host pushed the connection out.
+    // without receiving or with written bytes the peer does not take, a lost socket, the host
+    // pushed the connection out, or a stalled download gave its slot up.
     bool check();
     void close();
     int channelId() const { return m_channelId; }
@@ -132,7 +132,15 @@ private:
     bool queue(FrameRecord *frame);
     bool queueFinish(quint32 requestId, quint8 code);
     bool queueBasic(quint8 type, quint32 requestId);
-    bool waitForRoom();
+    // Transfer thread: waits while the outbound ring is full. true once there is room, or with
+    // `untilFrame` as soon as a frame of the peer is in; false when the channel stops or the
+    // download gives its slot up.
+    bool waitForRoom(bool untilFrame = false);
+    // Transfer thread: whether the download in hand gives its folder slot up now: its peer has
+    // taken nothing for StalledDownloadMs while another request waits. The link then ends.
+    bool givesSlotUp();
+    // Whether the peer's address is one of the session's linked seats.
+    bool fromLinkedSeat() const;
     void markSend();
     // Transfer thread: the pool's serving mark (true when the connection may go on).
     bool markServing(bool serving);
@@ -157,8 +165,12 @@ private:
     std::atomic<bool> m_readPaused{false};
     qint64 m_lastSend = 0; // worker thread
     qint64 m_lastReceive = 0; // worker thread
-    // Worker thread: the last time the socket had nothing unsent or the system took some of it.
-    qint64 m_lastDrain = 0;
+    // Written by the worker thread, read by the transfer thread: the last time the socket had
+    // nothing unsent or the system took some of it.
+    std::atomic<qint64> m_lastDrain{0};
+    // Transfer thread: the folder whose download slot the transfer holds (none while empty).
+    QString m_slotFolder;
+    bool m_holdsSlot = false;
     std::atomic<bool> m_parseError{false};
     std::atomic<bool> m_running{false};
     // Set by the transfer thread after a failed write: the link ends once the outbound ring has
@@ -166,6 +178,8 @@ private:
     std::atomic<bool> m_closeRequested{false};
     std::atomic<bool> m_sendScheduled{false};
     std::atomic<bool> m_socketFailed{false};
+    // Set by the transfer thread when a stalled download gave its slot up: the link ends at once.
+    std::atomic<bool> m_slotGivenUp{false};
     // The transfer thread sleeps on it: rung by a received frame, room in the outbound ring and
     // the close.
     SenderWake m_wake;
