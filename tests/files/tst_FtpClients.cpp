@@ -7,9 +7,13 @@
 #include "files/client/FtpDownloadWorker.h"
 #include "files/client/FtpUploadWorker.h"
 #include "files/link/DownloadResumeRecord.h"
+#include "files/link/FileChunkReader.h"
+#include "files/link/FileCommands.h"
 #include "files/link/FtpHostWorker.h"
 #include "files/link/PublishedUploads.h"
+#include "net/wire/TransVerify.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -20,8 +24,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QtTest>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -129,6 +135,78 @@ private:
     const qint64 m_limit;
     qint64 m_passed = 0;
 };
+
+// The next frame the host sends other than a keep-alive: its type and body; type -1 when none
+// comes for 30 s.
+QPair<int, QByteArray> nextFrame(QTcpSocket &socket, QByteArray &pending)
+{
+    QElapsedTimer quiet;
+    quiet.start();
+    while (quiet.elapsed() < 30000) {
+        while (pending.size() >= 2) {
+            const int length = ((quint8(pending[0]) & 7) << 8) | quint8(pending[1]);
+            if (pending.size() < 2 + length)
+                break;
+            const int type = quint8(pending[0]) >> 3;
+            const QByteArray body = pending.mid(2, length);
+            pending.remove(0, 2 + length);
+            if (type != FileLink::KeepAlive)
+                return {type, body};
+        }
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(100)
+            && socket.state() != QAbstractSocket::ConnectedState)
+            break;
+        pending += socket.readAll();
+    }
+    return {-1, QByteArray()};
+}
+
+// An upload of `bytes` as a client sends one, from the local address `source` (the seats' own
+// client always sends from the host's side of the loopback): the request, the chunks once it is
+// answered, then the host's finish code; -1 when the host answers neither.
+int uploadFrom(const QString &source, quint16 port, const QString &folder, const QString &name, const QByteArray &bytes,
+               int row = 0, int column = 0)
+{
+    QTcpSocket socket;
+    socket.bind(QHostAddress(source));
+    socket.connectToHost(QHostAddress(Local), port);
+    if (!socket.waitForConnected(5000))
+        return -1;
+    FileRequestCommand request(FileLink::UploadRequest, 1);
+    const QByteArray challenge = QUuid::createUuid().toRfc4122();
+    std::memcpy(request.challenge.data(), challenge.constData(), FileLink::ChallengeSize);
+    TransVerify().sign(request.challenge.data(), request.tag.data());
+    request.folder.setText(folder);
+    request.name.setText(name);
+    request.row = quint8(row);
+    request.column = quint8(column);
+    request.value = quint64(bytes.size());
+    const QByteArray md5 = digest(bytes, QCryptographicHash::Md5);
+    const QByteArray sha = digest(bytes, QCryptographicHash::Sha256);
+    std::memcpy(request.md5.data(), md5.constData(), FileLink::Md5Size);
+    std::memcpy(request.sha256.data(), sha.constData(), FileLink::Sha256Size);
+    if (!request.write())
+        return -1;
+    socket.write(reinterpret_cast<const char *>(request.data), request.length);
+    QByteArray pending;
+    QPair<int, QByteArray> frame = nextFrame(socket, pending);
+    if (frame.first == FileLink::Response) {
+        QBuffer file;
+        file.setData(bytes);
+        file.open(QIODevice::ReadOnly);
+        FileChunkReader chunks(file, 0, quint64(bytes.size()));
+        while (!chunks.done()) {
+            const std::unique_ptr<FrameRecord> chunk(chunks.next());
+            if (!chunk)
+                return -1;
+            socket.write(reinterpret_cast<const char *>(chunk->data), chunk->length);
+        }
+        frame = nextFrame(socket, pending);
+    }
+    if (frame.first != FileLink::Finish || frame.second.size() != FileLink::FinishSize - 2)
+        return -1;
+    return quint8(frame.second.at(4));
+}
 
 void waitEnded(FileClientWorker &worker, int ms = 30000)
 {
@@ -514,6 +592,51 @@ private slots:
                      QString(), QString(), false);
         waitEnded(worker);
         QCOMPARE(worker.status(), 1);
+    }
+
+    // Uploads from many seats' addresses, each far within its own quota, never take the disk
+    // below the reserve: the host's free space is what a small disk would show as they fill
+    // it. An upload that would is refused with 253 (the seat shows 空间不足) before anything of
+    // it is written, its folder included.
+    void uploadsKeepTheDiskAboveTheReserve()
+    {
+        QTemporaryDir root;
+        Host host(root.path());
+        host.worker->configureSeats(Batch);
+        constexpr qint64 Room = 64 * 1024;
+        const auto used = [&host] { return bytesUnder(host.published) + bytesUnder(host.collection); };
+        host.worker->uploadQuota().setFreeSpaceProbe(
+            [used](const QString &) { return UploadQuota::DefaultReserve + Room - used(); });
+
+        constexpr int Addresses = 8;
+        const QByteArray homework = randomBytes(20 * 1024, 21);
+        int stored = 0;
+        for (int k = 1; k <= Addresses; ++k) {
+            const QString address = QStringLiteral("127.0.0.%1").arg(k + 1);
+            host.seats.link(2, k, address);
+            const int code = uploadFrom(address, host.port, QString::number(Batch), QStringLiteral("homework.bin"),
+                                        homework, 2, k);
+            const QString seatFolder = host.collection + QStringLiteral("/%1/Seat_2_%2").arg(Batch).arg(k);
+            if (code == FileLink::FinishComplete) {
+                ++stored;
+                QCOMPARE(readAll(seatFolder + QStringLiteral("/homework.bin")), homework);
+            } else {
+                QCOMPARE(code, int(FileLink::FinishUnavailable));
+                QVERIFY2(!QFileInfo::exists(seatFolder), qPrintable(seatFolder));
+            }
+            QVERIFY2(used() <= Room, qPrintable(QString::number(used())));
+        }
+        QCOMPARE(stored, int(Room / homework.size()));
+
+        // The seat's own client is refused the same way.
+        QVERIFY(writeFile(root.path() + QStringLiteral("/seat/Files/notes.txt"), homework));
+        FtpUploadWorker worker;
+        worker.begin(Local, host.port, QString::number(Batch), QStringLiteral("notes.txt"), 1, 1,
+                     root.path() + QStringLiteral("/seat"), QStringLiteral("Files"), QStringLiteral("notes.txt"),
+                     QString(), QString(), false);
+        waitEnded(worker);
+        QCOMPARE(worker.status(), -3);
+        QVERIFY(!QFileInfo::exists(host.collection + QStringLiteral("/%1/Seat_1_1").arg(Batch)));
     }
 
 private:

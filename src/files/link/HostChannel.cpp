@@ -23,7 +23,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
-#include <QStorageInfo>
 #include <QTcpSocket>
 
 #include <chrono>
@@ -702,12 +701,33 @@ quint8 HostChannel::uploadRefusal(const FileRequestCommand &request, const QStri
     else if (!session || !m_setup.seats->isLinkedAddress(m_peerAddress))
         // Into the published folder only during a session and only from a linked seat's address.
         refusal = FinishUnavailable;
-    else if (m_setup.published && !m_setup.published->admit(m_peerAddress, folder))
-        // Refused before anything is written: a folder beyond the address's few gets no file.
-        refusal = FinishUnavailable;
     if (!refusal && request.value > quint64(std::numeric_limits<qint64>::max()))
         refusal = FinishUnavailable;
+    if (!refusal && !fitsAboveReserve(request, folder, requested))
+        refusal = FinishUnavailable;
+    if (!refusal && !seat && m_setup.published && !m_setup.published->admit(m_peerAddress, folder))
+        // Refused before anything is written: a folder beyond the address's few gets no file.
+        refusal = FinishUnavailable;
     return refusal;
+}
+
+bool HostChannel::fitsAboveReserve(const FileRequestCommand &request, const QString &folder,
+                                   const QString &requested) const
+{
+    if (!m_setup.quota || request.value == 0)
+        return true;
+    const bool seat = request.row != 0 || request.column != 0;
+    const QString base = seat ? m_setup.collectionDir : m_setup.publishedDir;
+    const QString relative =
+        seat ? folder + QLatin1Char('/') + m_setup.seatPattern.arg(request.row).arg(request.column) : folder;
+    const QString path = FileLinkPath::joinInside(base, relative, requested);
+    if (path.isEmpty())
+        return true;
+    // Nothing to resume where the folder is missing: the whole declared size must fit before the
+    // folder is made. Otherwise only a disk already at its floor refuses here; the reservation
+    // weighs what is left to send.
+    const qint64 needed = QFileInfo::exists(QFileInfo(path).absolutePath()) ? 0 : qint64(request.value);
+    return m_setup.quota->fitsAboveReserve(needed, m_setup.quota->freeBytes(base));
 }
 
 quint8 HostChannel::openStored(Upload &upload, const FileRequestCommand &request, const QString &folder,
@@ -835,8 +855,7 @@ bool HostChannel::reserveQuota(Upload &upload, qint64 declared, const QString &k
         return false;
     if (!m_setup.quota)
         return true;
-    const QStorageInfo storage(QFileInfo(upload.path).absolutePath());
-    const qint64 free = storage.isValid() ? storage.bytesAvailable() : -1;
+    const qint64 free = m_setup.quota->freeBytes(QFileInfo(upload.path).absolutePath());
     if (!m_setup.quota->reserve(key, remaining, free))
         return false;
     upload.quotaKey = key;

@@ -101,6 +101,9 @@ private:
     bool uploadStep();
     // Zero when the request may store a file; otherwise the refusal code.
     quint8 uploadRefusal(const FileRequestCommand &request, const QString &folder, const QString &requested) const;
+    // Whether the upload may go on to be stored with the disk kept above the quota's reserve; asked
+    // before its folder, sidecar or file is made.
+    bool fitsAboveReserve(const FileRequestCommand &request, const QString &folder, const QString &requested) const;
     // Finds the name the upload is stored under (a numbered variant when the name is busy or holds
     // another file), takes its sidecar and quota and opens its file: zero when it goes on,
     // otherwise the finish code. Sets waitForPath when the request asks for that very name and

@@ -1,10 +1,39 @@
 #include "files/link/UploadQuota.h"
 
+#include <QStorageInfo>
+
 void UploadQuota::setLimits(qint64 perSeat, qint64 reserve)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_perSeat = perSeat;
     m_reserve = reserve;
+}
+
+void UploadQuota::setFreeSpaceProbe(FreeSpaceProbe probe)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_probe = std::move(probe);
+}
+
+qint64 UploadQuota::freeBytes(const QString &folder) const
+{
+    FreeSpaceProbe probe;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        probe = m_probe;
+    }
+    if (probe)
+        return probe(folder);
+    const QStorageInfo storage(folder);
+    return storage.isValid() ? storage.bytesAvailable() : -1;
+}
+
+bool UploadQuota::fitsAboveReserve(qint64 bytes, qint64 freeBytes) const
+{
+    if (freeBytes < 0)
+        return true;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return bytes >= 0 && m_reservedTotal + bytes <= freeBytes - m_reserve;
 }
 
 void UploadQuota::reset()
