@@ -585,6 +585,19 @@ private slots:
         QCOMPARE(QDir(host.published).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(),
                  PublishedUploads::DefaultFolders);
 
+        // The bound is the address's own: another linked seat still has its few folders, those
+        // the first one holds and others.
+        const QString second = QStringLiteral("127.0.0.2");
+        host.seats.link(1, 2, second);
+        const QByteArray report = randomBytes(2000, 8);
+        QCOMPARE(uploadFrom(second, host.port, QStringLiteral("F%1").arg(Folders), QStringLiteral("p_1_2.jpg"), report),
+                 int(FileLink::FinishComplete));
+        QCOMPARE(uploadFrom(second, host.port, QStringLiteral("F1"), QStringLiteral("p_1_2.jpg"), report),
+                 int(FileLink::FinishComplete));
+        QCOMPARE(uploadFrom(second, host.port, QStringLiteral("F2"), QStringLiteral("p_1_2.jpg"), report),
+                 int(FileLink::FinishUnavailable));
+        QCOMPARE(readAll(host.published + QStringLiteral("/F%1/p_1_2.jpg").arg(Folders)), report);
+
         // A new session starts the count again.
         host.worker->configureSeats(Batch);
         worker.begin(Local, host.port, QStringLiteral("F%1").arg(Folders), QStringLiteral("again.jpg"), 0, 0,
