@@ -40,6 +40,7 @@ private slots:
     void payloadSizeFromCommand();
     void packetsOfAnotherAddress_data();
     void packetsOfAnotherAddress();
+    void quietSenderTakenOverAtAKeyFrame();
 };
 
 namespace {
@@ -59,8 +60,10 @@ struct Reports : IStatisticsObserver
         ids << id;
         expected << counter.expectedCount();
         received << counter.receivedCount();
+        keyWanted << counter.keyFrameWanted;
     }
     QList<int> ids, expected, received;
+    QList<bool> keyWanted;
 };
 
 // One receiving stream end on a stepped clock, stepped by the test's own calls.
@@ -366,6 +369,64 @@ void tst_RtpPacker::packetsOfAnotherAddress()
     }
     QCOMPARE(clean.size(), int(frames.size()));
     QCOMPARE(shown, clean);
+}
+
+// A receiver that learned its sender's address: once that sender has gone quiet, another address
+// takes the stream only from a key frame, and while it waits for one the reports ask for it (the
+// store, whose frames all came whole, would not).
+void tst_RtpPacker::quietSenderTakenOverAtAKeyFrame()
+{
+    constexpr quint32 Sender = 0x0A000007;
+    constexpr quint32 Newcomer = 0x0A000063;
+    const auto frames = framesOf(longStream());
+    RtpPackerClock clock;
+    RtpPackerReceiver r(clock);
+    r.packer.setSource(StreamSource::learned());
+    const auto offer = [&](const std::vector<const H264_Rtp_Data *> &frame, quint32 from) {
+        for (const H264_Rtp_Data *p : frame) {
+            std::unique_ptr<H264_Rtp_Data> packet(copyOf(*p));
+            packet->source = from;
+            QCOMPARE(r.packer.takeVideo(clock.ms, packet), 0);
+        }
+        r.frameTime(clock);
+    };
+    // Past the next report (at most ten seconds on): whether it asked for a key frame.
+    const auto nextReport = [&] {
+        const int reports = r.reports.keyWanted.size();
+        for (int i = 0; i < 600 && r.reports.keyWanted.size() == reports; ++i) {
+            clock.ms += 20;
+            r.settle(clock.ms);
+        }
+        return r.reports.keyWanted.size() > reports && r.reports.keyWanted.last();
+    };
+    for (size_t f = 0; f < 10; ++f)
+        offer(frames[f], Sender);
+    QCOMPARE(r.handedOut().size(), 10);
+    QVERIFY(!r.video.expectsKeyFrame());
+    const qint64 lastTaken = clock.ms - 40;
+
+    // Within the quiet another address's frames are dropped.
+    int dropped = 0;
+    for (size_t f = 10; f < 12; ++f) {
+        offer(frames[f], Newcomer);
+        dropped += int(frames[f].size());
+    }
+    QCOMPARE(r.packer.foreignCount(), dropped);
+
+    // After it, frames between key frames are still dropped, and the report asks for a key frame.
+    clock.ms = lastTaken + StreamSource::RelearnQuietMs;
+    for (size_t f = 12; f < 14; ++f) {
+        offer(frames[f], Newcomer);
+        dropped += int(frames[f].size());
+    }
+    QCOMPARE(r.packer.foreignCount(), dropped);
+    QVERIFY2(nextReport(), "the report after the quiet asked for no key frame");
+    // Its key frame takes the stream: nothing of it is dropped.
+    const qint64 counted = r.counter.video().count;
+    offer(frames[0], Newcomer);
+    offer(frames[1], Newcomer);
+    QCOMPARE(r.packer.foreignCount(), dropped);
+    QCOMPARE(r.counter.video().count, counted + qint64(frames[0].size() + frames[1].size()));
 }
 
 void tst_RtpPacker::lostPacketsAskedOfTheSender()

@@ -203,7 +203,9 @@ bool RtpPacker::report()
 {
     if (!m_counter)
         return false;
-    const bool keyExpected = m_video && m_video->expectsKeyFrame();
+    // A stream that another address takes over once its sender went quiet starts at that address's
+    // next key frame: asked for as for a store that waits for one.
+    const bool keyExpected = (m_video && m_video->expectsKeyFrame()) || m_videoSource.awaitsKeyFrame();
     if (!m_counter->tryRecord(keyExpected))
         return false;
     if (m_observer)
@@ -218,7 +220,8 @@ int RtpPacker::takeVideo(qint64 now, std::unique_ptr<H264_Rtp_Data> &packet)
     bool taken = false;
     if (packet && packet->header.ssrc == m_id) {
         // The stream's id from another address is dropped: anyone on the LAN can read it off one packet.
-        m_videoSource.pass(packet, m_videoPassed, now);
+        const bool keyStart = !packet->isParity() && packet->header.marker;
+        m_videoSource.pass(packet, m_videoPassed, keyStart, now);
         m_foreign = m_videoSource.foreignCount() + m_audioSource.foreignCount();
         taken = true;
         for (std::unique_ptr<H264_Rtp_Data> &passed : m_videoPassed) {
@@ -272,7 +275,8 @@ int RtpPacker::takeAudio(qint64 now, std::unique_ptr<Speex_Rtp_Data> &packet)
         return -1;
     bool taken = false;
     if (packet && packet->header.ssrc == m_id) {
-        m_audioSource.pass(packet, m_audioPassed, now);
+        // Sound has no key frames: any of its packets may begin a run.
+        m_audioSource.pass(packet, m_audioPassed, true, now);
         m_foreign = m_videoSource.foreignCount() + m_audioSource.foreignCount();
         taken = true;
         for (std::unique_ptr<Speex_Rtp_Data> &passed : m_audioPassed) {

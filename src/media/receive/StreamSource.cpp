@@ -42,7 +42,7 @@ quint32 StreamSource::addressOf(const QString &text)
     return ok ? address : 0;
 }
 
-StreamSource::Verdict StreamSource::admit(quint32 address, quint16 sequence, qint64 now)
+StreamSource::Verdict StreamSource::admit(quint32 address, quint16 sequence, bool startsStream, qint64 now)
 {
     const auto takenIf = [](bool take) { return take ? Verdict::Take : Verdict::Drop; };
     switch (m_kind) {
@@ -58,7 +58,7 @@ StreamSource::Verdict StreamSource::admit(quint32 address, quint16 sequence, qin
             m_lastTaken = now;
             if (m_relearning) {
                 m_relearning = false;
-                std::fill(std::begin(m_runs), std::end(m_runs), Run());
+                forgetRuns();
             }
             return Verdict::Take;
         }
@@ -74,6 +74,12 @@ StreamSource::Verdict StreamSource::admit(quint32 address, quint16 sequence, qin
     int step = 0;
     if (run && RtpSeq::after(sequence, run->sequence, step) && step < LearnSequenceGap) {
         ++run->packets;
+    } else if (m_known && !startsStream) {
+        // Taking over from a sender that went quiet begins at a key frame: a run broken here is
+        // over, and nothing before the next key frame counts.
+        if (run)
+            *run = Run();
+        return Verdict::Drop;
     } else {
         if (!run) {
             // The shortest run gives way.
@@ -94,6 +100,11 @@ StreamSource::Verdict StreamSource::admit(quint32 address, quint16 sequence, qin
     m_known = true;
     m_lastTaken = now;
     m_relearning = false;
-    std::fill(std::begin(m_runs), std::end(m_runs), Run());
+    forgetRuns();
     return Verdict::Take;
+}
+
+void StreamSource::forgetRuns()
+{
+    std::fill(std::begin(m_runs), std::end(m_runs), Run());
 }

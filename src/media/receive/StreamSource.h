@@ -12,8 +12,11 @@
 // receiver takes its stream from one address: the one its owner knows (the central's link address
 // for what the central sends, the watched seat's for its desktop or camera), or, where the owner is
 // not told it (a seat presenting another seat's stream), the first address that sends a run of the
-// stream's packets in sequence; once that address has gone quiet, the next one that does (a host
-// that sent a run before the real sender began does not keep the stream). Repairs come over the
+// stream's packets in sequence. A learned address keeps the stream while it sends, however slowly;
+// once it has sent nothing for longer than any running stream leaves between two packets, another
+// address takes the stream with a run that begins as a stream begins, at a key frame (so a host
+// that sent a run before the real sender began does not keep the stream, and the real sender's
+// first frame after the change is one a decoder can start from). Repairs come over the
 // retransmission link and are not filtered here.
 // Without a rule (a driver that a test or a benchmark feeds itself) every address is taken.
 class StreamSource
@@ -22,8 +25,12 @@ public:
     // Consecutive packets, in sequence, that make an address the stream's when it is learned.
     static constexpr int LearnRun = 8;
     static constexpr int LearnSequenceGap = 64;
-    // How long a learned address sends nothing before another address may take the stream.
-    static constexpr int RelearnQuietMs = 1000;
+    // How long a learned address sends nothing before another address may take the stream. A
+    // still desktop repeats its last picture once it has queued nothing for a second, at the next
+    // capture turn (a third of a second apart at the slowest rate), so it leaves gaps of up to
+    // about 1.4 s; a camera and a moving desktop send far more often. Three seconds is more than
+    // two such gaps: one lost repeat does not open the stream to another address.
+    static constexpr int RelearnQuietMs = 3000;
 
     StreamSource() = default;
     // The IPv4 address (host order) every packet must come from; 0 takes none.
@@ -41,22 +48,31 @@ public:
 
     // What becomes of a packet of the stream: taken, dropped (another address's), or held while the
     // address is learned: the packet that completes a run is taken, and the held packets of its
-    // address are the stream's too (StreamSourceGate keeps them). now: the receiver's clock, in ms.
+    // address are the stream's too (StreamSourceGate keeps them). startsStream: the packet may begin
+    // a stream (a key frame's data packet; any packet of a kind without key frames), which a run
+    // that takes the stream from a learned address must begin with. now: the receiver's clock, ms.
     enum class Verdict { Take, Hold, Drop };
-    Verdict admit(quint32 address, quint16 sequence, qint64 now);
+    Verdict admit(quint32 address, quint16 sequence, bool startsStream, qint64 now);
 
     bool filters() const { return m_kind != Kind::Any; }
     // The address taken from; 0 while none is known.
     quint32 address() const { return m_address; }
+    // Another address sends while the learned one has gone quiet: the stream goes to it only from
+    // its next key frame, which the receiver may ask for.
+    bool awaitsKeyFrame() const { return m_relearning; }
 
 private:
     enum class Kind { Any, Fixed, Learned };
+
+    // A run counted while learning, or while the learned address was quiet, is not carried over:
+    // the next quiet needs a whole run again.
+    void forgetRuns();
 
     Kind m_kind = Kind::Any;
     quint32 m_address = 0;
     bool m_known = false;
     qint64 m_lastTaken = 0;   // of the learned address's newest packet
-    bool m_relearning = false; // runs are counted while a learned address is quiet
+    bool m_relearning = false; // another address was heard while the learned one was quiet
     // The runs of the addresses heard while learning: another host's packets between the sender's
     // do not break the sender's run.
     struct Run
@@ -85,10 +101,11 @@ public:
         m_held.clear();
     }
     // Moves the packets to store now into `out`, in the order they came (the packet itself, or
-    // nothing when it was held or dropped).
-    void pass(std::unique_ptr<Packet> &packet, std::vector<std::unique_ptr<Packet>> &out, qint64 now)
+    // nothing when it was held or dropped). startsStream as for StreamSource::admit.
+    void pass(std::unique_ptr<Packet> &packet, std::vector<std::unique_ptr<Packet>> &out, bool startsStream,
+              qint64 now)
     {
-        switch (m_source.admit(packet->source, packet->header.sequenceNumber, now)) {
+        switch (m_source.admit(packet->source, packet->header.sequenceNumber, startsStream, now)) {
         case StreamSource::Verdict::Drop:
             packet.reset();
             ++m_foreign;
@@ -114,6 +131,7 @@ public:
     }
     // Packets dropped as another address's.
     int foreignCount() const { return m_foreign; }
+    bool awaitsKeyFrame() const { return m_source.awaitsKeyFrame(); }
 
 private:
     StreamSource m_source;
