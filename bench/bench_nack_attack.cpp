@@ -2,14 +2,19 @@
 // A stream's retransmission server against a hostile host of the LAN that knows the link key. A
 // sender streams 25 frames a second (about 1.3 Mbit/s, a key frame every second) to two real
 // receivers, each losing 2 % of the datagrams and repairing them over a link of its own to the
-// server, which prefers their address. Three runs of the same length:
+// server. The server is set up as one of the program's senders (the second argument):
+//   central:  the central's share, which prefers the linked seats (the two receivers' address);
+//   seat:     a seat's own desktop or camera, which prefers its central (the receivers' address);
+//   unmarked: a server that prefers no address, so that every link has a budget of its own (as a
+//             seat's sender had before it marked its central).
+// Three runs of the same length:
 //   quiet:    no attacker (the baseline);
 //   4 links:  four links from one address ask for every frame the store holds, "needed unknown",
 //             over and over, as fast as the server reads;
 //   flood:    128 links from 32 addresses do the same.
 // Printed per run: the frames the sender sent and each receiver handed out (and against the quiet
 // run), the attacker's bytes in and out, out per byte in and against the stream's own rate.
-//   usage: bench_nack_attack [seconds per run, default 10]
+//   usage: bench_nack_attack [seconds per run, default 10] [central|seat|unmarked, default central]
 #include "media/nack/NackCommand.h"
 #include "media/nack/RtpNackHostWorker.h"
 #include "media/receive/RtpPackManager.h"
@@ -21,6 +26,7 @@
 #include "media/rtp/RtpDistributer.h"
 #include "media/rtp/RtpFrameWriter.h"
 #include "media/rtp/Rtp_VideoStock.h"
+#include "net/link/AdmissionPool.h"
 #include "net/wire/TransVerify.h"
 
 #include <QCoreApplication>
@@ -215,7 +221,7 @@ struct RunResult
 };
 
 // One run: the stream, its server, two receivers, and the attacker's links (none for the baseline).
-RunResult run(int seconds, int addresses, int linksPerAddress)
+RunResult run(int seconds, int addresses, int linksPerAddress, const AdmissionPool::Preferred &preferred)
 {
     RunResult result;
     Rtp_VideoStock store;
@@ -259,8 +265,8 @@ RunResult run(int seconds, int addresses, int linksPerAddress)
     sender.start("127.0.0.1");
     RtpNackHostWorker server;
     server.setSources(&store, nullptr, &semaphore);
-    // The real receivers are the class's linked seats.
-    server.setPreferred([](const QString &address) { return address == QLatin1String("127.0.0.1"); });
+    if (preferred)
+        server.setPreferred(preferred);
     server.start("127.0.0.1", 0, 1);
     while (server.port() == 0)
         QThread::msleep(5);
@@ -341,8 +347,19 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     qInstallMessageHandler(quiet);
     const int seconds = app.arguments().value(1).toInt() > 0 ? app.arguments().value(1).toInt() : 10;
-    std::printf("retransmission server under attack: %d fps, %d receivers losing %.0f %% each, %d s per run\n", Fps,
-                Receivers, LossShare * 100, seconds);
+    const QString sender = app.arguments().value(2, QStringLiteral("central"));
+    if (!QStringList{"central", "seat", "unmarked"}.contains(sender)) {
+        std::fprintf(stderr, "usage: bench_nack_attack [seconds] [central|seat|unmarked]\n");
+        return 64;
+    }
+    // The real receivers come from 127.0.0.1: the linked seats at the central, the central at a seat.
+    AdmissionPool::Preferred preferred;
+    if (sender == QLatin1String("central"))
+        preferred = [](const QString &address) { return address == QLatin1String("127.0.0.1"); };
+    else if (sender == QLatin1String("seat"))
+        preferred = AdmissionPool::only(QStringLiteral("127.0.0.1"));
+    std::printf("retransmission server of a %s sender under attack: %d fps, %d receivers losing %.0f %% each, %d s per run\n",
+                qPrintable(sender), Fps, Receivers, LossShare * 100, seconds);
     std::printf("%-9s %6s %7s %7s %7s %8s %9s %9s %9s %10s\n", "run", "links", "sent", "got 1", "got 2", "got %",
                 "in kB", "out kB", "out/in", "out/stream");
     struct Row
@@ -353,7 +370,7 @@ int main(int argc, char **argv)
     };
     RunResult quietRun;
     for (const Row &row : {Row{"quiet", 0, 0}, Row{"4 links", 1, 4}, Row{"flood", 32, 4}}) {
-        const RunResult r = run(seconds, row.addresses, row.links);
+        const RunResult r = run(seconds, row.addresses, row.links, preferred);
         if (row.addresses == 0)
             quietRun = r;
         const int quietGot = quietRun.got[0] + quietRun.got[1];

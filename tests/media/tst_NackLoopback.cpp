@@ -18,6 +18,7 @@
 #include "net/wire/TransVerify.h"
 
 #include "EncodedStream.h"
+#include "FakeSeatAddressBook.h"
 #include "NackWire.h"
 
 #include <QSemaphore>
@@ -586,17 +587,21 @@ void tst_NackLoopback::permitsLeftToTheSender()
 void tst_NackLoopback::replyBudgets_data()
 {
     QTest::addColumn<int>("others"); // receivers from addresses the server does not prefer, one each
-    QTest::newRow("a linked receiver asking for more than its burst") << 0;
-    QTest::newRow("three others from three addresses share one burst") << 3;
+    // The server of a seat's own stream prefers its central alone; the central's, its linked seats.
+    QTest::addColumn<bool>("seatSender");
+    QTest::newRow("a linked receiver asking for more than its burst") << 0 << false;
+    QTest::newRow("three others from three addresses share one burst") << 3 << false;
+    QTest::newRow("a seat's sender: three seats beside its central share one burst") << 3 << true;
 }
 
 // Receivers that ask for every packet the store holds, more than a burst of replies, on a clock that
-// stands: a linked receiver gets at most its own burst, and the receivers of other addresses get at
-// most one burst between them (however many addresses they come from), never holding up the linked
-// one. Once a burst's time has passed, more comes.
+// stands: a linked receiver (at a seat, its central) gets at most its own burst, and the receivers of
+// other addresses get at most one burst between them (however many addresses they come from), never
+// holding up the linked one. Once a burst's time has passed, more comes.
 void tst_NackLoopback::replyBudgets()
 {
     QFETCH(int, others);
+    QFETCH(bool, seatSender);
     const EncodedStream &s = EncodedStream::get();
     int largest = 0;
     qint64 stored = 0;
@@ -611,8 +616,12 @@ void tst_NackLoopback::replyBudgets()
     const qint64 floor = 4 * RtpConst::PayloadSize;
     const qint64 burst = floor * ReplyBurstMs / 1000;
     QVERIFY2(stored > 2 * burst, qPrintable(QString::number(stored)));
-    Loopback l([floor](RtpNackHostWorker &server) {
-        server.setPreferred([](const QString &address) { return address == QLatin1String("127.0.0.1"); });
+    FakeSeatAddressBook seats;
+    seats.setRunning(true);
+    seats.link(1, 1, QStringLiteral("127.0.0.1"));
+    Loopback l([&](RtpNackHostWorker &server) {
+        server.setPreferred(seatSender ? AdmissionPool::only(QStringLiteral("127.0.0.1"))
+                                       : ISeatAddressBook::linkedSeatsFirst(&seats));
         server.setReplyFloor(floor);
     });
     QVERIFY(QTest::qWaitFor([&] { return l.server.port() != 0; }, 3000));

@@ -5,6 +5,7 @@
 #include "net/wire/WireConst.h"
 #include "share/seat/CameraSlaveModule.h"
 
+#include "IdleSeatAgent.h"
 #include "StreamWatcher.h"
 #include "TemporaryHome.h"
 
@@ -44,6 +45,7 @@ class tst_CameraSlaveModule : public QObject
 
     QTemporaryDir m_files;
     QString m_gonePicture;
+    IdleSeatAgent agent;
     std::unique_ptr<SeatLinkWorker> link;
     std::unique_ptr<CameraSlaveModule> module;
     Notice_Floating notice;
@@ -121,6 +123,8 @@ private slots:
         if (!QFile::exists(m_gonePicture))
             QImage(64, 48, QImage::Format_RGB888).save(m_gonePicture);
         link = std::make_unique<SeatLinkWorker>((1u << 16) | 6u, 0);
+        // A link to a central on this host that never connects: the test takes what it sends.
+        link->begin(&agent, QStringLiteral("127.0.0.1"), 1, 1, 1, false, QString());
         link->outbox().open();
         module = std::make_unique<CameraSlaveModule>(link.get());
         module->setNotice(&notice);
@@ -199,6 +203,11 @@ private slots:
         QCOMPARE(preview.last().at(0).toInt(), 320);
         QCOMPARE(preview.last().at(1).toInt(), 240);
         QCOMPARE(module->stream().config().bitrate, 113); // ceil(320 x 240 / 1024 x 1.5)
+        // Its retransmission server serves the central on a budget of its own; the seats that show
+        // the stream share one with any other host.
+        const AdmissionPool::Preferred &centralFirst = module->stream().config().preferred;
+        QVERIFY(centralFirst && centralFirst(QStringLiteral("127.0.0.1")));
+        QVERIFY(!centralFirst(QStringLiteral("127.0.0.2")));
 
         central.stream.connectTo(QStringLiteral("127.0.0.1"), quint16(request[1]));
         module->launch(response(7, central.udper.unicastPort()).get(), QStringLiteral("127.0.0.1"));

@@ -9,6 +9,7 @@
 #include "share/stream/VideoReceiveStream.h"
 
 #include "FakeScreenGrabber.h"
+#include "IdleSeatAgent.h"
 #include "StreamWatcher.h"
 
 #include <QTimer>
@@ -29,7 +30,7 @@ constexpr quint32 MonitorSlaveModuleStreamId = 0x4D0A;
 } // namespace
 
 // The seat's desktop streamed to the central while it is watched: the 21 that starts it, the 121
-// that names the retransmission server, the 122 that launches it towards the central, the
+// that names the retransmission server (which prefers the central), the 122 that launches it towards the central, the
 // switches to the shared group and back, the run numbers that tell a stale command from the
 // current one, and the commands whose contents a seat must not follow.
 class tst_MonitorSlaveModule : public QObject
@@ -38,6 +39,7 @@ class tst_MonitorSlaveModule : public QObject
 
     FakeScreenGrabber::State screen;
     QTimer painting;
+    IdleSeatAgent agent;
     std::unique_ptr<SeatLinkWorker> link;
     std::unique_ptr<MonitorSlaveModule> module;
 
@@ -96,6 +98,8 @@ private slots:
         });
         painting.start();
         link = std::make_unique<SeatLinkWorker>((1u << 16) | 6u, 0);
+        // A link to a central on this host that never connects: the test takes what it sends.
+        link->begin(&agent, QStringLiteral("127.0.0.1"), 1, 1, 1, false, QString());
         link->outbox().open();
         module = std::make_unique<MonitorSlaveModule>(link.get());
         module->setCapturerFactory([this] {
@@ -131,6 +135,11 @@ private slots:
         QCOMPARE(request.first, 7u);
         QVERIFY(request.second != 0);
         QCOMPARE(request.second, module->stream().serverPort());
+        // Its retransmission server serves the central on a budget of its own; the seats that show
+        // the stream share one with any other host.
+        const AdmissionPool::Preferred &centralFirst = module->stream().config().preferred;
+        QVERIFY(centralFirst && centralFirst(QStringLiteral("127.0.0.1")));
+        QVERIFY(!centralFirst(QStringLiteral("127.0.0.2")));
         central.stream.connectTo(QStringLiteral("127.0.0.1"), request.second);
 
         module->launch(response(7, central.udper.unicastPort()).get(), QStringLiteral("127.0.0.1"));

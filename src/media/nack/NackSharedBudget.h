@@ -6,10 +6,11 @@
 
 #include <mutex>
 
-// What the connections of peers the server does not prefer (not linked seats) are sent, all of
-// them together: one connection's budget, shared. Each connection keeps its own budget besides, so
-// a linked receiver is never held by others, and more connections from more addresses of one host
-// buy no more replies than one. Safe from any connection's thread.
+// What the connections of peers the server does not prefer (at the central those of no linked
+// seat, at a seat's own sender all but its central's) are sent, all of them together: one
+// connection's budget, shared. Each connection keeps its own budget besides, so a linked receiver
+// is never held by others, and more connections from more addresses of one host buy no more
+// replies than one. Safe from any connection's thread.
 class NackSharedBudget
 {
 public:

@@ -176,6 +176,14 @@ void AdmissionPool::turnAway(qintptr descriptor, const char *what) const
         socket.abort();
 }
 
+AdmissionPool::Preferred AdmissionPool::only(const QString &address)
+{
+    const QHostAddress wanted(address);
+    return [wanted](const QString &peer) {
+        return !wanted.isNull() && wanted.isEqual(QHostAddress(peer), QHostAddress::ConvertV4MappedToIPv4);
+    };
+}
+
 QString AdmissionPool::peerAddressOf(qintptr descriptor)
 {
     sockaddr_storage peer{};

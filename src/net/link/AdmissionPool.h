@@ -58,6 +58,10 @@ public:
     // The peer address of an accepted socket as the pool keys it (IPv4 in dotted form, also for
     // an IPv4-mapped IPv6 peer); empty when the descriptor has no peer.
     static QString peerAddressOf(qintptr descriptor);
+    // A preference for the one peer a service knows to be legitimate (a seat's services: the
+    // central its link reaches), in any form the pool's keys take; none for a text that is no
+    // address, so that every peer is another then.
+    static Preferred only(const QString &address);
     // Closes an accepted socket that found no room (or came while the service closes); the first
     // refusal and every hundredth are logged, after `what`, with the count so far.
     void turnAway(qintptr descriptor, const char *what) const;

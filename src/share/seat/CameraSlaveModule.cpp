@@ -4,6 +4,7 @@
 #include "core/Notice_Floating.h"
 #include "media/device/CameraDevice_Model.h"
 #include "media/render/YUV420_Render.h"
+#include "net/link/AdmissionPool.h"
 #include "net/link/SeatLinkWorker.h"
 #include "net/wire/CameraCommands.h"
 #include "net/wire/WireConst.h"
@@ -203,6 +204,7 @@ void CameraSlaveModule::startStreaming()
     config.payloadSize = m_payloadSize;
     config.bindAddress = m_localAddress;
     config.runNumber = int(m_runNumber);
+    config.preferred = AdmissionPool::only(m_link ? m_link->remoteIp() : QString());
     if (!m_stream.prepare(config)) {
         m_presenter.stop();
         failStreaming(camera->name());

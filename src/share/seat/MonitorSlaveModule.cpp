@@ -1,5 +1,6 @@
 #include "share/seat/MonitorSlaveModule.h"
 
+#include "net/link/AdmissionPool.h"
 #include "net/link/SeatLinkWorker.h"
 #include "net/wire/MonitorCommands.h"
 #include "net/wire/WireConst.h"
@@ -98,6 +99,7 @@ void MonitorSlaveModule::start(MonitorStateCommand *state)
     config.payloadSize = m_payloadSize;
     config.bindAddress = m_localAddress;
     config.runNumber = int(number);
+    config.preferred = AdmissionPool::only(m_link ? m_link->remoteIp() : QString());
     if (!m_stream.prepare(config)) {
         qWarning() << "MonitorSlave: the stream could not start" << config.width << config.height;
         m_source.close();

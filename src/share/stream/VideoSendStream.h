@@ -55,9 +55,12 @@ public:
         // The retransmission server; port 0 takes any free one, which `launched` then tells.
         QString serverAddress = QStringLiteral("0.0.0.0");
         quint16 serverPort = 0;
-        // The addresses the retransmission server keeps when its connection bound is reached (at
-        // the central the linked seats: ISeatAddressBook::linkedSeatsFirst); asked from the
-        // server's thread. Empty: every address counts alike.
+        // The addresses the retransmission server keeps when its connection bound is reached and
+        // serves each on a budget of its own; the others share one budget besides. At the central
+        // the linked seats (ISeatAddressBook::linkedSeatsFirst); at a seat its central
+        // (AdmissionPool::only), the one asker it knows: the seats the central sends to it are
+        // told nowhere, so they share with any other host. Asked from the server's thread.
+        // Empty: every address counts alike.
         AdmissionPool::Preferred preferred;
         // Tells this run's `launched` apart from a late one of an earlier run.
         int runNumber = 1;
