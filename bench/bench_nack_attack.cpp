@@ -358,7 +358,7 @@ int main(int argc, char **argv)
         preferred = [](const QString &address) { return address == QLatin1String("127.0.0.1"); };
     else if (sender == QLatin1String("seat"))
         preferred = AdmissionPool::only(QStringLiteral("127.0.0.1"));
-    std::printf("retransmission server of a %s sender under attack: %d fps, %d receivers losing %.0f %% each, %d s per run\n",
+    std::printf("retransmission server set up as %s under attack: %d fps, %d receivers losing %.0f %% each, %d s per run\n",
                 qPrintable(sender), Fps, Receivers, LossShare * 100, seconds);
     std::printf("%-9s %6s %7s %7s %7s %8s %9s %9s %9s %10s\n", "run", "links", "sent", "got 1", "got 2", "got %",
                 "in kB", "out kB", "out/in", "out/stream");
