@@ -66,6 +66,8 @@ private slots:
             backoff.admitted(peer);
         const qint64 later = start + quietMs;
         QCOMPARE(backoff.waitOf(peer, later), qint64(0));
+        // As the lobby does: the login goes to be judged, then its refusal comes.
+        backoff.judging(peer, later);
         backoff.refused(peer, later);
         QCOMPARE(backoff.waitOf(peer, later), nextWait);
     }
@@ -95,14 +97,18 @@ private slots:
     void remembersABoundedNumberOfAddresses()
     {
         LoginBackoff backoff;
+        const auto address = [](int i) { return QStringLiteral("10.0.%1.%2").arg(i / 250).arg(i % 250); };
         const int addresses = LoginBackoff::MaxAddresses + 50;
         for (int i = 0; i < addresses; ++i)
-            backoff.refused(QStringLiteral("10.0.%1.%2").arg(i / 250).arg(i % 250), 1000 + i);
+            backoff.refused(address(i), 1000 + i);
         QCOMPARE(backoff.addressCount(), LoginBackoff::MaxAddresses);
         const qint64 now = 1000 + addresses;
-        QCOMPARE(backoff.waitOf(QStringLiteral("10.0.0.0"), now), qint64(0));
         const int last = addresses - 1;
-        QVERIFY(backoff.waitOf(QStringLiteral("10.0.%1.%2").arg(last / 250).arg(last % 250), now) > 0);
+        QVERIFY(backoff.waitOf(address(last), now) > 0);
+        QVERIFY(backoff.waitOf(address(last - 1), now) > 0);
+        // The first address was forgotten: refused again, it waits as after a first refusal.
+        backoff.refused(address(0), now);
+        QCOMPARE(backoff.waitOf(address(0), now), LoginBackoff::FirstWaitMs);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "net/wire/WireConst.h"
 
 #include <QDeadlineTimer>
+#include <QSocketNotifier>
 #include <QtTest>
 
 #include <arpa/inet.h>
@@ -44,6 +45,24 @@ struct RefusingWorker : ISeatHostWorker
         channel->closeLink();
     }
     void onChannelClosed(ISeatChannel *) override {}
+};
+
+// Counts the read events of the lobby's socket notifiers (every one but the listener's) in this
+// thread: a held login stays in its socket, so a notifier left on would fire at every turn.
+struct LobbyWakes : QObject
+{
+    explicit LobbyWakes(qintptr listener) : listener(listener) { QCoreApplication::instance()->installEventFilter(this); }
+    bool eventFilter(QObject *target, QEvent *event) override
+    {
+        if (event->type() == QEvent::SockAct) {
+            const auto *notifier = qobject_cast<QSocketNotifier *>(target);
+            if (notifier && notifier->socket() != listener)
+                ++count;
+        }
+        return false;
+    }
+    const qintptr listener;
+    int count = 0;
 };
 
 QByteArray hex(const char *text)
@@ -309,16 +328,22 @@ private slots:
         QTRY_COMPARE(host.channelCount(), 0);
         QCOMPARE(worker.judged.load(), 1);
 
+        // All but the last send their login with the connection; the last once it was taken.
+        LobbyWakes wakes(host.socketDescriptor());
         std::vector<int> fds;
         for (int i = 0; i < flood; ++i) {
             const int fd = connectTo(host.port(), "127.0.0.3");
             QVERIFY(fd >= 0);
-            QVERIFY(sendAll(fd, login));
+            QVERIFY(i == flood - 1 || sendAll(fd, login));
             fds.push_back(fd);
         }
+        QTRY_COMPARE_WITH_TIMEOUT(host.waitingCount(), flood, 10000);
+        QVERIFY(sendAll(fds.back(), login));
         QTRY_COMPARE_WITH_TIMEOUT(host.heldCount(), flood, 10000);
-        QCOMPARE(host.waitingCount(), flood);
         QCOMPARE(host.channelCount(), 0);
+        // Held logins are not looked at while they wait: only the late login woke the lobby.
+        QTest::qWait(3 * LoginLobby::SweepMs);
+        QCOMPARE(wakes.count, 1);
 
         const int other = connectTo(host.port(), "127.0.0.4");
         QVERIFY(other >= 0);
