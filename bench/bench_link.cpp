@@ -13,13 +13,15 @@
 // hears 100 announcements every 3 s (the class login burst has no announcing seats).
 // A figure counts only when every seat was admitted (linked). Last, wrong-password logins: a
 // hostile host keeps four connections per address sending a login with a wrong password, each
-// coming straight back as soon as the central closes it, from one address and from 60
-// (127.0.2.x), against a central of 50 seats with a password; what the central spends meanwhile
-// (CPU, threads, descriptors) and how long a real seat from another address takes to log in with
-// the right one. Run it inside scripts/netns.sh.
-//   usage: bench_link [--idle SECONDS (30)] [--flood SECONDS (20)] [--base PATH]
-// --base names a bench_link built from the code to compare with; its processes run first, on the
-// same seats and the same machine, in the same run.
+// coming straight back as soon as the central closes it, from 1, 60, 1 000 and 2 200 addresses
+// (127.2.x.y; more than the central remembers refused addresses of), against a central of 50 seats
+// with a password; what the central spends meanwhile (CPU, threads, descriptors) and how long
+// real seats from other addresses take to log in with the right one. Run it inside
+// scripts/netns.sh.
+//   usage: bench_link [--idle SECONDS (30)] [--flood SECONDS (20)] [--flood-addresses 1,60,1000,2200]
+//                     [--base PATH]
+// --idle 0 leaves out the class and idle tables. --base names a bench_link built from the code to
+// compare with; its processes run first, on the same seats and the same machine, in the same run.
 #include "net/boxes/CallbackCoopName.h"
 #include "net/boxes/CallbackDirect.h"
 #include "net/boxes/CallbackSignIn.h"
@@ -527,7 +529,8 @@ std::vector<quint32> readFrames(SeatSocket &s, std::vector<QByteArray> *frames =
     char chunk[4096];
     for (;;) {
         const ssize_t n = ::recv(s.fd, chunk, sizeof chunk, MSG_DONTWAIT);
-        if (n == 0) {
+        // A reset (a connection turned away) ends it as a close does.
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
             s.closed = true;
             break;
         }
@@ -697,10 +700,13 @@ Figures measure(const std::string &exe, int rows, int columns, int idleSeconds)
 // ---- wrong-password logins ----
 
 constexpr int FloodPerAddress = 4;
+// Real seats that log in while the flood lasts, one after another, each from an address of its own.
+constexpr int FloodSeats = 4;
 
+// Flood address i (from 0): 127.2.0.1 on, 250 to a third byte, beside the seats' 127.0.1.x.
 QString floodAddress(int i)
 {
-    return QStringLiteral("127.0.2.%1").arg(1 + i);
+    return QStringLiteral("127.2.%1.%2").arg(i / 250).arg(1 + i % 250);
 }
 
 // Open descriptors of the process.
@@ -736,7 +742,16 @@ struct FloodFigures
     double meanThreads = 0;
     qint64 peakThreads = 0;
     qint64 peakDescriptors = 0;
-    double seatLoginMs = -1; // -1: not admitted
+    int seatsAdmitted = 0;
+    double seatLoginMs = -1; // the slowest admitted seat's; -1: none admitted
+};
+
+// One real seat's login during the flood: it connects and sends its login as a seat does.
+struct FloodSeat
+{
+    SeatSocket socket;
+    qint64 startNs = 0;
+    double loginMs = -1;
 };
 
 FloodFigures measureFlood(const std::string &exe, int addresses, int seconds)
@@ -763,9 +778,8 @@ FloodFigures measureFlood(const std::string &exe, int addresses, int seconds)
     for (size_t i = 0; i < flood.size(); ++i)
         open(i);
 
-    // The real seat logs in half way through, from an address of its own.
-    SeatSocket seat;
-    qint64 seatStartNs = 0;
+    // The real seats log in at a fifth, two fifths... of the flood, each to a seat of its own.
+    std::vector<FloodSeat> seats(FloodSeats);
     const qint64 cpuBefore = cpuNs(central.pid);
     qint64 threadSum = 0;
     int samples = 0;
@@ -773,15 +787,22 @@ FloodFigures measureFlood(const std::string &exe, int addresses, int seconds)
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < qint64(seconds) * 1000) {
-        if (seat.fd < 0 && clock.elapsed() >= qint64(seconds) * 500) {
-            seat.fd = connectFrom(QStringLiteral("127.0.1.1"), central.port);
-            seatStartNs = clock.nsecsElapsed();
+        for (int k = 0; k < FloodSeats; ++k) {
+            FloodSeat &seat = seats[size_t(k)];
+            if (seat.socket.fd < 0 && clock.elapsed() >= qint64(seconds) * 1000 * (k + 1) / (FloodSeats + 1)) {
+                seat.socket.fd = connectFrom(seatAddress(k), central.port);
+                seat.socket.column = 1 + k;
+                seat.startNs = clock.nsecsElapsed();
+            }
         }
         std::vector<pollfd> fds;
         for (const SeatSocket &s : flood)
             fds.push_back(pollfd{s.fd, short(s.connected ? POLLIN : POLLOUT), 0});
-        if (seat.fd >= 0 && !seat.answered && !seat.closed)
-            fds.push_back(pollfd{seat.fd, short(seat.connected ? POLLIN : POLLOUT), 0});
+        for (const FloodSeat &seat : seats) {
+            const SeatSocket &s = seat.socket;
+            const bool waiting = s.fd >= 0 && !s.answered && !s.closed;
+            fds.push_back(pollfd{waiting ? s.fd : -1, short(s.connected ? POLLIN : POLLOUT), 0});
+        }
         ::poll(fds.data(), fds.size(), 20);
         for (size_t i = 0; i < flood.size(); ++i) {
             SeatSocket &s = flood[i];
@@ -805,22 +826,26 @@ FloodFigures measureFlood(const std::string &exe, int addresses, int seconds)
                 open(i);
             }
         }
-        if (fds.size() > flood.size() && fds.back().revents) {
-            if (!seat.connected) {
-                seat.connected = sendAll(seat.fd, loginFrame(1, 1, QStringLiteral("pw")));
-                seat.closed = !seat.connected;
-            } else {
-                std::vector<QByteArray> frames;
-                const std::vector<quint32> codes = readFrames(seat, &frames);
-                for (size_t c = 0; c < codes.size(); ++c) {
-                    LoginResultCommand result;
-                    if (codes[c] == WireConst::LoginResult
-                        && CommandFactory::readFrame(result, reinterpret_cast<const uint8_t *>(frames[c].constData()),
-                                                     frames[c].size())) {
-                        seat.answered = true;
-                        if (result.result > 0)
-                            f.seatLoginMs = double(clock.nsecsElapsed() - seatStartNs) / 1e6;
-                    }
+        for (size_t k = 0; k < seats.size(); ++k) {
+            FloodSeat &seat = seats[k];
+            SeatSocket &s = seat.socket;
+            if (!fds[flood.size() + k].revents)
+                continue;
+            if (!s.connected) {
+                s.connected = sendAll(s.fd, loginFrame(1, s.column, QStringLiteral("pw")));
+                s.closed = !s.connected;
+                continue;
+            }
+            std::vector<QByteArray> frames;
+            const std::vector<quint32> codes = readFrames(s, &frames);
+            for (size_t c = 0; c < codes.size(); ++c) {
+                LoginResultCommand result;
+                if (codes[c] == WireConst::LoginResult
+                    && CommandFactory::readFrame(result, reinterpret_cast<const uint8_t *>(frames[c].constData()),
+                                                 frames[c].size())) {
+                    s.answered = true;
+                    if (result.result > 0)
+                        seat.loginMs = double(clock.nsecsElapsed() - seat.startNs) / 1e6;
                 }
             }
         }
@@ -838,20 +863,27 @@ FloodFigures measureFlood(const std::string &exe, int addresses, int seconds)
     f.attemptsPerSecond = double(attempts) / (elapsedNs / 1e9);
     f.refusalsPerSecond = double(refusals) / (elapsedNs / 1e9);
     f.meanThreads = samples > 0 ? double(threadSum) / samples : 0;
+    for (const FloodSeat &seat : seats) {
+        if (seat.loginMs < 0)
+            continue;
+        ++f.seatsAdmitted;
+        f.seatLoginMs = std::max(f.seatLoginMs, seat.loginMs);
+    }
     for (SeatSocket &s : flood)
         ::close(s.fd);
-    if (seat.fd >= 0)
-        ::close(seat.fd);
+    for (FloodSeat &seat : seats)
+        if (seat.socket.fd >= 0)
+            ::close(seat.socket.fd);
     finish(central);
     return f;
 }
 
 void printFloodRow(const char *label, const FloodFigures &f)
 {
-    std::printf("%-6s %5d %10.0f %10.1f %7.1f %9.1f %9lld %8lld %10.1f%s\n", label, f.addresses, f.attemptsPerSecond,
-                f.refusalsPerSecond, f.cpuPercent, f.meanThreads, static_cast<long long>(f.peakThreads),
-                static_cast<long long>(f.peakDescriptors), f.seatLoginMs,
-                f.seatLoginMs < 0 ? "  (the seat was not admitted)" : "");
+    std::printf("%-6s %5d %10.0f %10.1f %7.1f %9.1f %9lld %8lld %4d/%d %10.1f\n", label, f.addresses,
+                f.attemptsPerSecond, f.refusalsPerSecond, f.cpuPercent, f.meanThreads,
+                static_cast<long long>(f.peakThreads), static_cast<long long>(f.peakDescriptors), f.seatsAdmitted,
+                FloodSeats, f.seatLoginMs);
 }
 
 // 100 seat links logged in to the central, then idle: what each side spends.
@@ -909,6 +941,16 @@ void printRow(const char *label, const Figures &f)
                 f.admitted == f.seats ? "" : "  (not all admitted: no figure)");
 }
 
+// "1,60,1000": the address counts of the flood rows.
+std::vector<int> addressCounts(const char *list)
+{
+    std::vector<int> counts;
+    for (const QString &part : QString::fromLatin1(list).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (part.toInt() > 0)
+            counts.push_back(part.toInt());
+    return counts;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -924,6 +966,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     int idleSeconds = 30;
     int floodSeconds = 20;
+    std::vector<int> floodAddresses{1, 60, 1000, 2200};
     std::string base;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--idle") == 0)
@@ -932,46 +975,50 @@ int main(int argc, char **argv)
             floodSeconds = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--base") == 0)
             base = argv[i + 1];
+        else if (std::strcmp(argv[i], "--flood-addresses") == 0)
+            floodAddresses = addressCounts(argv[i + 1]);
     }
     ::signal(SIGPIPE, SIG_IGN);
     char self[4096] = {};
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
     const std::string now = n > 0 ? std::string(self, size_t(n)) : std::string(argv[0]);
 
-    std::printf("Seats log in at once, then stay silent %d s with keep-alives every %d ms.\n", idleSeconds,
-                WireConst::KeepAliveAfterMs);
-    std::printf("%-6s %5s %8s %9s %8s %8s %8s %9s %9s %9s %7s %8s\n", "code", "seats", "admitted", "1st try",
-                "p50 ms", "p95 ms", "max ms", "cpu ms/lg", "idle cpu%", "wakes/s", "threads", "rss MiB");
-    struct Class { int rows, columns; };
-    for (const Class c : {Class{10, 10}, Class{5, 10}}) {
+    if (idleSeconds > 0) {
+        std::printf("Seats log in at once, then stay silent %d s with keep-alives every %d ms.\n", idleSeconds,
+                    WireConst::KeepAliveAfterMs);
+        std::printf("%-6s %5s %8s %9s %8s %8s %8s %9s %9s %9s %7s %8s\n", "code", "seats", "admitted", "1st try",
+                    "p50 ms", "p95 ms", "max ms", "cpu ms/lg", "idle cpu%", "wakes/s", "threads", "rss MiB");
+        struct Class { int rows, columns; };
+        for (const Class c : {Class{10, 10}, Class{5, 10}}) {
+            if (!base.empty())
+                printRow("before", measure(base, c.rows, c.columns, idleSeconds));
+            printRow("now", measure(now, c.rows, c.columns, idleSeconds));
+        }
+        std::printf("1st try: admitted without any retransmission (no connection attempt dropped by the kernel).\n"
+                    "cpu ms/lg: central CPU over the burst per admitted seat; idle cpu%%: of one core while silent;\n"
+                    "wakes/s: the central's threads waking from sleep, per second while silent.\n\n");
+
+        std::printf("100 seat links as the program runs them, logged in, then idle %d s.\n", idleSeconds);
+        std::printf("%-6s %5s %7s %12s %14s %10s %12s %14s\n", "code", "seats", "linked", "central cpu%",
+                    "central wakes/s", "seats cpu%", "seats wakes/s", "wakes/s a seat");
         if (!base.empty())
-            printRow("before", measure(base, c.rows, c.columns, idleSeconds));
-        printRow("now", measure(now, c.rows, c.columns, idleSeconds));
+            printIdleRow("before", 100, measureSeatLinks(base, 10, 10, idleSeconds));
+        printIdleRow("now", 100, measureSeatLinks(now, 10, 10, idleSeconds));
+        std::printf("cpu%%: of one core; wakes/s: the threads of the process waking from sleep, per second. The seat\n"
+                    "links share one process; a seat's own process adds its session tick (every 10 ms) to them.\n");
     }
-    std::printf("1st try: admitted without any retransmission (no connection attempt dropped by the kernel).\n"
-                "cpu ms/lg: central CPU over the burst per admitted seat; idle cpu%%: of one core while silent;\n"
-                "wakes/s: the central's threads waking from sleep, per second while silent.\n\n");
-
-    std::printf("100 seat links as the program runs them, logged in, then idle %d s.\n", idleSeconds);
-    std::printf("%-6s %5s %7s %12s %14s %10s %12s %14s\n", "code", "seats", "linked", "central cpu%",
-                "central wakes/s", "seats cpu%", "seats wakes/s", "wakes/s a seat");
-    if (!base.empty())
-        printIdleRow("before", 100, measureSeatLinks(base, 10, 10, idleSeconds));
-    printIdleRow("now", 100, measureSeatLinks(now, 10, 10, idleSeconds));
-    std::printf("cpu%%: of one core; wakes/s: the threads of the process waking from sleep, per second. The seat\n"
-                "links share one process; a seat's own process adds its session tick (every 10 ms) to them.\n");
-
     std::printf("\nWrong-password logins for %d s, %d connections per address, each back as soon as it is closed;\n"
-                "a real seat logs in half way through from another address.\n",
-                floodSeconds, FloodPerAddress);
-    std::printf("%-6s %5s %10s %10s %7s %9s %9s %8s %10s\n", "code", "addrs", "attempts/s", "judged/s", "cpu%",
-                "threads", "peak thr", "peak fd", "seat ms");
-    for (const int addresses : {1, 60}) {
+                "%d real seats log in one after another meanwhile, each from an address of its own.\n",
+                floodSeconds, FloodPerAddress, FloodSeats);
+    std::printf("%-6s %5s %10s %10s %7s %9s %9s %8s %6s %10s\n", "code", "addrs", "attempts/s", "judged/s", "cpu%",
+                "threads", "peak thr", "peak fd", "seats", "seat ms");
+    for (const int addresses : floodAddresses) {
         if (!base.empty())
             printFloodRow("before", measureFlood(base, addresses, floodSeconds));
         printFloodRow("now", measureFlood(now, addresses, floodSeconds));
     }
     std::printf("judged/s: refusals the flood received; cpu%%: of one core; threads: the central's, mean of\n"
-                "samples every 100 ms; seat ms: from the seat's connect to its admission.\n");
+                "samples every 100 ms; seats: the real seats admitted before the flood ended; seat ms: the\n"
+                "slowest admitted seat's time from its connect to its admission (-1: none).\n");
     return 0;
 }
