@@ -77,21 +77,31 @@ qint64 SeatAdmission::judge(const LoginCmdEvent &login, bool channelStarted, Sea
     return 0;
 }
 
+SeatPosition SeatAdmission::seatWanted(const LoginCmdEvent &login) const
+{
+    if (login.position.row != 0 || login.position.column != 0 || m_linked >= static_cast<int>(m_seatOrder.size()))
+        return login.position;
+    for (const SeatPosition &p : m_seatOrder) {
+        const SeatEntry *e = entryOf(p);
+        if (e && e->boxes.context->channelId() < 1)
+            return p;
+    }
+    return login.position;
+}
+
+qint64 SeatAdmission::refusalOf(const LoginCmdEvent &login) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const SeatPosition wanted = seatWanted(login);
+    return judge(login, false, wanted, entryOf(wanted));
+}
+
 SeatAdmission::Claim SeatAdmission::admit(const LoginCmdEvent &login, const QString &localAddress,
                                           bool channelStarted, int channelId, int revision)
 {
     Claim claim;
     std::unique_lock<std::mutex> lock(m_mutex);
-    SeatPosition wanted = login.position;
-    if (wanted.row == 0 && wanted.column == 0 && m_linked < static_cast<int>(m_seatOrder.size())) {
-        for (const SeatPosition &p : m_seatOrder) {
-            const SeatEntry *e = entryOf(p);
-            if (e && e->boxes.context->channelId() < 1) {
-                wanted = p;
-                break;
-            }
-        }
-    }
+    const SeatPosition wanted = seatWanted(login);
     const SeatEntry *entry = entryOf(wanted);
     claim.m_refusal = judge(login, channelStarted, wanted, entry);
     if (claim.m_refusal != 0)

@@ -66,6 +66,9 @@ public:
     // names box).
     Claim admit(const LoginCmdEvent &login, const QString &localAddress, bool channelStarted, int channelId,
                 int revision);
+    // The refusal the login gets as things stand (one of WireConst::LoginRefusal), 0 when admit
+    // would take it now; nothing is claimed.
+    qint64 refusalOf(const LoginCmdEvent &login) const;
     // A linked seat's channel closed: its boxes close and it no longer counts as linked.
     void release(const SeatBoxes &boxes);
 
@@ -86,6 +89,8 @@ private:
     };
 
     const SeatEntry *entryOf(SeatPosition position) const;
+    // The seat a login asks for: for (0, 0) the first free one, while any is. Under m_mutex.
+    SeatPosition seatWanted(const LoginCmdEvent &login) const;
     qint64 judge(const LoginCmdEvent &login, bool channelStarted, SeatPosition wanted, const SeatEntry *entry) const;
 
     const quint16 m_version;

@@ -98,6 +98,9 @@ private slots:
             }
         }
         const int linkedBefore = team.admission.linkedCount();
+        // Asked before the claim, the same verdict, and nothing claimed.
+        QCOMPARE(team.admission.refusalOf(*event), refusal);
+        QCOMPARE(team.admission.linkedCount(), linkedBefore);
         {
             const SeatAdmission::Claim claim = team.admission.admit(*event, QStringLiteral("127.0.0.1"), false, 3, 0);
             QCOMPARE(claim.refusal(), refusal);
@@ -146,11 +149,13 @@ private slots:
         Team team(2);
         QList<quint16> granted;
         for (int i = 0; i < 2; ++i) {
+            QCOMPARE(team.admission.refusalOf(*login(0, 0)), 0LL);
             const SeatAdmission::Claim claim = team.admission.admit(*login(0, 0), QString(), false, i + 1, 0);
             QVERIFY(claim.admitted());
             granted << claim.position().seatValue();
         }
         QCOMPARE(granted, (QList<quint16>{SeatPosition(1, 1).seatValue(), SeatPosition(1, 2).seatValue()}));
+        QCOMPARE(team.admission.refusalOf(*login(0, 0)), qlonglong(RefusedNoFreeSeat));
         QCOMPARE(team.admission.admit(*login(0, 0), QString(), false, 3, 0).refusal(), qlonglong(RefusedNoFreeSeat));
         QList<SeatPosition> linked, free;
         team.admission.collectSeats(linked, free);
