@@ -9,7 +9,7 @@
 // refusal makes the address's next login wait FirstWaitMs, each further one twice as long, up to
 // MaxWaitMs, counted from that refusal. A seat that retries on its own (after SeatRetryMs) or a
 // user who types the password again so never waits; a peer that comes straight back with another
-// wrong login gets one judgement, and so one channel thread, per MaxWaitMs however fast it comes.
+// wrong login gets one judgement per MaxWaitMs however fast it comes.
 // An address quiet for ForgetAfterMs, or whose seat was admitted, starts anew; other addresses are
 // never held by it. A state object without sockets or threads, owned by the link server's thread.
 class LoginBackoff

@@ -4,12 +4,15 @@
 #include "net/link/AdmissionPool.h"
 #include "net/link/SeatChannel.h"
 #include "net/wire/CommandFactory.h"
+#include "net/wire/HeadData.h"
+#include "net/wire/LoginCommand.h"
 #include "net/wire/WireConst.h"
 
 #include <QDebug>
 #include <QSocketNotifier>
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include <poll.h>
@@ -34,28 +37,37 @@ LoginLobby::~LoginLobby()
     closeAll();
 }
 
-LoginLobby::Head LoginLobby::readHead(const uint8_t *bytes, int count, int &consumed)
+LoginLobby::Head LoginLobby::readHead(const uint8_t *bytes, int count, int &consumed, int *needed)
 {
     consumed = 0;
     int at = 0;
+    int need = 2;
     while (count - at >= 2) {
         const int length = (bytes[at] << 8) | bytes[at + 1];
         if (length == 0) {
             at += 2;
             consumed = at;
+            need = at + 2;
             continue;
         }
         if (length < WireConst::HeadDataSize)
             return Head::Frame;
-        if (count - at - 2 < WireConst::HeadDataSize)
-            return Head::KeepAlives; // the frame's head is not all there yet
+        if (count - at - 2 < WireConst::HeadDataSize) {
+            need = at + 2 + WireConst::HeadDataSize; // the frame's head is not all there yet
+            break;
+        }
         if (CommandFactory::frameCode(bytes + at + 2, length) != WireConst::KeepAlive || 2 + length > PeekBytes)
             return Head::Frame;
-        if (2 + length > count - at)
-            return Head::KeepAlives; // a keep-alive command not all there yet
+        if (2 + length > count - at) {
+            need = at + 2 + length; // a keep-alive command not all there yet
+            break;
+        }
         at += 2 + length;
         consumed = at;
+        need = at + 2;
     }
+    if (needed)
+        *needed = need;
     return Head::KeepAlives;
 }
 
@@ -96,16 +108,27 @@ void LoginLobby::hear(int id)
             close(it, "ConnectedState not");
             return;
         }
-        if (n < 0)
-            return;
-        int consumed = 0;
-        if (readHead(bytes, int(n), consumed) == Head::Frame) {
-            handOn(it);
+        if (n < 0) {
+            awaitBytes(it, 2);
             return;
         }
-        if (consumed == 0 || ::recv(descriptor, bytes, size_t(consumed), MSG_DONTWAIT) != consumed)
-            return;
+        int consumed = 0;
+        int needed = 0;
+        const Head head = readHead(bytes, int(n), consumed, &needed);
+        if (consumed > 0) {
+            // Keep-alives, read away before whatever follows them.
+            if (::recv(descriptor, bytes, size_t(consumed), MSG_DONTWAIT) != consumed)
+                break;
+            continue;
+        }
+        if (head == Head::Frame)
+            handOn(it);
+        else
+            awaitBytes(it, needed);
+        return;
     }
+    // What is left is looked at in the loop's next turn.
+    awaitBytes(it, 1);
 }
 
 void LoginLobby::handOn(Guests::iterator it)
@@ -119,10 +142,87 @@ void LoginLobby::handOn(Guests::iterator it)
             guest.notifier->setEnabled(false);
         return;
     }
+    if (!judged(it))
+        return;
     m_backoff.judging(guest.peer, now);
     const int id = it->first;
     const std::unique_ptr<Guest> leaving = leave(it);
+    // The channel's socket reads whatever comes.
+    const int one = 1;
+    ::setsockopt(static_cast<int>(leaving->descriptor), SOL_SOCKET, SO_RCVLOWAT, &one, sizeof one);
     m_ready(leaving->descriptor, id);
+}
+
+bool LoginLobby::judged(Guests::iterator it)
+{
+    if (!m_judge)
+        return true;
+    const int descriptor = static_cast<int>(it->second->descriptor);
+    uint8_t head[2 + WireConst::HeadDataSize];
+    const ssize_t n = ::recv(descriptor, head, sizeof head, MSG_PEEK | MSG_DONTWAIT);
+    const int length = n >= 2 ? (head[0] << 8) | head[1] : 0;
+    if (n < ssize_t(sizeof head) || length < WireConst::HeadDataSize
+        || CommandFactory::frameCode(head + 2, length) != WireConst::Login)
+        return true;
+    if (length >= WireConst::ControlFrameLimit - 2) {
+        // Longer than any frame of the link: the channel would refuse it unread.
+        refuse(it, QByteArray(), 1);
+        return false;
+    }
+    QByteArray frame(2 + length, Qt::Uninitialized);
+    if (::recv(descriptor, frame.data(), size_t(frame.size()), MSG_PEEK | MSG_DONTWAIT) != frame.size()) {
+        awaitBytes(it, frame.size());
+        return false;
+    }
+    const qint64 verdict =
+        m_judge(reinterpret_cast<const uint8_t *>(frame.constData()) + 2, length, it->second->peer);
+    if (verdict == 0)
+        return true;
+    refuse(it, frame, verdict);
+    return false;
+}
+
+void LoginLobby::refuse(Guests::iterator it, const QByteArray &frame, qint64 verdict)
+{
+    const int descriptor = static_cast<int>(it->second->descriptor);
+    m_backoff.refused(it->second->peer, m_clock());
+    if (!frame.isEmpty()) {
+        // Read away, so that the connection ends after the answer rather than with a reset.
+        QByteArray read(frame.size(), Qt::Uninitialized);
+        ::recv(descriptor, read.data(), size_t(read.size()), MSG_DONTWAIT);
+    }
+    if (verdict < 0 && !frame.isEmpty()) {
+        HeadData head;
+        head.read(reinterpret_cast<const uint8_t *>(frame.constData()) + 2, WireConst::HeadDataSize);
+        LoginResultCommand reply;
+        reply.head.type = WireConst::LoginResult;
+        reply.head.number = head.number;
+        reply.result = verdict;
+        if (reply.write()) {
+            QByteArray out;
+            out.append(char((reply.length >> 8) & 0xFF));
+            out.append(char(reply.length & 0xFF));
+            out.append(reinterpret_cast<const char *>(reply.data), reply.length);
+            // A fresh connection's send buffer takes it whole; a peer that let it fill gets none.
+            ::send(descriptor, out.constData(), size_t(out.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+        }
+    }
+    close(it, verdict < 0 ? "login refused" : "login unreadable");
+}
+
+void LoginLobby::awaitBytes(Guests::iterator it, int count)
+{
+    Guest &guest = *it->second;
+    // An ended peer's socket stays readable: what it sent will never be whole.
+    if (peerHungUp(guest.descriptor)) {
+        close(it, "ConnectedState not");
+        return;
+    }
+    if (::setsockopt(static_cast<int>(guest.descriptor), SOL_SOCKET, SO_RCVLOWAT, &count, sizeof count) != 0)
+        qWarning() << "lobby low-water mark not set" << strerror(errno);
+    guest.held = false;
+    if (guest.notifier)
+        guest.notifier->setEnabled(true);
 }
 
 bool LoginLobby::peerHungUp(qintptr descriptor)

@@ -26,7 +26,15 @@ class QSocketNotifier;
 //
 // A login from an address whose logins the central refused lately waits here too, until the
 // address's back-off (LoginBackoff) has passed: a peer that comes straight back with another wrong
-// login costs a descriptor while it waits, not a thread per attempt.
+// login costs a descriptor while it waits, not a thread per attempt. A login is then judged here
+// first: one the central refuses as things stand (a wrong password, another version, a seat it
+// cannot have) is answered and closed by the lobby, so that no count of addresses, whose refusals
+// the back-off cannot all remember, makes the server start a thread per login. Only a login that
+// may be admitted gets its thread, where it is judged again and its seat claimed.
+//
+// A connection whose frame has only begun is not looked at again until the rest of it has come
+// (the socket's low-water mark) or the peer ended: a peer that sends a byte and stops does not keep
+// the server's thread turning.
 //
 // The waiting connections are entered in the server's pool of unadmitted connections (which
 // pushes out the idlest when a newcomer finds it full) and are closed when pushed out, when the
@@ -39,6 +47,10 @@ public:
     // A connection whose first frame has begun; the lobby no longer holds it nor its place in
     // the pool.
     using Ready = std::function<void(qintptr descriptor, int id)>;
+    // Judges a connection's login (its payload, from `peer`) before it is handed on: a negative
+    // refusal code is answered and the connection closed, a positive value closes it unanswered
+    // (the login is unreadable), 0 hands it on.
+    using Judge = std::function<qint64(const uint8_t *frame, int length, const QString &peer)>;
 
     // How often the waiting connections are looked at for a push-out or the end of their time.
     static constexpr int SweepMs = 100;
@@ -48,6 +60,8 @@ public:
 
     // Where the lines of the connections it closes go (the server's connection log).
     void setConnectionLog(BoundedLog *log) { m_log = log; }
+    // Without a judge every login is handed on.
+    void setJudge(Judge judge) { m_judge = std::move(judge); }
 
     // An accepted connection from `peer`. What it sent already is looked at at once, so a seat
     // whose login came with its connection goes on without waiting; closed at once when the
@@ -67,9 +81,10 @@ public:
 
     // What the head of a connection's bytes says: nothing but keep-alives so far (of which
     // `consumed` bytes are whole frames that may be read away; a frame whose head has not all come
-    // yet waits too), or the beginning of another frame.
+    // yet waits too), or the beginning of another frame. With nothing whole to read away,
+    // `needed` takes how many bytes must have come before the head says more.
     enum class Head { KeepAlives, Frame };
-    static Head readHead(const uint8_t *bytes, int count, int &consumed);
+    static Head readHead(const uint8_t *bytes, int count, int &consumed, int *needed = nullptr);
     // The most bytes looked at in one go: whole keep-alive frames longer than that are handed on.
     static constexpr int PeekBytes = 64;
 
@@ -90,8 +105,15 @@ private:
     // when the peer ended or failed.
     void hear(int id);
     void sweep();
-    // Gives the connection its thread, or holds it while its address's logins wait.
+    // Gives the connection its thread, or holds it while its address's logins wait; a login the
+    // judge refuses is answered here.
     void handOn(Guests::iterator it);
+    // Whether the connection's first frame goes on to its thread: anything but a login does; a
+    // login once it has all come, unless the judge refuses it (then it is answered and closed).
+    bool judged(Guests::iterator it);
+    void refuse(Guests::iterator it, const QByteArray &frame, qint64 verdict);
+    // The connection is looked at again once `count` bytes wait in its socket or the peer ended.
+    void awaitBytes(Guests::iterator it, int count);
     // Whether the peer of a held connection has ended its side (its login is not judged then).
     static bool peerHungUp(qintptr descriptor);
     // Takes a guest out of the lobby and the pool of unadmitted connections; its socket stays open.
@@ -102,6 +124,7 @@ private:
     AdmissionPool *m_pool;
     LinkClock m_clock;
     Ready m_ready;
+    Judge m_judge;
     BoundedLog *m_log = nullptr;
     Guests m_guests;
     LoginBackoff m_backoff;

@@ -1,6 +1,7 @@
 #include "net/link/SeatHost.h"
 
 #include "net/base/ThreadStop.h"
+#include "net/link/ISeatHostWorker.h"
 #include "net/link/SeatChannel.h"
 #include "net/link/SeatChannelWorker.h"
 #include "net/wire/WireConst.h"
@@ -18,6 +19,11 @@ SeatHost::SeatHost(ISeatHostWorker *w, LinkClock c, QObject *parent)
       m_lobby(&m_pending, m_clock, [this](qintptr d, int id) { startChannel(d, id); })
 {
     m_lobby.setConnectionLog(m_connectionLog);
+    if (m_worker) {
+        m_lobby.setJudge([this](const uint8_t *frame, int length, const QString &peer) {
+            return m_worker->refusalOf(frame, length, peer);
+        });
+    }
 }
 
 SeatHost::~SeatHost()

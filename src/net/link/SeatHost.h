@@ -17,8 +17,10 @@ class SeatChannelWorker;
 
 // The central's control-link server, living in the link worker's thread. An accepted connection
 // waits in the lobby (LoginLobby) until it sends more than keep-alives (and, after refused logins
-// from its address, until the address's back-off has passed), and then gets its own thread; connections not yet admitted are capped so that a flood of idle connections cannot
-// exhaust the central. Connections are taken a few at a time per turn of the thread's event
+// from its address, until the address's back-off has passed); a login the worker refuses as
+// things stand (ISeatHostWorker::refusalOf) is answered there, and any other connection then gets
+// its own thread. Connections not yet admitted are capped so that a flood of idle connections
+// cannot exhaust the central. Connections are taken a few at a time per turn of the thread's event
 // loop, so that a flood never keeps the thread from its other work (stopping, logouts, ended
 // connections).
 class SeatHost : public QTcpServer

@@ -373,9 +373,14 @@ std::vector<quint32> SeatHostWorker::unreachableRoutes() const
 
 void SeatHostWorker::malformed(ISeatChannel *channel, const QString &detail)
 {
-    ++m_parseErrors;
-    m_peerLog.write("parse error", channel->peerAddress(), detail);
+    countMalformed(channel->peerAddress(), detail);
     channel->noteMalformed();
+}
+
+void SeatHostWorker::countMalformed(const QString &peer, const QString &detail)
+{
+    ++m_parseErrors;
+    m_peerLog.write("parse error", peer, detail);
 }
 
 void SeatHostWorker::registerRoutes()
@@ -631,6 +636,17 @@ void SeatHostWorker::admit(ISeatChannel *channel, const uint8_t *frame, int leng
     if (reply.write())
         channel->sendNow(&reply);
     channel->closeLink();
+}
+
+qint64 SeatHostWorker::refusalOf(const uint8_t *frame, int length, const QString &peer)
+{
+    LoginCmdEvent login;
+    if (!CommandFactory::readFrame(login, frame, length)) {
+        countMalformed(peer, QStringLiteral("%1 %2").arg(Login).arg(length));
+        return LoginUnreadable;
+    }
+    login.peerAddress = peer;
+    return m_admission.refusalOf(login);
 }
 
 void SeatHostWorker::onChannelClosed(ISeatChannel *channel)

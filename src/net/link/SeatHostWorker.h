@@ -121,6 +121,9 @@ public:
 
     void onCommand(ISeatChannel *channel, const uint8_t *frame, int length) override;
     void onChannelClosed(ISeatChannel *channel) override;
+    // A login whose password, version or seat the admission refuses now is answered by the link
+    // server itself: it never costs a thread, nor a lookup of its seat chart.
+    qint64 refusalOf(const uint8_t *frame, int length, const QString &peer) override;
 
 signals:
     void toDisconnect(int channelId);
@@ -142,6 +145,7 @@ private:
     void onCameraPending(ISeatChannel *channel, std::unique_ptr<BasicCommand> pending);
     void promoteCamera();
     void malformed(ISeatChannel *channel, const QString &detail);
+    void countMalformed(const QString &peer, const QString &detail);
     // Pushes into the seat's inbound ring, waking the tick while the ring is full, and tells the
     // tick a command waits (ISeatDispatch::commandQueued). Gives up (and
     // deletes the command) when the session stops or, with the channel given, when the channel

@@ -61,11 +61,18 @@ struct FakeSeatFile : ISeatFile
         // A copy of its own: the caller's string is freed in its thread, and Qt counts the
         // references of a shared one where ThreadSanitizer cannot see it.
         lastKey = QString(key.constData(), key.size());
+        ++lookups;
         return key == knownKey ? 7 : 0;
+    }
+    int lookupCount()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return lookups;
     }
     std::mutex mutex;
     QString knownKey;
     QString lastKey;
+    int lookups = 0;
 };
 
 struct FakeClocker : ISeatClocker

@@ -35,16 +35,18 @@ struct CountingWorker : ISeatHostWorker
     void onChannelClosed(ISeatChannel *) override {}
 };
 
-// Refuses every login the way the link worker does: the channel is closed by the central.
+// Refuses every login as the link worker refuses a wrong password: in the lobby, before any thread.
 struct RefusingWorker : ISeatHostWorker
 {
     std::atomic<int> judged{0};
-    void onCommand(ISeatChannel *channel, const uint8_t *, int) override
+    std::atomic<int> frames{0};
+    void onCommand(ISeatChannel *, const uint8_t *, int) override { ++frames; }
+    void onChannelClosed(ISeatChannel *) override {}
+    qint64 refusalOf(const uint8_t *, int, const QString &) override
     {
         ++judged;
-        channel->closeLink();
+        return WireConst::RefusedPassword;
     }
-    void onChannelClosed(ISeatChannel *) override {}
 };
 
 // Counts the read events of the lobby's socket notifiers (every one but the listener's) in this
@@ -100,8 +102,9 @@ bool sendAll(int fd, const QByteArray &bytes)
     return ::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
 }
 
-// Whether the server has closed the connection (reads away what it sent first).
-bool closedByServer(int fd)
+// Whether the server has closed the connection (reads away what it sent first, into `sent` when
+// given).
+bool closedByServer(int fd, QByteArray *sent = nullptr)
 {
     char buffer[256];
     for (;;) {
@@ -110,6 +113,8 @@ bool closedByServer(int fd)
             return true;
         if (n < 0)
             return errno != EAGAIN && errno != EWOULDBLOCK;
+        if (sent)
+            sent->append(buffer, int(n));
     }
 }
 
@@ -307,13 +312,14 @@ private slots:
     }
 
     // A peer that comes straight back after a refused login costs the server a descriptor while it
-    // waits, not a thread: after a refusal the logins of that address wait in the lobby, the next
-    // one is judged once the back-off has passed on the link's clock (not a millisecond before),
-    // the wait grows with each refusal, and a login from another address goes on at once.
+    // waits, not a thread: a refused login is answered in the lobby, after a refusal the logins of
+    // that address wait there, the next one is judged once the back-off has passed on the link's
+    // clock (not a millisecond before), the wait grows with each refusal, and a login from another
+    // address goes on at once.
     void refusedLoginsWaitWithoutAThread()
     {
         const int flood = 12;
-        const QByteArray login = hex("0000 000c 00000001 00000000 00000000");
+        const QByteArray login = hex("0000 000c 00000001 0000004d 00000000");
         std::atomic<qint64> now{1000};
         RefusingWorker worker;
         SeatHost host(&worker, [&now] { return now.load(); });
@@ -323,9 +329,11 @@ private slots:
         const int first = connectTo(host.port(), "127.0.0.3");
         QVERIFY(first >= 0);
         QVERIFY(sendAll(first, login));
-        QTRY_VERIFY(closedByServer(first));
+        QByteArray answer;
+        QTRY_VERIFY(closedByServer(first, &answer));
         ::close(first);
-        QTRY_COMPARE(host.channelCount(), 0);
+        // The login's number, the refusal, nothing granted; then the end of the connection.
+        QCOMPARE(answer.toHex(), hex("0019 00000002 0000004d fffffffffffffffe 0000 00 00 00 00000000").toHex());
         QCOMPARE(worker.judged.load(), 1);
 
         // All but the last send their login with the connection; the last once it was taken.
@@ -365,12 +373,71 @@ private slots:
             QCOMPARE(worker.judged.load(), judged);
             now += 1;
             QTRY_COMPARE(worker.judged.load(), judged + 1);
-            QTRY_COMPARE(host.channelCount(), 0);
             QCOMPARE(host.heldCount(), host.waitingCount());
         }
         QCOMPARE(host.waitingCount(), flood - 3);
+        // No login ever reached a channel.
+        QCOMPARE(host.channelCount(), 0);
+        QCOMPARE(worker.frames.load(), 0);
         for (int fd : fds)
             ::close(fd);
+        host.close();
+    }
+
+    // A connection whose frame has only begun is not looked at again until the rest has come: a
+    // peer that sends part of a frame and stops does not keep the server's thread turning. Then a
+    // login goes on to its channel, and the frames after it (a short one too) reach the channel;
+    // a peer that ends instead is let go at once.
+    void partOfAFrameWaitsUnlooked_data()
+    {
+        QTest::addColumn<QByteArray>("part");
+        QTest::addColumn<QByteArray>("rest");
+        QTest::addColumn<bool>("login");
+        const QByteArray login = hex("000c 00000001 0000004d 00000000");
+        QTest::newRow("one byte of a length") << login.left(1) << login.mid(1) << true;
+        QTest::newRow("half a head") << login.left(6) << login.mid(6) << true;
+        QTest::newRow("a login's head") << login.left(10) << login.mid(10) << true;
+        QTest::newRow("half a keep-alive command") << hex("0008 0000") << hex("0000 00000000") << false;
+        QTest::newRow("a login's head, then the end") << login.left(10) << QByteArray() << false;
+    }
+
+    void partOfAFrameWaitsUnlooked()
+    {
+        QFETCH(QByteArray, part);
+        QFETCH(QByteArray, rest);
+        QFETCH(bool, login);
+        std::atomic<qint64> now{1000};
+        CountingWorker worker;
+        SeatHost host(&worker, [&now] { return now.load(); });
+        host.setPendingLimits(8, 0);
+        QVERIFY(host.listen(QStringLiteral("127.0.0.1"), 0));
+        LobbyWakes wakes(host.socketDescriptor());
+        const int fd = connectTo(host.port());
+        QVERIFY(fd >= 0);
+        QVERIFY(sendAll(fd, part));
+        QTRY_COMPARE(host.waitingCount(), 1);
+        QTest::qWait(LoginLobby::SweepMs);
+        QCOMPARE(wakes.count, 0);
+
+        if (rest.isEmpty()) {
+            ::shutdown(fd, SHUT_WR);
+            QTRY_COMPARE(host.waitingCount(), 0);
+            QTRY_VERIFY(closedByServer(fd));
+        } else {
+            QVERIFY(sendAll(fd, rest));
+            QTRY_COMPARE(worker.frames.load(), login ? 1 : 0);
+            QTRY_COMPARE(wakes.count, 1);
+        }
+        QTest::qWait(LoginLobby::SweepMs);
+        QVERIFY2(wakes.count <= 1, qPrintable(QString::number(wakes.count)));
+        if (!rest.isEmpty()) {
+            // A frame shorter than a head, which the channel reads as unreadable.
+            QVERIFY(sendAll(fd, hex("0003 000000")));
+            QTRY_COMPARE(worker.frames.load(), login ? 2 : 1);
+            QCOMPARE(host.waitingCount(), 0);
+        }
+        QCOMPARE(host.channelCount(), rest.isEmpty() ? 0 : 1);
+        ::close(fd);
         host.close();
     }
 };

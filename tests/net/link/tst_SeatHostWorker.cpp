@@ -180,6 +180,7 @@ private slots:
             QVERIFY(resultOf(holders.back()->waitFor(WireConst::LoginResult)).result > 0);
         }
 
+        const int lookupsBefore = session.files.lookupCount();
         SeatClient client;
         QVERIFY(client.connectTo(port, from));
         QVERIFY(client.sendRaw(makeLogin(row, column, password, mac, quint16(version))));
@@ -204,8 +205,10 @@ private slots:
         QCOMPARE(reply.number, 77u);
         QCOMPARE(reply.result, result);
         if (result < 0) {
-            // A refusal is answered, then the link is closed.
+            // A refusal is answered, then the link is closed; the login cost no lookup of its
+            // seat chart (nor a thread: it was judged before it would have had one).
             QVERIFY(client.waitClosed());
+            QCOMPARE(session.files.lookupCount(), lookupsBefore);
             return;
         }
         QCOMPARE(int(reply.position.row), grantedRow);
