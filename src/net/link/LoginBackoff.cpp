@@ -37,32 +37,35 @@ void LoginBackoff::refused(const QString &address, qint64 now)
 {
     auto it = m_records.find(address);
     if (it == m_records.end()) {
-        makeRoom(now);
+        makeRoom();
         it = m_records.emplace(address, Record()).first;
-    } else if (forgotten(it->second, now)) {
-        it->second = Record();
+    } else {
+        m_byQuiet.erase({it->second.lastRefusal, address});
+        if (forgotten(it->second, now))
+            it->second = Record();
     }
     Record &record = it->second;
     record.refusals = std::min(record.refusals + 1, 64);
     record.lastRefusal = now;
     record.until = std::max(record.until, now + waitAfter(record.refusals));
+    m_byQuiet.emplace(now, address);
 }
 
 void LoginBackoff::admitted(const QString &address)
 {
-    m_records.erase(address);
+    const auto it = m_records.find(address);
+    if (it == m_records.end())
+        return;
+    m_byQuiet.erase({it->second.lastRefusal, address});
+    m_records.erase(it);
 }
 
-void LoginBackoff::makeRoom(qint64 now)
+void LoginBackoff::makeRoom()
 {
-    if (int(m_records.size()) < MaxAddresses)
+    if (int(m_records.size()) < MaxAddresses || m_byQuiet.empty())
         return;
-    for (auto it = m_records.begin(); it != m_records.end();)
-        it = forgotten(it->second, now) ? m_records.erase(it) : std::next(it);
-    if (int(m_records.size()) < MaxAddresses)
-        return;
-    const auto quietest = std::min_element(m_records.begin(), m_records.end(), [](const auto &a, const auto &b) {
-        return a.second.lastRefusal < b.second.lastRefusal;
-    });
-    m_records.erase(quietest);
+    // The quietest: one quiet long enough to be forgotten, if there is one.
+    const auto quietest = m_byQuiet.begin();
+    m_records.erase(quietest->second);
+    m_byQuiet.erase(quietest);
 }

@@ -4,6 +4,8 @@
 #include <QtGlobal>
 
 #include <map>
+#include <set>
+#include <utility>
 
 // How long the logins of one address wait after the central refused one from there: the first
 // refusal makes the address's next login wait FirstWaitMs, each further one twice as long, up to
@@ -43,7 +45,10 @@ private:
         qint64 until = 0;
     };
     bool forgotten(const Record &record, qint64 now) const;
-    void makeRoom(qint64 now);
+    void makeRoom();
 
     std::map<QString, Record> m_records;
+    // The remembered addresses by their last refusal, the quietest first: room is made in a step
+    // however many addresses come.
+    std::set<std::pair<qint64, QString>> m_byQuiet;
 };
