@@ -207,7 +207,9 @@ void LoginLobby::refuse(Guests::iterator it, const QByteArray &frame, qint64 ver
             ::send(descriptor, out.constData(), size_t(out.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
         }
     }
-    close(it, verdict < 0 ? "login refused" : "login unreadable");
+    // The line a channel that ended with a refusal writes.
+    log(*it->second, QStringLiteral("finished %1").arg(it->first));
+    close(it, nullptr);
 }
 
 void LoginLobby::awaitBytes(Guests::iterator it, int count)
