@@ -4,7 +4,8 @@
 // runs in a child process of its own so that its CPU, threads and memory are its alone: the link
 // server, the UDP receiver, the announcer and the discovery as the program runs them, and a tick
 // that empties the seats' inbound rings when the link queues a command (the session's tick while
-// no round runs). The seats are plain sockets driven from one thread of this process. Then 100
+// no round runs), and a seat-chart lookup per login that queries a record store as the program's
+// does for a key it has not cached. The seats are plain sockets driven from one thread of this process. Then 100
 // idle seats as the program runs them: each a seat link (SeatLinkWorker, with its sender), all in
 // a second child process, logged in to the central and silent but for their keep-alives; both
 // processes' CPU and wake-ups. Every seat connects from an address of its own (127.0.1.x), as in
@@ -54,6 +55,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSocketNotifier>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QUuid>
@@ -118,9 +122,39 @@ void IdleTick::run()
         drain();
 }
 
-struct NoFile : ISeatFile
+// The central's seat-chart lookup as the program makes it for a key it has not cached: a
+// connection of the calling thread's own to the record store, one query, closed again.
+struct ChartStore : ISeatFile
 {
-    int fileOfIdentity(const QString &) override { return 0; }
+    ChartStore()
+    {
+        const QString name = QStringLiteral("charts_setup");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(dir.filePath(QStringLiteral("records.db")));
+            if (db.open())
+                QSqlQuery(db).exec(QStringLiteral("create table history (title text, type int, content text)"));
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    int fileOfIdentity(const QString &key) override
+    {
+        const QString name = QStringLiteral("charts_%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+        int revision = 0;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(dir.filePath(QStringLiteral("records.db")));
+            QSqlQuery query(db);
+            if (db.open() && query.prepare(QStringLiteral("select content from history where type = 3 and title = :title"))) {
+                query.bindValue(QStringLiteral(":title"), key);
+                if (query.exec() && query.next())
+                    revision = query.value(0).toInt();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        return revision;
+    }
+    QTemporaryDir dir;
 };
 struct Clocker : ISeatClocker
 {
@@ -214,7 +248,7 @@ struct NoSession : IDnsHost, IDnsHostData
 int runCentral(int rows, int columns, const QString &password)
 {
     IdleTick dispatch;
-    NoFile files;
+    ChartStore files;
     Clocker clocker;
     clocker.clock.start();
     std::vector<std::unique_ptr<Seat>> seats;
@@ -880,8 +914,9 @@ FloodFigures measureFlood(const std::string &exe, int addresses, int seconds)
 
 void printFloodRow(const char *label, const FloodFigures &f)
 {
-    std::printf("%-6s %5d %10.0f %10.1f %7.1f %9.1f %9lld %8lld %4d/%d %10.1f\n", label, f.addresses,
-                f.attemptsPerSecond, f.refusalsPerSecond, f.cpuPercent, f.meanThreads,
+    const double cpuUsPerAttempt = f.attemptsPerSecond > 0 ? f.cpuPercent * 1e4 / f.attemptsPerSecond : 0;
+    std::printf("%-6s %5d %10.0f %10.1f %7.1f %8.1f %9.1f %9lld %8lld %4d/%d %10.1f\n", label, f.addresses,
+                f.attemptsPerSecond, f.refusalsPerSecond, f.cpuPercent, cpuUsPerAttempt, f.meanThreads,
                 static_cast<long long>(f.peakThreads), static_cast<long long>(f.peakDescriptors), f.seatsAdmitted,
                 FloodSeats, f.seatLoginMs);
 }
@@ -1010,14 +1045,16 @@ int main(int argc, char **argv)
     std::printf("\nWrong-password logins for %d s, %d connections per address, each back as soon as it is closed;\n"
                 "%d real seats log in one after another meanwhile, each from an address of its own.\n",
                 floodSeconds, FloodPerAddress, FloodSeats);
-    std::printf("%-6s %5s %10s %10s %7s %9s %9s %8s %6s %10s\n", "code", "addrs", "attempts/s", "judged/s", "cpu%",
-                "threads", "peak thr", "peak fd", "seats", "seat ms");
+    std::printf("%-6s %5s %10s %10s %7s %8s %9s %9s %8s %6s %10s\n", "code", "addrs", "attempts/s", "judged/s", "cpu%",
+                "us/att", "threads", "peak thr", "peak fd", "seats", "seat ms");
     for (const int addresses : floodAddresses) {
         if (!base.empty())
             printFloodRow("before", measureFlood(base, addresses, floodSeconds));
         printFloodRow("now", measureFlood(now, addresses, floodSeconds));
     }
-    std::printf("judged/s: refusals the flood received; cpu%%: of one core; threads: the central's, mean of\n"
+    std::printf("judged/s: refusals the flood received; cpu%%: of one core; us/att: the central's CPU time per\n"
+                "connection attempt, in microseconds (the flood comes back as fast as the central lets it go, so\n"
+                "a faster central meets more attempts); threads: the central's, mean of\n"
                 "samples every 100 ms; seats: the real seats admitted before the flood ended; seat ms: the\n"
                 "slowest admitted seat's time from its connect to its admission (-1: none).\n");
     return 0;
