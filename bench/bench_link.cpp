@@ -20,8 +20,8 @@
 // real seats from other addresses take to log in with the right one. Run it inside
 // scripts/netns.sh.
 //   usage: bench_link [--idle SECONDS (30)] [--flood SECONDS (20)] [--flood-addresses 1,60,1000,2200]
-//                     [--base PATH]
-// --idle 0 leaves out the class and idle tables. --base names a bench_link built from the code to
+//                     [--flood-rate PER_SECOND (0: no bound)] [--base PATH]
+// --idle 0 leaves out the class and idle tables; --flood-rate holds both codes to the same load. --base names a bench_link built from the code to
 // compare with; its processes run first, on the same seats and the same machine, in the same run.
 #include "net/boxes/CallbackCoopName.h"
 #include "net/boxes/CallbackDirect.h"
@@ -788,7 +788,8 @@ struct FloodSeat
     double loginMs = -1;
 };
 
-FloodFigures measureFlood(const std::string &exe, int addresses, int seconds)
+// `rate`: new connections a second at most (0: each comes back as soon as the central closes it).
+FloodFigures measureFlood(const std::string &exe, int addresses, int seconds, int rate)
 {
     FloodFigures f;
     f.addresses = addresses;
@@ -811,6 +812,8 @@ FloodFigures measureFlood(const std::string &exe, int addresses, int seconds)
     };
     for (size_t i = 0; i < flood.size(); ++i)
         open(i);
+    // Closed connections waiting for the rate to let them come back.
+    std::vector<size_t> closed;
 
     // The real seats log in at a fifth, two fifths... of the flood, each to a seat of its own.
     std::vector<FloodSeat> seats(FloodSeats);
@@ -821,6 +824,10 @@ FloodFigures measureFlood(const std::string &exe, int addresses, int seconds)
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < qint64(seconds) * 1000) {
+        while (!closed.empty() && (rate <= 0 || attempts - qint64(flood.size()) < rate * clock.elapsed() / 1000)) {
+            open(closed.back());
+            closed.pop_back();
+        }
         for (int k = 0; k < FloodSeats; ++k) {
             FloodSeat &seat = seats[size_t(k)];
             if (seat.socket.fd < 0 && clock.elapsed() >= qint64(seconds) * 1000 * (k + 1) / (FloodSeats + 1)) {
@@ -840,7 +847,7 @@ FloodFigures measureFlood(const std::string &exe, int addresses, int seconds)
         ::poll(fds.data(), fds.size(), 20);
         for (size_t i = 0; i < flood.size(); ++i) {
             SeatSocket &s = flood[i];
-            if (!fds[i].revents)
+            if (s.fd < 0 || !fds[i].revents)
                 continue;
             if (!s.connected) {
                 int error = 0;
@@ -857,7 +864,8 @@ FloodFigures measureFlood(const std::string &exe, int addresses, int seconds)
             }
             if (s.closed) {
                 ::close(s.fd);
-                open(i);
+                s.fd = -1;
+                closed.push_back(i);
             }
         }
         for (size_t k = 0; k < seats.size(); ++k) {
@@ -904,7 +912,8 @@ FloodFigures measureFlood(const std::string &exe, int addresses, int seconds)
         f.seatLoginMs = std::max(f.seatLoginMs, seat.loginMs);
     }
     for (SeatSocket &s : flood)
-        ::close(s.fd);
+        if (s.fd >= 0)
+            ::close(s.fd);
     for (FloodSeat &seat : seats)
         if (seat.socket.fd >= 0)
             ::close(seat.socket.fd);
@@ -1002,6 +1011,7 @@ int main(int argc, char **argv)
     int idleSeconds = 30;
     int floodSeconds = 20;
     std::vector<int> floodAddresses{1, 60, 1000, 2200};
+    int floodRate = 0;
     std::string base;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--idle") == 0)
@@ -1012,6 +1022,8 @@ int main(int argc, char **argv)
             base = argv[i + 1];
         else if (std::strcmp(argv[i], "--flood-addresses") == 0)
             floodAddresses = addressCounts(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--flood-rate") == 0)
+            floodRate = std::atoi(argv[i + 1]);
     }
     ::signal(SIGPIPE, SIG_IGN);
     char self[4096] = {};
@@ -1042,15 +1054,17 @@ int main(int argc, char **argv)
         std::printf("cpu%%: of one core; wakes/s: the threads of the process waking from sleep, per second. The seat\n"
                     "links share one process; a seat's own process adds its session tick (every 10 ms) to them.\n");
     }
-    std::printf("\nWrong-password logins for %d s, %d connections per address, each back as soon as it is closed;\n"
-                "%d real seats log in one after another meanwhile, each from an address of its own.\n",
-                floodSeconds, FloodPerAddress, FloodSeats);
+    std::printf("\nWrong-password logins for %d s, %d connections per address, each back as soon as it is closed",
+                floodSeconds, FloodPerAddress);
+    if (floodRate > 0)
+        std::printf(" (at most %d new connections a second)", floodRate);
+    std::printf(";\n%d real seats log in one after another meanwhile, each from an address of its own.\n", FloodSeats);
     std::printf("%-6s %5s %10s %10s %7s %8s %9s %9s %8s %6s %10s\n", "code", "addrs", "attempts/s", "judged/s", "cpu%",
                 "us/att", "threads", "peak thr", "peak fd", "seats", "seat ms");
     for (const int addresses : floodAddresses) {
         if (!base.empty())
-            printFloodRow("before", measureFlood(base, addresses, floodSeconds));
-        printFloodRow("now", measureFlood(now, addresses, floodSeconds));
+            printFloodRow("before", measureFlood(base, addresses, floodSeconds, floodRate));
+        printFloodRow("now", measureFlood(now, addresses, floodSeconds, floodRate));
     }
     std::printf("judged/s: refusals the flood received; cpu%%: of one core; us/att: the central's CPU time per\n"
                 "connection attempt, in microseconds (the flood comes back as fast as the central lets it go, so\n"
