@@ -235,21 +235,23 @@ private slots:
 
     // What the head of a connection's bytes says: only whole keep-alives (empty frames or frames
     // of the keep-alive code) may be read away while it waits; anything else begins its first
-    // frame and earns it a thread.
+    // frame and earns it a thread. Short of a decision, the bytes that must have come before the
+    // head says more (the socket's low-water mark while the connection waits).
     void lobbyReadsTheHead_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("frame");
         QTest::addColumn<int>("consumed");
-        QTest::newRow("nothing") << QByteArray() << false << 0;
-        QTest::newRow("one byte of a length") << hex("00") << false << 0;
-        QTest::newRow("three empty frames") << hex("000000000000") << false << 6;
-        QTest::newRow("keep-alive command") << hex("0008 00000000 00000000") << false << 10;
-        QTest::newRow("keep-alive command, half of it") << hex("0000 0008 00000000") << false << 2;
-        QTest::newRow("login head after an empty frame") << hex("0000 000c 00000001 00000000") << true << 2;
-        QTest::newRow("length of a login, head not yet there") << hex("0000 000c 0000") << false << 2;
-        QTest::newRow("frame shorter than a head") << hex("0003 000000") << true << 0;
-        QTest::newRow("keep-alive code longer than looked at") << hex("0100 00000000 00000000") << true << 0;
+        QTest::addColumn<int>("needed");
+        QTest::newRow("nothing") << QByteArray() << false << 0 << 2;
+        QTest::newRow("one byte of a length") << hex("00") << false << 0 << 2;
+        QTest::newRow("three empty frames") << hex("000000000000") << false << 6 << 8;
+        QTest::newRow("keep-alive command") << hex("0008 00000000 00000000") << false << 10 << 12;
+        QTest::newRow("keep-alive command, half of it") << hex("0000 0008 00000000") << false << 2 << 12;
+        QTest::newRow("login head after an empty frame") << hex("0000 000c 00000001 00000000") << true << 2 << -1;
+        QTest::newRow("length of a login, head not yet there") << hex("0000 000c 0000") << false << 2 << 12;
+        QTest::newRow("frame shorter than a head") << hex("0003 000000") << true << 0 << -1;
+        QTest::newRow("keep-alive code longer than looked at") << hex("0100 00000000 00000000") << true << 0 << -1;
     }
 
     void lobbyReadsTheHead()
@@ -257,10 +259,14 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, frame);
         QFETCH(int, consumed);
+        QFETCH(int, needed);
         int read = -1;
-        const auto head = LoginLobby::readHead(reinterpret_cast<const uint8_t *>(bytes.constData()), bytes.size(), read);
+        int need = -1;
+        const auto head =
+            LoginLobby::readHead(reinterpret_cast<const uint8_t *>(bytes.constData()), bytes.size(), read, &need);
         QCOMPARE(head == LoginLobby::Head::Frame, frame);
         QCOMPARE(read, consumed);
+        QCOMPARE(need, needed);
     }
 
     // A flood of connections that send only keep-alives waits without threads: only the one
