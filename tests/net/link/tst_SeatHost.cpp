@@ -390,6 +390,31 @@ private slots:
         host.close();
     }
 
+    // A login longer than any frame of the link is not waited for: the lobby closes it unread,
+    // asks no one, and the address's next login waits for its back-off.
+    void overlongLoginIsClosedUnread()
+    {
+        std::atomic<qint64> now{1000};
+        RefusingWorker worker;
+        SeatHost host(&worker, [&now] { return now.load(); });
+        host.setPendingLimits(8, 0);
+        QVERIFY(host.listen(QStringLiteral("127.0.0.1"), 0));
+        const int overlong = connectTo(host.port(), "127.0.0.5");
+        QVERIFY(overlong >= 0);
+        QVERIFY(sendAll(overlong, hex("ea5e 00000001 0000004d")));
+        QTRY_VERIFY(closedByServer(overlong));
+        ::close(overlong);
+        const int next = connectTo(host.port(), "127.0.0.5");
+        QVERIFY(next >= 0);
+        QVERIFY(sendAll(next, hex("000c 00000001 0000004d 00000000")));
+        QTRY_COMPARE(host.heldCount(), 1);
+        QCOMPARE(worker.judged.load(), 0);
+        QCOMPARE(worker.frames.load(), 0);
+        QCOMPARE(host.channelCount(), 0);
+        ::close(next);
+        host.close();
+    }
+
     // A connection whose frame has only begun is not looked at again until the rest has come: a
     // peer that sends part of a frame and stops does not keep the server's thread turning. Then a
     // login goes on to its channel, and the frames after it (a short one too) reach the channel;
