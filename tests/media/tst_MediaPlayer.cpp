@@ -348,10 +348,19 @@ private slots:
         QVERIFY(!player.inited());
     }
 
-    // Paused and moved to 6.53 s, half a second after a key picture: the picture there is shown, no
-    // sound is written until play, and the play goes on from there with its sound.
-    void seekWhilePausedShowsThePlace()
+    void seekShowsThePlace_data()
     {
+        QTest::addColumn<bool>("afterTheEnd");
+        QTest::newRow("while paused") << false;
+        QTest::newRow("after the end, asked for stills") << true;
+    }
+
+    // Paused, or stopped at the end by a player asked for stills, and moved to 6.53 s, half a
+    // second after a key picture: the picture there is shown, no sound is written until play, and
+    // the play goes on from there with its sound.
+    void seekShowsThePlace()
+    {
+        QFETCH(bool, afterTheEnd);
         struct Counter : IMediaObserver
         {
             std::atomic<int> sounds{0};
@@ -373,10 +382,17 @@ private slots:
             }
         }, Qt::QueuedConnection);
         player.setMediaObserver(&counter);
+        player.setStillOnStoppedSeek(afterTheEnd);
+        QSignalSpy finished(&player, &MediaPlayer::playFinished);
         openAndPlay(player);
-        QTRY_VERIFY_WITH_TIMEOUT(player.currentTime() > 1000 && counter.sounds.load() > 0, 10000);
-
-        player.pause();
+        if (afterTheEnd) {
+            player.seek(9500);
+            QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+            QVERIFY(!player.isPlaying());
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(player.currentTime() > 1000 && counter.sounds.load() > 0, 10000);
+            player.pause();
+        }
         // The seek ends the run that played (its thread is joined): what it wrote is all before.
         player.seek(6530);
         const int sounds = counter.sounds.load();
@@ -384,14 +400,17 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shown.size() > pictures, 10000);
         QVERIFY2(qAbs(shown.last() - 6520) < 0.5, qPrintable(QString::number(shown.last())));
         QCOMPARE(counter.sounds.load(), sounds);
-        QVERIFY(player.paused());
+        QCOMPARE(player.paused(), !afterTheEnd);
+        QCOMPARE(player.isPlaying(), !afterTheEnd);
         QCOMPARE(player.currentTime(), qint64(6530));
 
         player.play();
         QTRY_VERIFY_WITH_TIMEOUT(player.currentTime() > 7000 && shown.last() > 7000, 10000);
         QVERIFY(counter.sounds.load() > sounds);
-        QVERIFY2(shown.at(pictures + 1) > 6520 && shown.at(pictures + 1) < 6600,
-                 qPrintable(QString::number(shown.at(pictures + 1))));
+        // A new run shows the picture of the place once more before it moves on.
+        const auto next = std::find_if(shown.begin() + pictures, shown.end(), [](double pts) { return pts > 6520.5; });
+        QVERIFY2(*next < 6600, qPrintable(QString::number(*next)));
+        QCOMPARE(finished.count(), afterTheEnd ? 1 : 0);
         player.close();
     }
 

@@ -11,9 +11,9 @@
 
 // A file's play on a stepped clock, as a machine too busy to wake the player in time sees it: the
 // clock leaps while the player sleeps. The play keeps the clock's time (the pictures it is too late
-// for are dropped), its time is that of the picture it handed out last, and a seek while paused
-// shows the picture at the new place without moving on. A 25 pictures a second file without sound
-// (a key picture every second), so that only the clock paces it.
+// for are dropped), its time is that of the picture it handed out last, and a seek while paused or
+// after the end shows the picture at the new place without moving on. A 25 pictures a second file
+// without sound (a key picture every second), so that only the clock paces it.
 class tst_MediaPlayerPosition : public QObject
 {
     Q_OBJECT
@@ -153,6 +153,50 @@ private slots:
         player.play();
         QVERIFY(!player.paused());
         QTRY_VERIFY_WITH_TIMEOUT((clock.step(1), pictures.pts.size() > shown), 30000);
+        QVERIFY2(pictures.lastAt(1040), qPrintable(QString::number(pictures.last())));
+        clock.step(400);
+        QTRY_VERIFY2_WITH_TIMEOUT(pictures.lastAt(1440), qPrintable(QString::number(pictures.last())), 30000);
+        QVERIFY(qAbs(player.currentTime() - 1440) <= 1);
+        player.close();
+    }
+
+    // Played to its end, the player stands and its time goes back to the start; an owner whose
+    // view keeps the last picture asks for stills. Moved then to 2.53 s, it shows the picture
+    // there (2.52 s) and stays stopped, however the clock moves; moved back to 1 s, that picture;
+    // played, it goes on from there with the clock.
+    void seekAfterTheEndShowsThePlace()
+    {
+        SteppedClock clock;
+        Pictures pictures;
+        MediaPlayer player;
+        player.setStillOnStoppedSeek(true);
+        openOn(player, clock, pictures, m_file);
+        QSignalSpy finished(&player, &MediaPlayer::playFinished);
+        player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(!pictures.pts.isEmpty(), 30000);
+        player.seek(5000);
+        QTRY_VERIFY_WITH_TIMEOUT((clock.step(100), finished.count() == 1), 30000);
+        QVERIFY2(pictures.lastAt(5960), qPrintable(QString::number(pictures.last())));
+        QVERIFY(!player.isPlaying());
+        QCOMPARE(player.currentTime(), qint64(0));
+
+        const int atTheEnd = pictures.pts.size();
+        player.seek(2530);
+        QCOMPARE(player.currentTime(), qint64(2530));
+        QTRY_VERIFY_WITH_TIMEOUT(pictures.pts.size() > atTheEnd, 30000);
+        QCOMPARE(pictures.pts.size(), atTheEnd + 1);
+        QVERIFY2(pictures.lastAt(2520), qPrintable(QString::number(pictures.last())));
+        player.seek(1000);
+        QTRY_VERIFY_WITH_TIMEOUT(pictures.pts.size() > atTheEnd + 1, 30000);
+        QVERIFY2(pictures.lastAt(1000), qPrintable(QString::number(pictures.last())));
+        clock.step(5000);
+        QVERIFY(!player.isPlaying());
+        QCOMPARE(player.currentTime(), qint64(1000));
+        QCOMPARE(finished.count(), 1);
+
+        // The play starts at the place, with the picture shown there.
+        player.play();
+        QTRY_VERIFY_WITH_TIMEOUT((clock.step(1), pictures.last() > 1000), 30000);
         QVERIFY2(pictures.lastAt(1040), qPrintable(QString::number(pictures.last())));
         clock.step(400);
         QTRY_VERIFY2_WITH_TIMEOUT(pictures.lastAt(1440), qPrintable(QString::number(pictures.last())), 30000);

@@ -41,6 +41,13 @@ constexpr double SteadyOutputLeadMs = 2 * OutputMs;
 // buffer at most), so that pictures and pause are still looked at after a long stall.
 constexpr int MaxBlocksPerPass = 20;
 
+// A picture that ends by the place is not the one shown there (pictureMs: the length of one
+// without its own).
+bool endsBefore(const RawVideoFrame &picture, double place, double pictureMs)
+{
+    return picture.pts + (picture.duration > 0 ? picture.duration : pictureMs) <= place;
+}
+
 } // namespace
 
 struct MediaPlayer::RunState
@@ -170,7 +177,9 @@ void MediaPlayer::open(const QString &uri, int streamBufferBytes, bool audio, in
 void MediaPlayer::run()
 {
     std::lock_guard<std::mutex> running(m_runMutex);
-    if (!m_opened.load())
+    if (m_stillWanted.load())
+        stillRun();
+    else if (!m_opened.load())
         openRun();
     else if (m_reader.isOpen())
         playRun();
@@ -234,6 +243,8 @@ void MediaPlayer::play()
         setFlag(m_paused, false, &MediaPlayer::pausedChanged);
         m_ringSignal.notify();
         if (!m_isPlaying.load()) {
+            // A still run of a seek while stopped ends first.
+            endThread();
             setFlag(m_isPlaying, true, &MediaPlayer::isPlayingChanged);
             connectFinished();
             qDebug() << "Play toPlay";
@@ -256,6 +267,7 @@ void MediaPlayer::pause()
 
 void MediaPlayer::endThread()
 {
+    m_stillWanted = false;
     m_ringSignal.notify();
     m_reader.abortBlocking();
     {
@@ -289,6 +301,15 @@ void MediaPlayer::seek(qint64 ms)
         m_isPlaying = true;
         connectFinished();
         start();
+    } else if (m_stillOnStoppedSeek && ms < m_totalTime.load()) {
+        // A still of the place, in place of the one an earlier seek may still be making or have
+        // left untaken; that run ends before the reader is looked at.
+        endThread();
+        m_presentQueue.clear();
+        if (m_reader.hasVideo() && m_parameters.video && m_decodedVideo.isAllocated()) {
+            m_stillWanted = true;
+            start();
+        }
     }
 }
 
@@ -430,7 +451,7 @@ void MediaPlayer::readLoop()
         // A seek lands on the key picture before the place: what ends before the place is decoded
         // but neither shown nor heard, so that the play starts where it was asked to.
         for (auto &picture : pictures) {
-            if (picture->pts + (picture->duration > 0 ? picture->duration : pictureMs) <= skipBefore)
+            if (endsBefore(*picture, skipBefore, pictureMs))
                 continue;
             ++videoCount;
             pushWaiting(m_decodedVideo, picture.release());
@@ -513,6 +534,34 @@ void MediaPlayer::playRun()
     m_ringSignal.notify();
     if (m_readThread.joinable())
         m_readThread.join();
+}
+
+void MediaPlayer::stillRun()
+{
+    const double place = double(m_currentTime.load());
+    const double pictureMs = 1000.0 / std::max(1, m_reader.videoFrameRate());
+    m_reader.seek(qint64(place));
+    m_readerMoved = true;
+    std::vector<std::unique_ptr<RawVideoFrame>> pictures;
+    std::vector<std::unique_ptr<PcmChunk>> chunks;
+    while (m_stillWanted.load() && !m_reader.videoEof()) {
+        AVPacket *packet = nullptr;
+        if (m_reader.readPacket(packet) < 0 && !m_reader.readEof())
+            break;
+        m_reader.decode(packet, pictures, chunks);
+        chunks.clear();
+        const auto shown = std::find_if(pictures.begin(), pictures.end(),
+                                        [&](const auto &picture) { return !endsBefore(*picture, place, pictureMs); });
+        if (shown != pictures.end()) {
+            if (m_presentQueue.push(shown->get())) {
+                shown->release();
+                emit presented();
+            }
+            break;
+        }
+        pictures.clear();
+    }
+    m_stillWanted = false;
 }
 
 void MediaPlayer::keepAlive(RunState &s, qint64 x)

@@ -91,6 +91,10 @@ public:
     // In a file's play paced by its output, since the last open: pictures not shown because the
     // one after them was already due (the play had fallen behind its clock).
     int picturesDroppedLate() const { return m_picturesDroppedLate.load(); }
+    // A seek while the player is stopped (after the end, say) shows the picture at the new place,
+    // as a seek while paused does, once the player has played since it was opened; otherwise such
+    // a seek moves only the time. For owners whose view keeps the last picture after the end.
+    void setStillOnStoppedSeek(bool on) { m_stillOnStoppedSeek = on; }
 
     Q_INVOKABLE void open(const QString &uri, int streamBufferBytes, bool audio, int channels, int sampleRate,
                           int sampleFormat, bool video, bool hardwareDecode, int maxWidth, int maxHeight,
@@ -131,6 +135,8 @@ private:
 
     void openRun();
     void playRun();
+    // Stopped: decodes from the place currentTime says to the picture shown there and presents it.
+    void stillRun();
     void readLoop();
     // One pass of the play loop; false ends the run.
     bool playPass(MediaClocker &clock, RunState &s);
@@ -169,6 +175,10 @@ private:
     AVFileReader m_reader;
     Audio_Adaptor m_adaptor; // the play thread's, opened around each run
     bool m_readerMoved = false; // the play thread's: the reader has read since it was opened or seeked
+    bool m_stillOnStoppedSeek = false; // the GUI thread's
+    // Set by a seek while stopped before it starts the thread for a still run; cleared by the run
+    // when done and by endThread, which ends a still run early.
+    std::atomic<bool> m_stillWanted{false};
     // The place a run seeked the reader to (ms), or below any time; set before its read thread
     // starts, which skips what comes before the picture and sound that are current there.
     double m_skipBefore = 0;
