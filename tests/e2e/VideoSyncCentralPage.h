@@ -9,6 +9,7 @@
 //   sync open <identity>                     sync opened <total ms>       sync identity <identity>
 //   control <verb> <argument> position <ms> at <clock>
 //   central pos <ms> playing <0|1> paused <0|1> at <clock>   every 200 ms while a video runs
+//   central still <ms> at <clock>            a picture shown while the player stands stopped
 
 #include "ShareCentralPage.h"
 #include "VideoSyncWindow.h"
@@ -47,6 +48,10 @@ public:
                           .arg(ShareCentralPage::now()));
         });
         m_poll.start(200);
+        QObject::connect(m_part, &VideoSyncPart::receiveFrame, &m_poll, [this] {
+            if (!m_part->player()->isPlaying())
+                m_say(QStringLiteral("central still %1 at %2").arg(m_part->player()->currentTime()).arg(ShareCentralPage::now()));
+        });
     }
 
     // A command of the file; false when it is none of the synchronised video's.

@@ -52,8 +52,11 @@
 //   video progress <received> of <pieces> at <ms>    when the whole file is here
 //   seat pos <ms> playing <0|1> paused <0|1> mute <0|1> volume <dB> at <ms>   every 200 ms
 //                                            while its player has the video open
+//   seat still <ms> at <ms>                  a picture shown while its player stands stopped
 // With --video-sync-shot PNG (on an X display) the seat's view of it is shown in a window and
-// saved to PNG half a second after each picture that arrives while paused, printing
+// saved half a second after each picture that arrives while paused (to PNG), after each picture
+// that arrives while stopped (to PNG with "-stopped" before its suffix) and after its copy ends (to
+// PNG with "-end"), printing
 //   shot <png> saved|failed at position <ms>
 //   seat_client --store DIR --password TEXT --seconds S [--handsup-after S] [--name-after S --name TEXT]
 //               [--answer --choice N --tf 0|1 --delay-ms D [--crafted]] [--share] [--live [--live-written PREFIX]]
@@ -92,6 +95,8 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QSet>
@@ -246,27 +251,47 @@ int main(int argc, char **argv)
                     .arg(ShareSeatView::now()));
         });
         videoWatch.start(200);
+        QObject::connect(&videoSync, &VideoSyncPresentModule::receiveFrame, &videoSync, [&videoSync] {
+            if (!videoSync.player()->isPlaying())
+                say(QStringLiteral("seat still %1 at %2").arg(videoSync.player()->currentTime()).arg(ShareSeatView::now()));
+        });
     }
-    // The seat's view in a window of its own, saved once a picture arrived while paused (the
-    // last such picture wins): what the student sees after the teacher moved a paused video.
+    // The seat's view in a window of its own, saved once a picture arrived while paused or stopped,
+    // and once the copy ended (the last of each kind wins): what the student sees after the
+    // teacher moved a paused video, at the end, and after the teacher moved it after the end.
     std::unique_ptr<VideoSyncWindow> videoWindow;
     QTimer videoShot;
+    QString videoShotPath;
     if (parser.isSet(QStringLiteral("video-sync-shot"))) {
         videoWindow = std::make_unique<VideoSyncWindow>(QStringLiteral("qrc:///Coop/CoopTop/VideoSync_View.qml"),
                                                         "presenter", &videoSync);
         if (!videoWindow->ok())
             say(QStringLiteral("video window failed: %1").arg(videoWindow->error()));
-        const QString path = parser.value(QStringLiteral("video-sync-shot"));
+        const QFileInfo path(parser.value(QStringLiteral("video-sync-shot")));
+        const auto variant = [path](const QString &kind) {
+            return kind.isEmpty() ? path.filePath()
+                                  : path.dir().filePath(path.completeBaseName() + kind + "." + path.suffix());
+        };
         videoShot.setSingleShot(true);
         videoShot.setInterval(500);
-        QObject::connect(&videoShot, &QTimer::timeout, &videoSync, [&videoWindow, &videoSync, path] {
+        QObject::connect(&videoShot, &QTimer::timeout, &videoSync, [&videoWindow, &videoSync, &videoShotPath] {
             say(QStringLiteral("shot %1 %2 at position %3")
-                    .arg(path, videoWindow->save(path) ? QStringLiteral("saved") : QStringLiteral("failed"))
+                    .arg(videoShotPath,
+                         videoWindow->save(videoShotPath) ? QStringLiteral("saved") : QStringLiteral("failed"))
                     .arg(videoSync.player()->currentTime()));
         });
-        QObject::connect(&videoSync, &VideoSyncPresentModule::receiveFrame, &videoSync, [&videoSync, &videoShot] {
-            if (videoSync.player()->paused())
-                videoShot.start();
+        QObject::connect(&videoSync, &VideoSyncPresentModule::receiveFrame, &videoSync,
+                         [&videoSync, &videoShot, &videoShotPath, variant] {
+            MediaPlayer *player = videoSync.player();
+            if (player->isPlaying() && !player->paused())
+                return;
+            videoShotPath = variant(player->paused() ? QString() : QStringLiteral("-stopped"));
+            videoShot.start();
+        });
+        QObject::connect(videoSync.player(), &MediaPlayer::playFinished, &videoSync,
+                         [&videoShot, &videoShotPath, variant] {
+            videoShotPath = variant(QStringLiteral("-end"));
+            videoShot.start();
         });
     }
     QObject::connect(agent.powerReporter(), &QThread::finished, &agent, [&agent] {

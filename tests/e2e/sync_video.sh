@@ -4,12 +4,17 @@
 # test video (made by ffmpeg) in a round that stays open, opens it with "同步影院" and then pauses,
 # plays, seeks, changes the volume and mutes through the controls' calls, then pauses, moves the
 # paused video back and plays it again; each seat's player position is read back every 200 ms and
-# set against the central's at the same instant of the machine's monotonic clock. A seat that logs in from h4 while the video runs fetches the file and
-# starts in step. Ending the synchronised video stops it on every seat.
+# set against the central's at the same instant of the machine's monotonic clock. A seat that logs
+# in from h4 while the video runs fetches the file and starts in step. The video then plays to its
+# end, where every player's time reads the end; moved after the end, every player stands at the new
+# place until the teacher plays it again from there. Ending the synchronised video stops it on
+# every seat.
 #   usage: [SYNC_SHOTS=DIR] tests/e2e/sync_video.sh PATH/TO/central_node PATH/TO/seat_client
 # With SYNC_SHOTS the central (h1) and the first seat (h2) run on X displays of their own with the
 # program's synchronised video pages in windows, and save what they show after the paused seek to
-# DIR/syncvideo_teacher.png and DIR/syncvideo_seat.png.
+# DIR/syncvideo_teacher.png and DIR/syncvideo_seat.png, at the end to DIR/syncvideo_teacher-end.png
+# and DIR/syncvideo_seat-end.png, and after the seek after the end to
+# DIR/syncvideo_teacher-stopped.png and DIR/syncvideo_seat-stopped.png.
 # Figures printed: per seat, the offset from the central while both play (median, p95, largest),
 # the time each control took to reach it, and the joining seat's offset at its start.
 set -euo pipefail
@@ -33,11 +38,11 @@ start_seat() {
     local i=$1
     mkdir -p "$work/home$i"
     if [ -n "$shots" ] && [ "$i" = 2 ]; then
-        in_host "$i" env HOME="$work/home$i" $display "$seat" --password "pw" --seconds 170 --video-sync \
+        in_host "$i" env HOME="$work/home$i" $display "$seat" --password "pw" --seconds 190 --video-sync \
             --video-sync-shot "$shots/syncvideo_seat.png" > "$work/seat$i.out" 2> "$work/seat$i.err" &
         return
     fi
-    in_host "$i" env HOME="$work/home$i" "$seat" --password "pw" --seconds 170 --video-sync \
+    in_host "$i" env HOME="$work/home$i" "$seat" --password "pw" --seconds 190 --video-sync \
         > "$work/seat$i.out" 2> "$work/seat$i.err" &
 }
 say_to() { echo "$1" >> "$work/commands"; sleep "$2"; }
@@ -45,7 +50,7 @@ say_to() { echo "$1" >> "$work/commands"; sleep "$2"; }
 run_lan() {
     : > "$work/commands"
     mkdir -p "$work/home1"
-    in_host 1 env HOME="$work/home1" $display "$central" --address "$HOST_SUBNET.1" --password "pw" --seconds 180 \
+    in_host 1 env HOME="$work/home1" $display "$central" --address "$HOST_SUBNET.1" --password "pw" --seconds 200 \
         --commands "$work/commands" > "$work/central.out" 2> "$work/central.err" &
     local central_pid=$!
     wait_for "$work/central.out" "^chart [0-9a-f]{96}$" 40 || return 1
@@ -81,6 +86,14 @@ run_lan() {
     wait_for "$work/central.out" "^login [0-9]+ [0-9]+ from $HOST_SUBNET.4$" 60 || return 1
     wait_for "$work/seat4.out" "^seat pos [0-9]+ playing 1 paused 0 " 90 || return 1
     sleep 4
+    # Played to its end; moved after the end and played again from there.
+    say_to "seek 56000" 0
+    wait_for "$work/central.out" "^central pos [0-9]+ playing 0 " 20 || return 1
+    sleep 2
+    [ -z "$shots" ] || say_to "syncshot $shots/syncvideo_teacher-end.png" 1
+    say_to "seek 30000" 3
+    [ -z "$shots" ] || say_to "syncshot $shots/syncvideo_teacher-stopped.png" 1
+    say_to play 3
     say_to syncstop 0
     local ok=1
     for i in 2 3 4; do
@@ -108,7 +121,11 @@ def lines(name):
         return []
 central = []   # (at, pos, playing, paused)
 controls = []  # (verb, arg, at)
+total = None
 for l in lines("central.out"):
+    m = re.match(r"sync opened (\d+)$", l)
+    if m:
+        total = int(m[1])
     m = re.match(r"central pos (\d+) playing (\d) paused (\d) at (\d+)$", l)
     if m:
         central.append((int(m[4]), int(m[1]), m[2] == "1", m[3] == "1"))
@@ -128,6 +145,21 @@ def check(ok, what):
     if not ok:
         failures.append(what)
 check(len(central) > 20 and len(controls) >= 6, "the central played and took every control")
+# The seek after the end: the last control seek, made while the central stood at its end.
+after_end = next((c for c in reversed(controls) if c[0] == "seek"), None)
+def still_after_the_end(name, prefix):
+    # A picture shown while stopped at the place of the seek after the end.
+    stills = [l for l in lines(name) for m in [re.match(prefix + r" still (\d+) at (\d+)$", l)]
+              if m and after_end and int(m[2]) >= after_end[2] and int(m[1]) == int(after_end[1])]
+    check(bool(stills), f"{name.split('.')[0]} shows the picture of {after_end[1] if after_end else '?'} after the seek after the end")
+def at_the_end(samples, name):
+    # The last sample before the seek after the end: stopped, its time at the end.
+    before = [s for s in samples if after_end and s[0] < after_end[2]]
+    if before:
+        print(f"{name} at the end: position {before[-1][1]} of {total} ms, playing {int(before[-1][2])}")
+    check(bool(before) and not before[-1][2] and before[-1][1] == total, f"{name}'s time reads the end at the end")
+at_the_end(central, "the central")
+still_after_the_end("central.out", "central")
 settle = 1500  # a control's own transient: the message on its way and the player's restart
 quiet = [c[2] for c in controls]
 def steady(t):
@@ -142,6 +174,14 @@ for i in (2, 3, 4):
     check(len(samples) > 10, f"seat h{i} played the video")
     if not samples:
         continue
+    at_the_end([(s["at"], s["pos"], s["playing"], s["paused"]) for s in samples], f"seat h{i}")
+    if after_end:
+        # Moved after the end, it stands at the place until the central plays again.
+        played = next((c[2] for c in controls if c[0] == "play" and c[2] > after_end[2]), None)
+        standing = [s for s in samples if after_end[2] + 1500 <= s["at"] < (played or 1e18)]
+        check(bool(standing) and all(s["pos"] == int(after_end[1]) and not s["playing"] for s in standing),
+              f"seat h{i} stands at {after_end[1]} after the seek after the end")
+        still_after_the_end(f"seat{i}.out", "seat")
     # The seat's open time: from the moment it had both the state and the whole file (its first
     # state, or the file's last piece for a seat that joined) to its copy playing.
     ready = None

@@ -20,6 +20,10 @@ VideoSyncPart::VideoSyncPart(SeatHostWorker *seatHost, QObject *parent)
     for (const QString &suffix : MediaPlayer::videoFileSuffixes() + MediaPlayer::audioFileSuffixes())
         m_suffixes.insert(suffix);
     connect(m_player.get(), &MediaPlayer::presented, this, &VideoSyncPart::onPresented, Qt::QueuedConnection);
+    // Queued: the player sets itself back to the start only after it told its end.
+    connect(m_player.get(), &MediaPlayer::playFinished, this, &VideoSyncPart::standAtTheEnd, Qt::QueuedConnection);
+    // After the end the view keeps the last picture; a seek then shows the picture of its place.
+    m_player->setStillOnStoppedSeek(true);
     m_volumeTimer.setSingleShot(true);
     m_volumeTimer.setInterval(VolumeSettleMs);
     connect(&m_volumeTimer, &QTimer::timeout, this, &VideoSyncPart::onVolumeTick);
@@ -130,8 +134,19 @@ void VideoSyncPart::sendStop()
     }
 }
 
+void VideoSyncPart::standAtTheEnd()
+{
+    // The player goes back to the start when the video ends, while the view keeps the last
+    // picture: it stands at the end, as every seat's copy does.
+    if (m_player->opened() && !m_player->isPlaying())
+        m_player->seek(m_player->totalTime());
+}
+
 void VideoSyncPart::play()
 {
+    // Played again from its end, the video starts from the beginning.
+    if (!m_player->isPlaying() && m_player->totalTime() > 0 && m_player->currentTime() >= m_player->totalTime())
+        m_player->seek(0);
     const bool opened = m_player->opened();
     const qint64 at = m_player->currentTime();
     if (!m_player->isPlaying())
@@ -197,7 +212,8 @@ void VideoSyncPart::trySeek(qlonglong currentTime)
 
 void VideoSyncPart::onPresented()
 {
-    if (!m_player->isPlaying())
+    // A stopped player presents the picture of a seek's place too.
+    if (!m_player->opened())
         return;
     m_pictures.drain(*m_player, [this](int width, int height, const QByteArray &data) {
         emit receiveFrame(width, height, data);

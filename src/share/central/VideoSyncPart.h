@@ -65,6 +65,7 @@ public slots:
 
 private:
     bool synchronising() const;
+    void standAtTheEnd();
     void setIdentity(uint identity);
     qint64 hostClock() const;
     void sendState(qint64 position);

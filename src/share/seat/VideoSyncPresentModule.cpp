@@ -31,6 +31,9 @@ VideoSyncPresentModule::VideoSyncPresentModule(SeatLinkWorker *link, FileReceive
     m_files.isComplete = [fileReceiver](quint32 identity) { return fileReceiver && fileReceiver->isComplete(identity); };
     connect(m_player.get(), &MediaPlayer::presented, this, &VideoSyncPresentModule::onPresented, Qt::QueuedConnection);
     connect(m_player.get(), &MediaPlayer::openFinished, this, &VideoSyncPresentModule::onOpenFinished);
+    // A copy that stands (at its end, or where the central's stands) shows the picture of a seek's
+    // place, as the central's view does.
+    m_player->setStillOnStoppedSeek(true);
 }
 
 VideoSyncPresentModule::~VideoSyncPresentModule()
@@ -129,23 +132,29 @@ void VideoSyncPresentModule::toState(SyncVideoStateCommand *state)
         if (fileReady() && m_playing)
             playFile();
     } else {
-        // A copy that played to its end moves too: it plays on from the new place.
-        if (m_player->opened() && state->seekMark != m_seekMark)
-            m_player->seek(qint64(state->position));
+        const bool moved = state->seekMark != m_seekMark;
         m_activityNumber = state->head.number;
         m_centralClock = state->hostClock;
         m_receivedAt = m_clock();
         m_position = state->position;
         m_seekMark = state->seekMark;
         m_replayPending = false;
-        const bool finishing = m_player->totalTime() - m_player->currentTime() < EndWindowMs;
         if (!m_playing) {
-            if (!(state->position == 0 && finishing)) {
-                m_player->stop();
+            // The central's copy stands: this one stands at the same place, stopped first, so
+            // that its picture of the place is shown. A copy at its end stays there for a state
+            // at the start that was no seek.
+            const bool finishing = m_player->totalTime() - m_player->currentTime() < EndWindowMs;
+            if (moved || !(state->position == 0 && finishing)) {
+                if (m_player->isPlaying())
+                    m_player->stop();
                 m_player->seek(qint64(state->position));
             }
-        } else if (state->position == 0 && finishing) {
-            m_replayPending = true;
+        } else {
+            // A copy that played to its end moves too: it plays on from the new place.
+            if (m_player->opened() && moved)
+                m_player->seek(qint64(state->position));
+            if (state->position == 0 && m_player->totalTime() - m_player->currentTime() < EndWindowMs)
+                m_replayPending = true;
         }
     }
     applyPlayState();
@@ -280,7 +289,8 @@ void VideoSyncPresentModule::onPlayFinished()
 
 void VideoSyncPresentModule::onPresented()
 {
-    if (!m_player->isPlaying())
+    // A stopped player presents the picture of a seek's place too.
+    if (!m_player->opened())
         return;
     m_pictures.drain(*m_player, [this](int width, int height, const QByteArray &data) {
         emit receiveFrame(width, height, data);
