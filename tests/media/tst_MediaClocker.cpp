@@ -40,13 +40,16 @@ class tst_MediaClocker : public QObject
     // starts playing startUs after the run began, consumes in real time and reports what it played
     // in steps of stepUs. One that keeps its last sound (keepsLast) waits after running dry until it
     // holds all but 20 ms of its buffer again, as a server waits for a fuller buffer before it
-    // starts a stream; otherwise it plays whatever it is given at once.
+    // starts a stream; otherwise it plays whatever it is given at once. It stands still, holding
+    // what it holds, from stallFromUs for stallUs (a server that stopped taking sound for a while).
     struct SteppedOutput
     {
         qint64 bufferUs = 100000;
         qint64 startUs = 0;
         qint64 stepUs = 20000;
         bool keepsLast = false;
+        qint64 stallFromUs = -1;
+        qint64 stallUs = 0;
         qint64 writtenUs = 0;
         qint64 consumedUs = 0;
         bool playing = false;
@@ -61,7 +64,8 @@ class tst_MediaClocker : public QObject
             const qint64 held = writtenUs - consumedUs;
             if (!playing && t >= startUs && held > 0 && (!keepsLast || held >= bufferUs - 20000))
                 playing = true;
-            if (playing) {
+            const bool stalled = stallFromUs >= 0 && t > stallFromUs && t <= stallFromUs + stallUs;
+            if (playing && !stalled) {
                 consumedUs = std::min(writtenUs, consumedUs + tickUs);
                 if (consumedUs == writtenUs && keepsLast)
                     playing = false;
@@ -224,40 +228,64 @@ private slots:
     // A player on the clock as the stream player drives it, every 5 ms: the position from what the
     // device reports played, 10 ms blocks of contiguous sound while its 100 ms buffer has room,
     // 30 fps pictures as they fall due. The device starts consuming only startMs after the play
-    // started and reports what it consumed in steps of stepMs. Once the sound has been heard, every
-    // picture must be shown when the sound of its time is being consumed (within 40 ms), and the
-    // pictures must keep coming.
+    // started and reports what it consumed in steps of stepMs. The media's sound may have a hole of
+    // holeMs at 2 s: the device runs dry there, and once sound comes again it starts again only
+    // restartMs later. Once the sound (after the hole: its sound after the hole) has been heard,
+    // every picture must be shown when the sound of its time is being consumed (within 40 ms), and
+    // the pictures must keep coming.
     void picturesFollowSoundOfALateDevice_data()
     {
         QTest::addColumn<int>("startMs");
         QTest::addColumn<int>("stepMs");
-        QTest::newRow("device starts at once") << 0 << 20;
-        QTest::newRow("device starts 300 ms late") << 300 << 20;
-        QTest::newRow("device starts 700 ms late") << 700 << 20;
-        QTest::newRow("device starts 700 ms late, reports every 60 ms") << 700 << 60;
+        QTest::addColumn<int>("holeMs");
+        QTest::addColumn<int>("restartMs");
+        QTest::newRow("device starts at once") << 0 << 20 << 0 << 0;
+        QTest::newRow("device starts 300 ms late") << 300 << 20 << 0 << 0;
+        QTest::newRow("device starts 700 ms late") << 700 << 20 << 0 << 0;
+        QTest::newRow("device starts 700 ms late, reports every 60 ms") << 700 << 60 << 0 << 0;
+        QTest::newRow("device starts 300 ms late after a hole in the sound") << 0 << 20 << 500 << 300;
+        QTest::newRow("device starts late at first and after a hole") << 300 << 20 << 500 << 300;
     }
     void picturesFollowSoundOfALateDevice()
     {
         QFETCH(int, startMs);
         QFETCH(int, stepMs);
+        QFETCH(int, holeMs);
+        QFETCH(int, restartMs);
         const qint64 origin = m_nowUs;
         MediaClocker clock = started(0);
         const qint64 bufferUs = 100000;
         const int blockSamples = 480; // 10 ms
+        const double holeAt = holeMs > 0 ? 2000.0 : 1e18;
+        // The media time of the sound the device consumed up to consumedUs.
+        const auto heardPts = [&](qint64 us) { return double(us) / 1000.0 + (double(us) / 1000.0 > holeAt ? holeMs : 0); };
         qint64 writtenUs = 0;
         qint64 consumedUs = 0;
+        bool dry = false;
+        qint64 restartAtUs = -1;
         int picture = 0;
         int shownAfterHeard = 0;
         double worst = 0;
         double worstPts = -1;
         for (qint64 t = 0; t <= 4000000; t += 5000) {
             m_nowUs = origin + t;
-            if (t >= qint64(startMs) * 1000)
-                consumedUs = std::min(writtenUs, consumedUs + 5000);
+            if (t >= qint64(startMs) * 1000) {
+                if (consumedUs > 0 && consumedUs == writtenUs)
+                    dry = true;
+                if (dry && writtenUs > consumedUs && restartAtUs < 0)
+                    restartAtUs = t + qint64(restartMs) * 1000;
+                if (dry && restartAtUs >= 0 && t >= restartAtUs) {
+                    dry = false;
+                    restartAtUs = -1;
+                }
+                if (!dry)
+                    consumedUs = std::min(writtenUs, consumedUs + 5000);
+            }
             const qint64 reportedUs = consumedUs / (stepMs * 1000) * (stepMs * 1000);
             clock.position(reportedUs);
             while (bufferUs - (writtenUs - reportedUs) > 10000) {
-                AudioBlock b = block(double(writtenUs) / 1000.0, blockSamples);
+                const double written = double(writtenUs) / 1000.0;
+                AudioBlock b = block(written < holeAt ? written : written + holeMs, blockSamples);
                 if (clock.audioDue(b) <= 0)
                     break;
                 writtenUs += b.durationUs;
@@ -268,8 +296,12 @@ private slots:
             ++picture;
             if (reportedUs <= 0)
                 continue; // nothing heard yet: the pictures run on elapsed time
+            // Pictures of the hole have no sound; those after it run on elapsed time until the
+            // sound after the hole is heard.
+            if (pts >= holeAt && heardPts(reportedUs) <= holeAt + holeMs)
+                continue;
             ++shownAfterHeard;
-            const double off = pts - double(consumedUs) / 1000.0;
+            const double off = pts - heardPts(consumedUs);
             if (std::abs(off) > std::abs(worst)) {
                 worst = off;
                 worstPts = pts;
@@ -279,10 +311,10 @@ private slots:
                  qPrintable(QStringLiteral("picture %1 shown %2 ms from its sound").arg(worstPts).arg(worst)));
         // The pictures kept up with the sound to the end of the run.
         const double lastPts = (picture - 1) * 100.0 / 3.0;
-        QVERIFY2(shownAfterHeard > 0 && lastPts >= double(consumedUs) / 1000.0 - 40.0 - 100.0 / 3.0,
+        QVERIFY2(shownAfterHeard > 0 && lastPts >= heardPts(consumedUs) - 40.0 - 100.0 / 3.0,
                  qPrintable(QStringLiteral("last picture %1 with the sound at %2 ms")
                                 .arg(lastPts)
-                                .arg(double(consumedUs) / 1000.0)));
+                                .arg(heardPts(consumedUs))));
     }
 
     // A 100 ms block at 0 was played through (the output ran dry at 100 ms); then more sound is
@@ -321,17 +353,21 @@ private slots:
     }
 
     // A play seeked to 8 s in a 10 s media: 10 ms blocks of sound while the output has room, 25
-    // pictures a second (to 9.8 s) as they fall due, every 5 ms. Just before the last 40 ms of sound the play
-    // loop is starved for 200 ms (a busy machine), so the output runs dry; then it writes the rest
-    // and says the sound has ended. The play ends when its position reaches the end and every
-    // picture was shown. An output that plays what it is given at once must have played all the
-    // sound by then; one that keeps its last 40 ms (waiting for a fuller buffer that never comes)
-    // must not hold the end back for more than what it holds plus StoodStillMs, twice over.
+    // pictures a second (to 9.8 s) as they fall due, every 5 ms. Just before the last 40 ms of
+    // sound the play loop is starved for starveMs (a busy machine), so the output runs dry; then it
+    // writes the rest and says the sound has ended. The play ends when its position reaches the end
+    // and every picture was shown. An output that plays what it is given at once must have played
+    // all the sound by then, also one that stands still for stallMs once the sound has ended (the
+    // clock runs on without it only after what it holds and StoodStillMs more); one that keeps its
+    // last 40 ms (waiting for a fuller buffer that never comes) must not hold the end back for more
+    // than what it holds plus StoodStillMs, twice over.
     void aSeekedPlayEndsWithItsSound_data()
     {
         QTest::addColumn<int>("startMs");
         QTest::addColumn<int>("stepMs");
         QTest::addColumn<bool>("keepsLast");
+        QTest::addColumn<int>("starveMs");
+        QTest::addColumn<int>("stallMs");
         for (bool keepsLast : {false, true}) {
             for (int startMs : {0, 300}) {
                 for (int stepMs : {20, 60}) {
@@ -340,16 +376,20 @@ private slots:
                                                             : QStringLiteral("runs dry"))
                                              .arg(startMs)
                                              .arg(stepMs);
-                    QTest::newRow(qPrintable(name)) << startMs << stepMs << keepsLast;
+                    QTest::newRow(qPrintable(name)) << startMs << stepMs << keepsLast << 200 << 0;
                 }
             }
         }
+        QTest::newRow("stands still 250 ms holding a full output after the sound ended")
+            << 0 << 20 << false << 0 << 250;
     }
     void aSeekedPlayEndsWithItsSound()
     {
         QFETCH(int, startMs);
         QFETCH(int, stepMs);
         QFETCH(bool, keepsLast);
+        QFETCH(int, starveMs);
+        QFETCH(int, stallMs);
         const qint64 origin = m_nowUs;
         const double seekPts = 8000;
         const double endPts = 10000;
@@ -361,6 +401,7 @@ private slots:
         output.startUs = qint64(startMs) * 1000;
         output.stepUs = qint64(stepMs) * 1000;
         output.keepsLast = keepsLast;
+        output.stallUs = qint64(stallMs) * 1000;
         MediaClocker clock = started(seekPts);
         double nextSound = seekPts;
         double nextPicture = seekPts;
@@ -371,7 +412,7 @@ private slots:
             m_nowUs = origin + t;
             output.tick(t, tickUs);
             if (starvedUntil < 0 && nextSound >= endPts - 40)
-                starvedUntil = t + 200000;
+                starvedUntil = t + qint64(starveMs) * 1000;
             if (t < starvedUntil)
                 continue;
             // As the player does: the end is seen on a pass after the last sound was written.
@@ -387,8 +428,10 @@ private slots:
                     break;
                 output.writtenUs += 10000;
                 nextSound += 10;
-                if (nextSound >= endPts)
+                if (nextSound >= endPts) {
                     clock.soundEnded();
+                    output.stallFromUs = t;
+                }
             }
             while (nextPicture < picturesEndPts && clock.videoDue(nextPicture) > 0)
                 nextPicture += 40;
