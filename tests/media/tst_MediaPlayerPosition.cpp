@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <mutex>
 
 // A file's play on a stepped clock, as a machine too busy to wake the player in time sees it: the
 // clock leaps while the player sleeps. The play keeps the clock's time (the pictures it is too late
@@ -28,11 +29,29 @@ class tst_MediaPlayerPosition : public QObject
         void step(qint64 ms) { us += ms * 1000; }
     };
 
-    // The pictures the player presented, as the view takes them.
+    // The pictures the player presented, taken on its own thread as each is presented: a view
+    // that always has room for the next, so that every picture the player hands out is seen.
     struct Pictures
     {
-        QList<double> pts;
-        double last() const { return pts.isEmpty() ? -1.0 : pts.last(); }
+        // std::mutex rather than QMutex: ThreadSanitizer sees its hand-over between threads.
+        mutable std::mutex mutex;
+        QList<double> pts; // guarded by mutex
+        void add(double at)
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            pts.append(at);
+        }
+        QList<double> all() const
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            return pts;
+        }
+        int count() const { return all().size(); }
+        double last() const
+        {
+            const QList<double> taken = all();
+            return taken.isEmpty() ? -1.0 : taken.last();
+        }
         // The last one is the picture at ms (its stamp is the file's time base in ms, not exact).
         bool lastAt(double ms) const { return qAbs(last() - ms) < 0.5; }
     };
@@ -44,10 +63,10 @@ class tst_MediaPlayerPosition : public QObject
         player.setIdleBound(std::chrono::hours(1));
         QObject::connect(&player, &MediaPlayer::presented, &player, [&player, &pictures] {
             while (RawVideoFrame *frame = player.takeFrame()) {
-                pictures.pts.append(frame->pts);
+                pictures.add(frame->pts);
                 delete frame;
             }
-        }, Qt::QueuedConnection);
+        }, Qt::DirectConnection);
         QSignalSpy opened(&player, &MediaPlayer::openFinished);
         player.open(file, 0, false, 2, 48000, 1, true, false, 0, 0, 0);
         QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 30000);
@@ -74,7 +93,7 @@ private slots:
 
     // After every leap of the clock the player shows the picture that is due at the clock's time,
     // never one before its time, and says that picture's time; what it had no time to show is
-    // dropped, not shown late with the clock set back to it.
+    // dropped, not shown late on the way to it nor with the clock set back to it.
     void keepsTheClocksTime()
     {
         QFETCH(int, stepMs);
@@ -85,12 +104,14 @@ private slots:
         MediaPlayer player;
         openOn(player, clock, pictures, m_file);
         player.play();
-        QTRY_VERIFY_WITH_TIMEOUT(!pictures.pts.isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(pictures.count() > 0, 30000);
         QVERIFY(pictures.lastAt(0));
 
         // The clock stands between two pictures' times, never on one.
         clock.step(20);
+        int onTheWay = 0; // pictures shown before the due one, past the first leap
         for (int k = 1; k <= steps; ++k) {
+            const int before = pictures.count();
             clock.step(stepMs);
             const double at = 20.0 + double(k) * stepMs;
             // The picture on screen at the clock's time: the last one that starts by then.
@@ -99,12 +120,19 @@ private slots:
                                       qPrintable(QStringLiteral("clock %1 picture %2").arg(at).arg(pictures.last())),
                                       30000);
             QVERIFY2(qAbs(player.currentTime() - qint64(due)) <= 1, qPrintable(QString::number(player.currentTime())));
+            if (k > 1)
+                onTheWay += pictures.count() - before - 1;
         }
+        // Past the first leap (the decoder may still be filling its window then), the pictures it
+        // has no time for are dropped, not shown on the way to the due one; only a pass that read
+        // the clock just before it leapt may still show the one after the last, late.
+        QVERIFY2(onTheWay <= steps - 1, qPrintable(QStringLiteral("%1 pictures shown on the way").arg(onTheWay)));
         // In order, and each either shown or dropped.
-        for (int i = 1; i < pictures.pts.size(); ++i)
-            QVERIFY(pictures.pts[i] > pictures.pts[i - 1]);
-        const int passed = qRound(pictures.last() / 40.0) + 1;
-        QCOMPARE(pictures.pts.size() + player.picturesDroppedLate(), passed);
+        const QList<double> shown = pictures.all();
+        for (int i = 1; i < shown.size(); ++i)
+            QVERIFY(shown[i] > shown[i - 1]);
+        const int passed = qRound(shown.last() / 40.0) + 1;
+        QCOMPARE(shown.size() + player.picturesDroppedLate(), passed);
         if (drops)
             QVERIFY(player.picturesDroppedLate() > 0);
         else
@@ -122,25 +150,25 @@ private slots:
         MediaPlayer player;
         openOn(player, clock, pictures, m_file);
         player.play();
-        QTRY_VERIFY_WITH_TIMEOUT(!pictures.pts.isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(pictures.count() > 0, 30000);
         clock.step(210);
         QTRY_VERIFY_WITH_TIMEOUT(pictures.lastAt(200), 30000);
 
         player.pause();
-        const int beforeSeek = pictures.pts.size();
+        const int beforeSeek = pictures.count();
         player.seek(2530);
         QVERIFY(player.isPlaying());
         QVERIFY(player.paused());
         QCOMPARE(player.currentTime(), qint64(2530));
-        QTRY_VERIFY_WITH_TIMEOUT(pictures.pts.size() > beforeSeek, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(pictures.count() > beforeSeek, 30000);
         // Neither the key picture it was decoded from nor one after the place.
-        QCOMPARE(pictures.pts.size(), beforeSeek + 1);
+        QCOMPARE(pictures.count(), beforeSeek + 1);
         QVERIFY2(pictures.lastAt(2520), qPrintable(QString::number(pictures.last())));
         QCOMPARE(player.currentTime(), qint64(2530));
 
         // A second paused seek, backwards, shows its place too.
         player.seek(1000);
-        QTRY_VERIFY_WITH_TIMEOUT(pictures.pts.size() > beforeSeek + 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(pictures.count() > beforeSeek + 1, 30000);
         QVERIFY2(pictures.lastAt(1000), qPrintable(QString::number(pictures.last())));
         QCOMPARE(player.currentTime(), qint64(1000));
 
@@ -149,10 +177,10 @@ private slots:
         // (The clock moves in steps far shorter than a picture until the play has resumed: what
         // moves before the player has seen the play belongs to the pause.)
         clock.step(5000);
-        const int shown = pictures.pts.size();
+        const int shown = pictures.count();
         player.play();
         QVERIFY(!player.paused());
-        QTRY_VERIFY_WITH_TIMEOUT((clock.step(1), pictures.pts.size() > shown), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT((clock.step(1), pictures.count() > shown), 30000);
         QVERIFY2(pictures.lastAt(1040), qPrintable(QString::number(pictures.last())));
         clock.step(400);
         QTRY_VERIFY2_WITH_TIMEOUT(pictures.lastAt(1440), qPrintable(QString::number(pictures.last())), 30000);
@@ -173,21 +201,21 @@ private slots:
         openOn(player, clock, pictures, m_file);
         QSignalSpy finished(&player, &MediaPlayer::playFinished);
         player.play();
-        QTRY_VERIFY_WITH_TIMEOUT(!pictures.pts.isEmpty(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(pictures.count() > 0, 30000);
         player.seek(5000);
         QTRY_VERIFY_WITH_TIMEOUT((clock.step(100), finished.count() == 1), 30000);
         QVERIFY2(pictures.lastAt(5960), qPrintable(QString::number(pictures.last())));
         QVERIFY(!player.isPlaying());
         QCOMPARE(player.currentTime(), qint64(0));
 
-        const int atTheEnd = pictures.pts.size();
+        const int atTheEnd = pictures.count();
         player.seek(2530);
         QCOMPARE(player.currentTime(), qint64(2530));
-        QTRY_VERIFY_WITH_TIMEOUT(pictures.pts.size() > atTheEnd, 30000);
-        QCOMPARE(pictures.pts.size(), atTheEnd + 1);
+        QTRY_VERIFY_WITH_TIMEOUT(pictures.count() > atTheEnd, 30000);
+        QCOMPARE(pictures.count(), atTheEnd + 1);
         QVERIFY2(pictures.lastAt(2520), qPrintable(QString::number(pictures.last())));
         player.seek(1000);
-        QTRY_VERIFY_WITH_TIMEOUT(pictures.pts.size() > atTheEnd + 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(pictures.count() > atTheEnd + 1, 30000);
         QVERIFY2(pictures.lastAt(1000), qPrintable(QString::number(pictures.last())));
         clock.step(5000);
         QVERIFY(!player.isPlaying());
