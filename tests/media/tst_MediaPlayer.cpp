@@ -90,6 +90,40 @@ class tst_MediaPlayer : public QObject
         int audioLimit() override { return 0; }
     };
 
+    // Watches a play paced by a stepped clock in steady pace: the clock (microseconds) stands at
+    // StartUs until the test moves it on, and the watcher notes that a picture was handed on; what
+    // it does with the sound is its subclass's.
+    struct SteppedWatcher : IMediaObserver
+    {
+        static constexpr qint64 StartUs = 1000000;
+        std::atomic<qint64> clockUs{StartUs};
+        std::atomic<bool> pictured{false};
+        std::mutex mutex; // guards what a subclass notes of the sound
+        void videoFrame(const unsigned char *, int, qint64) override { pictured = true; }
+        void videoShown(qint64) override {}
+        void audioEnd() override {}
+        int videoLimit() override { return 0; }
+        int audioLimit() override { return 0; }
+        // The play's time on the clock at clock value us, in ms from its start.
+        static qint64 atMs(qint64 us) { return (us - StartUs) / 1000; }
+        void pace(MediaPlayer &player)
+        {
+            // Only notifies wake its threads (a missed one stalls the play for an hour).
+            player.setIdleBound(std::chrono::hours(1));
+            player.setMediaObserver(this);
+            player.setSteadyPace(true);
+            player.setClockSource([this] { return clockUs.load(); });
+        }
+        // Moves the clock on 5 ms at a time, each step a moment after the last, to ms of play.
+        void runTo(qint64 ms)
+        {
+            while (clockUs.load() < StartUs + ms * 1000) {
+                QTest::qWait(2);
+                clockUs += 5000;
+            }
+        }
+    };
+
     // What was written is whole, at its pitch and without a hole in its samples or its times; the
     // sink heard the tone. The sink's own length, pitch and holes are not looked at: a sound server
     // starved of the CPU runs dry and records holes the player did not make.
@@ -357,15 +391,29 @@ private slots:
 
     // Paused, or stopped at the end by a player asked for stills, and moved to 6.53 s, half a
     // second after a key picture: the picture there is shown, no sound is written until play, and
-    // the play goes on from there with its sound.
+    // the play goes on from there with its sound: the sound before the place is not played first
+    // (the first sound and the first picture handed on are stamped together).
     void seekShowsThePlace()
     {
         QFETCH(bool, afterTheEnd);
         struct Counter : IMediaObserver
         {
             std::atomic<int> sounds{0};
-            void videoFrame(const unsigned char *, int, qint64) override {}
-            void audioFrame(const unsigned char *, int, qint64) override { ++sounds; }
+            // The stamps of the first picture and sound handed on once armed, -1 before.
+            std::atomic<bool> armed{false};
+            std::atomic<qint64> firstPicture{-1};
+            std::atomic<qint64> firstSound{-1};
+            void videoFrame(const unsigned char *, int, qint64 pts) override
+            {
+                if (armed.load() && firstPicture.load() < 0)
+                    firstPicture = pts;
+            }
+            void audioFrame(const unsigned char *, int, qint64 pts) override
+            {
+                ++sounds;
+                if (armed.load() && firstSound.load() < 0)
+                    firstSound = pts;
+            }
             void videoShown(qint64) override {}
             void audioEnd() override {}
             int videoLimit() override { return 0; }
@@ -404,9 +452,14 @@ private slots:
         QCOMPARE(player.isPlaying(), !afterTheEnd);
         QCOMPARE(player.currentTime(), qint64(6530));
 
+        counter.armed = true;
         player.play();
         QTRY_VERIFY_WITH_TIMEOUT(player.currentTime() > 7000 && shown.last() > 7000, 10000);
         QVERIFY(counter.sounds.load() > sounds);
+        QVERIFY2(qAbs(counter.firstPicture.load() - counter.firstSound.load()) < 100,
+                 qPrintable(QStringLiteral("first picture stamped %1, first sound %2")
+                                .arg(counter.firstPicture.load())
+                                .arg(counter.firstSound.load())));
         // A new run shows the picture of the place once more before it moves on.
         const auto next = std::find_if(shown.begin() + pictures, shown.end(), [](double pts) { return pts > 6520.5; });
         QVERIFY2(*next < 6600, qPrintable(QString::number(*next)));
@@ -482,46 +535,108 @@ private slots:
     // picture was handed on (so the play started at it), then moved on 5 ms at a time.
     void steadyPaceHandsSoundOnByItsTime()
     {
-        struct Watcher : IMediaObserver
+        struct Watcher : SteppedWatcher
         {
-            std::atomic<qint64> clockUs{0};
-            std::atomic<bool> pictured{false};
-            std::mutex mutex;
+            AudioSpeaker *speaker = nullptr;
             QList<QPair<qint64, qint64>> sounds; // (time stamp, clock at the hand-over)
-            void videoFrame(const unsigned char *, int, qint64) override { pictured = true; }
+            // How far the output had been written beyond the block handed on (ms), at the most;
+            // the play thread's (the output's own), read once it has ended.
+            qint64 firstPts = -1;
+            qint64 firstWrittenUs = 0;
+            double outputAheadMs = 0;
             void audioFrame(const unsigned char *, int, qint64 pts) override
             {
+                const qint64 writtenUs = speaker->processedUSecs();
+                if (firstPts < 0) {
+                    firstPts = pts;
+                    firstWrittenUs = writtenUs;
+                }
+                outputAheadMs = std::max(outputAheadMs, double(writtenUs - firstWrittenUs) / 1000.0 - double(pts - firstPts));
                 std::lock_guard<std::mutex> lock(mutex);
                 sounds.append({pts, clockUs.load()});
             }
-            void videoShown(qint64) override {}
-            void audioEnd() override {}
-            int videoLimit() override { return 0; }
-            int audioLimit() override { return 0; }
         } watcher;
-        const qint64 startUs = 1000000;
-        watcher.clockUs = startUs;
         MediaPlayer player;
-        // Only notifies wake its threads (a missed one stalls the play for an hour).
-        player.setIdleBound(std::chrono::hours(1));
-        player.setMediaObserver(&watcher);
-        player.setSteadyPace(true);
-        player.setClockSource([&watcher] { return watcher.clockUs.load(); });
+        watcher.pace(player);
+        watcher.speaker = player.audioSpeaker();
         openAndPlay(player);
         QTRY_VERIFY_WITH_TIMEOUT(watcher.pictured.load(), 10000);
-        while (watcher.clockUs.load() < startUs + 3000000) {
-            QTest::qWait(2);
-            watcher.clockUs += 5000;
-        }
+        watcher.runTo(3000);
         player.close();
         std::lock_guard<std::mutex> lock(watcher.mutex);
         QVERIFY(!watcher.sounds.isEmpty());
         QVERIFY2(watcher.sounds.last().first > 2500, qPrintable(QString::number(watcher.sounds.last().first)));
         for (const auto &sound : std::as_const(watcher.sounds)) {
-            const qint64 atMs = (sound.second - startUs) / 1000;
+            const qint64 atMs = Watcher::atMs(sound.second);
             QVERIFY2(sound.first <= atMs + 50,
                      qPrintable(QStringLiteral("sound of %1 ms handed on at %2 ms").arg(sound.first).arg(atMs)));
         }
+        // Its own output was kept further ahead than that while it had room (the first blocks of
+        // the play, into an empty output).
+        qInfo() << "output written ahead of the sound handed on by up to" << watcher.outputAheadMs << "ms";
+        QVERIFY2(watcher.outputAheadMs > 15, qPrintable(QString::number(watcher.outputAheadMs)));
+    }
+
+    // A file whose pictures end at 2 s while its sound runs on to 8 s, paced by a stepped clock
+    // moved on 5 ms at a time. Once the last picture (1.96 s) is out and no other is ready (the
+    // pictures are told to have ended only once the reader reaches the file's end, seconds later),
+    // the time stays that picture's for half a second, as it does while a slow decoder has no
+    // picture ready; only then does it run on with the clock. Read at each hand-over of sound.
+    void timeStaysOnTheLastPictureAWhile()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("short-pictures.mp4"));
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2",
+                                "-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=48000:duration=8", "-c:v",
+                                "libx264", "-preset", "ultrafast", "-g", "25", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                                file});
+        QVERIFY(ffmpeg.waitForFinished(60000));
+        QCOMPARE(ffmpeg.exitCode(), 0);
+        struct Watcher : SteppedWatcher
+        {
+            MediaPlayer *player = nullptr;
+            QList<QPair<qint64, qint64>> labels; // (clock at a hand-over of sound, the time then)
+            void audioFrame(const unsigned char *, int, qint64) override
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                labels.append({clockUs.load(), player->currentTime()});
+            }
+        } watcher;
+        MediaPlayer player;
+        watcher.player = &player;
+        watcher.pace(player);
+        QVERIFY(openSpeaker(player));
+        AudioSpeaker *speaker = player.audioSpeaker();
+        QSignalSpy opened(&player, &MediaPlayer::openFinished);
+        player.open(file, 0, true, speaker->channelCount(), speaker->sampleRate(), speaker->sampleFormatIsFloat() ? 3 : 1,
+                    true, false, 0, 0, 0);
+        player.play();
+        QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 10000);
+        QVERIFY(qAbs(player.totalTime() - 8000) < 100);
+        // Held at the start until the first picture was handed on, so that the play started at it.
+        QTRY_VERIFY_WITH_TIMEOUT(watcher.pictured.load(), 10000);
+        watcher.runTo(2700);
+        // Sound was handed on near 2.7 s on the clock (a block falls due every 10 to 20 ms).
+        const auto lastHandOver = [&watcher] {
+            std::lock_guard<std::mutex> lock(watcher.mutex);
+            return watcher.labels.isEmpty() ? qint64(0) : Watcher::atMs(watcher.labels.last().first);
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(lastHandOver() >= 2650, qPrintable(QString::number(lastHandOver())), 10000);
+        player.close();
+        std::lock_guard<std::mutex> lock(watcher.mutex);
+        int onTheLastPicture = 0;
+        for (const auto &label : std::as_const(watcher.labels)) {
+            const qint64 atMs = Watcher::atMs(label.first);
+            if (atMs >= 1990 && atMs <= 2430) {
+                ++onTheLastPicture;
+                QVERIFY2(label.second == 1960,
+                         qPrintable(QStringLiteral("the time read %1 at %2 ms").arg(label.second).arg(atMs)));
+            } else if (atMs >= 2500) {
+                QVERIFY2(label.second >= 2460,
+                         qPrintable(QStringLiteral("the time read %1 at %2 ms").arg(label.second).arg(atMs)));
+            }
+        }
+        QVERIFY(onTheLastPicture > 20);
     }
 
     void openFailureEndsAPendingPlay()
