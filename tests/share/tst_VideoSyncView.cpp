@@ -172,6 +172,11 @@ private slots:
             << QList<SyncStep>{{8000, true, false, 0, v, true}, {3000, true, false, 3000, v, false}} << QString() << -1;
         QTest::newRow("played again from the start after its end")
             << QList<SyncStep>{{8000, true, false, 0, v, true}, {0, true, false, 0, v, false}} << QString() << -1;
+        // The first state a seat gets may say the video stands (the central stood at its end and
+        // was moved): the seat starts once the central plays.
+        QTest::newRow("joins while the central stands, then played")
+            << QList<SyncStep>{{3000, false, false, 3000, v, false}, {3000, true, false, 0, v, false}} << QString()
+            << -1;
     }
 
     void labelReadsTheSeatPlayer()
@@ -190,14 +195,17 @@ private slots:
 
         quint64 mark = 0;
         for (const SyncStep &step : steps) {
+            const bool open = player->opened();
             send(module, step);
             // A new seek mark moves the open player at once, wherever it stood.
-            if (step.seekMark != mark)
+            if (step.seekMark != mark && open)
                 QVERIFY2(player->currentTime() >= qint64(step.position)
                              && player->currentTime() < qint64(step.position) + 1000,
                          qPrintable(QString::number(player->currentTime())));
             mark = step.seekMark;
-            QTRY_VERIFY_WITH_TIMEOUT(player->opened(), 10000);
+            // The seat opens its copy once a state says the video plays.
+            if (step.playing || open)
+                QTRY_VERIFY_WITH_TIMEOUT(player->opened(), 10000);
             // A playing state: the player runs from the state's position and has not yet reached
             // the end (a replay from the start first passes it).
             if (step.playing && !step.paused)

@@ -155,6 +155,10 @@ void VideoSyncPresentModule::toState(SyncVideoStateCommand *state)
                 m_player->seek(qint64(state->position));
             if (state->position == 0 && m_player->totalTime() - m_player->currentTime() < EndWindowMs)
                 m_replayPending = true;
+            // The first state may have said the video stands (the central stood at its end): the
+            // whole copy opens once the central plays.
+            if (fileReady())
+                playFile();
         }
     }
     applyPlayState();
