@@ -14,18 +14,16 @@
 #include "FakeSeatAddressBook.h"
 #include "FileBytes.h"
 #include "PublishedFile.h"
+#include "RawFileLink.h"
 
 #include "core/ByteCodec.h"
 #include "files/client/FtpDownloadWorker.h"
 #include "files/link/DownloadResumeRecord.h"
-#include "files/link/FileChunkReader.h"
 #include "files/link/FileCommands.h"
 #include "files/link/FtpHostWorker.h"
 #include "net/wire/TransVerify.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QStorageInfo>
 #include <QThread>
@@ -81,64 +79,6 @@ int connectTo(quint16 port, quint32 source = 0, int receiveBuffer = 0)
     return fd;
 }
 
-// A signed request as a client sends it.
-QByteArray requestFrame(quint8 type, const QString &folder, const QString &name, int row = 0, int column = 0,
-                        const QByteArray &content = QByteArray())
-{
-    FileRequestCommand request(type, 1);
-    const QByteArray challenge = QUuid::createUuid().toRfc4122();
-    std::memcpy(request.challenge.data(), challenge.constData(), 16);
-    TransVerify().sign(request.challenge.data(), request.tag.data());
-    request.folder.setText(folder);
-    request.name.setText(name);
-    request.row = quint8(row);
-    request.column = quint8(column);
-    if (!content.isNull()) {
-        request.value = quint64(content.size());
-        const QByteArray md5 = QCryptographicHash::hash(content, QCryptographicHash::Md5);
-        const QByteArray sha = QCryptographicHash::hash(content, QCryptographicHash::Sha256);
-        std::memcpy(request.md5.data(), md5.constData(), 16);
-        std::memcpy(request.sha256.data(), sha.constData(), 32);
-    }
-    if (!request.write())
-        return QByteArray();
-    return QByteArray(reinterpret_cast<const char *>(request.data), request.length);
-}
-
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t w = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (w <= 0)
-            return false;
-        done += w;
-    }
-    return true;
-}
-
-// Type and body of the host's next frame other than a keep-alive; type -1 when the link ends.
-int readFrame(int fd, QByteArray &pending, QByteArray &body)
-{
-    for (;;) {
-        while (pending.size() >= 2) {
-            const int n = ((quint8(pending[0]) & 7) << 8) | quint8(pending[1]);
-            if (pending.size() < 2 + n)
-                break;
-            const int type = quint8(pending[0]) >> 3;
-            body = pending.mid(2, n);
-            pending.remove(0, 2 + n);
-            if (type != 0)
-                return type;
-        }
-        char buffer[4096];
-        const ssize_t r = ::read(fd, buffer, sizeof buffer);
-        if (r <= 0)
-            return -1;
-        pending.append(buffer, int(r));
-    }
-}
-
 bool waitListening(FtpHostWorker &host)
 {
     for (int i = 0; i < 1000 && host.port() == 0; ++i)
@@ -163,7 +103,7 @@ qint64 fetchChart(quint16 port, const QString &key, const std::vector<int> &stal
         if (clock.elapsed() - keptAlive > 5000) {
             keptAlive = clock.elapsed();
             for (const int fd : stalled)
-                writeAll(fd, QByteArray(2, '\0'));
+                RawFileLink::writeAll(fd, QByteArray(2, '\0'));
         }
         if (clock.elapsed() > 60000)
             return -1;
@@ -199,7 +139,7 @@ int chartUnderStalls(int runs, int addresses)
         std::vector<int> stalled;
         for (int i = 0; i < 5; ++i) {
             const int fd = connectTo(host.port(), 0x7F000002 + quint32(i % qMax(1, addresses)), 4096);
-            if (fd < 0 || !writeAll(fd, requestFrame(1, QStringLiteral("Team"), QStringLiteral("big.bin"))))
+            if (fd < 0 || !RawFileLink::writeAll(fd, RawFileLink::requestFrame(1, QStringLiteral("Team"), QStringLiteral("big.bin"))))
                 return 1;
             stalled.push_back(fd);
         }
@@ -232,33 +172,7 @@ int uploadFrom(quint16 port, quint32 source, qint64 batch, int row, int column, 
     const int fd = connectTo(port, source);
     if (fd < 0)
         return -1;
-    int code = -1;
-    QByteArray pending;
-    QByteArray body;
-    if (writeAll(fd, requestFrame(2, QString::number(batch), QStringLiteral("homework.bin"), row, column, content))) {
-        int type = readFrame(fd, pending, body);
-        if (type == 3) {
-            QBuffer device;
-            device.setData(content);
-            device.open(QIODevice::ReadOnly);
-            FileChunkReader chunks(device, 0, quint64(content.size()));
-            QByteArray run;
-            bool sent = true;
-            while (!chunks.done() && sent) {
-                std::unique_ptr<FrameRecord> chunk(chunks.next());
-                if (!chunk)
-                    break;
-                run.append(reinterpret_cast<const char *>(chunk->data), chunk->length);
-                if (run.size() >= (1 << 20) || chunks.done()) {
-                    sent = writeAll(fd, run);
-                    run.clear();
-                }
-            }
-            type = readFrame(fd, pending, body);
-        }
-        if (type == 6 && body.size() == 5)
-            code = quint8(body.at(4));
-    }
+    const int code = RawFileLink::upload(fd, QString::number(batch), QStringLiteral("homework.bin"), row, column, content);
     ::close(fd);
     return code;
 }
