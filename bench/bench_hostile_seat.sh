@@ -277,7 +277,7 @@ elif case == "reports":
     hostile = lines("central.out", r"^\d+ login (\d+) (\d+) from .*\.3$")
     print("legitimate seat %s every 750 ms; hostile seat %s (40 000 empty comments, every 220 ms)"
           % (legit, "%s %s" % hostile[0] if hostile else "none"))
-    print("%-8s %10s %10s %10s %12s" % ("phase", "arrived", "in time", "hostile", "hostile shown"))
+    print("%-8s %10s %10s %10s %10s" % ("phase", "arrived", "in time", "hostile", "shown"))
     shown = [(int(t), s) for t, s in lines("central.out", r"^(\d+) screen %s \S+ previous \S+ shown (\d) " % legit)]
     others = [(int(t), s) for t, r, c, s in lines("central.out", r"^(\d+) screen (\d+) (\d+) \S+ previous \S+ shown (\d) ")
               if "%s %s" % (r, c) != legit]
@@ -285,7 +285,9 @@ elif case == "reports":
         # Each line is printed 500 ms after its report arrived.
         mine = [s for t, s in shown if start <= t - 500 < end]
         theirs = [s for t, s in others if start <= t - 500 < end]
-        print("%-8s %10d %10d %10d %12d" % (name, len(mine), mine.count("1"), len(theirs), theirs.count("1")))
+        print("%-8s %10d %10d %10d %10d" % (name, len(mine), mine.count("1"), len(theirs), theirs.count("1")))
+    print("(arrived, in time: the legitimate seat's reports that reached its tile and those it showed 500 ms")
+    print(" later; hostile, shown: the same for the hostile seat's tile)")
     for l in open(os.path.join(work, "forger.out")).readlines()[-1:]:
         print("forger: " + l.strip())
 elif case == "uploads":
@@ -331,18 +333,20 @@ elif case == "logins":
         seconds = float(flood[-1][3])
         print("%-34s %10.0f" % ("flood connections a second", int(flood[-1][0]) / seconds))
         print("%-34s %10.0f" % ("refusals answered a second", int(flood[-1][1]) / seconds))
-    print("%-6s %12s %8s %8s" % ("seat", "login ms", "status", "attempt"))
+    print("%-6s %12s %8s %14s" % ("seat", "answer ms", "status", "logged in ms"))
     for r in range(1, runs + 1):
         name = "seat%d.out" % r
         sent = first(name, r"^(\d+) status 5 attempt 1$")
-        # The first status after "login sent": logged in (1), refused (negative), no answer (6) or
-        # no connection (3).
+        # The first status after "login sent": logged in (1), refused (negative), the link ended
+        # without an answer (6) or no connection (3); a seat tries again after the last three.
         answer = [a for a in lines(name, r"^(\d+) status ([0-9-]+) attempt (\d+)$") if a[1] not in ("2", "5")]
-        if sent and answer and int(answer[0][0]) - sent <= 10000:
-            print("%-6d %12d %8s %8s" % (r, int(answer[0][0]) - sent, answer[0][1], answer[0][2]))
-        else:
-            print("%-6d %12s %8s %8s" % (r, "none" if sent else "not sent", answer[0][1] if answer else "-",
-                                         answer[0][2] if answer else "-"))
-    print("(login ms: from the seat's login sent to the central's answer; none: no answer within 10 s)")
+        logged = first(name, r"^(\d+) status 1 attempt \d+$")
+        if not sent:
+            print("%-6d %12s" % (r, "not sent"))
+            continue
+        ms = "%d" % (int(answer[0][0]) - sent) if answer and int(answer[0][0]) - sent <= 10000 else "none"
+        print("%-6d %12s %8s %14s" % (r, ms, answer[0][1] if answer else "-", "%d" % (logged - sent) if logged else "-"))
+    print("(answer ms: from the seat's first login sent to the first answer or end of its link; none: neither")
+    print(" within 10 s; logged in ms: from that login sent to the seat logged in, over its tries)")
 PY
 exit $status
