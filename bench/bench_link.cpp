@@ -23,6 +23,8 @@
 //                     [--flood-rate PER_SECOND (0: no bound)] [--base PATH]
 // --idle 0 leaves out the class and idle tables; --flood-rate holds both codes to the same load. --base names a bench_link built from the code to
 // compare with; its processes run first, on the same seats and the same machine, in the same run.
+#include "RawSeatLink.h"
+
 #include "net/boxes/CallbackCoopName.h"
 #include "net/boxes/CallbackDirect.h"
 #include "net/boxes/CallbackSignIn.h"
@@ -498,33 +500,8 @@ qint64 statusField(pid_t pid, const char *name)
     return 0;
 }
 
-QByteArray framed(BasicCommand &command)
-{
-    command.write();
-    QByteArray out;
-    out.append(char((command.length >> 8) & 0xFF));
-    out.append(char(command.length & 0xFF));
-    out.append(reinterpret_cast<const char *>(command.data), command.length);
-    return out;
-}
-
-QByteArray loginFrame(int row, int column, const QString &password = QString())
-{
-    LoginCommand login;
-    login.password.setText(password);
-    login.head.type = WireConst::Login;
-    login.position = SeatPosition(quint8(row), quint8(column));
-    login.mac.setText(QStringLiteral("00-1A-2B-3C-4D-%1").arg(row * 16 + column, 2, 16, QLatin1Char('0')));
-    login.peerFilePort = 40001;
-    login.version = 6;
-    login.systemType = 1;
-    return framed(login);
-}
-
-QByteArray keepAliveFrame()
-{
-    return QByteArray::fromHex("0008" "0000000000000000");
-}
+using RawSeatLink::keepAliveFrame;
+using RawSeatLink::loginFrame;
 
 struct SeatSocket
 {
@@ -559,27 +536,12 @@ bool sendAll(int fd, const QByteArray &bytes)
 // Reads what arrived; returns the codes of the whole frames.
 std::vector<quint32> readFrames(SeatSocket &s, std::vector<QByteArray> *frames = nullptr)
 {
+    std::vector<QByteArray> got;
+    if (!RawSeatLink::readFrames(s.fd, s.buffer, got))
+        s.closed = true;
     std::vector<quint32> codes;
-    char chunk[4096];
-    for (;;) {
-        const ssize_t n = ::recv(s.fd, chunk, sizeof chunk, MSG_DONTWAIT);
-        // A reset (a connection turned away) ends it as a close does.
-        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-            s.closed = true;
-            break;
-        }
-        if (n < 0)
-            break;
-        s.buffer.append(chunk, int(n));
-    }
-    while (s.buffer.size() >= 2) {
-        const int length = (uchar(s.buffer[0]) << 8) | uchar(s.buffer[1]);
-        if (s.buffer.size() < 2 + length)
-            break;
-        const QByteArray frame = s.buffer.mid(2, length);
-        s.buffer.remove(0, 2 + length);
-        const auto *b = reinterpret_cast<const uchar *>(frame.constData());
-        codes.push_back(frame.size() >= 4 ? (quint32(b[0]) << 24 | quint32(b[1]) << 16 | quint32(b[2]) << 8 | b[3]) : 0);
+    for (const QByteArray &frame : got) {
+        codes.push_back(RawSeatLink::codeOf(frame));
         if (frames)
             frames->push_back(frame);
     }

@@ -4,6 +4,8 @@
 // seat-chart store, host clock, seat limits), a registered seat with its six boxes, and a seat
 // client speaking the framed protocol over a real QTcpSocket.
 
+#include "RawSeatLink.h"
+
 #include "net/wire/BasicCommand.h"
 #include "net/boxes/CallbackCoopName.h"
 #include "net/boxes/CallbackDirect.h"
@@ -198,16 +200,7 @@ public:
         return socket.waitForBytesWritten(3000) || socket.bytesToWrite() == 0;
     }
 
-    static QByteArray framed(BasicCommand &command)
-    {
-        if (!command.write())
-            return QByteArray();
-        QByteArray out;
-        out.append(char((command.length >> 8) & 0xFF));
-        out.append(char(command.length & 0xFF));
-        out.append(reinterpret_cast<const char *>(command.data), command.length);
-        return out;
-    }
+    static QByteArray framed(BasicCommand &command) { return RawSeatLink::framed(command); }
 
     bool send(BasicCommand &command) { return sendRaw(framed(command)); }
 
