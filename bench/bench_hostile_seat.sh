@@ -12,8 +12,8 @@
 #                      baseline JPEG with 40 000 empty comment segments every 220 ms for 20 s. Per
 #                      phase: the legitimate seat's reports that its tile showed 500 ms after they
 #                      arrived (the seat map's own check), of those that arrived.
-#   uploads            the central's data root on a 1 GiB tmpfs; 48 addresses of h2 in turn log in and
-#                      upload three 16 MiB files into each of two published folders of their own.
+#   uploads [MIB]      the central's data root on a 1 GiB tmpfs; 48 addresses of h2 in turn log in and
+#                      upload three files of MIB (16) MiB into each of two published folders of their own.
 #                      Folders, files and bytes left, the lowest free space seen (sampled every
 #                      200 ms), uploads stored and refused; the floor is 256 MiB free.
 #   logins ADDRESSES   h3 floods the central (5 x 8 seats, a password) with wrong-password logins from
@@ -153,7 +153,7 @@ case_uploads() {
     done) > "$work/free" &
     mkdir -p "$work/forger.home"
     df -B1 --output=avail "$work/home1" | tail -1 > "$work/free.before"
-    in_host 2 env HOME="$work/forger.home" "$forger" uploads "$HOST_SUBNET.1" "$seats" pw "$HOST_SUBNET.100+48" 16 2 3 \
+    in_host 2 env HOME="$work/forger.home" "$forger" uploads "$HOST_SUBNET.1" "$seats" pw "$HOST_SUBNET.100+48" "${arg:-16}" 2 3 \
         > "$work/forger.out" 2>&1 || true
     touch "$work/uploads.done"
     sleep 1
@@ -298,7 +298,7 @@ elif case == "uploads":
         codes[c] = codes.get(c, 0) + 1
     mib = 1024.0 * 1024.0
     read = lambda n: int(open(os.path.join(work, n)).read().split()[0])
-    print("%-36s %12s" % ("48 addresses, 2 x 3 uploads of 16 MiB", "value"))
+    print("%-36s %12s" % ("48 addresses, 2 x 3 uploads of %s MiB" % (arg or "16"), "value"))
     if done:
         print("%-36s %12s" % ("logins", done[0][2]))
         print("%-36s %12s" % ("uploads stored", done[0][0]))
