@@ -16,7 +16,8 @@ private slots:
     void reportPeriods();
     void damagedFrameBringsKeyFrameReport_data();
     void damagedFrameBringsKeyFrameReport();
-    void waitingForKeyFrameReportsEveryStep();
+    void waitingForKeyFrameReportsEveryWishPeriod();
+    void wishesAtMostOncePerWishPeriod();
     void damagedFirstFrameKeepsTheFirstReport_data();
     void damagedFirstFrameKeepsTheFirstReport();
     void windowsOverTwoReports();
@@ -140,20 +141,23 @@ void tst_RtpReceiveCounter::reportPeriods()
 void tst_RtpReceiveCounter::damagedFrameBringsKeyFrameReport_data()
 {
     QTest::addColumn<QList<int>>("arrived"); // per frame of one key-frame period, 10 packets each
+    QTest::addColumn<bool>("undecodable");   // a picture did not decode
     QTest::addColumn<bool>("wanted");
 
-    QTest::newRow("all arrived") << QList<int>{10, 10, 10} << false;
-    QTest::newRow("one frame at 60 %") << QList<int>{10, 6, 10} << true;
+    QTest::newRow("all arrived") << QList<int>{10, 10, 10} << false << false;
+    QTest::newRow("one frame at 60 %") << QList<int>{10, 6, 10} << false << true;
     QTest::newRow("one frame at 90 %: the period's sum stays at 96 %") << QList<int>{10, 9, 10, 10, 10, 10, 10,
-                                                                                      10, 10, 10} << false;
-    QTest::newRow("first frame at 90 %: the period's sum falls below 95 %") << QList<int>{9, 10} << true;
-    QTest::newRow("frames at 85 % until the level runs out") << QList<int>{9, 9, 9, 9, 9, 8, 8} << true;
-    QTest::newRow("a frame of which nothing arrived") << QList<int>{10, -1, 10} << true;
+                                                                                      10, 10, 10} << false << false;
+    QTest::newRow("first frame at 90 %: the period's sum falls below 95 %") << QList<int>{9, 10} << false << true;
+    QTest::newRow("frames at 85 % until the level runs out") << QList<int>{9, 9, 9, 9, 9, 8, 8} << false << true;
+    QTest::newRow("a frame of which nothing arrived") << QList<int>{10, -1, 10} << false << true;
+    QTest::newRow("all arrived, one did not decode") << QList<int>{10, 10, 10} << true << true;
 }
 
 void tst_RtpReceiveCounter::damagedFrameBringsKeyFrameReport()
 {
     QFETCH(QList<int>, arrived);
+    QFETCH(bool, undecodable);
     QFETCH(bool, wanted);
 
     RtpReceiveCounterClock clock;
@@ -173,15 +177,26 @@ void tst_RtpReceiveCounter::damagedFrameBringsKeyFrameReport()
         else
             counter.noteFrame(4, a, 10);
     }
-    clock.ms += 5001;
+    if (undecodable)
+        counter.noteUndecodable();
+    // The wish goes with the report a second after the last one, not before.
+    clock.ms += RtpReceiveCounter::WishPeriod;
+    QCOMPARE(counter.msUntilReport(), wanted ? 1 : counter.period() + 1 - RtpReceiveCounter::WishPeriod);
+    QVERIFY(!counter.tryRecord(false));
+    clock.ms += 1;
     QCOMPARE(counter.tryRecord(false), wanted);
     if (wanted) {
         QVERIFY(counter.keyFrameWanted);
         QCOMPARE(counter.level(), counter.startLevel());
+        // Asked once: the next report keeps the long period.
+        clock.ms += RtpReceiveCounter::WishPeriod + 1;
+        QVERIFY(!counter.tryRecord(false));
     }
 }
 
-void tst_RtpReceiveCounter::waitingForKeyFrameReportsEveryStep()
+// While the store waits for a key frame (after a restart, or a key frame lost), every report asks
+// for one, a second after the last.
+void tst_RtpReceiveCounter::waitingForKeyFrameReportsEveryWishPeriod()
 {
     RtpReceiveCounterClock clock;
     RtpReceiveCounter counter(clock.fn());
@@ -192,11 +207,43 @@ void tst_RtpReceiveCounter::waitingForKeyFrameReportsEveryStep()
     QVERIFY(counter.tryRecord(true));
     QCOMPARE(counter.period(), 5000);
     QVERIFY(counter.keyFrameWanted);
-    clock.ms += 5000;
+    clock.ms += RtpReceiveCounter::WishPeriod;
+    QCOMPARE(counter.msUntilReport(true), 1);
     QVERIFY(!counter.tryRecord(true));
     clock.ms += 1;
     QVERIFY(counter.tryRecord(true));
     QVERIFY(counter.keyFrameWanted);
+    // Once the wait is over the long period holds again.
+    clock.ms += RtpReceiveCounter::WishPeriod + 1;
+    QVERIFY(!counter.tryRecord(false));
+}
+
+// Pictures that do not decode, one after the other as a forger may cause them, ask for a key frame
+// once a second, not once a picture: the seats do not flood the sender.
+void tst_RtpReceiveCounter::wishesAtMostOncePerWishPeriod()
+{
+    RtpReceiveCounterClock clock;
+    RtpReceiveCounter counter(clock.fn());
+    counter.reset(1);
+    counter.start();
+    clock.ms += 301;
+    QVERIFY(counter.tryRecord(false));
+    const qint64 start = clock.ms;
+    qint64 last = start;
+    QList<qint64> wishes;
+    for (qint64 t = start; t <= start + 5000; ++t) {
+        clock.ms = t;
+        if (t % 10 == 0) {
+            counter.noteFrame(1, 10, 10);
+            counter.noteUndecodable();
+        }
+        if (counter.tryRecord(false)) {
+            QVERIFY(counter.keyFrameWanted);
+            wishes << t - last;
+            last = t;
+        }
+    }
+    QCOMPARE(wishes, (QList<qint64>{1001, 1001, 1001, 1001}));
 }
 
 void tst_RtpReceiveCounter::damagedFirstFrameKeepsTheFirstReport_data()

@@ -14,6 +14,7 @@
 #include <QVideoSurfaceFormat>
 #include <QtTest>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -245,9 +246,10 @@ private slots:
         QCOMPARE(pictures[5], plain[0]);
     }
 
-    // Units that do not decode are dropped; the presenter goes on with the next ones, which come
-    // while it sleeps for want of input (a missed wake would stall it for an hour).
-    void undecodableUnitsAreDropped()
+    // Units that do not decode are dropped and told to the owner (once each: the stream then asks
+    // for a key frame); the presenter goes on with the next ones, which come while it sleeps for
+    // want of input (a missed wake would stall it for an hour).
+    void undecodableUnitsAreDroppedAndTold()
     {
         RingQueue<MediaFrame> ring(64);
         auto *junk = new MediaFrame(64);
@@ -257,6 +259,8 @@ private slots:
         const auto ownedPresenter = std::make_unique<ScreenSharePresenter>();
         ScreenSharePresenter &presenter = *ownedPresenter;
         presenter.setIdleBound(std::chrono::hours(1));
+        std::atomic<int> undecodable{0};
+        presenter.setUndecodable([&undecodable] { ++undecodable; });
         int count = 0;
         connect(&presenter, &ScreenSharePresenter::presented, &presenter, [&] {
             while (DecodedFrame *frame = presenter.takeFrame()) {
@@ -265,18 +269,25 @@ private slots:
             }
         }, Qt::QueuedConnection);
         presenter.start(&ring);
+        QTRY_COMPARE(undecodable.load(), 1);
         QTRY_VERIFY(ring.isEmpty());
         QTest::qWait(20);
         fill(ring);
         QTRY_COMPARE_WITH_TIMEOUT(count, Frames, 10000);
         presenter.stop();
+        QCOMPARE(undecodable.load(), 1);
     }
 
     // A picture-only stream through the stream player: its clock starts 200 ms after the first
-    // picture (no sound store) and the pictures come out in order, paced by their times.
+    // picture (no sound store) and the pictures come out in order, paced by their times. A unit
+    // ahead of them that does not decode is told to the owner, once.
     void rtpPlayerPlaysPictures()
     {
         RingQueue<MediaFrame> ring(64);
+        auto *junk = new MediaFrame(64);
+        std::memset(junk->data, 0xFF, 64);
+        junk->frameKind = 3;
+        QVERIFY(ring.push(junk));
         fill(ring);
         const auto ownedPlayer = std::make_unique<RtpPlayer>();
         RtpPlayer &player = *ownedPlayer;
@@ -284,6 +295,8 @@ private slots:
         // wake, a thread that slept to its idle bound would stall for an hour.
         player.setIdleBound(std::chrono::hours(1));
         player.setSources(&ring, nullptr, nullptr, nullptr, 1, 48000, 1);
+        std::atomic<int> undecodable{0};
+        player.setUndecodable([&undecodable] { ++undecodable; });
         QList<double> times;
         QElapsedTimer wall;
         std::unique_ptr<RawVideoFrame> shown;
@@ -303,6 +316,7 @@ private slots:
         QCOMPARE(shown->width, ScreenSharePresenterWidth);
         player.stop();
         QVERIFY(!player.started());
+        QCOMPARE(undecodable.load(), 1);
     }
 };
 

@@ -1,8 +1,10 @@
 #include "media/nack/RtpNackLinkWorker.h"
+#include "media/receive/RtpPackManager.h"
 #include "media/receive/RtpPacker.h"
 #include "media/receive/RtpReceiveCounter.h"
 #include "media/rtp/H264Packer.h"
 #include "media/rtp/H264_Rtp_Data.h"
+#include "media/rtp/MediaFrame.h"
 #include "media/rtp/RtpFrameWriter.h"
 #include "media/rtp/Rtp_VideoStock.h"
 #include "net/link/SeatLinkWorker.h"
@@ -15,10 +17,12 @@
 #include "SeatTransport.h"
 #include "ShareSender.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QUdpSocket>
 #include <QtTest>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -267,6 +271,37 @@ private slots:
         QCOMPARE(queued.at(0)->extra, 0xABCu);
         QCOMPARE(queued.at(1)->head.type, quint32(WireConst::RtpReport));
         QVERIFY(!queued.at(1)->hasExtra);
+        stream.stop();
+    }
+
+    // A picture that does not decode (a frame another host sent with the central's address, say)
+    // damages the pictures after it until the next key frame: the next report, a second after the
+    // last rather than five, asks for one.
+    void undecodablePictureAsksForAKeyFrame()
+    {
+        RtpPackManager hub;
+        VideoReceiveStream stream(&hub, nullptr, [](std::unique_ptr<RtpReportCommand> &) { return false; });
+        VideoReceiveStream::Config config;
+        config.ssrc = 0xABD;
+        config.payloadSize = 1022;
+        config.group = QStringLiteral("230.5.6.7");
+        QVERIFY(stream.start(config));
+        // The test takes the reports the hub's pump would take.
+        hub.stop();
+        QTRY_VERIFY(stream.serverPort() != 0);
+        RtpReceiveCounter &counter = stream.receiver().counter();
+        // A report is taken once; QTRY would ask twice.
+        QVERIFY(QTest::qWaitFor([&] { return counter.tryRecord(false); }, 5000));
+        QVERIFY(!counter.keyFrameWanted);
+        QElapsedTimer sinceReport;
+        sinceReport.start();
+        auto *junk = new MediaFrame(64);
+        std::memset(junk->data, 0xFF, 64);
+        junk->frameKind = 3;
+        QVERIFY(stream.receiver().videoFrames()->push(junk));
+        QVERIFY(QTest::qWaitFor([&] { return counter.tryRecord(false); }, 5000));
+        QVERIFY(counter.keyFrameWanted);
+        QVERIFY2(sinceReport.elapsed() < RtpReceiveCounter::PeriodStep, qPrintable(QString::number(sinceReport.elapsed())));
         stream.stop();
     }
 };

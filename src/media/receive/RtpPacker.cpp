@@ -142,9 +142,10 @@ int RtpPacker::msUntilDue(qint64 now) const
         sooner(std::max(m_video->msUntilDue(), videoSkip));
     if (m_audio && m_audio->msUntilDue() >= 0)
         sooner(std::max(m_audio->msUntilDue(), audioSkip));
-    if (m_counter && m_counter->msUntilReport() >= 0 && (m_video || m_audio)) {
+    const int report = m_counter ? m_counter->msUntilReport(m_video && m_video->expectsKeyFrame()) : -1;
+    if (report >= 0 && (m_video || m_audio)) {
         const int skip = videoSkip < 0 ? audioSkip : audioSkip < 0 ? videoSkip : std::min(videoSkip, audioSkip);
-        sooner(std::max(m_counter->msUntilReport(), skip));
+        sooner(std::max(report, skip));
     }
     return due;
 }

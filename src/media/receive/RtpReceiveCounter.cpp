@@ -83,6 +83,7 @@ void RtpReceiveCounter::reset(int count)
     m_arrivedSum = 0;
     m_sentSum = 0;
     m_active = false;
+    m_undecodable = false;
     keyFrameWanted = false;
 }
 
@@ -140,8 +141,10 @@ void RtpReceiveCounter::noteFrame(int keyFrameCounter, int arrived, int sent)
 
 bool RtpReceiveCounter::tryRecord(bool keyFrameExpected)
 {
-    if (!m_active.load(std::memory_order_acquire) || elapsed() <= m_period)
+    if (!m_active.load(std::memory_order_acquire) || elapsed() <= dueAfter(keyFrameExpected))
         return false;
+    if (m_undecodable.exchange(false, std::memory_order_acq_rel))
+        m_level = 0;
     m_video.record();
     m_audio.record();
     keyFrameWanted = m_level < 1;

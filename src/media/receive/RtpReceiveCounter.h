@@ -18,6 +18,12 @@ public:
     static constexpr int MaxPeriod = 10000;
     static constexpr int PeriodStep = 5000;
     static constexpr int FirstPeriod = 300;
+    // A receiver that wants a key frame (a frame lost or damaged, a picture that did not decode,
+    // the store waiting for one) reports this long after its last report at the latest, so that
+    // the sender hears the wish within about a second; never sooner, so that nothing a host on the
+    // network sends makes a receiver report more than once a second (the sender makes at most one
+    // key frame a second of all the wishes it hears).
+    static constexpr int WishPeriod = 1000;
 
     // One kind's sequence state.
     struct Sequence
@@ -58,14 +64,18 @@ public:
     // One assembled (or passed) frame: its key-frame counter (-1 when no packet of it arrived),
     // the data packets that arrived and the data packets the frame had.
     void noteFrame(int keyFrameCounter, int arrived, int sent);
-    // True when a report is due; the report's figures are then in place.
+    // A picture of the stream did not decode (any thread): the frames after it are damaged until
+    // the next key frame, which the next report asks for as it does for a lost frame.
+    void noteUndecodable() { m_undecodable.store(true, std::memory_order_release); }
+    // True when a report is due; the report's figures are then in place. keyFrameExpected: the
+    // store waits for a key frame.
     bool tryRecord(bool keyFrameExpected);
     // Milliseconds until tryRecord reports, -1 while reports have not started. Pump thread.
-    int msUntilReport() const
+    int msUntilReport(bool keyFrameExpected = false) const
     {
         if (!isActive())
             return -1;
-        return int(std::max<qint64>(0, m_period + 1 - elapsed()));
+        return int(std::max<qint64>(0, dueAfter(keyFrameExpected) + 1 - elapsed()));
     }
 
     int expectedCount() const { return m_video.expected + m_audio.expected; }
@@ -81,6 +91,12 @@ public:
 
 private:
     qint64 elapsed() const { return m_clock ? m_clock() - m_started : m_timer.elapsed(); }
+    // How long after the last report the next one falls due.
+    int dueAfter(bool keyFrameExpected) const
+    {
+        const bool wish = m_level < 1 || keyFrameExpected || m_undecodable.load(std::memory_order_acquire);
+        return wish ? std::min(m_period, WishPeriod) : m_period;
+    }
     void restartTimer();
 
     RtpStockClock m_clock;
@@ -89,6 +105,8 @@ private:
     // Set by the owner's thread when reports start; read by the receiving pump. The clock's start
     // is written before it is set, so a pump that sees it set sees the start too.
     std::atomic<bool> m_active{false};
+    // Set by the thread that decodes the pictures, taken by the next report.
+    std::atomic<bool> m_undecodable{false};
     Sequence m_video;
     Sequence m_audio;
     int m_period = PeriodStep;

@@ -194,6 +194,8 @@ void RtpPlayer::videoLoop()
         const bool key = unit->frameKind == 1 || unit->frameKind == 2;
         if (!m_h264->decode(unit->data, unit->size, unit->time, unit->time2, key)) {
             qCDebug(lcRtpPlayer) << "h264Decoder fail" << unit->frameKind << "frameIndex: " << unit->frameNumber;
+            if (m_undecodable)
+                m_undecodable();
             continue;
         }
         auto *picture = new RawVideoFrame(m_h264->width() * m_h264->height() * 3 / 2);

@@ -56,6 +56,9 @@ public:
     // server got the CPU in time to play it. Before start.
     using SoundTap = std::function<void(const unsigned char *data, int length, double ptsMs)>;
     void setSoundTap(SoundTap tap) { m_soundTap = std::move(tap); }
+    // Called on the picture decode thread for every access unit that does not decode (the
+    // pictures after it are damaged until the next key frame); before start.
+    void setUndecodable(std::function<void()> undecodable) { m_undecodable = std::move(undecodable); }
     // The waiting picture, or null; the caller owns it.
     RawVideoFrame *takeFrame() { return m_presentRing ? m_presentRing->pop() : nullptr; }
 
@@ -102,6 +105,7 @@ private:
     bool m_videoOnly = false;
     std::chrono::milliseconds m_idleBound{1000};
     SoundTap m_soundTap;
+    std::function<void()> m_undecodable;
     VolumeControl *m_volumeControl;
     AudioSpeaker *m_audioSpeaker;
 

@@ -85,6 +85,8 @@ void ScreenSharePresenter::decodeLoop()
             m_lastKey.clear();
             if (!m_decoder->decode(unit->data, unit->size, unit->time, unit->time2, key)) {
                 qDebug() << "h264Decoder fail" << unit->frameKind << "frameIndex: " << unit->frameNumber;
+                if (m_undecodable)
+                    m_undecodable();
                 continue;
             }
             if (key)

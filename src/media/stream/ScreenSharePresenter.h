@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -20,7 +21,9 @@ class MediaFrame;
 // units into I420 pictures, the presenter's own thread moves each into a one-picture presentation
 // ring and emits `presented`. The receiver takes it with takeFrame and keeps it until the next one
 // was shown. A key frame that repeats the unit decoded just before it (a still desktop's key frame,
-// sent again each second) is shown again from the decoder's picture without decoding it.
+// sent again each second) is shown again from the decoder's picture without decoding it. A unit
+// that does not decode is told to the owner (`setUndecodable`): the pictures after it are damaged
+// until the next key frame.
 class ScreenSharePresenter : public QThread
 {
     Q_OBJECT
@@ -45,6 +48,8 @@ public:
     // The longest a thread of the presenter sleeps when nothing notifies it; before start. Tests
     // set it long, so that a missed wake shows as a stalled picture.
     void setIdleBound(std::chrono::milliseconds bound) { m_idleBound = bound; }
+    // Called on the decode thread for every unit that does not decode; before start.
+    void setUndecodable(std::function<void()> undecodable) { m_undecodable = std::move(undecodable); }
     DecodedFrame *takeFrame() { return m_presentRing.pop(); }
     // Key frames shown again from the decoder's picture instead of decoded anew.
     int keyFramesAgain() const { return m_keyFramesAgain.load(); }
@@ -63,6 +68,7 @@ private:
 
     std::atomic<bool> m_started{false};
     std::chrono::milliseconds m_idleBound{1000};
+    std::function<void()> m_undecodable;
     RingQueue<MediaFrame> *m_input = nullptr;
     std::unique_ptr<H264Decoder> m_decoder;
     // Decode thread: the last unit decoded when it was a key frame (empty otherwise).

@@ -23,6 +23,9 @@ VideoLivePresentModule::VideoLivePresentModule(SeatLinkWorker *link, TransUdper 
                })
 {
     connect(&m_player, &RtpPlayer::presented, this, &VideoLivePresentModule::onPresented, Qt::QueuedConnection);
+    // The player decodes the stream's pictures; one that does not decode asks for a key frame. The
+    // player stops before the stream.
+    m_player.setUndecodable([this] { m_stream.noteUndecodable(); });
     if (m_link)
         m_link->addPeerHandler(this, [this](const RtpPeerCommand &peer) { return takePeer(peer); });
 }

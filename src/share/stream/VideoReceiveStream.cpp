@@ -68,6 +68,7 @@ bool VideoReceiveStream::start(const Config &config)
         return true;
 
     m_presenter = std::make_unique<ScreenSharePresenter>();
+    m_presenter->setUndecodable([this] { noteUndecodable(); });
     connect(m_presenter.get(), &ScreenSharePresenter::presented, this, &VideoReceiveStream::onPresented,
             Qt::QueuedConnection);
     m_presenter->start(m_receiver.videoFrames());
@@ -99,6 +100,11 @@ void VideoReceiveStream::onPresented()
         // The picture shown before stays alive until this one was handed on.
         m_held = std::move(decoded);
     }
+}
+
+void VideoReceiveStream::noteUndecodable()
+{
+    m_receiver.counter().noteUndecodable();
 }
 
 bool VideoReceiveStream::connectTo(const QString &address, quint16 port)

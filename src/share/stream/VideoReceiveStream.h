@@ -26,7 +26,7 @@ class TransUdper;
 // names), offers its own store to other receivers through a retransmission server of its own,
 // decodes the frames and hands every picture on through `receiveFrame`, keeping it alive until the
 // next one was handed on. It turns the reception counter into receive reports (code 101, or 102
-// when a key frame is wanted) for the report sink; the first report after the own server listens
+// when a key frame is wanted: a frame was lost or did not decode) for the report sink; the first report after the own server listens
 // carries that server's port and the stream id. GUI thread, but for the report sink, which the
 // receive hub's pump thread calls.
 class VideoReceiveStream : public QObject, public IStatisticsObserver
@@ -67,6 +67,9 @@ public:
 
     // The peer to ask for lost packets (port 0: none).
     bool connectTo(const QString &address, quint16 port);
+    // A picture of the stream did not decode (any thread, while started): the next report asks for
+    // a key frame. The own presenter tells it; an owner that decodes the frames itself tells it too.
+    void noteUndecodable();
 
     // The own retransmission server's port once it listens, else 0.
     quint16 serverPort() const { return m_serverPort.load(); }
