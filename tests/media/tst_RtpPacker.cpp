@@ -291,9 +291,9 @@ void tst_RtpPacker::storeGrowsForAFarFrame()
     }
     r.packer.stopThreads();
     QVERIFY(r.video.tableSize() > before);
-    // The run's last frame waits; the first one, a key frame never completed, was given up while
-    // the numbers were quiet.
-    QCOMPARE(r.video.pendingCount(), 1);
+    // The run's last frame waits, and so does the first one: a key frame never completed does not
+    // end the reader's wait for a key frame, so it is given up only with the wait's time-out.
+    QCOMPARE(r.video.pendingCount(), 2);
 }
 
 // Each store's freeing thread sleeps until its store says a slot may go, bounded by a second as a

@@ -178,23 +178,30 @@ void tst_Rtp_AudioStock::numbersFarFromTheWindow_data()
 {
     QTest::addColumn<int>("first");   // first sequence number of the packets that come from far away
     QTest::addColumn<int>("count");   // how many, in sequence
+    QTest::addColumn<bool>("coming"); // the real sound goes on between them, 20 ms apart
     QTest::addColumn<bool>("restart"); // the store follows them
-    QTest::newRow("one forged packet 5000 ahead") << FirstSequence + 5000 << 1 << false;
-    QTest::newRow("one forged packet 5000 behind") << FirstSequence - 5000 << 1 << false;
+    QTest::newRow("one forged packet 5000 ahead") << FirstSequence + 5000 << 1 << false << false;
+    QTest::newRow("one forged packet 5000 behind") << FirstSequence - 5000 << 1 << false << false;
     QTest::newRow("one forged packet just past the window")
-        << FirstSequence + 10 + RtpConst::AudioJumpWindow << 1 << false;
-    QTest::newRow("seven in sequence") << FirstSequence + 30000 << RtpConst::RestartRunPackets - 1 << false;
+        << FirstSequence + 10 + RtpConst::AudioJumpWindow << 1 << false << false;
+    QTest::newRow("seven in sequence") << FirstSequence + 30000 << RtpConst::RestartRunPackets - 1 << false << false;
     QTest::newRow("eight in sequence: the sender started over") << FirstSequence + 30000
-                                                                << RtpConst::RestartRunPackets << true;
+                                                                << RtpConst::RestartRunPackets << false << true;
+    QTest::newRow("eight in sequence while the sound still comes") << FirstSequence + 30000
+                                                                   << RtpConst::RestartRunPackets << true << false;
+    QTest::newRow("twenty in sequence, 100 behind, while the sound still comes")
+        << FirstSequence - 100 << 20 << true << false;
 }
 
 // One packet far from the newest number takes no slot and moves nothing: the sound goes on (a
 // forged sequence number 5000 ahead used to stop it for good). Only a run of such packets in
-// sequence, as a sender that really started over sends, makes the store follow them.
+// sequence, as a sender that really started over sends, makes the store follow them, and only once
+// the sound it plays went quiet.
 void tst_Rtp_AudioStock::numbersFarFromTheWindow()
 {
     QFETCH(int, first);
     QFETCH(int, count);
+    QFETCH(bool, coming);
     QFETCH(bool, restart);
     SoundReceiver r;
     const auto real = stream(40);
@@ -207,22 +214,35 @@ void tst_Rtp_AudioStock::numbersFarFromTheWindow()
     };
     putReal(0, 10);
     const int size = r.stock.tableSize();
-    // The store follows other numbers only once its own went quiet.
-    r.clock += RtpConst::RestartQuietMs;
-    r.put(stream(count, first, "x", "y"));
+    const auto forged = stream(count, first, "x", "y");
+    if (coming) {
+        for (int i = 0; i < count; ++i) {
+            r.clock += 20;
+            putReal(10 + i, 11 + i);
+            Speex_Rtp_Data *p = received(*forged[size_t(i)]);
+            if (r.stock.write(p) != 0)
+                delete p;
+        }
+    } else {
+        // The store follows other numbers only once its own went quiet.
+        r.clock += RtpConst::RestartQuietMs;
+        r.put(forged);
+    }
     QCOMPARE(r.stock.tableSize(), size);
     QCOMPARE(r.stock.restartCount(), restart ? 1 : 0);
-    QCOMPARE(r.stock.farCount(), restart ? count - 1 : count);
+    if (!coming)
+        QCOMPARE(r.stock.farCount(), restart ? count - 1 : count);
     QStringList expected;
-    for (int i = 0; i < 10; ++i)
+    const int before = coming ? 10 + count : 10;
+    for (int i = 0; i < before; ++i)
         expected << QString("f%1@%2").arg(i).arg(1000 + i * 20);
     if (restart) {
         // The packets of the run before the last were dropped; from the last one on the store
         // follows the new numbers.
         expected << QString("x%1@%2").arg(count - 1).arg(1000 + (count - 1) * 20);
     } else {
-        putReal(10, 40);
-        for (int i = 10; i < 40; ++i)
+        putReal(before, 40);
+        for (int i = before; i < 40; ++i)
             expected << QString("f%1@%2").arg(i).arg(1000 + i * 20);
     }
     r.clock += 501;

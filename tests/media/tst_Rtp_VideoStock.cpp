@@ -101,6 +101,27 @@ struct RtpVideoStockReceiver
         return results;
     }
 
+    // Writes a packet as the receive driver does: the table grows when the packet asks for it, and
+    // a packet the store does not keep is deleted.
+    int take(H264_Rtp_Data *p)
+    {
+        int result = stock.write(p);
+        if (result > 0)
+            result = stock.expand(result) ? stock.write(p) : -1;
+        if (result != 0)
+            delete p;
+        return result;
+    }
+
+    // The steps until none moves, with the freeing of the expired slots beside them.
+    QList<int> settle(QList<QByteArray> *frames = nullptr)
+    {
+        QList<int> out = drain(frames);
+        while (stock.expireStep() || stock.freeExpired()) {
+        }
+        return out;
+    }
+
     // Runs the decode, NACK and read steps until none moves; returns the frame numbers handed out.
     QList<int> drain(QList<QByteArray> *frames = nullptr)
     {
@@ -160,6 +181,8 @@ private slots:
     void jumpBounds();
     void forgedAddressWhileTheStreamRuns_data();
     void forgedAddressWhileTheStreamRuns();
+    void forgerThatStops_data();
+    void forgerThatStops();
     void leaseHeldThroughGrowth();
 };
 
@@ -681,20 +704,27 @@ void tst_Rtp_VideoStock::senderThatStartedOver_data()
     QTest::addColumn<bool>("replayed"); // one packet over and over
     QTest::addColumn<int>("apart");     // ms between the packets
     QTest::addColumn<int>("scatter");   // frame numbers added to each packet's, times its index
+    QTest::addColumn<int>("quiet");     // ms the old numbers had been quiet before the run
     QTest::addColumn<bool>("restart");
     const int gap = RtpConst::RestartRunGapMs;
-    QTest::newRow("eight packets in sequence") << RtpConst::RestartRunPackets << false << false << 0 << 0 << true;
-    QTest::newRow("seven packets in sequence") << RtpConst::RestartRunPackets - 1 << false << false << 0 << 0 << false;
-    QTest::newRow("a key frame of three packets") << RtpConst::RestartKeyRunPackets << true << false << 0 << 0 << true;
+    const int quiet = RtpConst::RestartQuietMs;
+    QTest::newRow("eight packets in sequence") << RtpConst::RestartRunPackets << false << false << 0 << 0 << quiet
+                                               << true;
+    QTest::newRow("eight packets in sequence, just under a second after the old numbers")
+        << RtpConst::RestartRunPackets << false << false << 0 << 0 << quiet - 1 << false;
+    QTest::newRow("seven packets in sequence") << RtpConst::RestartRunPackets - 1 << false << false << 0 << 0 << quiet
+                                               << false;
+    QTest::newRow("a key frame of three packets") << RtpConst::RestartKeyRunPackets << true << false << 0 << 0 << quiet
+                                                  << true;
     QTest::newRow("a key frame's first two packets") << RtpConst::RestartKeyRunPackets - 1 << true << false << 0 << 0
-                                                     << false;
-    QTest::newRow("one packet eight times") << RtpConst::RestartRunPackets << true << true << 0 << 0 << false;
+                                                     << quiet << false;
+    QTest::newRow("one packet eight times") << RtpConst::RestartRunPackets << true << true << 0 << 0 << quiet << false;
     QTest::newRow("eight packets in sequence, each a second apart") << RtpConst::RestartRunPackets << false << false
-                                                                    << gap << 0 << true;
+                                                                    << gap << 0 << quiet << true;
     QTest::newRow("eight packets in sequence, each just over a second apart")
-        << RtpConst::RestartRunPackets << false << false << gap + 1 << 0 << false;
+        << RtpConst::RestartRunPackets << false << false << gap + 1 << 0 << quiet << false;
     QTest::newRow("eight packets in sequence, their numbers scattered")
-        << RtpConst::RestartRunPackets << false << false << 0 << 1000 << false;
+        << RtpConst::RestartRunPackets << false << false << 0 << 1000 << quiet << false;
 }
 
 // A sender that started over (its encoder's counters begin anywhere) is followed once a run of its
@@ -706,6 +736,7 @@ void tst_Rtp_VideoStock::senderThatStartedOver()
     QFETCH(bool, replayed);
     QFETCH(int, apart);
     QFETCH(int, scatter);
+    QFETCH(int, quiet);
     QFETCH(bool, restart);
     Source source;
     RtpVideoStockReceiver r;
@@ -724,8 +755,8 @@ void tst_Rtp_VideoStock::senderThatStartedOver()
     renumber(restarted.frame(key ? 1 : 3, 2));
     renumber(restarted.frame(3, 2));
     renumber(restarted.frame(3, 2));
-    // The old numbers went quiet.
-    r.clock += RtpConst::RestartQuietMs;
+    // The old numbers went quiet (their packets came at 0).
+    r.clock = quiet;
     for (int i = 0; i < packets; ++i) {
         const H264_Rtp_Data &model = *newFrames[size_t(replayed ? 0 : i)];
         H264_Rtp_Data *p = forged(model, quint16(model.extension.frameCounter + i * scatter), model.header.sequenceNumber);
@@ -831,11 +862,21 @@ void tst_Rtp_VideoStock::jumpBounds()
 void tst_Rtp_VideoStock::forgedAddressWhileTheStreamRuns_data()
 {
     QTest::addColumn<QString>("attack");
-    QTest::newRow("creep: 200 packets, each 24 frames after the last") << "creep";
-    QTest::newRow("three far-ahead key packets every 1.4 s") << "restart";
-    QTest::newRow("one packet per frame with another k, just before the real ones") << "k";
-    QTest::newRow("one packet per frame with another m, just before the real ones") << "m";
-    QTest::newRow("a k = 1 packet for each frame, just before the real ones") << "k1";
+    QTest::addColumn<bool>("looks"); // the reader looks after every packet, as the receive driver does
+    QTest::addColumn<int>("from");   // the frame the attack begins at
+    QTest::newRow("creep: 200 packets, each 24 frames after the last") << "creep" << false << 5;
+    QTest::newRow("creep, reader looks between") << "creep" << true << 5;
+    // The table holds 375 slots: the creep begins once the write head has gone round it.
+    QTest::newRow("creep after the table wrapped, reader looks between") << "creep" << true << 400;
+    QTest::newRow("three far-ahead key packets every 1.4 s") << "restart" << false << 5;
+    QTest::newRow("one packet per frame with another k, just before the real ones") << "k" << false << 1;
+    QTest::newRow("one packet per frame with another k, reader looks between") << "k" << true << 1;
+    QTest::newRow("one packet per frame with another m, just before the real ones") << "m" << false << 1;
+    QTest::newRow("one packet per frame with another m, reader looks between") << "m" << true << 1;
+    QTest::newRow("a k = 1 packet for each frame, just before the real ones") << "k1" << false << 1;
+    QTest::newRow("a k = 1 frame of another interval for each frame, reader looks between") << "k1" << true << 1;
+    QTest::newRow("four packets per frame with another k, just before the real ones") << "kkkk" << false << 1;
+    QTest::newRow("a packet with another k three times, after the real ones") << "again" << false << 1;
 }
 
 // Another host that sends with the sender's own address, so that no address rule sees it, reads
@@ -845,7 +886,9 @@ void tst_Rtp_VideoStock::forgedAddressWhileTheStreamRuns_data()
 void tst_Rtp_VideoStock::forgedAddressWhileTheStreamRuns()
 {
     QFETCH(QString, attack);
-    constexpr int Frames = 150;
+    QFETCH(bool, looks);
+    QFETCH(int, from);
+    const int frames = from + 150;
     Source source;
     Source forger;
     forger.frames = 1000; // other picture bytes
@@ -853,14 +896,6 @@ void tst_Rtp_VideoStock::forgedAddressWhileTheStreamRuns()
     RtpVideoStockReceiver r;
     QList<QByteArray> expected;
     QList<QByteArray> shown;
-    // As the receive driver writes: the table grows when a packet asks for it.
-    const auto write = [](Rtp_VideoStock &stock, H264_Rtp_Data *p) {
-        int result = stock.write(p);
-        if (result > 0)
-            result = stock.expand(result) ? stock.write(p) : -1;
-        if (result != 0)
-            delete p;
-    };
     const auto inject = [&](const H264_Rtp_Data &model, quint16 frame, quint16 sequence, int k = 0, int m = -1) {
         H264_Rtp_Data *p = forged(model, frame, sequence);
         if (k > 0 || m >= 0) {
@@ -868,55 +903,201 @@ void tst_Rtp_VideoStock::forgedAddressWhileTheStreamRuns()
             p->extension.m = quint8(m >= 0 ? m : p->extension.m);
             p->writePacket();
         }
-        write(r.stock, p);
+        r.take(p);
+        if (looks)
+            r.drain(&shown);
     };
-    quint16 creep = quint16(lastFrameOf(source) + 24);
+    quint16 creep = 0;
+    int creeping = 0;
     quint16 farSequence = 30000;
-    for (int f = 0; f < Frames; ++f) {
+    for (int f = 0; f < frames; ++f) {
         const int k = 1 + f % 3;
         const quint16 next = quint16(lastFrameOf(source) + 1);
         const quint16 nextSequence = source.writer.nextSequence();
-        if (attack == "creep" && f >= 5 && f < 55) {
+        if (f == from)
+            creep = quint16(next + 23);
+        if (attack == "creep" && f >= from && creeping < 200) {
             // The first packet of a key frame, never whole: what it costs is where it moves the store.
             const auto part = forger.frame(1, 3);
-            for (int i = 0; i < 4; ++i, creep = quint16(creep + 24))
+            for (int i = 0; i < 4; ++i, ++creeping, creep = quint16(creep + 24))
                 inject(*part[0], creep, quint16(nextSequence + 20000 + i));
         } else if (attack == "restart" && f % 35 == 5) {
             const auto key = forger.frame(1, 3);
             for (int i = 0; i < 3; ++i)
                 inject(*key[size_t(i)], quint16(next + 5000), farSequence++);
-        } else if (attack == "k" && f >= 1) {
+        } else if (attack == "k" && f >= from) {
             inject(*forger.frame(3, 4)[0], next, nextSequence, k + 1);
-        } else if (attack == "m" && f >= 1) {
+        } else if (attack == "m" && f >= from) {
             inject(*forger.frame(3, k)[0], next, nextSequence, k, 2);
-        } else if (attack == "k1" && f >= 1) {
+        } else if (attack == "k1" && f >= from) {
             inject(*forger.frame(3, 1)[0], next, quint16(nextSequence + 20000));
+        } else if (attack == "kkkk" && f >= from) {
+            // Four packets of one other telling: as many as the frame's own, or more.
+            const auto other = forger.frame(3, 5);
+            for (int i = 0; i < 4; ++i)
+                inject(*other[size_t(i)], next, quint16(nextSequence + 20000 + i));
         }
         for (const auto &p : source.frame(f % 25 ? 3 : 1, k)) {
-            write(clean.stock, received(*p));
-            write(r.stock, received(*p));
+            clean.take(received(*p));
+            r.take(received(*p));
+            if (looks)
+                r.drain(&shown);
+        }
+        if (attack == "again" && f >= from) {
+            // The same packet again and again: it stands against the frame once.
+            const auto other = forger.frame(3, 4);
+            for (int i = 0; i < 3; ++i)
+                inject(*other[0], next, quint16(nextSequence + 20000));
         }
         clean.clock += 40;
         r.clock += 40;
-        clean.drain(&expected);
-        r.drain(&shown);
-        for (Rtp_VideoStock *stock : {&clean.stock, &r.stock}) {
-            while (stock->expireStep() || stock->freeExpired()) {
-            }
-        }
+        clean.settle(&expected);
+        r.settle(&shown);
     }
     clean.clock += 1000;
     r.clock += 1000;
     clean.drain(&expected);
     r.drain(&shown);
 
-    QCOMPARE(expected.size(), Frames);
+    QCOMPARE(expected.size(), frames);
     QVERIFY2(shown == expected, qPrintable(QString("%1 of %2 real frames not shown, %3 shown in all")
                                                .arg(int(std::count_if(expected.begin(), expected.end(),
                                                                       [&](const QByteArray &e) { return !shown.contains(e); })))
-                                               .arg(Frames)
+                                               .arg(frames)
                                                .arg(shown.size())));
     QCOMPARE(r.stock.restartCount(), 0);
+}
+
+void tst_Rtp_VideoStock::forgerThatStops_data()
+{
+    QTest::addColumn<QString>("attack");
+    QTest::addColumn<int>("frameMs"); // the real stream's frame interval; it sends a key frame each second
+    QTest::addColumn<int>("seconds"); // how long the forger sends
+    QTest::addColumn<int>("rate");    // its packets a second
+    // A still screen sends its picture again as a key frame about once a second; the forger's own
+    // one-packet frames continue the stream's numbers.
+    QTest::newRow("still screen, the forger's frames for 12 s, 25 a second") << "still" << 1000 << 12 << 25;
+    QTest::newRow("still screen, the forger's frames for 45 s, 25 a second") << "still" << 1000 << 45 << 25;
+    QTest::newRow("still screen, 12 s at 8 a second: its numbers stay inside the window") << "still" << 1000 << 12 << 8;
+    // The reader waits for a key frame (the real one was lost) and a whole one-packet key frame
+    // numbered 20 frames ahead (2.5 s at 8 frames a second) draws it there.
+    QTest::newRow("8 frames a second, a whole key frame 20 ahead while the reader waits for one")
+        << "lure" << 125 << 0 << 0;
+    // The first packets of key frames, each 24 frames after the last, four per frame, and the
+    // receiving thread held up for 400 ms once: the reader passes the frames it missed and goes on
+    // through the slots the forger made, ahead of the stream.
+    QTest::newRow("8 frames a second, creep with the reader held up once") << "creep" << 125 << 6 << 32;
+}
+
+// A forger that stops leaves the store to the real sender within about a second, whatever numbers
+// it used: from a second after its last packet on (and the next key frame), every real frame is
+// shown again.
+void tst_Rtp_VideoStock::forgerThatStops()
+{
+    QFETCH(QString, attack);
+    QFETCH(int, frameMs);
+    QFETCH(int, seconds);
+    QFETCH(int, rate);
+    constexpr int Tick = 5;
+    constexpr qint64 Begin = 3000;
+    const bool still = attack == "still";
+    const qint64 end = Begin + seconds * 1000;
+    Source source;
+    Source forger;
+    forger.frames = 1000; // other picture bytes
+    RtpVideoStockReceiver r;
+    RtpVideoStockReceiver clean;
+    QList<QByteArray> shown;
+    struct Real
+    {
+        qint64 at;
+        QByteArray picture;
+    };
+    QList<Real> real;
+    qint64 lastForged = -1;
+    int forgedCount = 0;
+    quint16 forgedNumber = 0;
+    quint16 creep = 0;
+    // Packets written late, all at once, while the receiving thread is held up.
+    std::vector<H264_Rtp_Data *> held;
+    const qint64 holdFrom = Begin + 2000;
+    const auto take = [&](H264_Rtp_Data *p) {
+        if (r.clock >= holdFrom && r.clock < holdFrom + 400 && attack == "creep") {
+            held.push_back(p);
+            return;
+        }
+        for (H264_Rtp_Data *late : held) {
+            r.take(late);
+            r.settle(&shown);
+        }
+        held.clear();
+        r.take(p);
+        r.settle(&shown);
+    };
+    const auto forge = [&](const H264_Rtp_Data &model, quint16 frame, quint16 sequence) {
+        take(forged(model, frame, sequence));
+        lastForged = r.clock;
+    };
+    const qint64 stop = end + 8000;
+    int frame = 0;
+    for (r.clock = 0; r.clock < stop; r.clock += Tick) {
+        const qint64 t = r.clock;
+        if (t % frameMs == 0) {
+            const bool key = still || frame % (1000 / frameMs) == 0;
+            // A real key frame is lost half a second before the lure: the reader waits for the next.
+            const bool lost = attack == "lure" && t == Begin - 1000;
+            const auto packets = source.frame(key ? 1 : 3, still ? 3 : 1 + frame % 3);
+            ++frame;
+            // What a receiver that hears only the sender shows of it.
+            QList<QByteArray> whole;
+            clean.clock = t;
+            clean.put(packets);
+            clean.settle(&whole);
+            if (!lost) {
+                real.append({t, whole.value(0)});
+                for (const auto &p : packets)
+                    take(received(*p));
+            }
+        }
+        if (t == Begin)
+            forgedNumber = creep = quint16(lastFrameOf(source));
+        if (attack == "lure" && t == Begin - 500) {
+            const auto key = forger.frame(1, 1);
+            forge(*key[0], quint16(lastFrameOf(source) + 20), quint16(source.writer.nextSequence() + 20000));
+        }
+        if (t >= Begin && t < end && rate > 0 && (t - Begin) % (1000 / rate) == 0) {
+            if (still) {
+                // A frame of its own, of the stream's key-frame interval: whole, and shown.
+                forgedNumber = quint16(forgedNumber + 1);
+                H264_Rtp_Data *p = forged(*forger.frame(3, 1)[0], forgedNumber, quint16(20000 + forgedCount));
+                p->extension.keyFrameCounter = quint16(source.writer.keyFrameCounter());
+                p->writePacket();
+                take(p);
+                lastForged = t;
+            } else if (attack == "creep") {
+                creep = quint16(creep + 24);
+                forge(*forger.frame(1, 3)[0], creep, quint16(20000 + forgedCount));
+            }
+            ++forgedCount;
+        }
+        r.settle(&shown);
+    }
+    r.clock += 1000;
+    r.settle(&shown);
+    QVERIFY(lastForged >= 0);
+    // Each real frame shown (+) or not (-), for the failure text.
+    QString story;
+    for (const Real &f : real)
+        story += shown.contains(f.picture) ? '+' : '-';
+    // The first real frame from which on every real frame was shown, and when it came.
+    int from = real.size();
+    while (from > 0 && shown.contains(real[from - 1].picture))
+        --from;
+    QVERIFY2(from < real.size(), qPrintable("the last real frame not shown: " + story));
+    const qint64 back = real[from].at - lastForged;
+    QVERIFY2(back <= RtpConst::RestartQuietMs + 1000 + frameMs,
+             qPrintable(QString("real frames shown again %1 ms after the forger's last packet: %2").arg(back).arg(story)));
+    QCOMPARE(r.stock.tableSize(), RtpConst::StockSlots);
 }
 
 // A retransmission reader that keeps its lease while the writer grows the table (it waits on a

@@ -21,8 +21,8 @@
 // read <= write in ring order), the store's parameters and counters, expiry and freeing of old slots,
 // growing, and the retransmission readers' leases. What a slot holds and how the decode, nack and
 // read cursors move is the store's own.
-// Slot is built from its packet number and creation time and has an atomic `lastWrite` time; Number
-// names the packet number it keeps (frame or sequence number).
+// Slot is built from its packet number and creation time, kept as `created`, and has an atomic
+// `lastWrite` time; Number names the packet number it keeps (frame or sequence number).
 template <typename Slot, quint16 Slot::*Number>
 class RtpSlotRing
 {
@@ -102,8 +102,9 @@ protected:
     // goes. A number a small step after the newest one, within the window, first gets slots for
     // itself and every number skipped (lead slots before the very first packet), when the table has
     // room. Any other number gets no slot, unless it completes a run of such packets that shows the
-    // sender started over while nothing came inside the window: the numbers then go on from the
-    // run's first one (or from the newest, inside the window).
+    // sender started over (or that its numbers are behind the store's) while nothing came inside the
+    // window: the numbers then go on from the run's first one (or from the newest, a jump ahead
+    // inside the window).
     Place place(quint16 number, quint16 sequence, bool key, int lead);
     // The slot kept for number: the newest one or, counting back from it, one not yet expired; else -1.
     int keptSlot(quint16 number) const;
@@ -179,6 +180,8 @@ private:
     int unread();
     // The first of the ages a cursor step waits for that slot's last write to reach, still ahead.
     qint64 dueOf(int slot, qint64 t) const;
+    // The reader's cursor (the decode cursor's, in a store without a reader) passed the slot.
+    bool passed(int slot) const;
     bool near(quint16 a, quint16 b) const;
     // Counts a far packet into the run; true when the run shows a restart.
     bool restartDue(quint16 number, quint16 sequence, bool key, qint64 t);
@@ -311,6 +314,12 @@ int RtpSlotRing<Slot, Number>::unread()
 }
 
 template <typename Slot, quint16 Slot::*Number>
+bool RtpSlotRing<Slot, Number>::passed(int slot) const
+{
+    return m_window > 0 && behind(slot, (m_depth > 0 ? m_read : m_decode).load());
+}
+
+template <typename Slot, quint16 Slot::*Number>
 bool RtpSlotRing<Slot, Number>::near(quint16 a, quint16 b) const
 {
     int gap = 0;
@@ -359,26 +368,34 @@ typename RtpSlotRing<Slot, Number>::Place RtpSlotRing<Slot, Number>::place(quint
         // other, would walk the store away from the stream.
         const bool inWindow = m_window <= 0 || (ahead ? unread() + gap : gap) < m_window;
         const bool small = m_window <= 0 || (inWindow && gap < std::max(1, m_smallJump));
+        // While the stream still arrives inside the window, a run elsewhere is another host's.
+        const auto quiet = [&] { return t - m_lastNear >= RtpConst::RestartQuietMs; };
         if (!ahead) {
             result.slot = keptSlot(number);
-            // Kept, or an old number the table let go of: no restart.
-            if (result.slot >= 0 || inWindow) {
-                if (result.slot >= 0) {
-                    m_run = FarRun();
-                    m_lastNear = t;
-                }
+            if (result.slot >= 0 && !passed(result.slot)) {
+                m_run = FarRun();
+                m_lastNear = t;
                 return result;
             }
+            // A packet for a slot the reader passed is kept for the retransmission readers, and is
+            // no news of the stream; a late one for a slot made lately tells nothing more.
+            if (result.slot >= 0 && t - m_slots[size_t(result.slot)]->created < RtpConst::RestartQuietMs)
+                return result;
+            // An old number: one the table let go of (dropped), or one whose slot the reader passed
+            // a while after it was made. A run of them shows that the stream's numbers are behind
+            // the store's (another host sent numbers ahead of a still or slow stream, or drew the
+            // reader ahead of it, and stopped): the store then follows the stream's.
+            if (inWindow && (m_window <= 0 || !restartDue(number, sequence, key, t) || !quiet()))
+                return result;
         }
-        if (!small) {
-            // While the stream still arrives inside the window, a run elsewhere is another host's.
-            const bool quiet = t - m_lastNear >= RtpConst::RestartQuietMs;
-            if (!restartDue(number, sequence, key, t) || !quiet) {
+        const bool old = !ahead && inWindow; // and its run is due: it restarts the store
+        if (!small || old) {
+            if (!old && (!restartDue(number, sequence, key, t) || !quiet())) {
                 ++m_far;
                 result.far = true;
                 return result;
             }
-            if (!inWindow) {
+            if (!inWindow || old) {
                 int span = 0;
                 gap = RtpSeq::after(number, m_run.first, span) ? span + 1 : 0;
                 result.restarted = true;

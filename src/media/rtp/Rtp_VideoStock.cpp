@@ -152,6 +152,11 @@ void takeFirst(VideoGroup *group, H264_Rtp_Data *p)
     group->filled.store(true, std::memory_order_release);
 }
 
+bool sameBytes(const H264_Rtp_Data *a, const H264_Rtp_Data *b)
+{
+    return a->wireLength() == b->wireLength() && std::memcmp(a->buffer, b->buffer, size_t(b->wireLength())) == 0;
+}
+
 bool agrees(const VideoGroup *group, const H264_Rtp_Data *p)
 {
     return p->extension.k == group->k && p->extension.m == group->m
@@ -179,6 +184,15 @@ void swapTellings(VideoGroup &a, VideoGroup &b)
     std::swap(a.frameTime, b.frameTime);
 }
 
+// Whether telling a tells the frame better than telling b: a whole frame before one that is not,
+// else the one that holds more packets.
+bool tellsBetter(const VideoGroup &a, const VideoGroup &b)
+{
+    if (a.isWhole() != b.isWhole())
+        return a.isWhole();
+    return a.packetCount() > b.packetCount();
+}
+
 // A slot after a frame that just came whose wait starts anew: empty, or holding less than a frame
 // (a packet another host sent ahead of the frame's own must not make the frame look old).
 bool waitsForPackets(const VideoGroup *next)
@@ -198,15 +212,13 @@ void Rtp_VideoStock::fillGroup(int slot, H264_Rtp_Data *p)
     waitAfter(slot, t, waitsForPackets);
     if (m_debug && group->keyFlag)
         qDebug() << "fillFirstData isKeyFrame" << group->frameNumber;
-    if (m_expectKey && group->keyFlag)
-        unexpectKeyFrame(slot);
+    keyFrameWhole(slot);
 }
 
 int Rtp_VideoStock::addPacket(int slot, H264_Rtp_Data *p)
 {
     VideoGroup *group = m_slots[size_t(slot)];
     if (!agrees(group, p)) {
-        ++group->rivals;
         ++m_dropped;
         keepRival(slot, p);
         return -1;
@@ -214,9 +226,8 @@ int Rtp_VideoStock::addPacket(int slot, H264_Rtp_Data *p)
     std::atomic<H264_Rtp_Data *> &entry = group->packets[size_t(p->extension.packetNumber - 1)];
     if (const H264_Rtp_Data *present = entry.load()) {
         // The same packet again is a duplicate; other bytes under its number are a second sender's.
-        if (present->wireLength() != p->wireLength()
-            || std::memcmp(present->buffer, p->buffer, size_t(p->wireLength())) != 0) {
-            ++group->rivals;
+        if (!sameBytes(present, p)) {
+            group->strayed = true;
             ++m_dropped;
         }
         return -1;
@@ -229,12 +240,10 @@ int Rtp_VideoStock::addPacket(int slot, H264_Rtp_Data *p)
     } else {
         ++group->dataCount;
         // Parity packets carry no marker, so a key frame whose first arrival was parity learns it here.
-        if (p->header.marker && !group->keyFlag) {
+        if (p->header.marker)
             group->keyFlag = true;
-            if (m_expectKey)
-                unexpectKeyFrame(slot);
-        }
     }
+    keyFrameWhole(slot);
     if (group->isRebuildable() && t - group->created >= m_delay)
         decodeGroup(group);
     return 0;
@@ -244,8 +253,19 @@ void Rtp_VideoStock::keepRival(int slot, const H264_Rtp_Data *p)
 {
     VideoGroup *group = m_slots[size_t(slot)];
     VideoGroup *other = group->other.get();
-    if (other && (!agrees(other, p) || other->packets[size_t(p->extension.packetNumber - 1)].load()))
-        return;
+    if (other) {
+        // A packet of a third telling, or other bytes under a number the other telling holds, tells
+        // no more than that the frame is contested; one it holds already is a duplicate.
+        if (!agrees(other, p)) {
+            group->strayed = true;
+            return;
+        }
+        if (const H264_Rtp_Data *held = other->packets[size_t(p->extension.packetNumber - 1)].load()) {
+            if (!sameBytes(held, p))
+                group->strayed = true;
+            return;
+        }
+    }
     auto copy = std::make_unique<H264_Rtp_Data>();
     if (!copy->parse(p->buffer, p->wireLength(), m_payloadSize))
         return;
@@ -263,19 +283,16 @@ void Rtp_VideoStock::keepRival(int slot, const H264_Rtp_Data *p)
     const bool parity = copy->isParity();
     other->packets[size_t(p->extension.packetNumber - 1)].store(copy.release(), std::memory_order_release);
     ++(parity ? other->parityCount : other->dataCount);
-    if (other->packetCount() <= group->packetCount())
+    if (!tellsBetter(*other, *group))
         return;
     // The packets the group held now stand against it, in place of the ones it takes.
-    const int rivals = group->rivals.load() - other->packetCount() + group->packetCount();
     {
         std::unique_lock<std::shared_mutex> table(m_table);
         swapTellings(*group, *other);
-        group->rivals = rivals;
     }
     if (m_debug)
         qDebug() << "frame" << group->frameNumber << "taken from the packets that disagreed";
-    if (m_expectKey && group->keyFlag)
-        unexpectKeyFrame(slot);
+    keyFrameWhole(slot);
     if (group->isRebuildable() && t - group->created >= m_delay)
         decodeGroup(group);
 }
@@ -362,6 +379,18 @@ bool Rtp_VideoStock::expand(int n)
     return true;
 }
 
+bool Rtp_VideoStock::believed(VideoGroup *group)
+{
+    return !group->broken && (group->rivals() == 0 || (group->isComplete() && paritySound(group)));
+}
+
+void Rtp_VideoStock::keyFrameWhole(int slot)
+{
+    VideoGroup *group = m_slots[size_t(slot)];
+    if (m_expectKey && group->keyFlag && group->isWhole() && believed(group))
+        unexpectKeyFrame(slot);
+}
+
 void Rtp_VideoStock::unexpectKeyFrame(int slot)
 {
     const int read = m_read.load();
@@ -383,14 +412,10 @@ void Rtp_VideoStock::unexpectKeyFrame(int slot)
 void Rtp_VideoStock::expectKeyFrame()
 {
     m_expectKey = true;
-    // A key frame already stored ahead ends the wait at once instead of after the groups before it
-    // have aged.
-    for (int s = m_read.load(); s != m_write.load(); s = step(s)) {
-        if (m_slots[size_t(s)]->isFilled() && m_slots[size_t(s)]->keyFlag) {
-            unexpectKeyFrame(s);
-            return;
-        }
-    }
+    // A whole key frame already stored ahead ends the wait at once instead of after the groups
+    // before it have aged.
+    for (int s = m_read.load(); s != m_write.load() && m_expectKey; s = step(s))
+        keyFrameWhole(s);
 }
 
 bool Rtp_VideoStock::paritySound(VideoGroup *group)
@@ -463,8 +488,7 @@ bool Rtp_VideoStock::readFrame(std::unique_ptr<MediaFrame> &frame, FrameReadInfo
     VideoGroup *group = m_slots[size_t(slot)];
     const qint64 age = now() - group->lastWrite;
     // Packets that disagreed about the group: it is shown only whole, with its parity agreeing.
-    const bool believed =
-        group->isTrusted() && (group->rivals.load() == 0 || (group->isComplete() && paritySound(group)));
+    const bool believed = this->believed(group);
     const bool usable = group->isComplete() && believed;
 
     if (m_expectKey) {
@@ -479,12 +503,12 @@ bool Rtp_VideoStock::readFrame(std::unique_ptr<MediaFrame> &frame, FrameReadInfo
         }
     }
 
-    if (group->isFilled() && !believed && group->rivals.load() > 0) {
+    if (group->isFilled() && !believed && group->rivals() > 0) {
         // Two senders claim the frame: neither is shown, and neither decides where a key-frame
         // interval begins. It is passed as a lost frame once its packets had their time.
         if (age <= std::max(m_depth / 2, 2 * m_delay))
             return false;
-        qDebug() << "frame contested " << group->frameNumber << "rivals" << group->rivals.load();
+        qDebug() << "frame contested " << group->frameNumber << "rivals" << group->rivals();
         passRead(slot, group, info);
         return true;
     }
@@ -528,10 +552,18 @@ bool Rtp_VideoStock::readFrame(std::unique_ptr<MediaFrame> &frame, FrameReadInfo
         passRead(slot, group, info);
         return true;
     }
-    // A frame of another key-frame interval whose own key frame was lost, or a packet another host
-    // sent ahead of the frame's own: only a whole frame tells, or the frame's time running out.
-    if (group->isFilled() && !usable && age <= std::max(m_depth / 2, 2 * m_delay))
+    // A frame of another key-frame interval whose own key frame was lost, or what another host sent
+    // ahead of the frame's own (a packet, or a whole frame with other counters): the frame's own
+    // packets, arriving meanwhile, take the slot; only its time running out sends the cursor to wait
+    // for a key frame.
+    if (group->isFilled() && age <= std::max(m_depth / 2, 2 * m_delay))
         return false;
+    if (group->isFilled() && group->rivals() > 0) {
+        // Contested: it does not decide where a key-frame interval begins either.
+        qDebug() << "frame contested " << group->frameNumber << "rivals" << group->rivals();
+        passRead(slot, group, info);
+        return true;
+    }
     qDebug() << "decodeExpectKeyFrame 2" << slot << "groupIndex" << group->keyFrameCounter
              << "decodeLastGroupIndex" << m_lastKeyCounter;
     passRead(slot, group, info);
@@ -586,7 +618,8 @@ bool Rtp_VideoStock::nackStep(quint16 &frameNumber, QVector<quint16> &packets, q
     const bool pass = m_depth <= 0 || behind(slot, m_read.load()) || group->isComplete()
         || group->isRebuildable() || group->broken;
     if (!pass) {
-        if (m_expectKey) {
+        // While the read cursor waits for a key frame only a key frame's packets are asked for.
+        if (m_expectKey && !group->keyFlag) {
             if (age <= m_timeout1)
                 return false;
         } else {

@@ -26,10 +26,14 @@ struct VideoGroup
     {
         return isFilled() && !broken && dataCount.load() < k && dataCount.load() + parityCount.load() >= k;
     }
-    // Packets that claimed this frame but disagreed with the group (their k, m or sequence numbers)
-    // stand against it: a group they outnumber is not to be shown, as two senders claim the frame.
-    bool isTrusted() const { return !broken && rivals.load() < dataCount.load() + parityCount.load(); }
+    // Complete, or enough packets to rebuild it.
+    bool isWhole() const { return isFilled() && !broken && dataCount.load() + parityCount.load() >= k; }
     int packetCount() const { return dataCount.load() + parityCount.load(); }
+    // Packets that claimed this frame but disagreed with the group (their k, m or sequence numbers,
+    // or other bytes under a number it holds) stand against it: two senders claim the frame, and
+    // the group is shown only whole, with its parity agreeing with its data. Each distinct packet of
+    // the other telling counts once; those of any further telling count as one.
+    int rivals() const { return (other ? other->packetCount() : 0) + (strayed ? 1 : 0); }
 
     qint64 created = 0;
     qint64 firstFill = 0;
@@ -42,16 +46,17 @@ struct VideoGroup
     std::atomic<bool> filled{false};
     std::atomic<bool> keyFlag{false};
     bool broken = false; // a rebuilt packet came out impossible: never assembled
-    std::atomic<int> rivals{0};
+    bool strayed = false; // a packet disagreed with both tellings, or brought other bytes under a held number
     int paritySound = -1; // read thread: whether a contested group's data gives its parity, -1 not looked at
     quint16 sequenceBase = 0; // the RTP sequence number of packet 1: every packet's is base + number - 1
     quint16 frameNumber = 0;
     int keyFrameCounter = -1;
     qint64 frameTime = 0;
     // The frame as the first packet that disagreed tells it (copies of the packets that agree with
-    // that one): another host may send one packet ahead of the sender's, and the frame is whichever
-    // of the two holds more packets. Writer's thread; its arrays stay until the slot goes, as a
-    // retransmission reader may still read them after the two changed places.
+    // that one): another host may send packets ahead of the sender's, and the frame is whichever of
+    // the two is whole, or else holds more packets (any number of packets of another telling cannot
+    // crowd out the frame's own once they make it whole). Writer's thread; its arrays stay until the
+    // slot goes, as a retransmission reader may still read them after the two changed places.
     std::unique_ptr<VideoGroup> other;
 };
 
@@ -131,10 +136,15 @@ private:
     int storeAt(int slot, H264_Rtp_Data *packet);
     void fillGroup(int slot, H264_Rtp_Data *packet);
     int addPacket(int slot, H264_Rtp_Data *packet);
-    // Keeps a copy of a packet that disagreed with the slot's group in the other one, and makes
-    // that one the group once it holds more packets.
+    // Keeps a copy of a packet that disagreed with the slot's group in the other one (once per
+    // packet number), and makes that one the group once it tells the frame better.
     void keepRival(int slot, const H264_Rtp_Data *packet);
     void decodeGroup(VideoGroup *group);
+    // A group shown for what it claims: not contested, or whole with its parity agreeing.
+    bool believed(VideoGroup *group);
+    // The key frame the read cursor waits for: only a whole one ends the wait (a packet of one,
+    // which anyone may send numbered far ahead, does not draw the cursor past the frames before it).
+    void keyFrameWhole(int slot);
     void unexpectKeyFrame(int slot);
     void expectKeyFrame();
     void passRead(int slot, VideoGroup *group, FrameReadInfo &info);
