@@ -877,6 +877,9 @@ void tst_Rtp_VideoStock::forgedAddressWhileTheStreamRuns_data()
     QTest::newRow("a k = 1 frame of another interval for each frame, reader looks between") << "k1" << true << 1;
     QTest::newRow("four packets per frame with another k, just before the real ones") << "kkkk" << false << 1;
     QTest::newRow("a packet with another k three times, after the real ones") << "again" << false << 1;
+    // The forged packet takes the slot a frame early, so the decode step passes it; the frame's own
+    // packets then come with their first one lost, and are rebuilt as they take the slot.
+    QTest::newRow("a packet with another k a frame early, the frame's first packet lost") << "early" << false << 1;
 }
 
 // Another host that sends with the sender's own address, so that no address rule sees it, reads
@@ -938,17 +941,23 @@ void tst_Rtp_VideoStock::forgedAddressWhileTheStreamRuns()
                 inject(*other[size_t(i)], next, quint16(nextSequence + 20000 + i));
         }
         for (const auto &p : source.frame(f % 25 ? 3 : 1, k)) {
+            // (A key frame tells it is one by its data packets.)
+            if (attack == "early" && f > from && f % 25 && p->extension.packetNumber == 1)
+                continue;
             clean.take(received(*p));
             r.take(received(*p));
             if (looks)
                 r.drain(&shown);
         }
         if (attack == "again" && f >= from) {
-            // The same packet again and again: it stands against the frame once.
-            const auto other = forger.frame(3, 4);
+            // The same packet again and again, of a telling of two: it stands against the frame
+            // once, and does not make that telling whole.
+            const auto other = forger.frame(3, 2);
             for (int i = 0; i < 3; ++i)
                 inject(*other[0], next, quint16(nextSequence + 20000));
         }
+        if (attack == "early" && f >= from)
+            inject(*forger.frame(3, 4)[0], quint16(next + 1), quint16(nextSequence + 20000), k % 3 + 2);
         clean.clock += 40;
         r.clock += 40;
         clean.settle(&expected);

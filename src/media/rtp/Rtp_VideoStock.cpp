@@ -277,12 +277,15 @@ void Rtp_VideoStock::keepRival(int slot, const H264_Rtp_Data *p)
     waitAfter(slot, t, waitsForPackets);
     if (!other) {
         group->other = std::make_unique<VideoGroup>(group->frameNumber, t);
-        takeFirst(group->other.get(), copy.release());
-        return;
+        other = group->other.get();
+        takeFirst(other, copy.release());
+    } else {
+        const bool parity = copy->isParity();
+        other->packets[size_t(p->extension.packetNumber - 1)].store(copy.release(), std::memory_order_release);
+        ++(parity ? other->parityCount : other->dataCount);
     }
-    const bool parity = copy->isParity();
-    other->packets[size_t(p->extension.packetNumber - 1)].store(copy.release(), std::memory_order_release);
-    ++(parity ? other->parityCount : other->dataCount);
+    // (Its first packet may make it whole already: a frame of one packet, or of one data packet
+    // lost and its parity.)
     if (!tellsBetter(*other, *group))
         return;
     // The packets the group held now stand against it, in place of the ones it takes.
