@@ -178,7 +178,7 @@ void tst_Rtp_AudioStock::numbersFarFromTheWindow_data()
 {
     QTest::addColumn<int>("first");   // first sequence number of the packets that come from far away
     QTest::addColumn<int>("count");   // how many, in sequence
-    QTest::addColumn<bool>("coming"); // the real sound goes on between them, 20 ms apart
+    QTest::addColumn<bool>("coming"); // the real sound plays, 20 ms apart, before and after them
     QTest::addColumn<bool>("restart"); // the store follows them
     QTest::newRow("one forged packet 5000 ahead") << FirstSequence + 5000 << 1 << false << false;
     QTest::newRow("one forged packet 5000 behind") << FirstSequence - 5000 << 1 << false << false;
@@ -204,7 +204,9 @@ void tst_Rtp_AudioStock::numbersFarFromTheWindow()
     QFETCH(bool, coming);
     QFETCH(bool, restart);
     SoundReceiver r;
-    const auto real = stream(40);
+    // Sound that goes on plays a second before the forged packets come, and on after them.
+    const int total = coming ? 90 : 40;
+    const auto real = stream(total);
     auto putReal = [&](int from, int to) {
         for (int i = from; i < to; ++i) {
             Speex_Rtp_Data *copy = received(*real[size_t(i)]);
@@ -215,14 +217,14 @@ void tst_Rtp_AudioStock::numbersFarFromTheWindow()
     putReal(0, 10);
     const int size = r.stock.tableSize();
     const auto forged = stream(count, first, "x", "y");
+    int before = 10;
     if (coming) {
-        for (int i = 0; i < count; ++i) {
+        for (; before < 60; ++before) {
             r.clock += 20;
-            putReal(10 + i, 11 + i);
-            Speex_Rtp_Data *p = received(*forged[size_t(i)]);
-            if (r.stock.write(p) != 0)
-                delete p;
+            putReal(before, before + 1);
         }
+        // All of the forged run between two of the real packets.
+        r.put(forged);
     } else {
         // The store follows other numbers only once its own went quiet.
         r.clock += RtpConst::RestartQuietMs;
@@ -233,7 +235,6 @@ void tst_Rtp_AudioStock::numbersFarFromTheWindow()
     if (!coming)
         QCOMPARE(r.stock.farCount(), restart ? count - 1 : count);
     QStringList expected;
-    const int before = coming ? 10 + count : 10;
     for (int i = 0; i < before; ++i)
         expected << QString("f%1@%2").arg(i).arg(1000 + i * 20);
     if (restart) {
@@ -241,8 +242,8 @@ void tst_Rtp_AudioStock::numbersFarFromTheWindow()
         // follows the new numbers.
         expected << QString("x%1@%2").arg(count - 1).arg(1000 + (count - 1) * 20);
     } else {
-        putReal(before, 40);
-        for (int i = before; i < 40; ++i)
+        putReal(before, total);
+        for (int i = before; i < total; ++i)
             expected << QString("f%1@%2").arg(i).arg(1000 + i * 20);
     }
     r.clock += 501;

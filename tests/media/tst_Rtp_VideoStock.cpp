@@ -168,6 +168,7 @@ private slots:
     void invalidPacketsDropped();
     void forgedParityMarksFrameBroken();
     void nackRequestsMissing();
+    void awaitedKeyFrameIsAskedFor();
     void duplicateRefused();
     void growsWhenWrapped();
     void leases();
@@ -451,6 +452,31 @@ void tst_Rtp_VideoStock::nackRequestsMissing()
     QVERIFY(r.stock.isConsumed(0));
     QVERIFY(r.stock.isConsumed(1)); // the frame being waited for
     QVERIFY(!r.stock.isConsumed(2));
+}
+
+// While the reader waits for a key frame (here the stream's first), the frames before it are never
+// shown and nothing is asked for them; the key frame's own missing packets are asked for as any
+// frame's are, after twice the repair delay.
+void tst_Rtp_VideoStock::awaitedKeyFrameIsAskedFor()
+{
+    Source source;
+    RtpVideoStockReceiver r;
+    r.put(source.frame(1, 6), {1, 2, 3}); // three of six lost, two parity: beyond repair
+    QVERIFY(r.stock.expectsKeyFrame());
+    r.clock = 30;
+    while (r.stock.decodeStep(false)) {
+    }
+    quint16 frame = 0;
+    QVector<quint16> list;
+    quint16 needed = 0;
+    r.clock = 60;
+    while (r.stock.nackStep(frame, list, needed))
+        QVERIFY(list.isEmpty() && needed == 0);
+    r.clock = 61;
+    QVERIFY(r.stock.nackStep(frame, list, needed));
+    QCOMPARE(frame, quint16(0));
+    QCOMPARE(list, (QVector<quint16>{1, 2, 3}));
+    QCOMPARE(needed, quint16(1));
 }
 
 void tst_Rtp_VideoStock::duplicateRefused()
@@ -803,15 +829,23 @@ void tst_Rtp_VideoStock::jumpBounds_data()
     QTest::addColumn<int>("skipped"); // numbers between the newest frame and the packet's
     QTest::addColumn<bool>("atOnce"); // one packet is taken
     QTest::addColumn<bool>("restart"); // else a run of them, once the stream went quiet, restarts the store
+    QTest::addColumn<int>("shown");     // frames handed out before
     const int small = RtpConst::VideoSmallJump;
     const int window = RtpConst::VideoJumpWindow;
-    QTest::newRow("just under the small jump: taken at once") << 0 << small - 1 << true << false;
-    QTest::newRow("exactly the small jump: a run keeps the numbers between") << 0 << small << false << false;
-    QTest::newRow("just inside the window: a run keeps the numbers between") << 0 << window - 1 << false << false;
-    QTest::newRow("exactly the window: a run restarts") << 0 << window << false << true;
+    QTest::newRow("just under the small jump: taken at once") << 0 << small - 1 << true << false << 10;
+    QTest::newRow("exactly the small jump: a run keeps the numbers between") << 0 << small << false << false << 10;
+    QTest::newRow("just inside the window: a run keeps the numbers between") << 0 << window - 1 << false << false << 10;
+    QTest::newRow("exactly the window: a run restarts") << 0 << window << false << true << 10;
     QTest::newRow("10 unread, just inside the window: a run keeps the numbers between")
-        << 10 << window - 11 << false << false;
-    QTest::newRow("10 unread, exactly the window from the reader: a run restarts") << 10 << window - 10 << false << true;
+        << 10 << window - 11 << false << false << 10;
+    QTest::newRow("10 unread, exactly the window from the reader: a run restarts") << 10 << window - 10 << false << true
+                                                                                   << 10;
+    // The write head has gone round the table of 375 slots and is 5 slots past the first packet's
+    // (after 250 lead slots): the window counts from the reader still, not from that first packet.
+    QTest::newRow("after the table wrapped, 10 unread, just inside the window: a run keeps the numbers between")
+        << 10 << window - 11 << false << false << 370;
+    QTest::newRow("after the table wrapped, 10 unread, exactly the window from the reader: a run restarts")
+        << 10 << window - 10 << false << true << 370;
 }
 
 // How far ahead of the newest frame a packet may go: a small jump at once, a larger one within the
@@ -822,12 +856,13 @@ void tst_Rtp_VideoStock::jumpBounds()
     QFETCH(int, skipped);
     QFETCH(bool, atOnce);
     QFETCH(bool, restart);
+    QFETCH(int, shown);
     Source source;
     RtpVideoStockReceiver r;
-    for (int f = 0; f < 10; ++f) {
-        r.put(source.frame(f ? 3 : 1, 1));
+    for (int f = 0; f < shown; ++f) {
+        r.put(source.frame(f % 25 ? 3 : 1, 1));
         r.clock += 40;
-        QCOMPARE(r.drain().size(), 1);
+        QCOMPARE(r.settle().size(), 1);
     }
     for (int f = 0; f < unread; ++f)
         r.put(source.frame(3, 1));
@@ -983,19 +1018,31 @@ void tst_Rtp_VideoStock::forgerThatStops_data()
     QTest::addColumn<int>("frameMs"); // the real stream's frame interval; it sends a key frame each second
     QTest::addColumn<int>("seconds"); // how long the forger sends
     QTest::addColumn<int>("rate");    // its packets a second
+    QTest::addColumn<int>("within");  // ms after its last packet, every real frame is shown again
+    // A forger that ran ahead of the stream, or drew the reader ahead of it: the stream's numbers
+    // are followed once nothing came near the store's for a second, from its next key frame on.
+    const int restart = RtpConst::RestartQuietMs + 1000;
     // A still screen sends its picture again as a key frame about once a second; the forger's own
     // one-packet frames continue the stream's numbers.
-    QTest::newRow("still screen, the forger's frames for 12 s, 25 a second") << "still" << 1000 << 12 << 25;
-    QTest::newRow("still screen, the forger's frames for 45 s, 25 a second") << "still" << 1000 << 45 << 25;
-    QTest::newRow("still screen, 12 s at 8 a second: its numbers stay inside the window") << "still" << 1000 << 12 << 8;
+    QTest::newRow("still screen, the forger's frames for 12 s, 25 a second") << "still" << 1000 << 12 << 25
+                                                                            << restart + 1000;
+    QTest::newRow("still screen, the forger's frames for 45 s, 25 a second") << "still" << 1000 << 45 << 25
+                                                                            << restart + 1000;
+    QTest::newRow("still screen, 12 s at 8 a second: its numbers stay inside the window") << "still" << 1000 << 12 << 8
+                                                                                         << restart + 1000;
     // The reader waits for a key frame (the real one was lost) and a whole one-packet key frame
     // numbered 20 frames ahead (2.5 s at 8 frames a second) draws it there.
     QTest::newRow("8 frames a second, a whole key frame 20 ahead while the reader waits for one")
-        << "lure" << 125 << 0 << 0;
+        << "lure" << 125 << 0 << 0 << restart + 125;
+    // Only a whole key frame ends the wait: a key frame's first packet does not, and the stream's
+    // next key frame, half a second later, is shown.
+    QTest::newRow("8 frames a second, a key frame's first packet 20 ahead while the reader waits for one")
+        << "lure part" << 125 << 0 << 0 << 500;
     // The first packets of key frames, each 24 frames after the last, four per frame, and the
     // receiving thread held up for 400 ms once: the reader passes the frames it missed and goes on
     // through the slots the forger made, ahead of the stream.
-    QTest::newRow("8 frames a second, creep with the reader held up once") << "creep" << 125 << 6 << 32;
+    QTest::newRow("8 frames a second, creep with the reader held up once") << "creep" << 125 << 6 << 32
+                                                                          << restart + 125;
 }
 
 // A forger that stops leaves the store to the real sender within about a second, whatever numbers
@@ -1007,6 +1054,7 @@ void tst_Rtp_VideoStock::forgerThatStops()
     QFETCH(int, frameMs);
     QFETCH(int, seconds);
     QFETCH(int, rate);
+    QFETCH(int, within);
     constexpr int Tick = 5;
     constexpr qint64 Begin = 3000;
     const bool still = attack == "still";
@@ -1054,7 +1102,7 @@ void tst_Rtp_VideoStock::forgerThatStops()
         if (t % frameMs == 0) {
             const bool key = still || frame % (1000 / frameMs) == 0;
             // A real key frame is lost half a second before the lure: the reader waits for the next.
-            const bool lost = attack == "lure" && t == Begin - 1000;
+            const bool lost = attack.startsWith("lure") && t == Begin - 1000;
             const auto packets = source.frame(key ? 1 : 3, still ? 3 : 1 + frame % 3);
             ++frame;
             // What a receiver that hears only the sender shows of it.
@@ -1070,8 +1118,8 @@ void tst_Rtp_VideoStock::forgerThatStops()
         }
         if (t == Begin)
             forgedNumber = creep = quint16(lastFrameOf(source));
-        if (attack == "lure" && t == Begin - 500) {
-            const auto key = forger.frame(1, 1);
+        if (attack.startsWith("lure") && t == Begin - 500) {
+            const auto key = forger.frame(1, attack == "lure" ? 1 : 3);
             forge(*key[0], quint16(lastFrameOf(source) + 20), quint16(source.writer.nextSequence() + 20000));
         }
         if (t >= Begin && t < end && rate > 0 && (t - Begin) % (1000 / rate) == 0) {
@@ -1104,7 +1152,7 @@ void tst_Rtp_VideoStock::forgerThatStops()
         --from;
     QVERIFY2(from < real.size(), qPrintable("the last real frame not shown: " + story));
     const qint64 back = real[from].at - lastForged;
-    QVERIFY2(back <= RtpConst::RestartQuietMs + 1000 + frameMs,
+    QVERIFY2(back <= within,
              qPrintable(QString("real frames shown again %1 ms after the forger's last packet: %2").arg(back).arg(story)));
     QCOMPARE(r.stock.tableSize(), RtpConst::StockSlots);
 }

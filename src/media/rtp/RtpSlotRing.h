@@ -21,8 +21,8 @@
 // read <= write in ring order), the store's parameters and counters, expiry and freeing of old slots,
 // growing, and the retransmission readers' leases. What a slot holds and how the decode, nack and
 // read cursors move is the store's own.
-// Slot is built from its packet number and creation time, kept as `created`, and has an atomic
-// `lastWrite` time; Number names the packet number it keeps (frame or sequence number).
+// Slot is built from its packet number and creation time and has an atomic `lastWrite` time; Number
+// names the packet number it keeps (frame or sequence number).
 template <typename Slot, quint16 Slot::*Number>
 class RtpSlotRing
 {
@@ -377,14 +377,11 @@ typename RtpSlotRing<Slot, Number>::Place RtpSlotRing<Slot, Number>::place(quint
                 m_lastNear = t;
                 return result;
             }
-            // A packet for a slot the reader passed is kept for the retransmission readers, and is
-            // no news of the stream; a late one for a slot made lately tells nothing more.
-            if (result.slot >= 0 && t - m_slots[size_t(result.slot)]->created < RtpConst::RestartQuietMs)
-                return result;
             // An old number: one the table let go of (dropped), or one whose slot the reader passed
-            // a while after it was made. A run of them shows that the stream's numbers are behind
-            // the store's (another host sent numbers ahead of a still or slow stream, or drew the
-            // reader ahead of it, and stopped): the store then follows the stream's.
+            // (kept for the retransmission readers, and no news of the stream). A run of them shows
+            // that the stream's numbers are behind the store's (another host sent numbers ahead of
+            // a still or slow stream, or drew the reader ahead of it, and stopped): the store then
+            // follows the stream's.
             if (inWindow && (m_window <= 0 || !restartDue(number, sequence, key, t) || !quiet()))
                 return result;
         }

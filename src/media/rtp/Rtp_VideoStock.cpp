@@ -621,11 +621,9 @@ bool Rtp_VideoStock::nackStep(quint16 &frameNumber, QVector<quint16> &packets, q
     const bool pass = m_depth <= 0 || behind(slot, m_read.load()) || group->isComplete()
         || group->isRebuildable() || group->broken;
     if (!pass) {
-        // While the read cursor waits for a key frame only a key frame's packets are asked for.
-        if (m_expectKey && !group->keyFlag) {
-            if (age <= m_timeout1)
-                return false;
-        } else {
+        // While the read cursor waits for a key frame only a key frame's packets are asked for: the
+        // frames before it are never shown.
+        if (!m_expectKey || group->keyFlag) {
             if (age <= 2 * m_delay)
                 return false;
             frameNumber = group->frameNumber;
