@@ -1043,6 +1043,10 @@ void tst_Rtp_VideoStock::forgerThatStops_data()
     // through the slots the forger made, ahead of the stream.
     QTest::newRow("8 frames a second, creep with the reader held up once") << "creep" << 125 << 6 << 32
                                                                           << restart + 125;
+    // A packet of another key-frame interval ahead of a frame, and the receiving thread held up
+    // until its time ran out: it costs that frame, and the reader does not wait for a key frame.
+    QTest::newRow("8 frames a second, a packet ahead of a frame, the reader held up past its time")
+        << "early" << 125 << 0 << 0 << 2 * 125;
 }
 
 // A forger that stops leaves the store to the real sender within about a second, whatever numbers
@@ -1075,19 +1079,17 @@ void tst_Rtp_VideoStock::forgerThatStops()
     int forgedCount = 0;
     quint16 forgedNumber = 0;
     quint16 creep = 0;
-    // Packets written late, all at once, while the receiving thread is held up.
+    // The receiving thread held up 400 ms: nothing runs, the packets wait in the socket; then the
+    // reader steps before it takes them, one by one.
     std::vector<H264_Rtp_Data *> held;
-    const qint64 holdFrom = Begin + 2000;
+    const qint64 holdFrom = attack == "early" ? Begin + 5 : Begin + 2000;
+    const bool holds = attack == "creep" || attack == "early";
+    const auto holding = [&] { return holds && r.clock >= holdFrom && r.clock < holdFrom + 400; };
     const auto take = [&](H264_Rtp_Data *p) {
-        if (r.clock >= holdFrom && r.clock < holdFrom + 400 && attack == "creep") {
+        if (holding()) {
             held.push_back(p);
             return;
         }
-        for (H264_Rtp_Data *late : held) {
-            r.take(late);
-            r.settle(&shown);
-        }
-        held.clear();
         r.take(p);
         r.settle(&shown);
     };
@@ -1118,6 +1120,18 @@ void tst_Rtp_VideoStock::forgerThatStops()
         }
         if (t == Begin)
             forgedNumber = creep = quint16(lastFrameOf(source));
+        if (holds && t == holdFrom + 400) {
+            r.settle(&shown);
+            for (H264_Rtp_Data *late : held) {
+                r.take(late);
+                r.settle(&shown);
+            }
+            held.clear();
+        }
+        if (attack == "early" && t == Begin) {
+            // Of another key-frame interval, numbered as the next frame.
+            forge(*forger.frame(3, 4)[0], quint16(lastFrameOf(source) + 1), quint16(source.writer.nextSequence() + 20000));
+        }
         if (attack.startsWith("lure") && t == Begin - 500) {
             const auto key = forger.frame(1, attack == "lure" ? 1 : 3);
             forge(*key[0], quint16(lastFrameOf(source) + 20), quint16(source.writer.nextSequence() + 20000));
@@ -1137,7 +1151,8 @@ void tst_Rtp_VideoStock::forgerThatStops()
             }
             ++forgedCount;
         }
-        r.settle(&shown);
+        if (!holding())
+            r.settle(&shown);
     }
     r.clock += 1000;
     r.settle(&shown);

@@ -561,9 +561,11 @@ bool Rtp_VideoStock::readFrame(std::unique_ptr<MediaFrame> &frame, FrameReadInfo
     // for a key frame.
     if (group->isFilled() && age <= std::max(m_depth / 2, 2 * m_delay))
         return false;
-    if (group->isFilled() && group->rivals() > 0) {
-        // Contested: it does not decide where a key-frame interval begins either.
-        qDebug() << "frame contested " << group->frameNumber << "rivals" << group->rivals();
+    if (group->isFilled() && (!usable || group->rivals() > 0)) {
+        // Not whole, or contested: it does not decide where a key-frame interval begins either (a
+        // receiving thread held up a moment lets a forged packet's time run out before the frame's
+        // own packets are taken).
+        qDebug() << "frame passed " << group->frameNumber << "rivals" << group->rivals();
         passRead(slot, group, info);
         return true;
     }
