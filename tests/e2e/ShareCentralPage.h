@@ -4,7 +4,7 @@
 // file call what the button calls, and what the share does is printed with the machine's
 // monotonic clock in ms:
 //   share started <0|1> <ms>
-//   share stream ssrc <ssrc> group <group> size <w>x<h> bitrate <kbit/s>
+//   share stream ssrc <ssrc> group <group> size <w>x<h> bitrate <kbit/s>    at the launch and the end
 //   share launched <ms>                    every seat of the roster was told
 //   share wish <row> <column> <ms>         a seat asked for a key frame
 //   share keyframe <count> <ms>            the encoder made one
@@ -43,13 +43,7 @@ public:
                 m_poll.start(PollMs);
             else
                 m_poll.stop();
-            if (ScreenShareHelper *helper = m_module->helper())
-                m_say(QStringLiteral("share stream ssrc %1 group %2 size %3x%4 bitrate %5")
-                          .arg(helper->ssrc())
-                          .arg(helper->groupText())
-                          .arg(m_module->capturer()->width())
-                          .arg(m_module->capturer()->height())
-                          .arg(helper->bitrate()));
+            sayStream();
         });
         QObject::connect(composition.seatHost(), &SeatHostWorker::keyFrameRefreshed, &m_poll, [this](quint16 seat) {
             if (m_module->started())
@@ -77,6 +71,17 @@ public:
     }
 
 private:
+    void sayStream()
+    {
+        if (ScreenShareHelper *helper = m_module->helper())
+            m_say(QStringLiteral("share stream ssrc %1 group %2 size %3x%4 bitrate %5")
+                      .arg(helper->ssrc())
+                      .arg(helper->groupText())
+                      .arg(m_module->capturer()->width())
+                      .arg(m_module->capturer()->height())
+                      .arg(helper->bitrate()));
+    }
+
     void poll()
     {
         ScreenShareHelper *helper = m_module->helper();
@@ -84,6 +89,7 @@ private:
             return;
         if (!m_launched && helper->isLaunched()) {
             m_launched = true;
+            sayStream();
             m_say(QStringLiteral("share launched %1").arg(now()));
         }
         const int keyFrames = helper->stream().keyFrames();

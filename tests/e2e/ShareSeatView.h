@@ -6,6 +6,8 @@
 //   share started <0|1> <ms>          the presenter starting and stopping
 //   share window <0|1>                the full-screen view opening and closing
 //   shown <counter> <ms>              the first time each counter value is shown
+//   picture <counter> <ms>            every picture, -1 for one whose counter does not read
+//                                     (only after everyPicture(): a still screen shows one value)
 //   share summary seen <n> first <f> last <l> missing <m> unreadable <u> broken <b> rebuilt <r>
 //   share frames presented <n> span <frames from the first presented to the last>
 // with the machine's monotonic clock in ms. "missing" counts counter steps never shown between the
@@ -49,6 +51,8 @@ public:
         QObject::connect(m_module, &SharePresentModule::receiveFrame, &m_watch, [this](int width, int height, const QByteArray &data) {
             noteFrame(m_module->stream().lastFrameNumber());
             const int value = ShareCounter::readI420(width, height, reinterpret_cast<const uint8_t *>(data.constData()));
+            if (m_everyPicture)
+                m_say(QStringLiteral("picture %1 %2").arg(value).arg(now()));
             if (value < 0) {
                 ++m_unreadable;
                 return;
@@ -72,6 +76,8 @@ public:
         });
         m_watch.start();
     }
+
+    void everyPicture() { m_everyPicture = true; }
 
     void summary()
     {
@@ -131,6 +137,7 @@ private:
     int m_broken = 0;
     int m_rebuilt = 0;
     bool m_windowOpen = false;
+    bool m_everyPicture = false;
     int m_run = 0;
     int m_frames = 0;
     qint64 m_firstFrame = 0;

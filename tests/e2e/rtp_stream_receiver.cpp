@@ -2,8 +2,8 @@
 // receive path: the UDP transport, the receive hub and the stream's receive driver, repairing
 // with parity and by asking the sender's retransmission server. Prints "ready" once it listens,
 // "linked" once its retransmission link is verified, its receive reports as they fall due
-// ("report CODE expected N received M"), and one JSON line of what it handed out when the stream
-// has been quiet for IDLE ms.
+// ("report CODE expected N received M"), and one JSON line of what it handed out (and what its
+// stores refused) when the stream has been quiet for IDLE ms.
 //   usage: rtp_stream_receiver GROUP PORT SSRC SENDER_ADDRESS NACK_PORT [IDLE_MS [DEADLINE_MS]]
 #include "media/nack/RtpNackLinkWorker.h"
 #include "media/receive/IStatisticsObserver.h"
@@ -13,6 +13,7 @@
 #include "media/receive/RtpStreamReceiver.h"
 #include "media/rtp/MediaFrame.h"
 #include "media/rtp/RtpConst.h"
+#include "media/rtp/Rtp_AudioStock.h"
 #include "media/rtp/Rtp_VideoStock.h"
 #include "media/rtp/Speex_Rtp_Data.h"
 #include "net/udp/TransUdper.h"
@@ -154,6 +155,12 @@ int main(int argc, char **argv)
 
     const int links = receiver.link()->verifiedLinks();
     const int rebuilt = receiver.videoStore()->rebuiltCount();
+    // What the stores refused: packets that disagreed, numbers far from the window, restarts.
+    const int videoDropped = receiver.videoStore()->droppedCount();
+    const int videoFar = receiver.videoStore()->farCount();
+    const int videoRestarts = receiver.videoStore()->restartCount();
+    const int soundFar = receiver.audioStore()->farCount();
+    const int soundRestarts = receiver.audioStore()->restartCount();
     const qint64 receivedBytes = receiver.packer()->receivedBytes();
     const qint64 repairedBytes = receiver.packer()->repairedBytes();
     hub.stop();
@@ -161,9 +168,11 @@ int main(int argc, char **argv)
     udper.stop();
     std::printf("{\"frames\": %d, \"keyFrames\": %d, \"first\": %d, \"last\": %d, \"contiguous\": %s, "
                 "\"sound\": %d, \"broken\": %d, \"null\": %d, \"rebuilt\": %d, \"nackRequests\": %d, "
-                "\"links\": %d, \"receivedBytes\": %lld, \"repairedBytes\": %lld, \"reports\": %d}\n",
+                "\"links\": %d, \"receivedBytes\": %lld, \"repairedBytes\": %lld, \"reports\": %d, "
+                "\"videoDropped\": %d, \"videoFar\": %d, \"videoRestarts\": %d, \"soundFar\": %d, "
+                "\"soundRestarts\": %d}\n",
                 frames, keyFrames, firstFrame, lastFrame, contiguous ? "true" : "false", sound, brokenFrames.load(),
                 nullFrames.load(), rebuilt, nackRequests.load(), links, receivedBytes, repairedBytes,
-                reports.count.load());
+                reports.count.load(), videoDropped, videoFar, videoRestarts, soundFar, soundRestarts);
     return frames > 0 ? 0 : 1;
 }

@@ -36,9 +36,10 @@
 // With --share the program's windows open on the display (the console with the seat's top page),
 // the teacher's shared screen shows in its full-screen view and what it shows is read back
 // (ShareSeatView.h); a wish for a key frame prints "wish sent <ms>". --share-read reads the shared
-// screen the same way without opening any window. With --live the windows open the same way and
-// the teacher's live video is watched and listened to (LiveSeatView.h); --live-written PREFIX keeps
-// the sound each stream's player wrote in PREFIX<n>.wav.
+// screen the same way without opening any window; --share-pictures prints every picture read.
+// With --live the windows open the same way and the teacher's live video is watched and listened
+// to (LiveSeatView.h); --live-written PREFIX keeps the sound each stream's player wrote in
+// PREFIX<n>.wav.
 // With --monitor COLOUR the seat's screen is a window of that colour that prints the teacher's
 // remote clicks and keys, and the seat's desktop stream is reported (MonitorSeatProbe.h).
 // With --camera the seat's camera sender and the seat user's notices are reported
@@ -161,6 +162,7 @@ int main(int argc, char **argv)
                        {QStringLiteral("crafted"), QStringLiteral("send a crafted vote answer first")},
                        {QStringLiteral("share"), QStringLiteral("open the windows and read the shared screen")},
                        {QStringLiteral("share-read"), QStringLiteral("read the shared screen, without windows")},
+                       {QStringLiteral("share-pictures"), QStringLiteral("print every shared picture read")},
                        {QStringLiteral("live"), QStringLiteral("open the windows and watch the live video")},
                        {QStringLiteral("live-written"), QStringLiteral("keep the sound each live stream's player wrote"),
                         QStringLiteral("path prefix")},
@@ -181,6 +183,8 @@ int main(int argc, char **argv)
     std::unique_ptr<ShareSeatView> shareView;
     if (share || parser.isSet(QStringLiteral("share-read"))) {
         shareView = std::make_unique<ShareSeatView>(composition, say, share);
+        if (parser.isSet(QStringLiteral("share-pictures")))
+            shareView->everyPicture();
         say(QStringLiteral("display %1").arg(QString::fromLocal8Bit(qgetenv("DISPLAY"))));
     }
     std::unique_ptr<MonitorSeatProbe> monitorProbe;
