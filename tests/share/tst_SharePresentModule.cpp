@@ -38,6 +38,21 @@ quint64 sum(const QByteArray &data)
     return h;
 }
 
+// Starts a stream on the test's group whose reports the test takes by hand, as the hub's pump would
+// (the pump is stopped); true once its own retransmission server listens and reports have begun.
+bool startForReports(VideoReceiveStream &stream, RtpPackManager &hub, quint32 ssrc, quint32 activityNumber)
+{
+    VideoReceiveStream::Config config;
+    config.activityNumber = activityNumber;
+    config.ssrc = ssrc;
+    config.payloadSize = 1022;
+    config.group = QStringLiteral("230.5.6.7");
+    if (!stream.start(config))
+        return false;
+    hub.stop();
+    return QTest::qWaitFor([&] { return stream.serverPort() != 0; }, 5000);
+}
+
 } // namespace
 
 // The seat's share presenter against a real stream on the loopback: which offers it takes, the
@@ -247,15 +262,7 @@ private slots:
             queued.push_back(std::move(report));
             return true;
         });
-        VideoReceiveStream::Config config;
-        config.activityNumber = 31;
-        config.ssrc = 0xABC;
-        config.payloadSize = 1022;
-        config.group = QStringLiteral("230.5.6.7");
-        QVERIFY(stream.start(config));
-        // The hub's pump would report on its own schedule; the test reports by hand.
-        hub.stop();
-        QTRY_VERIFY(stream.serverPort() != 0);
+        QVERIFY(startForReports(stream, hub, 0xABC, 31));
         RtpReceiveCounter counter;
         counter.keyFrameWanted = true;
         stream.statistics(0xABC, counter); // refused: the port waits for the next report
@@ -281,14 +288,7 @@ private slots:
     {
         RtpPackManager hub;
         VideoReceiveStream stream(&hub, nullptr, [](std::unique_ptr<RtpReportCommand> &) { return false; });
-        VideoReceiveStream::Config config;
-        config.ssrc = 0xABD;
-        config.payloadSize = 1022;
-        config.group = QStringLiteral("230.5.6.7");
-        QVERIFY(stream.start(config));
-        // The test takes the reports the hub's pump would take.
-        hub.stop();
-        QTRY_VERIFY(stream.serverPort() != 0);
+        QVERIFY(startForReports(stream, hub, 0xABD, 0));
         RtpReceiveCounter &counter = stream.receiver().counter();
         // A report is taken once; QTRY would ask twice.
         QVERIFY(QTest::qWaitFor([&] { return counter.tryRecord(false); }, 5000));
