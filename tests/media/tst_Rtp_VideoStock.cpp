@@ -915,6 +915,8 @@ void tst_Rtp_VideoStock::forgedAddressWhileTheStreamRuns_data()
     // The forged packet takes the slot a frame early, so the decode step passes it; the frame's own
     // packets then come with their first one lost, and are rebuilt as they take the slot.
     QTest::newRow("a packet with another k a frame early, the frame's first packet lost") << "early" << false << 1;
+    QTest::newRow("a whole frame that does not assemble, just before each real one, reader looks between")
+        << "unassembled" << true << 1;
 }
 
 // Another host that sends with the sender's own address, so that no address rule sees it, reads
@@ -967,6 +969,17 @@ void tst_Rtp_VideoStock::forgedAddressWhileTheStreamRuns()
             inject(*forger.frame(3, 4)[0], next, nextSequence, k + 1);
         } else if (attack == "m" && f >= from) {
             inject(*forger.frame(3, k)[0], next, nextSequence, k, 2);
+        } else if (attack == "unassembled" && f >= from) {
+            // Whole, of the stream's own key-frame interval, but its one packet makes no access unit.
+            H264_Rtp_Data *p = forged(*forger.frame(3, 1)[0], next, quint16(nextSequence + 20000));
+            p->extension.m = 0;
+            p->extension.keyFrameCounter = quint16(source.writer.keyFrameCounter());
+            p->bufferSize = RtpConst::VideoHeaderSize + p->extension.dataLength;
+            p->buffer[RtpConst::VideoHeaderSize] = RtpConst::NalTypeStapA;
+            p->buffer[RtpConst::VideoHeaderSize + 1] = p->buffer[RtpConst::VideoHeaderSize + 2] = 0xFF;
+            p->writePacket();
+            r.take(p);
+            r.drain(&shown);
         } else if (attack == "k1" && f >= from) {
             inject(*forger.frame(3, 1)[0], next, quint16(nextSequence + 20000));
         } else if (attack == "kkkk" && f >= from) {

@@ -179,6 +179,7 @@ void swapTellings(VideoGroup &a, VideoGroup &b)
     swapAtomic(a.keyFlag, b.keyFlag);
     std::swap(a.broken, b.broken);
     std::swap(a.paritySound, b.paritySound);
+    std::swap(a.unassembled, b.unassembled);
     std::swap(a.sequenceBase, b.sequenceBase);
     std::swap(a.keyFrameCounter, b.keyFrameCounter);
     std::swap(a.frameTime, b.frameTime);
@@ -459,6 +460,7 @@ bool Rtp_VideoStock::handOut(VideoGroup *group, std::unique_ptr<MediaFrame> &fra
     auto out = std::make_unique<MediaFrame>();
     if (!m_convert.assemble(packets.data(), group->k, out.get())) {
         qDebug() << "frame broken " << group->frameNumber << "assemble";
+        group->unassembled = true;
         return false;
     }
     out->frameNumber = group->frameNumber;
@@ -492,7 +494,7 @@ bool Rtp_VideoStock::readFrame(std::unique_ptr<MediaFrame> &frame, FrameReadInfo
     const qint64 age = now() - group->lastWrite;
     // Packets that disagreed about the group: it is shown only whole, with its parity agreeing.
     const bool believed = this->believed(group);
-    const bool usable = group->isComplete() && believed;
+    const bool usable = group->isComplete() && believed && !group->unassembled;
 
     if (m_expectKey) {
         // A whole key frame at the cursor is what the wait is for.
@@ -520,14 +522,15 @@ bool Rtp_VideoStock::readFrame(std::unique_ptr<MediaFrame> &frame, FrameReadInfo
         if (!usable) {
             if (age <= std::max(m_depth, 5 * m_delay))
                 return false;
-            if (!believed) {
-                qDebug() << "frame broken " << group->frameNumber << ":" << group->dataCount.load() << "/" << group->k;
-            } else {
-                qDebug() << "frame broken " << group->frameNumber << ":" << group->dataCount.load() << "/" << group->k;
+            qDebug() << "frame broken " << group->frameNumber << ":" << group->dataCount.load() << "/" << group->k;
+            if (believed && !group->unassembled)
                 info.taken = handOut(group, frame);
-            }
         } else {
             info.taken = handOut(group, frame);
+            // A whole frame that does not assemble (what another host sent ahead of the frame's own)
+            // waits for the frame's own packets, which take the slot, as long as one not whole does.
+            if (!info.taken && age <= std::max(m_depth, 5 * m_delay))
+                return false;
         }
         passRead(slot, group, info);
         return true;

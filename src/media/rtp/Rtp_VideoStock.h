@@ -48,6 +48,7 @@ struct VideoGroup
     bool broken = false; // a rebuilt packet came out impossible: never assembled
     bool strayed = false; // a packet disagreed with both tellings, or brought other bytes under a held number
     int paritySound = -1; // read thread: whether a contested group's data gives its parity, -1 not looked at
+    bool unassembled = false; // read thread: its data packets did not make an access unit
     quint16 sequenceBase = 0; // the RTP sequence number of packet 1: every packet's is base + number - 1
     quint16 frameNumber = 0;
     int keyFrameCounter = -1;
