@@ -15,7 +15,8 @@
 #     two rtp_stream_receiver) in h1, h2 and h3; the forger in h4 starts 8 s into the stream. For
 #     each attack: the frames and the sound packets each receiver did not hand out.
 # The attacks (stream_forger.py says what each sends): next (one forged one-packet frame), next15
-# (one before every real frame for 15 s), still12 and still45 (the forger continues the numbers for
+# (one before every real frame for 15 s), nextslice and next15slice (the same frames made a picture
+# slice, which reaches the decoder), still12 and still45 (the forger continues the numbers for
 # 12 s and 45 s while the screen is still), rivals2 and rivals4 (two or four packets of another
 # group size before every real frame for 15 s), keywait (a key-marked packet 120 frames ahead, then
 # 2 s of disagreeing packets), creep (200 packets, each 24 frame numbers after the last),
@@ -47,6 +48,8 @@ forge_args() {
     case $1 in
         next) echo "--attack next" ;;
         next15) echo "--attack next --seconds 15" ;;
+        nextslice) echo "--attack next --slice" ;;
+        next15slice) echo "--attack next --seconds 15 --slice" ;;
         still12) echo "--attack still --seconds 12" ;;
         still45) echo "--attack still --seconds 45" ;;
         rivals2) echo "--attack rivals --per-frame 2 --seconds 15" ;;

@@ -136,6 +136,7 @@ def main():
     parser.add_argument("--ahead", type=int, default=120)
     parser.add_argument("--step", type=int, default=24)
     parser.add_argument("--count", type=int, default=0)
+    parser.add_argument("--slice", action="store_true", help="next: the frame is a picture slice")
     parser.add_argument("--wait", type=float, default=30, help="seconds to wait for the stream")
     args = parser.parse_args()
 
@@ -182,11 +183,13 @@ def main():
     end = time.monotonic() + args.seconds
     kind = args.attack
     if kind == "next":
-        # One 72-byte frame of one packet, numbered as the frame that comes next.
+        # One 72-byte frame of one packet, numbered as the frame that comes next: the first bytes of
+        # a real packet, or (--slice) a slice of a picture, one NAL unit that reaches the decoder.
+        payload = b"\x41" + junk(39) if args.slice else junk(40)
         while True:
             note = read(1.0)
             if note and note[0] == "frame":
-                send(video_packet(stream, stream.frame + 1, stream.sequence + 1, 1, 0, 1, False, junk(40)))
+                send(video_packet(stream, stream.frame + 1, stream.sequence + 1, 1, 0, 1, False, payload))
                 if time.monotonic() >= end:
                     break
     elif kind == "still":
