@@ -1,6 +1,6 @@
 #!/bin/bash
 # Forged stream packets against a running stream on a private test LAN (scripts/lan.sh): a third
-# host sends with the sender's address forged from a raw socket (tests/e2e/stream_forger.py) while
+# host sends with the sender's address forged from a raw socket (tests/e2e/address_forger.py) while
 # the real stream runs, and what the receivers lost is counted.
 #   - "share": the central (central_node, the program's composition) in h1 shares its desktop, on
 #     an X server of its own where a painter changes a frame counter every 125 ms
@@ -14,7 +14,7 @@
 #   - "drivers": the stream drivers (rtp_stream_sender, 1 000 frames at 25 a second with sound, and
 #     two rtp_stream_receiver) in h1, h2 and h3; the forger in h4 starts 8 s into the stream. For
 #     each attack: the frames and the sound packets each receiver did not hand out.
-# The attacks (stream_forger.py says what each sends): next (one forged one-packet frame), next15
+# The attacks (address_forger.py says what each sends): next (one forged one-packet frame), next15
 # (one before every real frame for 15 s), nextslice and next15slice (the same frames made a picture
 # slice, which reaches the decoder), still12 and still45 (the forger continues the numbers for
 # 12 s and 45 s while the screen is still), rivals2 and rivals4 (two or four packets of another
@@ -38,7 +38,7 @@ receiver=$(readlink -f "$6")
 shift 6
 attacks=${*:-}
 root=$(cd "$(dirname "$0")/.." && pwd)
-forger="$root/tests/e2e/stream_forger.py"
+forger="$root/tests/e2e/address_forger.py"
 work=$(mktemp -d)
 trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
 export part central seat painter sender receiver attacks root forger work

@@ -4,7 +4,7 @@
 group, reads the numbers off the real packets and sends its own among them (standard library
 only).
 
-    stream_forger.py --group G --port P --source ADDRESS --attack KIND [options]
+    address_forger.py --group G --port P --source ADDRESS --attack KIND [options]
 
 KIND is one of
   next     one one-packet frame numbered as the next frame; with --seconds S, one before every
