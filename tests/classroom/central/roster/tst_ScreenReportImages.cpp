@@ -67,11 +67,12 @@ public:
 
     QQuickImageResponse *requestImageResponse(const QString &id, const QSize &size) override
     {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_asked << QFileInfo(QUrl::fromPercentEncoding(id.toUtf8())).completeBaseName();
-        }
-        return ScreenReportImages::requestImageResponse(id, size);
+        // Noted once the request is queued: the engine asks from its own thread, and a test that
+        // goes on when a report was asked for counts on it waiting in turn already.
+        QQuickImageResponse *response = ScreenReportImages::requestImageResponse(id, size);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_asked << QFileInfo(QUrl::fromPercentEncoding(id.toUtf8())).completeBaseName();
+        return response;
     }
     bool asked(const QString &name) const
     {
