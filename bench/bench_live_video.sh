@@ -29,6 +29,11 @@
 # their sound at the start. With SEAT_SINK_LATENCY_MS set, each seat's sink is recorded with that
 # latency (to nowhere), which keeps it awake as a sound card is: the seats' delay is then the
 # program's own.
+# A busy PC: with LOAD_CORES set (a taskset list, e.g. 6,7) every process of the test LAN runs on
+# those cores only, and from the play's start to its end BUSY_LOOPS busy loops (default: one per
+# core of the list) run on them too, so that the cores are saturated. With LOCAL_PLAY=1 the central
+# does not broadcast: its video page plays the file on its own PC (the seats stay logged in and
+# idle), the baseline for the central's own sound at the same load.
 #   usage: bench/bench_live_video.sh PATH/TO/central_node PATH/TO/seat_client [SEATS] [SECONDS]
 # Build them in Release (cmake --build build/release --target bench_live_video). Needs root.
 set -euo pipefail
@@ -52,7 +57,14 @@ ffmpeg -v error -f lavfi \
     -i "testsrc2=size=1920x1080:rate=30:duration=$seconds$flashes" \
     -f lavfi -i "aevalsrc='0.3*sin(2*PI*(1000*t+1.6*sin(2*PI*5*t)))*lt(mod(t,2),1)+0.003*sin(2*PI*440*t)':s=48000:d=$seconds" \
     -c:v libx264 -preset veryfast -g 30 -pix_fmt yuv420p -c:a aac -shortest "$work/film.mp4"
-export central seat seats seconds root work SEAT_SINK_LATENCY_MS="${SEAT_SINK_LATENCY_MS:-}"
+load_cores=${LOAD_CORES:-}
+busy_loops=${BUSY_LOOPS:-}
+if [ -n "$load_cores" ] && [ -z "$busy_loops" ]; then
+    busy_loops=$(taskset -c "$load_cores" nproc)
+fi
+local_play=${LOCAL_PLAY:-}
+export central seat seats seconds root work load_cores busy_loops local_play \
+    SEAT_SINK_LATENCY_MS="${SEAT_SINK_LATENCY_MS:-}"
 
 run_lan() {
     set -euo pipefail
@@ -91,11 +103,25 @@ run_lan() {
     done
     wait_for "$work/central.out" "^live sound devices [1-9]" 120
     for i in $(seq 2 $((seats + 1))); do wait_for "$work/seat$i.out" "^live sound devices [1-9]" 120; done
-    echo "live begin" >> "$work/commands"
-    echo "live tick$ticked" >> "$work/commands"
-    echo "live open $work/film.mp4" >> "$work/commands"
-    wait_for "$work/central.out" "^live session 1 " 30
-    for i in $(seq 2 $((seats + 1))); do wait_for "$work/seat$i.out" "^live displayed 1 " 30; done
+    # The busy loops end with the run, however it ends.
+    busy=""
+    trap '[ -z "$busy" ] || kill $busy 2>/dev/null || true' EXIT
+    if [ -n "$load_cores" ]; then
+        for _ in $(seq "$busy_loops"); do
+            taskset -c "$load_cores" bash -c 'while :; do :; done' &
+            busy="$busy $!"
+        done
+    fi
+    if [ -n "$local_play" ]; then
+        echo "live local $work/film.mp4" >> "$work/commands"
+        wait_for "$work/central.out" "^live local playing 1 " 30
+    else
+        echo "live begin" >> "$work/commands"
+        echo "live tick$ticked" >> "$work/commands"
+        echo "live open $work/film.mp4" >> "$work/commands"
+        wait_for "$work/central.out" "^live session 1 " 30
+        for i in $(seq 2 $((seats + 1))); do wait_for "$work/seat$i.out" "^live displayed 1 " 30; done
+    fi
     sleep 2
     local c0 c1 t0 t1 window=$((seconds - 6))
     c0=$(ticks 1 central_node); t0=$(date +%s%N)
@@ -104,8 +130,14 @@ run_lan() {
     c1=$(ticks 1 central_node); t1=$(date +%s%N)
     for i in $(seq 2 $((seats + 1))); do echo "$(ticks "$i" seat_client)" > "$work/s1.$i"; done
     sleep 6
-    echo "live end" >> "$work/commands"
-    wait_for "$work/central.out" "^live started 0 " 30
+    if [ -n "$local_play" ]; then
+        wait_for "$work/central.out" "^live local playing 0 " 30
+    else
+        echo "live end" >> "$work/commands"
+        wait_for "$work/central.out" "^live started 0 " 30
+    fi
+    [ -z "$busy" ] || kill $busy
+    busy=""
     sleep 2
     echo "$c0 $c1 $t0 $t1" > "$work/window"
     echo quit >> "$work/commands"
@@ -116,23 +148,34 @@ run_lan() {
 export -f run_lan wait_for
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg); seats' sinks kept awake: ${SEAT_SINK_LATENCY_MS:-no}"
-"$root/scripts/lan.sh" -n $((seats + 1)) -- bash -c run_lan
+if [ -n "$load_cores" ]; then
+    echo "test LAN on cores $load_cores with $busy_loops busy loops beside it from the play's start;" \
+        "$([ -n "$local_play" ] && echo "local play on the central (no broadcast)" || echo "broadcast")"
+    taskset -c "$load_cores" "$root/scripts/lan.sh" -n $((seats + 1)) -- bash -c run_lan
+else
+    "$root/scripts/lan.sh" -n $((seats + 1)) -- bash -c run_lan
+fi
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 hz=$(getconf CLK_TCK)
 read -r c0 c1 t0 t1 < "$work/window"
 span=$(awk -v a="$t0" -v b="$t1" 'BEGIN { print (b - a) / 1e9 }')
-grep '^live session 1' "$work/central.out" | head -1
+grep '^live session 1' "$work/central.out" | head -1 || true
 awk -v a="$c0" -v b="$c1" -v s="$span" -v hz="$hz" \
-    'BEGIN { printf "central CPU (decode, scale, re-encode and send 1080p30 with sound): %.1f %% of a core over %.1f s\n", (b - a) / hz / s * 100, s }'
+    -v what="$([ -n "$local_play" ] && echo "decode and play 1080p30 with sound" ||
+        echo "decode, scale, re-encode and send 1080p30 with sound")" \
+    'BEGIN { printf "central CPU (%s): %.1f %% of a core over %.1f s\n", what, (b - a) / hz / s * 100, s }'
 for i in $(seq 2 $((seats + 1))); do
     awk -v a="$(cat "$work/s0.$i")" -v b="$(cat "$work/s1.$i")" -v s="$span" -v hz="$hz" -v h="h$i" \
         'BEGIN { printf "%s CPU (receive, decode, play with sound): %.1f %% of a core\n", h, (b - a) / hz / s * 100 }'
     grep '^live summary' "$work/seat$i.out" | head -1 | sed "s/^/h$i /" || true
 done
-python3 - "$work" "$seats" <<'PY'
+python3 - "$work" "$seats" "$local_play" <<'PY'
 import glob, os, struct, sys
 work, seats = sys.argv[1], int(sys.argv[2])
+# A local play sends nothing: the seats have no figures.
+if sys.argv[3]:
+    seats = 0
 def pct(values, p):
     values = sorted(values)
     return values[min(len(values) - 1, int(round(p / 100 * (len(values) - 1))))] if values else None
@@ -222,6 +265,23 @@ if every:
           f"(goal 80 ms: {verdict})")
 if delays:
     print(f"all seats: delay behind the central {summary(delays)} over {len(delays)} flashes")
+
+# The log: the lines each process wrote over the whole run, and the most frequent kinds (a line's
+# first words, numbers left out), which tells a line written per packet or per pass.
+import collections, re
+def log_kinds(path):
+    kinds = collections.Counter()
+    total = 0
+    for line in open(path, errors="replace"):
+        total += 1
+        words = [w for w in line.split() if not re.search(r"[0-9]", w)][:4]
+        kinds[" ".join(words)] += 1
+    return total, kinds.most_common(3)
+for name in ["central"] + [f"seat{i}" for i in range(2, seats + 2)]:
+    path = f"{work}/{name}.err"
+    if os.path.exists(path):
+        total, top = log_kinds(path)
+        print(f"{name} log: {total} lines; most frequent: " + "; ".join(f"{n} x '{k}'" for k, n in top))
 
 # The central's sinks: silent 10 ms blocks (every sample within +-8 of zero) from the first block
 # with sound to the last, in the sink that played the film.

@@ -5,12 +5,16 @@
 //   live tick R,C ...          the seat choice: exactly these seats ticked, then "确定"
 //   live open PATH             the page's file chooser
 //   live end                   "结束影院"
+//   live local PATH            the page's file chooser while the network cinema is not started: the
+//                              page's own player plays the file on this PC only (a local play, the
+//                              baseline of the central's own sound)
 // and what the live video does is printed with the machine's monotonic clock in ms:
 //   live started <0|1> <ms>
 //   live sound devices <n>                the player's list of sound outputs, once it has one
 //   live session 1 ssrc <id> group <group> bitrate <kbit/s> sound <0|1> <ms>   (0 <ms> at its end)
 //   live launched <port> <ms>             the session's retransmission server listens
 //   live open failed <path>
+//   live local playing <0|1> <ms>         the page's own player started or ended its play
 //   live white <ms> <luma>                each white picture the central shows after one that was
 //                                         not, with its mean luma
 //   live stats frames <sent> audio <packets> stills <n> sound gap <ms> permit wait <ms> sound turn <ms>
@@ -25,6 +29,7 @@
 #include "classroom/central/roster/CentralSeat_VModel.h"
 #include "classroom/central/roster/MemberPart.h"
 #include "media/audio/AudioSpeaker.h"
+#include "media/device/AudioOutputDevice_Provider.h"
 #include "media/player/MediaPlayer.h"
 #include "media/rtp/RtpDistributer.h"
 #include "share/central/VideoLiveModule.h"
@@ -49,6 +54,13 @@ public:
     {
         m_page.setServices(m_live, nullptr, nullptr);
         m_page.componentLoad();
+        // Without a QML engine the page finds no device list for its own player: it gets one here.
+        MediaPlayer *own = m_page.player();
+        own->audioSpeaker()->binding(&m_ownDevices);
+        m_ownDevices.beginRefresh();
+        QObject::connect(own, &MediaPlayer::isPlayingChanged, &m_poll, [this, own] {
+            m_say(QStringLiteral("live local playing %1 %2").arg(own->isPlaying() ? 1 : 0).arg(now()));
+        });
         QObject::connect(m_live, &VideoLiveModule::startedChanged, &m_poll,
                          [this] { m_say(QStringLiteral("live started %1 %2").arg(m_live->started() ? 1 : 0).arg(now())); });
         // The session's figures once it is set up (the signal comes at its first step).
@@ -86,6 +98,8 @@ public:
             m_live->seatCheckCompleted();
             m_say(QStringLiteral("live ticked %1").arg(wanted.size()));
         } else if (verb == QLatin1String("open") && words.size() > 2) {
+            m_page.fileOpen(words.at(2));
+        } else if (verb == QLatin1String("local") && words.size() > 2 && !m_live->started()) {
             m_page.fileOpen(words.at(2));
         } else if (verb == QLatin1String("end")) {
             m_live->end();
@@ -157,6 +171,7 @@ private:
     VideoLiveModule *m_live;
     MemberPart *m_roster;
     Say m_say;
+    AudioOutputDevice_Provider m_ownDevices;
     Video_PageVModel m_page;
     QTimer m_poll;
     bool m_launched = false;
