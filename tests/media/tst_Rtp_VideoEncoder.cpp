@@ -5,10 +5,15 @@
 #include "media/rtp/H264_Rtp_Data.h"
 #include "media/rtp/MediaFrame.h"
 #include "media/rtp/RtpConst.h"
+#include "net/base/WorkSignal.h"
+
+#include "ThreadNices.h"
 
 #include <QtTest>
 
 #include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
@@ -39,9 +44,11 @@ struct Sent
     Rtp_VideoEncoder encoder{[this] { return clock; }};
     std::vector<std::unique_ptr<RtpPacketList>> lists;
 
-    bool start(int width = Width, int height = Height, int rotation = 0, int payload = RtpConst::PayloadSize)
+    bool start(int width = Width, int height = Height, int rotation = 0, int payload = RtpConst::PayloadSize,
+               QSize scaled = QSize(0, 0))
     {
         encoder.setQueues(&input, &output);
+        encoder.setScaledSize(scaled.width(), scaled.height());
         if (!encoder.start(300, 1000, width, height, rotation, payload))
             return false;
         encoder.launch(0x1234, false);
@@ -112,6 +119,9 @@ private slots:
     void pictureOfAnotherSizeIsDropped();
     void turnedPictures_data();
     void turnedPictures();
+    void scaledPictures_data();
+    void scaledPictures();
+    void threadsRunLowered();
     void foreignFrameIsPacketised();
 };
 
@@ -299,11 +309,15 @@ void tst_Rtp_VideoEncoder::startRefused_data()
     QTest::addColumn<int>("height");
     QTest::addColumn<int>("rotation");
     QTest::addColumn<int>("payload");
+    QTest::addColumn<QSize>("scaled");
 
-    QTest::newRow("odd width") << 127 << 96 << 0 << RtpConst::PayloadSize;
-    QTest::newRow("no height") << 128 << 0 << 0 << RtpConst::PayloadSize;
-    QTest::newRow("rotation of no known type") << 128 << 96 << 6 << RtpConst::PayloadSize;
-    QTest::newRow("payload too small for a fragment") << 128 << 96 << 0 << 2;
+    const QSize none(0, 0);
+    QTest::newRow("odd width") << 127 << 96 << 0 << RtpConst::PayloadSize << none;
+    QTest::newRow("no height") << 128 << 0 << 0 << RtpConst::PayloadSize << none;
+    QTest::newRow("rotation of no known type") << 128 << 96 << 6 << RtpConst::PayloadSize << none;
+    QTest::newRow("payload too small for a fragment") << 128 << 96 << 0 << 2 << none;
+    QTest::newRow("scaled to an odd width") << 128 << 96 << 0 << RtpConst::PayloadSize << QSize(63, 48);
+    QTest::newRow("scaled to no height") << 128 << 96 << 0 << RtpConst::PayloadSize << QSize(64, 0);
 }
 
 void tst_Rtp_VideoEncoder::startRefused()
@@ -312,9 +326,10 @@ void tst_Rtp_VideoEncoder::startRefused()
     QFETCH(int, height);
     QFETCH(int, rotation);
     QFETCH(int, payload);
+    QFETCH(QSize, scaled);
 
     Sent sent;
-    QVERIFY(!sent.start(width, height, rotation, payload));
+    QVERIFY(!sent.start(width, height, rotation, payload, scaled));
     QVERIFY(!sent.encoder.isStarted());
     QVERIFY(!sent.encoder.x264().isOpen());
     // Nothing runs: a queued picture stays where it is.
@@ -356,6 +371,85 @@ void tst_Rtp_VideoEncoder::turnedPictures()
         QCOMPARE(sent.encoder.droppedPictures(), 1);
     }
     sent.encoder.stop();
+}
+
+void tst_Rtp_VideoEncoder::scaledPictures_data()
+{
+    QTest::addColumn<QSize>("scaled");
+    QTest::addColumn<int>("rotation");
+    QTest::addColumn<QSize>("coded");
+    QTest::newRow("half the size") << QSize(Width / 2, Height / 2) << 0 << QSize(Width / 2, Height / 2);
+    QTest::newRow("half the size, a quarter turn") << QSize(Width / 2, Height / 2) << 1
+                                                    << QSize(Height / 2, Width / 2);
+    QTest::newRow("its own size: not scaled") << QSize(Width, Height) << 0 << QSize(Width, Height);
+}
+
+// A file larger than the seats' pictures: its pictures come at their own size and are coded at
+// the scaled one, the whole picture (a left half dark, a right half light) shrunk, not cut.
+void tst_Rtp_VideoEncoder::scaledPictures()
+{
+    QFETCH(QSize, scaled);
+    QFETCH(int, rotation);
+    QFETCH(QSize, coded);
+
+    Sent sent;
+    QVERIFY(sent.start(Width, Height, rotation, RtpConst::PayloadSize, scaled));
+    QCOMPARE(QSize(sent.encoder.outputWidth(), sent.encoder.outputHeight()), coded);
+    QCOMPARE(QSize(sent.encoder.x264().width(), sent.encoder.x264().height()), coded);
+    for (int i = 0; i < 3; ++i) {
+        RawVideoFrame *halves = picture(i, i * FrameMs);
+        for (int y = 0; y < Height; ++y) {
+            std::memset(halves->data + y * Width, 40, Width / 2);
+            std::memset(halves->data + y * Width + Width / 2, 200, Width / 2);
+        }
+        sent.feed(halves);
+        sent.clock += FrameMs;
+    }
+    QCOMPARE(sent.encoder.framesEncoded(), 3);
+    QCOMPARE(sent.encoder.droppedPictures(), 0);
+    std::vector<const RtpPacketList *> lists;
+    for (const auto &list : sent.lists)
+        lists.push_back(list.get());
+    const QByteArray last = decoded(lists).back();
+    QCOMPARE(last.size(), RawVideoFrame::i420Size(coded.width(), coded.height()));
+    if (rotation == 0) {
+        // The middle row: dark on the left, light on the right, as the picture was.
+        const auto *row = reinterpret_cast<const uchar *>(last.constData()) + (coded.height() / 2) * coded.width();
+        QVERIFY2(qAbs(row[2] - 40) < 12, QByteArray::number(row[2]));
+        QVERIFY2(qAbs(row[coded.width() - 3] - 200) < 12, QByteArray::number(row[coded.width() - 3]));
+    }
+    sent.encoder.stop();
+}
+
+// An encoder told to run lowered starts every thread of its own (the encode thread and x264's
+// workers) that many steps below the thread that starts it, which itself stays where it was.
+void tst_Rtp_VideoEncoder::threadsRunLowered()
+{
+    WorkSignal signal; // before the ring, which notifies it until it is gone
+    RingQueue<RawVideoFrame> input(8);
+    RtpPacketRing output(64);
+    input.shareSignal(&signal);
+    const QMap<long, int> before = threadNices();
+    const int base = before.value(long(gettid()));
+    {
+        Rtp_VideoEncoder encoder;
+        encoder.setQueues(&input, &output, &signal);
+        encoder.setNiceSteps(3);
+        // Large enough for x264 to share each picture among workers of its own on a machine with
+        // more than one core.
+        QVERIFY(encoder.start(300, 1000, 640, 480, 0, RtpConst::PayloadSize));
+        encoder.launch(0x1234);
+        QVERIFY(input.push(picture(0, 0, 640, 480)));
+        QTRY_VERIFY(output.count() > 0);
+        const QMap<long, int> started = threadsStartedSince(before, threadNices());
+        QVERIFY(!started.isEmpty());
+        for (auto it = started.begin(); it != started.end(); ++it)
+            QCOMPARE(it.value(), std::min(19, base + 3));
+        QCOMPARE(threadNices().value(long(gettid())), base);
+        encoder.stop();
+    }
+    while (RtpPacketList *list = output.pop())
+        delete list;
 }
 
 void tst_Rtp_VideoEncoder::pictureOfAnotherSizeIsDropped()

@@ -14,8 +14,10 @@
 #include "net/wire/WireConst.h"
 #include "share/central/VideoLiveModule.h"
 #include "share/central/Video_PageVModel.h"
+#include "share/stream/StreamBitrate.h"
 
 #include "ShareCentralRig.h"
+#include "ThreadNices.h"
 
 #include <QNetworkInterface>
 #include <QProcess>
@@ -26,6 +28,8 @@
 
 #include <cmath>
 #include <limits>
+
+#include <unistd.h>
 
 namespace {
 
@@ -77,6 +81,7 @@ class tst_VideoLiveModule : public QObject
 
     QTemporaryDir m_dir;
     QString m_file;
+    QString m_largeFile; // larger than the seats' pictures
 
     // Opens the file while the activity runs and waits until the session runs and the sender
     // sent pictures.
@@ -100,6 +105,11 @@ private slots:
         ffmpeg.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-f", "lavfi",
                                 "-i", "aevalsrc='0.3*sin(2*PI*(1000*t+1.6*sin(2*PI*5*t)))':s=48000:d=2", "-t", "2",
                                 "-c:v", "libx264", "-g", "25", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", m_file});
+        QVERIFY(ffmpeg.waitForFinished(60000));
+        QCOMPARE(ffmpeg.exitCode(), 0);
+        m_largeFile = m_dir.filePath("large.mp4");
+        ffmpeg.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=1600x900:rate=10", "-t", "1",
+                                "-c:v", "libx264", "-g", "10", "-pix_fmt", "yuv420p", m_largeFile});
         QVERIFY(ffmpeg.waitForFinished(60000));
         QCOMPARE(ffmpeg.exitCode(), 0);
         QFile bad(m_dir.filePath("broken.mp4"));
@@ -353,6 +363,36 @@ private slots:
         live.end();
         live.player()->audioSpeaker()->unbinding();
         outputs.endRefresh(true);
+    }
+
+    // A file larger than the seats' pictures is read at its own size, as the page's own play reads
+    // it, and coded at the seats' size by the encoder, whose threads (its own and x264's) run below
+    // the player's: on a busy PC the encoding waits, not the teacher's play.
+    void largeFileIsCodedAtTheSeatsSize()
+    {
+        ShareCentralRig rig;
+        QVERIFY(rig.startSession());
+        VideoLiveModule live(&rig.seatHost, &rig.roster);
+        live.setMulticastIp(QStringLiteral("127.0.0.1"));
+        live.setGroupPort(GroupPort + 4);
+        live.begin();
+        const QMap<long, int> before = threadNices();
+        const int base = before.value(long(gettid()));
+        playOn(live, m_largeFile);
+        QCOMPARE(QSize(int(live.player()->videoWidth()), int(live.player()->videoHeight())), QSize(1600, 900));
+        QCOMPARE(QSize(live.videoEncoder()->outputWidth(), live.videoEncoder()->outputHeight()), QSize(1280, 720));
+        QCOMPARE(live.bitrate(),
+                 StreamBitrate::kbits(1280, 720, StreamBitrate::factorOf(ConfigHelper::BitrateInfoTypes::VideoLive)));
+        int lowered = 0;
+        int level = 0;
+        for (int nice : threadsStartedSince(before, threadNices())) {
+            lowered += nice == std::min(19, base + VideoLiveModule::EncoderNiceSteps) ? 1 : 0;
+            level += nice == base ? 1 : 0;
+        }
+        QVERIFY2(lowered >= 1, QByteArray::number(lowered));
+        // The player's play and read threads at least, the sender and the server.
+        QVERIFY2(level >= 2, QByteArray::number(level));
+        live.end();
     }
 
     void selectAll()

@@ -3,6 +3,7 @@
 #include "media/rtp/H264_Rtp_Data.h"
 #include "media/rtp/RtpConst.h"
 #include "net/base/WorkSignal.h"
+#include "platform/ThreadPriority.h"
 
 #include <QDebug>
 #include <QRandomGenerator>
@@ -55,8 +56,21 @@ void Rtp_VideoEncoder::setQueues(RingQueue<RawVideoFrame> *input, RtpPacketRing 
 
 bool Rtp_VideoEncoder::openX264()
 {
-    const int vbvMax = int(1.2 * m_bitrate);
-    return m_x264.open(m_width, m_height, 25, m_keyFrameInterval, vbvMax, m_bitrate, true, X264_RC_ABR, 0);
+    const auto open = [this] {
+        const int vbvMax = int(1.2 * m_bitrate);
+        return m_x264.open(m_width, m_height, 25, m_keyFrameInterval, vbvMax, m_bitrate, true, X264_RC_ABR, 0);
+    };
+    if (m_niceSteps <= 0)
+        return open();
+    // x264 starts its workers in its open, and a thread starts at the priority of the thread that
+    // starts it: the open runs on a short-lived thread that lowered itself first.
+    bool opened = false;
+    std::thread opener([&] {
+        ThreadPriority::lowerCurrentThread(m_niceSteps);
+        opened = open();
+    });
+    opener.join();
+    return opened;
 }
 
 bool Rtp_VideoEncoder::start(int bitrate, int keyFrameInterval, int width, int height, int rotation, int payloadSize)
@@ -67,22 +81,33 @@ bool Rtp_VideoEncoder::start(int bitrate, int keyFrameInterval, int width, int h
         qWarning() << "encode rotation unknown" << rotation;
         return false;
     }
+    const bool scaled = m_scaledWidth != 0 || m_scaledHeight != 0;
+    const int scaledWidth = scaled ? m_scaledWidth : width;
+    const int scaledHeight = scaled ? m_scaledHeight : height;
     if (payloadSize < 3 || payloadSize > RtpConst::MaxPayloadSize || bitrate <= 0
-        || RawVideoFrame::i420Size(width, height) == 0) {
-        qWarning() << "encode start refused" << width << height << bitrate << payloadSize;
+        || RawVideoFrame::i420Size(width, height) == 0 || RawVideoFrame::i420Size(scaledWidth, scaledHeight) == 0) {
+        qWarning() << "encode start refused" << width << height << scaledWidth << scaledHeight << bitrate
+                   << payloadSize;
+        return false;
+    }
+    m_scaler.close();
+    if ((scaledWidth != width || scaledHeight != height)
+        && !m_scaler.open(width, height, scaledWidth, scaledHeight, AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUV420P)) {
+        qWarning() << "encode scaler not built" << width << height << scaledWidth << scaledHeight;
         return false;
     }
     m_rotator.close();
-    if (rotation != 0 && !m_rotator.open(width, height, AV_PIX_FMT_YUV420P, rotation)) {
-        qWarning() << "encode rotator not built" << width << height << rotation;
+    if (rotation != 0 && !m_rotator.open(scaledWidth, scaledHeight, AV_PIX_FMT_YUV420P, rotation)) {
+        qWarning() << "encode rotator not built" << scaledWidth << scaledHeight << rotation;
+        m_scaler.close();
         return false;
     }
     m_bitrate = bitrate;
     m_keyFrameInterval = std::max(1, keyFrameInterval);
     m_inputWidth = width;
     m_inputHeight = height;
-    m_width = rotation != 0 ? m_rotator.outputWidth() : width;
-    m_height = rotation != 0 ? m_rotator.outputHeight() : height;
+    m_width = rotation != 0 ? m_rotator.outputWidth() : scaledWidth;
+    m_height = rotation != 0 ? m_rotator.outputHeight() : scaledHeight;
     m_payloadSize = payloadSize;
     m_hadKeyFrame = false;
     m_lastKeyFrameTime = 0;
@@ -94,7 +119,8 @@ bool Rtp_VideoEncoder::start(int bitrate, int keyFrameInterval, int width, int h
     m_firstSequence = int(QRandomGenerator::global()->bounded(65535));
     m_writer.reset();
     if (m_input && !openX264()) {
-        qWarning() << "encode open failed" << width << height << bitrate;
+        qWarning() << "encode open failed" << m_width << m_height << bitrate;
+        m_scaler.close();
         m_rotator.close();
         return false;
     }
@@ -122,6 +148,7 @@ void Rtp_VideoEncoder::stop()
     if (m_thread.joinable())
         m_thread.join();
     m_x264.close();
+    m_scaler.close();
     m_rotator.close();
     m_held.reset();
     m_keyPicture.reset();
@@ -131,6 +158,8 @@ void Rtp_VideoEncoder::stop()
 
 void Rtp_VideoEncoder::encodeLoop()
 {
+    if (m_niceSteps > 0)
+        ThreadPriority::lowerCurrentThread(m_niceSteps);
     for (;;) {
         const std::uint64_t seen = m_signal ? m_signal->generation() : 0;
         if (!m_started)
@@ -165,11 +194,15 @@ bool Rtp_VideoEncoder::encodeStep()
         dropPicture("encoder closed");
         return true;
     }
-    RawVideoFrame &picture = *m_held;
-    if (picture.width != m_inputWidth || picture.height != m_inputHeight) {
+    if (m_held->width != m_inputWidth || m_held->height != m_inputHeight) {
         dropPicture("size differs");
         return true;
     }
+    if (m_scaler.isOpen() && !scaleHeld()) {
+        dropPicture("not scaled");
+        return true;
+    }
+    RawVideoFrame &picture = *m_held;
     // A turn keeps the byte count of the picture, so it is turned in its own buffer.
     if (m_rotator.isOpen() && !m_rotator.rotate(picture.data, picture.data)) {
         dropPicture("not turned");
@@ -240,6 +273,21 @@ bool Rtp_VideoEncoder::repeatKeyPicture()
     ++m_framesEncoded;
     ++m_keyFramesRepeated;
     queue(H264Packer::pack(frame, units, m_payloadSize, true), m_keyKind);
+    return true;
+}
+
+bool Rtp_VideoEncoder::scaleHeld()
+{
+    auto scaled = std::make_unique<RawVideoFrame>(RawVideoFrame::i420Size(m_scaledWidth, m_scaledHeight));
+    if (!scaled->data)
+        return false;
+    m_scaler.convert(m_held->data, scaled->data);
+    scaled->pts = m_held->pts;
+    scaled->duration = m_held->duration;
+    scaled->frameNumber = m_held->frameNumber;
+    scaled->width = m_scaledWidth;
+    scaled->height = m_scaledHeight;
+    m_held = std::move(scaled);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "media/codec/RawVideoFrame.h"
 #include "media/camera/VideoRotator.h"
+#include "media/capture/PixelConverter.h"
 #include "media/codec/X264Encoder.h"
 #include "media/rtp/H264Packer.h"
 #include "media/rtp/RtpPacketList.h"
@@ -38,6 +39,19 @@ public:
     // Before start only. The signal (optional) is notified when a list is queued and waited on when
     // idle; the producer of the input ring may notify it too.
     void setQueues(RingQueue<RawVideoFrame> *input, RtpPacketRing *output, WorkSignal *signal = nullptr);
+    // Before start only: the encoder's threads (its encode thread and x264's workers) run `steps`
+    // nice steps below the thread that starts and launches it, so that on a busy machine the
+    // encoding waits rather than the work that must keep time (a player's reading and sound). 0, the
+    // default, leaves them at that thread's priority.
+    void setNiceSteps(int steps) { m_niceSteps = steps; }
+    // Before start only: the pictures are scaled to width x height (positive and even) on the
+    // encode thread before they are turned and coded; 0 x 0, the default, codes them at their own
+    // size.
+    void setScaledSize(int width, int height)
+    {
+        m_scaledWidth = width;
+        m_scaledHeight = height;
+    }
 
     // False when started, a size or the payload size cannot be used, the rotation is none of the
     // VideoRotator's types 0 to 5 or its rotator cannot be built, or x264 does not open; the encoder
@@ -77,6 +91,8 @@ private:
     void packetise(int frameKind, qint64 time, qint64 time2, const x264_nal_t *nals, int count);
     bool queue(H264Packer::Packets data, int frameKind);
     void dropPicture(const char *why);
+    // Replaces the held picture by its copy at the scaled size; false when there was no memory.
+    bool scaleHeld();
     // After x264 coded the held picture: keeps it and its units when it is an IDR picture, else
     // forgets the last one (x264's reference moved on).
     void keepKeyPicture(int frameKind, qint64 time, qint64 time2, const x264_nal_t *nals, int count);
@@ -90,12 +106,16 @@ private:
     std::atomic<bool> m_keyFrameRequest{false};
     int m_bitrate = 0;
     int m_keyFrameInterval = 1000;
-    // The pictures' size, and the coded size (the same unless a rotation turns them).
+    // The pictures' size, the size they are scaled to (0 x 0: not scaled), and the coded size (the
+    // scaled one unless a rotation turns it).
     int m_inputWidth = 0;
     int m_inputHeight = 0;
+    int m_scaledWidth = 0;
+    int m_scaledHeight = 0;
     int m_width = 0;
     int m_height = 0;
     int m_payloadSize = 0;
+    int m_niceSteps = 0;
     int m_firstSequence = 0;
     bool m_hadKeyFrame = false;
     // A refresh is due: the next picture coded is an IDR picture.
@@ -112,6 +132,7 @@ private:
     RtpPacketRing *m_output = nullptr;
     WorkSignal *m_signal = nullptr;
     // Opened by start, used by the encode thread once launched, closed after it stopped.
+    PixelConverter m_scaler;
     VideoRotator m_rotator;
     // Encode thread only, once launched.
     X264Encoder m_x264;

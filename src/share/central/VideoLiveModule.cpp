@@ -6,6 +6,7 @@
 #include "core/ConfigHelper.h"
 #include "media/audio/AudioSpeaker.h"
 #include "media/audio/VolumeControl.h"
+#include "media/player/AVFileReader.h"
 #include "media/player/MediaPlayer.h"
 #include "media/relay/P2pRtpExHandle.h"
 #include "net/base/WorkSignal.h"
@@ -160,11 +161,14 @@ void VideoLiveModule::openFile(const QString &path)
     m_soundOn = speaker->open(speaker->audioOutputIndex(), 48000, 1, false, 20);
     qDebug() << "live video open" << path << "sound" << m_soundOn;
     m_openingPath = path;
+    // The player reads the file at its own size, as the page's own play does: the scaling to the
+    // seats' size is the encoder's, on its lowered thread, so that the reading (with the sound in
+    // it) is no more work than a local play's.
     if (m_soundOn)
         m_player->open(path, 0, true, speaker->channelCount(), speaker->sampleRate(), sampleKindOf(speaker), true,
-                       true, MaxWidth, MaxHeight, 0);
+                       true, 0, 0, 0);
     else
-        m_player->open(path, 0, false, 0, 0, -1, true, true, MaxWidth, MaxHeight, 0);
+        m_player->open(path, 0, false, 0, 0, -1, true, true, 0, 0, 0);
     if (!m_player->isPlaying())
         m_player->play();
 }
@@ -235,11 +239,14 @@ void VideoLiveModule::startStream()
     config.ssrc = m_streamId;
     config.width = int(m_player->videoWidth());
     config.height = int(m_player->videoHeight());
+    AVFileReader::outputSize(config.width, config.height, MaxWidth, MaxHeight, config.codedWidth, config.codedHeight);
     const float factor = StreamBitrate::factorOf(ConfigHelper::BitrateInfoTypes::VideoLive);
-    config.bitrate = config.width > 0 && config.height > 0 ? StreamBitrate::kbits(config.width, config.height, factor)
-                                                           : 0;
+    config.bitrate = config.codedWidth > 0 && config.codedHeight > 0
+        ? StreamBitrate::kbits(config.codedWidth, config.codedHeight, factor)
+        : 0;
     config.payloadSize = PayloadSize;
     config.packetSlots = PacketRingSlots;
+    config.encoderNiceSteps = EncoderNiceSteps;
     config.bindAddress = m_localAddress;
     config.destination = m_groupText;
     config.destinationPort = m_groupPort;

@@ -31,8 +31,8 @@ class Rtp_VideoEncoder;
 class SeatHostWorker;
 
 // The teacher's live video ("网络影院", activity kind 8): the file the video page opens is played
-// by this module's own player, whose pictures (at most 1280 x 720) go to a picture stream
-// (VideoSendStream) and whose sound goes beside them (SoundSendStream): one RTP stream of H.264
+// by this module's own player, whose pictures go to a picture stream (VideoSendStream, which codes
+// them at most 1280 x 720) and whose sound goes beside them (SoundSendStream): one RTP stream of H.264
 // and Speex to a random multicast group, with one retransmission server and the seats' relay plan.
 // Every opened file, and every play after the file ended, is a broadcast session of its own (a new
 // stream id, group and server run); the seats ticked in the seat choice are told each session
@@ -55,6 +55,10 @@ public:
     static constexpr int MaxWidth = 1280;
     static constexpr int MaxHeight = 720;
     static constexpr int RefreshMs = 1000;
+    // The picture encoder runs this many nice steps below the player that feeds it: on a busy PC
+    // the teacher's own play (reading, decoding, sound) keeps its time and the seats get fewer
+    // pictures, instead of the encoding starving the reading and with it every sound.
+    static constexpr int EncoderNiceSteps = 10;
 
     VideoLiveModule(SeatHostWorker *seatHost, MemberPart *roster, QObject *parent = nullptr);
     ~VideoLiveModule() override;

@@ -42,6 +42,8 @@ bool VideoSendStream::prepare(const Config &config)
     if (pictures) {
         m_encoder = std::make_unique<Rtp_VideoEncoder>();
         m_encoder->setQueues(config.rawRing, m_packets.get(), &m_signal);
+        m_encoder->setNiceSteps(config.encoderNiceSteps);
+        m_encoder->setScaledSize(config.codedWidth, config.codedHeight);
         if (!m_encoder->start(config.bitrate, KeyFrameInterval, config.width, config.height, config.rotation,
                               config.payloadSize)) {
             qWarning() << "stream send: the encoder refused" << config.width << config.height << config.bitrate;

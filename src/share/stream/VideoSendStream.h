@@ -70,6 +70,14 @@ public:
         int fastWaitMs = 20;
         // Encoded frames waiting for the sender.
         int packetSlots = PacketRingSlots;
+        // How many nice steps the picture encoder's threads run below the stream's owner (0: at its
+        // priority): a stream fed by a player that must keep time on this PC sets it, so that on a
+        // busy machine the encoding waits and the playing does not (Rtp_VideoEncoder::setNiceSteps).
+        int encoderNiceSteps = 0;
+        // The size the encoder codes the pictures at, when it is not theirs (0 x 0: theirs); it
+        // scales each picture on its own thread (Rtp_VideoEncoder::setScaledSize).
+        int codedWidth = 0;
+        int codedHeight = 0;
         // The sound beside the pictures, started already; the stream's launch gives it the SSRC
         // and the stream's stop stops it. With sound the stream may carry no pictures: a bitrate
         // of 0 runs no encoder and needs no raw ring.
