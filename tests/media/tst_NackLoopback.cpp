@@ -19,6 +19,7 @@
 
 #include "EncodedStream.h"
 #include "FakeSeatAddressBook.h"
+#include "LogCapture.h"
 #include "NackWire.h"
 
 #include <QSemaphore>
@@ -396,6 +397,35 @@ void tst_NackLoopback::server_data()
             l.send(audioAsk(n, 1));
         l.send(cancel(CancelAudio, quint16(n - 1)));
         expect(l, QString("10 %1").arg(quint16(n - 1)));
+    });
+    // A request for sound the store has a place for but does not hold yet waits, and is looked at
+    // again on every pass; the log gets one line for it, then a count, never a line per pass.
+    QTest::newRow("sound the store does not hold yet: one line, then a count") << Scenario([=](Loopback &l) {
+        // The store has places for 20 numbers after its last packet, and holds none of them.
+        const Speex_Rtp_Data &last = *EncodedStream::get().audio.back();
+        const quint16 missing = quint16(last.header.sequenceNumber + 1);
+        Speex_Rtp_Data *after = copyOf(last);
+        after->header.sequenceNumber = quint16(missing + 20);
+        after->writePacket();
+        QCOMPARE(l.audio.write(after), 0);
+        LogCapture log;
+        const QString line = QStringLiteral("nack audio waits for the store");
+        l.send(audioAsk(missing, 20));
+        // Frames are handled in order: the echo says the ask was read and served, and the passes
+        // that woke for the echo looked at the waiting numbers again.
+        for (int i = 0; i < 5; ++i) {
+            l.send(cancel(CancelAudio, quint16(missing - 100 + i)));
+            expect(l, QString("10 %1").arg(quint16(missing - 100 + i)));
+        }
+        // Nothing else is written about them, on any pass.
+        QCOMPARE(log.linesStartingWith(QString()), QStringList{line + QStringLiteral(" %1 from 127.0.0.1").arg(missing)});
+        l.clock.step(BoundedLog::SummaryEveryMs);
+        l.send(audioAsk(missing, 1));
+        l.send(cancel(CancelAudio, quint16(missing - 90)));
+        expect(l, QString("10 %1").arg(quint16(missing - 90)));
+        QCOMPARE(log.linesStartingWith(line).size(), 2);
+        QCOMPARE(log.linesStartingWith(line).last(),
+                 line + QStringLiteral(" from 127.0.0.1: 20 more in %1 ms").arg(BoundedLog::SummaryEveryMs));
     });
     QTest::newRow("audio numbers beyond 1024 queued are dropped") << Scenario([=](Loopback &l) {
         // Numbers far behind the store: each is gone, and one notice names the newest served.

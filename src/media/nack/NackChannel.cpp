@@ -11,6 +11,7 @@
 #include "net/wire/TransVerify.h"
 
 #include <QDebug>
+#include <QHostAddress>
 #include <QLoggingCategory>
 #include <QSemaphore>
 #include <QTcpSocket>
@@ -42,10 +43,12 @@ NackChannel::NackChannel(QTcpSocket *socket, NackSources *sources, const std::at
                          const std::atomic<bool> *evicted)
     : m_socket(socket), m_sources(sources), m_running(running), m_id(id), m_evicted(evicted),
       m_cursor(FrameLimit, CarryInitial),
-      m_budget(ReplyRateMultiple, sources->replyFloor, ReplyBurstMs, StreamRateWindowMs)
+      m_budget(ReplyRateMultiple, sources->replyFloor, ReplyBurstMs, StreamRateWindowMs),
+      m_log(sources->clock)
 {
     m_openedAt = m_sources->clock ? m_sources->clock() : 0;
     if (m_socket) {
+        m_peer = m_socket->peerAddress().toString();
         connect(m_socket, &QTcpSocket::readyRead, this, &NackChannel::onReceive);
         connect(m_socket, &QAbstractSocket::errorOccurred, this, &NackChannel::onError);
         connect(m_socket, &QTcpSocket::bytesWritten, this, [this] { m_lastDrain = now(); });
@@ -58,6 +61,7 @@ NackChannel::~NackChannel()
 {
     if (m_dropped > 0)
         qDebug() << "nack requests dropped" << m_dropped;
+    m_log.flushAll();
 }
 
 qint64 NackChannel::now() const
@@ -637,8 +641,10 @@ bool NackChannel::servePass(StockReader *videoLease, StockReader *audioLease, bo
                 continue;
             }
             flushGone();
-            if (found == 0)
+            if (found == 0) {
+                m_log.write("nack audio waits for the store", m_peer, QString::number(number));
                 m_audioLocal.push_back(number);
+            }
         }
         while (audio->advanceReader(audioLease)) {
         }

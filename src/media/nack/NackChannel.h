@@ -3,6 +3,7 @@
 #include "media/nack/NackCommand.h"
 #include "media/nack/NackReplyBudget.h"
 #include "media/nack/NackServedLog.h"
+#include "net/base/BoundedLog.h"
 #include "net/framing/ParseBuffer.h"
 
 #include <QAbstractSocket>
@@ -158,6 +159,10 @@ private:
     bool m_preferred = true;
     NackServedLog m_served{NackConst::ServedWindowMs, NackConst::ServedCapacity};
     NackReplyBudget m_budget;
+    // What the peer asks that has to wait, as a line per kind and then a count: a request for
+    // sound the store does not hold yet waits and is looked at again on every pass.
+    BoundedLog m_log;
+    QString m_peer;
     qint64 m_lastDrain = 0; // when the socket last had nothing unsent or the system took some of it
     qint64 m_bytesSent = 0;
     qint64 m_bytesReceived = 0;

@@ -238,9 +238,7 @@ int Rtp_AudioStock::readPacket(quint16 sequenceNumber, const StockReader *reader
     if (at < 0)
         return -1;
     packet = m_slots[size_t(at)]->packet.load(std::memory_order_acquire);
-    if (!packet) {
-        qDebug() << "audio read end null" << sequenceNumber;
+    if (!packet)
         return 0;
-    }
     return 1;
 }

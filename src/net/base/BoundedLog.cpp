@@ -111,6 +111,22 @@ void BoundedLog::flush()
         qDebug().noquote() << line;
 }
 
+void BoundedLog::flushAll()
+{
+    std::vector<QString> lines;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const qint64 t = now();
+        for (const auto &entry : m_entries) {
+            if (entry.second.count > 0)
+                lines.push_back(summary(entry.first, entry.second, t));
+        }
+        m_entries.clear();
+    }
+    for (const QString &line : lines)
+        qDebug().noquote() << line;
+}
+
 qint64 BoundedLog::msUntilFlush(qint64 idleBound) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

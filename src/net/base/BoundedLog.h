@@ -31,6 +31,9 @@ public:
     // Writes the summaries that are due and forgets the quiet kinds; the thread that owns the log
     // calls it when msUntilFlush says, so that the count of a burst that has ended is still written.
     void flush();
+    // Writes every count still pending, due or not, and forgets them: for an owner that ends, so
+    // that the count of its last burst is not lost.
+    void flushAll();
     // Milliseconds until flush has a summary to write (0: now), or `idleBound` when nothing is
     // counted or the first summary is further away.
     qint64 msUntilFlush(qint64 idleBound) const;

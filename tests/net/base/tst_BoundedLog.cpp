@@ -9,8 +9,8 @@
 
 namespace {
 
-// Plays the steps on the log at their clock: "t flush" flushes, "t due" calls due, any other
-// "t kind peer" writes one occurrence.
+// Plays the steps on the log at their clock: "t flush" flushes, "t all" flushes every pending
+// count, "t due" calls due, any other "t kind peer" writes one occurrence.
 void play(BoundedLog &log, std::atomic<qint64> &now, const QStringList &steps, const std::function<void()> &due = {})
 {
     for (const QString &step : steps) {
@@ -18,6 +18,8 @@ void play(BoundedLog &log, std::atomic<qint64> &now, const QStringList &steps, c
         now = parts[0].toLongLong();
         if (parts[1] == QLatin1String("flush"))
             log.flush();
+        else if (parts[1] == QLatin1String("all"))
+            log.flushAll();
         else if (parts[1] == QLatin1String("due"))
             due();
         else
@@ -54,6 +56,11 @@ private slots:
         QTest::newRow("flush writes the count of a burst that has ended")
             << QStringList{"0 parse-error A", "1 parse-error A", "2 parse-error A", "4999 flush", "5000 flush"}
             << QStringList{"parse-error x from A", "parse-error from A: 2 more in 5000 ms"};
+        QTest::newRow("an owner that ends writes every pending count, due or not")
+            << QStringList{"0 parse-error A", "1 parse-error A", "2 parse-error B", "3 parse-error B",
+                           "4 parse-error B", "10 all", "11 parse-error A"}
+            << QStringList{"parse-error x from A", "parse-error x from B", "parse-error from A: 1 more in 10 ms",
+                           "parse-error from B: 2 more in 8 ms", "parse-error x from A"};
         QTest::newRow("a kind quiet for a period starts over in full")
             << QStringList{"0 parse-error A", "5000 parse-error A"}
             << QStringList{"parse-error x from A", "parse-error x from A"};
