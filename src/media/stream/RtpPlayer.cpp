@@ -13,6 +13,7 @@
 #include "media/rtp/MediaFrame.h"
 #include "media/rtp/RtpConst.h"
 #include "media/rtp/Speex_Rtp_Data.h"
+#include "media/stream/RtpStartRule.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -386,30 +387,24 @@ void RtpPlayer::run()
             qCDebug(lcRtpPlayer) << "processedUSecs zero";
             processedSeen = false;
         }
-        // Until the clock may start by the rules below, without new input; -1: only new input
-        // can start it.
+        // Until the clock may start without new input; -1: only new input can start it.
         qint64 startInMs = -1;
         if (!clock->isStarted()) {
-            const qint64 nowLocal = local.elapsed();
-            if (videoArrived >= 0 && audioArrived >= 0 && video && audio) {
-                // The lead is there once the first sound came that long ago, or once as much sound
-                // waits behind it: the store may have held the first packets back for as long
-                // (waiting for any before them), and the lead would be counted twice.
-                const qint64 held = qint64(m_decodedEndPts.load() - audio->pts);
-                startInMs = SoundLeadMs - std::max(nowLocal - audioArrived, held);
-                if (startInMs <= 0)
-                    clock->start(std::min(video->pts, audio->pts));
-            } else if (audioArrived >= 0 && videoArrived < 0 && audio) {
-                const qint64 wait = m_videoStock && m_videoStock->hasData() ? 500 : 200;
-                startInMs = std::max(wait, SoundLeadMs) + 1 - (nowLocal - audioArrived);
-                if (startInMs <= 0)
-                    clock->start(audio->pts);
-            } else if (videoArrived >= 0 && audioArrived < 0 && video) {
-                const qint64 wait = m_audioStock && m_audioStock->hasData() ? 500 : 200;
-                startInMs = wait + 1 - (nowLocal - videoArrived);
-                if (startInMs <= 0)
-                    clock->start(video->pts);
-            }
+            RtpStartRule::Seen seen;
+            seen.nowMs = local.elapsed();
+            seen.firstPictureMs = videoArrived;
+            seen.firstSoundMs = audioArrived;
+            seen.pictureWaiting = video != nullptr;
+            seen.picturePts = video ? video->pts : 0;
+            seen.soundWaiting = audio != nullptr;
+            seen.soundPts = audio ? audio->pts : 0;
+            seen.soundEndPts = m_decodedEndPts.load();
+            seen.picturesStored = m_videoStock && m_videoStock->hasData();
+            seen.soundStored = m_audioStock && m_audioStock->hasData();
+            const RtpStartRule::Start start = RtpStartRule::decide(seen, SoundLeadMs);
+            if (start.now)
+                clock->start(start.at);
+            startInMs = start.inMs;
         }
         if (clock->isStarted()) {
             const double now = clock->position(processed - buffered);
