@@ -125,7 +125,7 @@ run_share() {
             kill -STOP "$(cat "$work/painter.pid")"
             sleep 4
         fi
-        for i in 2 3; do echo "$attack $(grep -c 'h264Decoder fail' "$work/seat$i.err" || true)" >> "$work/fails$i.before"; done
+        for i in 2 3; do echo "$attack $(decode_fails "$work/seat$i.err")" >> "$work/fails$i.before"; done
         # shellcheck disable=SC2046
         in_host 4 python3 "$forger" --group "$group" --port 26789 --source "$HOST_SUBNET.1" $(forge_args "$attack") \
             > "$work/forge-$attack.out" 2>&1 &
@@ -133,10 +133,11 @@ run_share() {
         wait $! || true
         sleep "$observe"
         [ $still = 1 ] && kill -CONT "$(cat "$work/painter.pid")"
-        for i in 2 3; do echo "$attack $(grep -c 'h264Decoder fail' "$work/seat$i.err" || true)" >> "$work/fails$i.after"; done
         echo unshare >> "$work/commands"
         wait_count "$work/central.out" "^share started 0 " $n 30
         for i in 2 3; do wait_count "$work/seat$i.out" "^share summary " $n 30 || true; done
+        # Counted once the share stopped: its presenter writes the count still pending then.
+        for i in 2 3; do echo "$attack $(decode_fails "$work/seat$i.err")" >> "$work/fails$i.after"; done
         echo "$attack $n $observe" >> "$work/attacks"
         sleep 2
     done
@@ -146,6 +147,14 @@ run_share() {
     for i in 1 2 3; do kill $(ip netns pids "h$i") 2>/dev/null || true; done
     wait 2>/dev/null || true
 }
+
+# The decodes a seat's presenter failed, from its log: a line for the first of a run, then
+# summaries ("h264Decoder fail from stream: N more in T ms").
+decode_fails() {
+    awk '/^h264Decoder fail/ { if (match($0, /: [0-9]+ more in [0-9]+ ms$/)) { split(substr($0, RSTART + 2), n, " "); sum += n[1] } else sum++ }
+         END { print sum + 0 }' "$1"
+}
+export -f decode_fails
 
 run_drivers() {
     set -euo pipefail

@@ -17,6 +17,7 @@
 #include "media/rtp/MediaFrame.h"
 #include "media/rtp/Rtp_VideoStock.h"
 
+#include "../tests/support/BoundedLogLines.h"
 #include "../tests/support/EncodedStream.h"
 
 #include <QCoreApplication>
@@ -38,8 +39,7 @@ std::atomic<int> damagedFrames{0};
 
 void countDamage(QtMsgType, const QMessageLogContext &, const QString &text)
 {
-    if (text.startsWith(QLatin1String("frame broken")))
-        ++damagedFrames;
+    damagedFrames += boundedLogOccurrences(text, QStringLiteral("frame broken"));
 }
 
 enum class Repair { Both, ParityOnly, RetransmitOnly };

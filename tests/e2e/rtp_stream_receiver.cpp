@@ -19,6 +19,8 @@
 #include "net/udp/TransUdper.h"
 #include "net/wire/WireConst.h"
 
+#include "BoundedLogLines.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -37,12 +39,10 @@ QtMessageHandler previousHandler = nullptr;
 // Counts the store's and driver's notes of damage and repair; everything else goes on as usual.
 void countLines(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-    if (text.startsWith(QLatin1String("frame broken")))
-        ++brokenFrames;
-    else if (text.startsWith(QLatin1String("frame null")))
-        ++nullFrames;
-    else if (text.startsWith(QLatin1String("nack video")))
-        ++nackRequests;
+    // Bounded lines: the first of a kind, then summaries with counts.
+    brokenFrames += boundedLogOccurrences(text, QStringLiteral("frame broken"));
+    nullFrames += boundedLogOccurrences(text, QStringLiteral("frame null"));
+    nackRequests += boundedLogOccurrences(text, QStringLiteral("nack video"));
     if ((type != QtDebugMsg || !qEnvironmentVariable("RECEIVER_DEBUG").isEmpty()) && previousHandler)
         previousHandler(type, context, text);
 }

@@ -1,10 +1,12 @@
 #include "media/audio/AudioSpeaker.h"
 
+#include "LogCapture.h"
+
 #include <QtTest>
 
 // The players' wait for room in the sound output: until the missing part has played, never for
 // less than half of what waits to be written (a wait for a few frames wakes the player a thousand
-// times a second while the sound server takes its sound in periods).
+// times a second while the sound server takes its sound in periods). And the output's log.
 class tst_AudioSpeaker : public QObject
 {
     Q_OBJECT
@@ -29,6 +31,21 @@ private slots:
         // Stereo float at 44.1 kHz: the same lengths in its own bytes.
         const double scale = 48000.0 / 44100.0;
         QVERIFY(std::abs(AudioSpeaker::roomWaitMs(960 * 4, freeBytes * 4, 8, 44100) - waitMs * scale) < 0.01);
+    }
+
+    // An output that runs dry on a busy PC goes idle and active again at every hole: each state is
+    // one line, not one per hole.
+    void drySpellsAreALineEach()
+    {
+        AudioSpeaker speaker;
+        LogCapture log;
+        for (int i = 0; i < 50; ++i) {
+            speaker.onStateChanged(QAudio::IdleState);
+            speaker.onStateChanged(QAudio::ActiveState);
+        }
+        QCOMPARE(log.linesStartingWith(QString()),
+                 (QStringList{"AudioSpeaker stateChanged IdleState from output",
+                              "AudioSpeaker stateChanged ActiveState from output"}));
     }
 };
 

@@ -14,6 +14,7 @@
 #include "media/rtp/Rtp_AudioStock.h"
 #include "media/rtp/Rtp_VideoStock.h"
 
+#include "BoundedLogLines.h"
 #include "EncodedStream.h"
 #include "LogCapture.h"
 
@@ -534,6 +535,16 @@ void tst_RtpPacker::lostPacketsAskedOfTheSender()
     senderVideo.release();
     senderAudio.release();
     QVERIFY(lostPackets > 0);
+    // A request per damaged frame: the first written in full, the others counted and written as
+    // one summary when the stream ended.
+    int requests = 0;
+    int written = 0;
+    for (const QString &line : log.linesStartingWith(QStringLiteral("nack video"))) {
+        requests += boundedLogOccurrences(line, QStringLiteral("nack video"));
+        written += line.contains(QLatin1String(" more in ")) ? 0 : 1;
+    }
+    QVERIFY2(requests >= int(frames.size()) / 3, QByteArray::number(requests));
+    QCOMPARE(written, 1);
 }
 
 void tst_RtpPacker::payloadSizeFromCommand_data()

@@ -118,6 +118,7 @@ void AudioSpeaker::closeOutput()
     delete m_output;
     m_output = nullptr;
     m_io = nullptr;
+    m_stateLog.flushAll();
 }
 
 int AudioSpeaker::write(const unsigned char *data, int length)
@@ -216,5 +217,13 @@ void AudioSpeaker::onDeviceListChanged(const QList<AudioDevice_Model *> &devices
 
 void AudioSpeaker::onStateChanged(QAudio::State audioState)
 {
-    qDebug() << "AudioSpeaker stateChanged" << audioState;
+    const char *kind = "AudioSpeaker stateChanged";
+    switch (audioState) {
+    case QAudio::ActiveState: kind = "AudioSpeaker stateChanged ActiveState"; break;
+    case QAudio::SuspendedState: kind = "AudioSpeaker stateChanged SuspendedState"; break;
+    case QAudio::StoppedState: kind = "AudioSpeaker stateChanged StoppedState"; break;
+    case QAudio::IdleState: kind = "AudioSpeaker stateChanged IdleState"; break;
+    case QAudio::InterruptedState: kind = "AudioSpeaker stateChanged InterruptedState"; break;
+    }
+    m_stateLog.write(kind, QStringLiteral("output"));
 }

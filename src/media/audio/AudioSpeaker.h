@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/device/IAudioDeviceWatcher.h"
+#include "net/base/BoundedLog.h"
 
 #include <QAudio>
 #include <QAudioDeviceInfo>
@@ -106,4 +107,7 @@ private:
     QList<AudioDevice_Model *> m_outputDevices; // owned copies
     int m_audioOutputIndex = 0;
     QPointer<AudioOutputDevice_Provider> m_provider;
+    // An output that runs dry goes idle and then active again at each hole, many times a second on
+    // a busy PC: each state is a line, then a count.
+    BoundedLog m_stateLog;
 };

@@ -154,6 +154,7 @@ void Rtp_VideoEncoder::stop()
     m_keyPicture.reset();
     m_keyUnits.clear();
     m_writer.reset();
+    m_log.flushAll();
 }
 
 void Rtp_VideoEncoder::encodeLoop()
@@ -302,7 +303,7 @@ void Rtp_VideoEncoder::dropPicture(const char *why)
 
 void Rtp_VideoEncoder::refreshKeyFrame()
 {
-    qDebug() << "encode RefreshKeyFrame";
+    m_log.write("encode RefreshKeyFrame", QStringLiteral("encoder"));
     m_keyFrameRequest = false;
     ++m_refreshes;
     // The open encoder codes the next picture as an IDR picture. Closing and opening it again gave
@@ -317,7 +318,8 @@ void Rtp_VideoEncoder::noteKeyFrame()
     m_hadKeyFrame = true;
     m_lastKeyFrameTime = now();
     ++m_keyFrames;
-    qDebug() << "lastKeyFrameTime" << m_lastKeyFrameTime << m_framesEncoded.load();
+    m_log.write("lastKeyFrameTime", QStringLiteral("encoder"),
+                QStringLiteral("%1 %2").arg(m_lastKeyFrameTime).arg(m_framesEncoded.load()));
 }
 
 void Rtp_VideoEncoder::packetise(int frameKind, qint64 time, qint64 time2, const x264_nal_t *nals, int count)

@@ -7,6 +7,7 @@
 #include "media/rtp/H264Packer.h"
 #include "media/rtp/RtpPacketList.h"
 #include "media/rtp/RtpFrameWriter.h"
+#include "net/base/BoundedLog.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -145,4 +146,6 @@ private:
     int m_keyKind = 0;
     qint64 m_keyDecodeOffset = 0;
     std::thread m_thread;
+    // Key frames come as often as once a second (a still desktop's refresh): a line, then a count.
+    BoundedLog m_log;
 };

@@ -77,14 +77,14 @@ bool H264Decoder::decode(const unsigned char *data, int size, long long pts, lon
     if (w <= 0 || h <= 0)
         return false;
     if (!m_converter || m_converterFormat != m_frame->format || m_converterWidth != w || m_converterHeight != h) {
-        qDebug() << "convert reinit a" << m_converterFormat << m_frame->format;
+        m_log.write("convert reinit", QStringLiteral("decoder"),
+                    QStringLiteral("%1 %2 %3x%4").arg(m_converterFormat).arg(m_frame->format).arg(w).arg(h));
         sws_freeContext(m_converter);
         m_converter = sws_getContext(w, h, AVPixelFormat(m_frame->format), w, h, AV_PIX_FMT_YUV420P, SWS_BICUBIC,
                                      nullptr, nullptr, nullptr);
         m_converterFormat = m_frame->format;
         m_converterWidth = w;
         m_converterHeight = h;
-        qDebug() << "convert reinit b";
         if (!m_converter)
             return false;
     }
@@ -131,6 +131,7 @@ void H264Decoder::copyFrame(unsigned char *buffer) const
 
 void H264Decoder::release()
 {
+    m_log.flushAll();
     sws_freeContext(m_converter);
     m_converter = nullptr;
     m_converterFormat = -1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "net/base/BoundedLog.h"
+
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
@@ -35,4 +37,7 @@ private:
     int m_converterWidth = 0;
     int m_converterHeight = 0;
     AVFrame *m_output = nullptr;
+    // A stream whose pictures change size (a forged one, frame after frame) sets the converter up
+    // anew each time: a line, then a count.
+    BoundedLog m_log;
 };

@@ -77,12 +77,14 @@ RtpPacker::RtpPacker(quint32 id, const QString &group, NackCallback *book, IStat
     , m_book(book)
     , m_observer(observer)
     , m_counter(counter)
+    , m_logName(QStringLiteral("stream %1").arg(id))
 {
 }
 
 RtpPacker::~RtpPacker()
 {
     stopThreads();
+    m_log.flushAll();
 }
 
 void RtpPacker::setStocks(Rtp_VideoStock *video, RingQueue<MediaFrame> *videoFrames, Rtp_AudioStock *audio,
@@ -394,7 +396,7 @@ bool RtpPacker::videoRequests()
         std::unique_ptr<NackCancelCommand> reply(m_book->takeVideoCancel());
         if (!reply)
             return false;
-        qDebug() << "video clean end" << reply->number << m_videoCleanNumber;
+        m_log.write("video clean end", m_logName, QStringLiteral("%1 %2").arg(reply->number).arg(m_videoCleanNumber));
         if (reply->number == m_videoCleanNumber)
             m_videoClean = false;
         return true;
@@ -411,7 +413,7 @@ bool RtpPacker::videoRequests()
             return false;
         m_videoClean = true;
         m_videoCleanNumber = number;
-        qDebug() << "video clean begin" << number;
+        m_log.write("video clean begin", m_logName, QString::number(number));
         return true;
     }
     QVector<quint16> packets;
@@ -422,7 +424,7 @@ bool RtpPacker::videoRequests()
             return false;
         if (needed == 0)
             return true;
-        qDebug() << "nack video " << frameNumber << needed;
+        m_log.write("nack video", m_logName, QStringLiteral("%1 %2").arg(frameNumber).arg(needed));
         if (!postVideo(frameNumber, packets, needed))
             m_videoRetry.append(frameNumber);
         return true;
@@ -446,7 +448,7 @@ bool RtpPacker::videoReply()
         return false;
     if (reply->packet) {
         if (reply->packet->bufferSize < 1)
-            qDebug() << "nack rtp data error" << reply->packet->bufferSize;
+            m_log.write("nack rtp data error", m_logName, QString::number(reply->packet->bufferSize));
         else if (reply->packet->header.ssrc == m_id) {
             const int bytes = reply->packet->wireLength();
             if (storeVideo(reply->packet.release()) == 0)
@@ -473,7 +475,7 @@ bool RtpPacker::audioRequests()
         std::unique_ptr<NackCancelCommand> reply(m_book->takeAudioCancel());
         if (!reply)
             return false;
-        qDebug() << "audio clear end" << reply->number;
+        m_log.write("audio clear end", m_logName, QString::number(reply->number));
         if (reply->number == m_audioCleanNumber)
             m_audioClean = false;
         return true;
@@ -490,7 +492,7 @@ bool RtpPacker::audioRequests()
             return false;
         m_audioClean = true;
         m_audioCleanNumber = number;
-        qDebug() << "audio clear begin" << number;
+        m_log.write("audio clear begin", m_logName, QString::number(number));
         return true;
     }
     if (m_audioRetry.isEmpty()) {
@@ -530,13 +532,13 @@ bool RtpPacker::audioReply()
     if (!reply)
         return false;
     if (!reply->packet) {
-        qDebug() << "audio nack replay cancel :" << reply->sequenceNumber;
+        m_log.write("audio nack replay cancel", m_logName, QString::number(reply->sequenceNumber));
     } else if (m_audio && reply->packet->header.ssrc == m_id) {
         const quint16 number = reply->packet->header.sequenceNumber;
         const int bytes = reply->packet->bufferSize;
         if (storeAudio(reply->packet.release()) == 0) {
             m_repairedBytes += bytes;
-            qDebug() << "audio nack ok" << number;
+            m_log.write("audio nack ok", m_logName, QString::number(number));
         }
     }
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/receive/StreamSource.h"
+#include "net/base/BoundedLog.h"
 #include "net/base/RingQueue.h"
 
 #include <QList>
@@ -127,4 +128,7 @@ private:
     quint16 m_videoCleanNumber = 0;
     bool m_audioClean = false;
     quint16 m_audioCleanNumber = 0;
+    // The repairs of a lossy network come per packet: a line per kind, then a count.
+    BoundedLog m_log;
+    QString m_logName;
 };

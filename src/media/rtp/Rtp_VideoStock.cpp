@@ -33,7 +33,7 @@ VideoGroup::~VideoGroup()
 }
 
 Rtp_VideoStock::Rtp_VideoStock(bool debug, RtpStockClock clock)
-    : Ring(debug, std::move(clock))
+    : Ring(debug, clock), m_log(std::move(clock))
 {
 }
 
@@ -69,6 +69,7 @@ void Rtp_VideoStock::release()
     m_started = false;
     releaseRing();
     m_matrices.clear();
+    m_log.flushAll();
 }
 
 bool Rtp_VideoStock::validPacket(const H264_Rtp_Data *p) const
@@ -117,8 +118,15 @@ int Rtp_VideoStock::write(H264_Rtp_Data *packet)
     if (result == 0)
         m_storedBytes.fetch_add(wire, std::memory_order_relaxed);
     if (result < 0 && packet->header.marker)
-        qDebug() << "write fail keyFrame" << f << m_lastNumber << m_free.load() << m_expiry.load()
-                 << m_decode.load() << m_read.load() << m_write.load();
+        m_log.write("write fail keyFrame", QStringLiteral("store"),
+                    QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                        .arg(f)
+                        .arg(m_lastNumber)
+                        .arg(m_free.load())
+                        .arg(m_expiry.load())
+                        .arg(m_decode.load())
+                        .arg(m_read.load())
+                        .arg(m_write.load()));
     return result;
 }
 
@@ -347,7 +355,8 @@ void Rtp_VideoStock::decodeGroup(VideoGroup *group)
 
     const int *matrix = m_matrices.matrix(k, m);
     if (!FecCoder::decode(k, m, matrix, erasures.data(), regions.data(), regions.data() + k, n + 2, &m_matrices)) {
-        qDebug() << "fec:decode failed" << group->frameNumber << k << m;
+        m_log.write("fec:decode failed", QStringLiteral("store"),
+                    QStringLiteral("%1 %2 %3").arg(group->frameNumber).arg(k).arg(m));
         group->broken = true;
         ++m_broken;
         return;
@@ -360,7 +369,7 @@ void Rtp_VideoStock::decodeGroup(VideoGroup *group)
         p->extension.parse(p->buffer);
         p->readHeaderFields();
         if (!p->isParity() && (p->padding < 0 || p->extension.dataLength < 1)) {
-            qDebug() << "fec:paddingLen" << p->padding;
+            m_log.write("fec:paddingLen", QStringLiteral("store"), QString::number(p->padding));
             if (!group->broken)
                 ++m_broken;
             group->broken = true;
@@ -401,7 +410,8 @@ void Rtp_VideoStock::unexpectKeyFrame(int slot)
     const int write = m_write.load();
     if (!m_expectKey || distance(read, slot) >= distance(read, write))
         return;
-    qDebug() << "unExpectKeyFrame" << "decodeIndex" << m_decode.load() << "slot" << slot;
+    m_log.write("unExpectKeyFrame", QStringLiteral("store"),
+                QStringLiteral("decodeIndex %1 slot %2").arg(m_decode.load()).arg(slot));
     m_expectKey = false;
     // Frames before the key frame are never handed out.
     for (int s = read; s != slot; s = step(s)) {
@@ -459,7 +469,7 @@ bool Rtp_VideoStock::handOut(VideoGroup *group, std::unique_ptr<MediaFrame> &fra
         packets[size_t(i)] = group->packets[size_t(i)].load();
     auto out = std::make_unique<MediaFrame>();
     if (!m_convert.assemble(packets.data(), group->k, out.get())) {
-        qDebug() << "frame broken " << group->frameNumber << "assemble";
+        m_log.write("frame broken", QStringLiteral("store"), QStringLiteral("%1 assemble").arg(group->frameNumber));
         group->unassembled = true;
         return false;
     }
@@ -513,7 +523,8 @@ bool Rtp_VideoStock::readFrame(std::unique_ptr<MediaFrame> &frame, FrameReadInfo
         // interval begins. It is passed as a lost frame once its packets had their time.
         if (age <= std::max(m_depth / 2, 2 * m_delay))
             return false;
-        qDebug() << "frame contested " << group->frameNumber << "rivals" << group->rivals();
+        m_log.write("frame contested", QStringLiteral("store"),
+                    QStringLiteral("%1 rivals %2").arg(group->frameNumber).arg(group->rivals()));
         passRead(slot, group, info);
         return true;
     }
@@ -522,7 +533,11 @@ bool Rtp_VideoStock::readFrame(std::unique_ptr<MediaFrame> &frame, FrameReadInfo
         if (!usable) {
             if (age <= std::max(m_depth, 5 * m_delay))
                 return false;
-            qDebug() << "frame broken " << group->frameNumber << ":" << group->dataCount.load() << "/" << group->k;
+            m_log.write("frame broken", QStringLiteral("store"),
+                        QStringLiteral("%1 : %2 / %3")
+                            .arg(group->frameNumber)
+                            .arg(group->dataCount.load())
+                            .arg(group->k));
             if (believed && !group->unassembled)
                 info.taken = handOut(group, frame);
         } else {
@@ -545,7 +560,7 @@ bool Rtp_VideoStock::readFrame(std::unique_ptr<MediaFrame> &frame, FrameReadInfo
         }
         if (age <= m_depth)
             return false;
-        qDebug() << "decodeExpectKeyFrame 1" << group->frameNumber;
+        m_log.write("decodeExpectKeyFrame 1", QStringLiteral("store"), QString::number(group->frameNumber));
         passRead(slot, group, info);
         expectKeyFrame();
         return true;
@@ -554,7 +569,7 @@ bool Rtp_VideoStock::readFrame(std::unique_ptr<MediaFrame> &frame, FrameReadInfo
     if (m_lastKeyCounter >= 0 && !group->isFilled()) {
         if (age <= std::max(m_depth / 2, 2 * m_delay))
             return false;
-        qDebug() << "frame null " << group->frameNumber;
+        m_log.write("frame null", QStringLiteral("store"), QString::number(group->frameNumber));
         passRead(slot, group, info);
         return true;
     }
@@ -568,12 +583,16 @@ bool Rtp_VideoStock::readFrame(std::unique_ptr<MediaFrame> &frame, FrameReadInfo
         // Not whole, or contested: it does not decide where a key-frame interval begins either (a
         // receiving thread held up a moment lets a forged packet's time run out before the frame's
         // own packets are taken).
-        qDebug() << "frame passed " << group->frameNumber << "rivals" << group->rivals();
+        m_log.write("frame passed", QStringLiteral("store"),
+                    QStringLiteral("%1 rivals %2").arg(group->frameNumber).arg(group->rivals()));
         passRead(slot, group, info);
         return true;
     }
-    qDebug() << "decodeExpectKeyFrame 2" << slot << "groupIndex" << group->keyFrameCounter
-             << "decodeLastGroupIndex" << m_lastKeyCounter;
+    m_log.write("decodeExpectKeyFrame 2", QStringLiteral("store"),
+                QStringLiteral("%1 groupIndex %2 decodeLastGroupIndex %3")
+                    .arg(slot)
+                    .arg(group->keyFrameCounter)
+                    .arg(m_lastKeyCounter));
     passRead(slot, group, info);
     expectKeyFrame();
     return true;

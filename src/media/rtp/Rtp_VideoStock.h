@@ -5,6 +5,7 @@
 #include "media/rtp/IRtpStock.h"
 #include "media/rtp/RtpSlotRing.h"
 #include "media/rtp/StockReader.h"
+#include "net/base/BoundedLog.h"
 
 #include <QVector>
 
@@ -161,4 +162,7 @@ private:
 
     H264Convert m_convert;
     FecMatrixCache m_matrices;
+    // Damaged, lost and forged frames come one after the other on a lossy or hostile network: a
+    // line per kind, then a count.
+    BoundedLog m_log;
 };

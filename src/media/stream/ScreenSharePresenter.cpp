@@ -53,6 +53,7 @@ void ScreenSharePresenter::stop()
     m_decoder.reset();
     m_decodedRing.clear();
     m_presentRing.clear();
+    m_log.flushAll();
 }
 
 void ScreenSharePresenter::decodeLoop()
@@ -84,7 +85,8 @@ void ScreenSharePresenter::decodeLoop()
         } else {
             m_lastKey.clear();
             if (!m_decoder->decode(unit->data, unit->size, unit->time, unit->time2, key)) {
-                qDebug() << "h264Decoder fail" << unit->frameKind << "frameIndex: " << unit->frameNumber;
+                m_log.write("h264Decoder fail", QStringLiteral("stream"),
+                            QStringLiteral("%1 frameIndex: %2").arg(unit->frameKind).arg(unit->frameNumber));
                 if (m_undecodable)
                     m_undecodable();
                 continue;
@@ -102,7 +104,8 @@ void ScreenSharePresenter::decodeLoop()
         picture->width = w;
         picture->height = h;
         if (unit->frameKind != 3)
-            qDebug() << "h264Decoder keyFrame" << unit->frameKind << "frameIndex: " << unit->frameNumber;
+            m_log.write("h264Decoder keyFrame", QStringLiteral("stream"),
+                        QStringLiteral("%1 frameIndex: %2").arg(unit->frameKind).arg(unit->frameNumber));
         auto *decoded = new DecodedFrame{std::move(picture), std::move(unit)};
         if (!m_decodedRing.push(decoded))
             delete decoded;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "media/stream/DecodedFrame.h"
+#include "net/base/BoundedLog.h"
 #include "net/base/RingQueue.h"
 #include "net/base/ThreadEndMark.h"
 #include "net/base/WorkSignal.h"
@@ -74,6 +75,9 @@ private:
     // Decode thread: the last unit decoded when it was a key frame (empty otherwise).
     QByteArray m_lastKey;
     std::atomic<int> m_keyFramesAgain{0};
+    // Key frames come every second from a still desktop, failed units with every damaged frame: a
+    // line per kind, then a count.
+    BoundedLog m_log;
     std::thread m_decodeThread;
     ThreadEndMark m_endMark; // the end of run(), seen by stop() before it empties the rings
     // Notified by both rings below (every push and pop) and by stop: the decode thread sleeps on it
