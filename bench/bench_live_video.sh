@@ -29,11 +29,13 @@
 # their sound at the start. With SEAT_SINK_LATENCY_MS set, each seat's sink is recorded with that
 # latency (to nowhere), which keeps it awake as a sound card is: the seats' delay is then the
 # program's own.
-# A busy PC: with LOAD_CORES set (a taskset list, e.g. 6,7) every process of the test LAN runs on
-# those cores only, and from the play's start to its end BUSY_LOOPS busy loops (default: one per
-# core of the list) run on them too, so that the cores are saturated. With LOCAL_PLAY=1 the central
-# does not broadcast: its video page plays the file on its own PC (the seats stay logged in and
-# idle), the baseline for the central's own sound at the same load.
+# A busy teacher's PC: with LOAD_CORES set (a taskset list, e.g. 6,7) the central's host (the
+# central, its sound server and the recorders of its sinks) runs on those cores only, and from the
+# play's start to its end BUSY_LOOPS busy loops (default: one per core of the list) run on them too,
+# so that they are saturated. SEAT_CORES puts the seats' hosts on cores of their own (the same list
+# puts the whole class on the teacher's cores). With LOCAL_PLAY=1 the central does not broadcast:
+# its video page plays the file on its own PC (the seats stay logged in and idle), the baseline for
+# the central's own sound at the same load.
 #   usage: bench/bench_live_video.sh PATH/TO/central_node PATH/TO/seat_client [SEATS] [SECONDS]
 # Build them in Release (cmake --build build/release --target bench_live_video). Needs root.
 set -euo pipefail
@@ -58,12 +60,13 @@ ffmpeg -v error -f lavfi \
     -f lavfi -i "aevalsrc='0.3*sin(2*PI*(1000*t+1.6*sin(2*PI*5*t)))*lt(mod(t,2),1)+0.003*sin(2*PI*440*t)':s=48000:d=$seconds" \
     -c:v libx264 -preset veryfast -g 30 -pix_fmt yuv420p -c:a aac -shortest "$work/film.mp4"
 load_cores=${LOAD_CORES:-}
+seat_cores=${SEAT_CORES:-}
 busy_loops=${BUSY_LOOPS:-}
 if [ -n "$load_cores" ] && [ -z "$busy_loops" ]; then
     busy_loops=$(taskset -c "$load_cores" nproc)
 fi
 local_play=${LOCAL_PLAY:-}
-export central seat seats seconds root work load_cores busy_loops local_play \
+export central seat seats seconds root work load_cores seat_cores busy_loops local_play \
     SEAT_SINK_LATENCY_MS="${SEAT_SINK_LATENCY_MS:-}"
 
 run_lan() {
@@ -79,8 +82,12 @@ run_lan() {
     }
     mkdir -p "$work/home1"
     : > "$work/commands"
+    # The cores each host may use (all of them without a list).
+    local central_on=() seat_on=()
+    [ -z "$load_cores" ] || central_on=(taskset -c "$load_cores")
+    [ -z "$seat_cores" ] || seat_on=(taskset -c "$seat_cores")
     # The central's sound server records what each of its sinks plays.
-    in_host 1 env HOME="$work/home1" QT_QPA_PLATFORM=offscreen RECORD="$work/central-sink" \
+    in_host 1 "${central_on[@]}" env HOME="$work/home1" QT_QPA_PLATFORM=offscreen RECORD="$work/central-sink" \
         "$root/tests/support/pulse-sinks.sh" bash -c 'for sink in sinkOne sinkTwo; do
                 parecord -d "$sink.monitor" --raw --format=s16le --rate=48000 --channels=1 "$RECORD.$sink.raw" &
             done
@@ -91,7 +98,7 @@ run_lan() {
     local i ticked=""
     for i in $(seq 2 $((seats + 1))); do
         mkdir -p "$work/home$i"
-        in_host "$i" env HOME="$work/home$i" QT_QPA_PLATFORM=xcb "$root/tests/support/pulse-sinks.sh" \
+        in_host "$i" "${seat_on[@]}" env HOME="$work/home$i" QT_QPA_PLATFORM=xcb "$root/tests/support/pulse-sinks.sh" \
             bash -c 'if [ -n "${SEAT_SINK_LATENCY_MS:-}" ]; then
                     parecord -d @DEFAULT_MONITOR@ --latency-msec="$SEAT_SINK_LATENCY_MS" --raw /dev/null &
                 fi
@@ -149,12 +156,11 @@ export -f run_lan wait_for
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg); seats' sinks kept awake: ${SEAT_SINK_LATENCY_MS:-no}"
 if [ -n "$load_cores" ]; then
-    echo "test LAN on cores $load_cores with $busy_loops busy loops beside it from the play's start;" \
+    echo "central on cores $load_cores with $busy_loops busy loops beside it from the play's start;" \
+        "seats on cores ${seat_cores:-any};" \
         "$([ -n "$local_play" ] && echo "local play on the central (no broadcast)" || echo "broadcast")"
-    taskset -c "$load_cores" "$root/scripts/lan.sh" -n $((seats + 1)) -- bash -c run_lan
-else
-    "$root/scripts/lan.sh" -n $((seats + 1)) -- bash -c run_lan
 fi
+"$root/scripts/lan.sh" -n $((seats + 1)) -- bash -c run_lan
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 hz=$(getconf CLK_TCK)
