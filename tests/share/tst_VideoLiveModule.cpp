@@ -83,6 +83,13 @@ class tst_VideoLiveModule : public QObject
     QString m_file;
     QString m_largeFile; // larger than the seats' pictures
 
+    // Sends the module's streams on the loopback, to a port of the test's own.
+    static void onLoopback(VideoLiveModule &live, quint16 port)
+    {
+        live.setMulticastIp(QStringLiteral("127.0.0.1"));
+        live.setGroupPort(port);
+    }
+
     // Opens the file while the activity runs and waits until the session runs and the sender
     // sent pictures.
     static void playOn(VideoLiveModule &live, const QString &file)
@@ -195,8 +202,7 @@ private slots:
         ShareCentralRig rig;
         QVERIFY(rig.startSession());
         VideoLiveModule live(&rig.seatHost, &rig.roster);
-        live.setMulticastIp(QStringLiteral("127.0.0.1"));
-        live.setGroupPort(GroupPort);
+        onLoopback(live, GroupPort);
         qint64 clock = 0;
         live.setSessionClock([&clock] { return clock; });
         live.begin();
@@ -311,8 +317,7 @@ private slots:
         ShareCentralRig rig;
         QVERIFY(rig.startSession());
         VideoLiveModule live(&rig.seatHost, &rig.roster);
-        live.setMulticastIp(QStringLiteral("127.0.0.1"));
-        live.setGroupPort(GroupPort + 2);
+        onLoopback(live, GroupPort + 2);
         // The private sound server's outputs (the test runs beside its own null sinks).
         AudioOutputDevice_Provider outputs;
         outputs.beginRefresh();
@@ -373,8 +378,7 @@ private slots:
         ShareCentralRig rig;
         QVERIFY(rig.startSession());
         VideoLiveModule live(&rig.seatHost, &rig.roster);
-        live.setMulticastIp(QStringLiteral("127.0.0.1"));
-        live.setGroupPort(GroupPort + 4);
+        onLoopback(live, GroupPort + 4);
         live.begin();
         const QMap<long, int> before = threadNices();
         const int base = before.value(long(gettid()));
@@ -482,8 +486,7 @@ private slots:
         ShareCentralRig rig;
         QVERIFY(rig.startSession());
         VideoLiveModule live(&rig.seatHost, &rig.roster);
-        live.setMulticastIp(QStringLiteral("127.0.0.1"));
-        live.setGroupPort(GroupPort + 1);
+        onLoopback(live, GroupPort + 1);
         VideoSyncPart sync(&rig.seatHost);
         Notice_Floating notice;
         QSignalSpy notices(&notice, &Notice_Floating::notify);
