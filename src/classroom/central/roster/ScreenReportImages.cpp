@@ -1,10 +1,10 @@
 #include "classroom/central/roster/ScreenReportImages.h"
 
 #include "classroom/central/roster/ScreenReportQueue.h"
+#include "net/base/BoundedLog.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDebug>
 #include <QDir>
 #include <QUrl>
 
@@ -146,7 +146,16 @@ QQuickImageResponse *ScreenReportImages::requestImageResponse(const QString &id,
 void ScreenReportImages::decodeInTurn()
 {
     Shared &s = *m_shared;
+    // A seat may send a report that is refused several times a second: a line for the first of a
+    // seat's refusals, then a count (written within a second of being due, when the thread wakes).
+    BoundedLog refusals;
+    struct Ending
+    {
+        BoundedLog &log;
+        ~Ending() { log.flushAll(); }
+    } ending{refusals};
     for (;;) {
+        refusals.flush();
         ScreenReportQueue::Request request;
         {
             std::unique_lock<std::mutex> lock(s.mutex);
@@ -175,7 +184,7 @@ void ScreenReportImages::decodeInTurn()
         if (image.isNull() && why.isEmpty())
             why = QStringLiteral("picture decode given up");
         if (image.isNull() && !request->withdrawn())
-            qDebug() << "screen report not shown" << request->path << why;
+            refusals.write("screen report not shown", request->seat, request->path + QLatin1Char(' ') + why);
         request->answer(image, why);
     }
 }

@@ -1,5 +1,6 @@
 #include "ClaimedJpeg.h"
 #include "HoldGate.h"
+#include "LogCapture.h"
 #include "QuickItems.h"
 
 #include "classroom/central/roster/CentralSeat_VModel.h"
@@ -226,6 +227,38 @@ private slots:
         QCOMPARE(answerTo(images, QString::fromUtf8(QUrl::toPercentEncoding(screen + QStringLiteral("/p_1_1_1.jpg")))),
                  QSize());
         QCOMPARE(images.imageType(), QQuickImageProvider::ImageResponse);
+    }
+
+    // A seat that sends reports the loader refuses, several a second, writes a line for its first
+    // refusal and then a count, written once the loader ends at the latest; another seat's first
+    // refusal is a line of its own.
+    void refusedReportsAreALineASeatThenACount()
+    {
+        QTemporaryDir root;
+        const QString screen = root.filePath(QStringLiteral("Screen"));
+        QDir().mkpath(screen);
+        const QString path = screen + QStringLiteral("/p_1_1_1.jpg");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(ClaimedJpeg::claiming(16000, 16000));
+        file.close();
+
+        LogCapture log;
+        const QString kind = QStringLiteral("screen report not shown");
+        {
+            ScreenReportImages images(screen);
+            for (int i = 0; i < 30; ++i)
+                QCOMPARE(answerTo(images, reportId(path)), QSize());
+            QCOMPARE(answerTo(images, ScreenReportImages::imageId(1, 2, path)), QSize());
+            const QStringList lines = log.linesStartingWith(kind);
+            QCOMPARE(lines.size(), 2);
+            QVERIFY2(lines[0].startsWith(kind + QLatin1Char(' ') + path) && lines[0].endsWith(QLatin1String(" from 1_1")),
+                     qPrintable(lines[0]));
+            QVERIFY2(lines[1].endsWith(QLatin1String(" from 1_2")), qPrintable(lines[1]));
+        }
+        const QStringList lines = log.linesStartingWith(kind);
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines[2].startsWith(kind + QStringLiteral(" from 1_1: 29 more in ")), qPrintable(lines[2]));
     }
 
     // A decode beyond the loader's budget, or one still running when the program quits, is given
