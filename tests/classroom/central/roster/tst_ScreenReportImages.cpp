@@ -55,6 +55,15 @@ QSize answerTo(ScreenReportImages &images, const QString &id, const QSize &tile 
     return !answered ? QSize(0, 0) : image.isNull() ? QSize() : image.size();
 }
 
+// A seat's report in a reports folder made for it; empty when it could not be written.
+QString writtenReport(const QString &screen, const QByteArray &bytes)
+{
+    QDir().mkpath(screen);
+    const QString path = screen + QStringLiteral("/p_1_1_1.jpg");
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? path : QString();
+}
+
 QString reportId(const QString &path)
 {
     return ScreenReportImages::imageId(1, 1, path);
@@ -236,12 +245,8 @@ private slots:
     {
         QTemporaryDir root;
         const QString screen = root.filePath(QStringLiteral("Screen"));
-        QDir().mkpath(screen);
-        const QString path = screen + QStringLiteral("/p_1_1_1.jpg");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(ClaimedJpeg::claiming(16000, 16000));
-        file.close();
+        const QString path = writtenReport(screen, ClaimedJpeg::claiming(16000, 16000));
+        QVERIFY(!path.isEmpty());
 
         LogCapture log;
         const QString kind = QStringLiteral("screen report not shown");
@@ -267,12 +272,8 @@ private slots:
     {
         QTemporaryDir root;
         const QString screen = root.filePath(QStringLiteral("Screen"));
-        QDir().mkpath(screen);
-        const QString path = screen + QStringLiteral("/p_1_1_1.jpg");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(ClaimedJpeg::picture(320, 180));
-        file.close();
+        const QString path = writtenReport(screen, ClaimedJpeg::picture(320, 180));
+        QVERIFY(!path.isEmpty());
 
         ScreenReportImages spent(screen, 0);
         QCOMPARE(answerTo(spent, reportId(path)), QSize());
