@@ -325,8 +325,10 @@ void SeatHostWorker::onCommand(ISeatChannel *channel, const uint8_t *frame, int 
         admit(channel, frame, length);
         return;
     }
+    // A seat reports every few seconds, and one that waits for a key frame every second: a line
+    // for a seat's first report, then a count.
     if (code == RtpReport)
-        qDebug() << "rr Rtp_Report";
+        m_peerLog.write("rr Rtp_Report", channel->peerAddress());
     if (!channel->isStarted() || !channel->seat().isComplete())
         return;
     CommandFactory::Status status = CommandFactory::Parsed;
@@ -434,10 +436,8 @@ void SeatHostWorker::onRtpReport(ISeatChannel *channel, std::unique_ptr<RtpRepor
 {
     if (report->head.type == RtpReportKeyFrame) {
         emit keyFrameRefreshed(channel->position().seatValue());
-        if (report->hasExtra)
-            qDebug() << "rr Rtp_Report keyFrame" << report->port;
-        else
-            qDebug() << "rr Rtp_Report keyFrame";
+        m_peerLog.write("rr Rtp_Report keyFrame", channel->peerAddress(),
+                        report->hasExtra ? QString::number(report->port) : QString());
     }
     ContextChannel *context = channel->seat().context;
     if (report->hasExtra)

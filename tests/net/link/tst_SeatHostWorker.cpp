@@ -5,6 +5,7 @@
 
 #include "net/wire/ActivityCommands.h"
 #include "net/wire/CameraCommands.h"
+#include "net/wire/StreamCommands.h"
 #include "net/link/CameraReportContext.h"
 #include "net/link/FlushGate.h"
 #include "net/link/ISeatChannel.h"
@@ -322,6 +323,33 @@ private slots:
 
         session.linkNow = BoundedLog::SummaryEveryMs;
         QTRY_VERIFY_WITH_TIMEOUT(!capture.linesStartingWith(QStringLiteral("unadmitted connection from 127.0.0.7: ")).isEmpty(), 30000);
+    }
+
+    // A seat's receive reports, plain and asking for a key frame, write a line a kind, then a
+    // count, however fast they come.
+    void receiveReportsLogALineAKind()
+    {
+        LinkSession session(1, 1);
+        QVERIFY(session.start());
+        SeatClient seat;
+        QVERIFY(logIn(seat, session.worker.seatPort(), 1, 1, QStringLiteral("127.0.0.6")));
+        LogCapture capture;
+        const quint64 counted = session.worker.countedLogLines();
+        QByteArray reports;
+        for (int i = 0; i < 50; ++i) {
+            for (const quint32 code : {quint32(RtpReport), quint32(RtpReportKeyFrame)}) {
+                RtpReportCommand report;
+                report.head.type = code;
+                report.expected = quint32(i);
+                report.received = quint32(i);
+                reports += SeatClient::framed(report);
+            }
+        }
+        QVERIFY(seat.sendRaw(reports));
+        QTRY_COMPARE_WITH_TIMEOUT(session.worker.countedLogLines(), counted + 98, 30000);
+        QCOMPARE(capture.linesStartingWith(QStringLiteral("rr Rtp_Report")),
+                 (QStringList{QStringLiteral("rr Rtp_Report from 127.0.0.6"),
+                              QStringLiteral("rr Rtp_Report keyFrame from 127.0.0.6")}));
     }
 
     // A peer that sends unreadable frames writes one log line, not one per frame, and loses its
