@@ -17,7 +17,6 @@
 #include "SeatTransport.h"
 #include "ShareSender.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QUdpSocket>
 #include <QtTest>
@@ -282,8 +281,9 @@ private slots:
     }
 
     // A picture that does not decode (a frame another host sent with the central's address, say)
-    // damages the pictures after it until the next key frame: the next report, a second after the
-    // last rather than five, asks for one.
+    // damages the pictures after it until the next key frame: the next report asks for one (that
+    // it comes a second after the last rather than five is the counter's rule, held on its own
+    // stepped clock).
     void undecodablePictureAsksForAKeyFrame()
     {
         RtpPackManager hub;
@@ -293,15 +293,13 @@ private slots:
         // A report is taken once; QTRY would ask twice.
         QVERIFY(QTest::qWaitFor([&] { return counter.tryRecord(false); }, 5000));
         QVERIFY(!counter.keyFrameWanted);
-        QElapsedTimer sinceReport;
-        sinceReport.start();
         auto *junk = new MediaFrame(64);
         std::memset(junk->data, 0xFF, 64);
         junk->frameKind = 3;
         QVERIFY(stream.receiver().videoFrames()->push(junk));
-        QVERIFY(QTest::qWaitFor([&] { return counter.tryRecord(false); }, 5000));
+        // Without the wish the next report is the long period's, and asks for nothing.
+        QVERIFY(QTest::qWaitFor([&] { return counter.tryRecord(false); }, 3 * RtpReceiveCounter::MaxPeriod));
         QVERIFY(counter.keyFrameWanted);
-        QVERIFY2(sinceReport.elapsed() < RtpReceiveCounter::PeriodStep, qPrintable(QString::number(sinceReport.elapsed())));
         stream.stop();
     }
 };

@@ -1,3 +1,4 @@
+#include "BoundedLogLines.h"
 #include "ClaimedJpeg.h"
 #include "HoldGate.h"
 #include "LogCapture.h"
@@ -255,15 +256,22 @@ private slots:
             for (int i = 0; i < 30; ++i)
                 QCOMPARE(answerTo(images, reportId(path)), QSize());
             QCOMPARE(answerTo(images, ScreenReportImages::imageId(1, 2, path)), QSize());
-            const QStringList lines = log.linesStartingWith(kind);
-            QCOMPARE(lines.size(), 2);
-            QVERIFY2(lines[0].startsWith(kind + QLatin1Char(' ') + path) && lines[0].endsWith(QLatin1String(" from 1_1")),
-                     qPrintable(lines[0]));
-            QVERIFY2(lines[1].endsWith(QLatin1String(" from 1_2")), qPrintable(lines[1]));
         }
-        const QStringList lines = log.linesStartingWith(kind);
-        QCOMPARE(lines.size(), 3);
-        QVERIFY2(lines[2].startsWith(kind + QStringLiteral(" from 1_1: 29 more in ")), qPrintable(lines[2]));
+        // Written in full once a seat (a summary may come between, on a slow run); every refusal
+        // counted once the loader ended.
+        QStringList full;
+        QMap<QString, int> refusals;
+        for (const QString &line : log.linesStartingWith(kind)) {
+            const QString seat = line.section(QStringLiteral(" from "), -1).section(QLatin1Char(':'), 0, 0);
+            refusals[seat] += boundedLogOccurrences(line, kind);
+            if (!line.contains(QLatin1String(" more in ")))
+                full << line;
+        }
+        QCOMPARE(full.size(), 2);
+        QVERIFY2(full[0].startsWith(kind + QLatin1Char(' ') + path) && full[0].endsWith(QLatin1String(" from 1_1")),
+                 qPrintable(full[0]));
+        QVERIFY2(full[1].endsWith(QLatin1String(" from 1_2")), qPrintable(full[1]));
+        QCOMPARE(refusals, (QMap<QString, int>{{QStringLiteral("1_1"), 30}, {QStringLiteral("1_2"), 1}}));
     }
 
     // A decode beyond the loader's budget, or one still running when the program quits, is given
