@@ -93,22 +93,41 @@ private slots:
     }
 
     // Refusals from ever more addresses keep a bounded record: the quietest is forgotten first,
-    // the latest are still held.
+    // the latest are still held. A guesser refused again and again among them is never the
+    // quietest: its run of refusals goes on.
+    void remembersABoundedNumberOfAddresses_data()
+    {
+        QTest::addColumn<int>("guesses");
+        QTest::newRow("a flood of new addresses: the quietest goes first") << 0;
+        QTest::newRow("the first address guessing again among them stays held") << 8;
+    }
+
     void remembersABoundedNumberOfAddresses()
     {
+        QFETCH(int, guesses);
         LoginBackoff backoff;
         const auto address = [](int i) { return QStringLiteral("10.0.%1.%2").arg(i / 250).arg(i % 250); };
         const int addresses = LoginBackoff::MaxAddresses + 50;
-        for (int i = 0; i < addresses; ++i)
+        const int guessEvery = guesses > 0 ? addresses / guesses : addresses;
+        qint64 lastGuess = 1000;
+        for (int i = 0; i < addresses; ++i) {
             backoff.refused(address(i), 1000 + i);
+            if (i > 0 && i % guessEvery == 0) {
+                backoff.refused(address(0), 1000 + i);
+                lastGuess = 1000 + i;
+            }
+        }
         QCOMPARE(backoff.addressCount(), LoginBackoff::MaxAddresses);
         const qint64 now = 1000 + addresses;
         const int last = addresses - 1;
         QVERIFY(backoff.waitOf(address(last), now) > 0);
         QVERIFY(backoff.waitOf(address(last - 1), now) > 0);
-        // The first address was forgotten: refused again, it waits as after a first refusal.
-        backoff.refused(address(0), now);
-        QCOMPARE(backoff.waitOf(address(0), now), LoginBackoff::FirstWaitMs);
+        if (guesses > 0)
+            QCOMPARE(backoff.waitOf(address(0), now), lastGuess + LoginBackoff::MaxWaitMs - now);
+        // The quietest address was forgotten: refused again, it waits as after a first refusal.
+        const int quietest = guesses > 0 ? 1 : 0;
+        backoff.refused(address(quietest), now);
+        QCOMPARE(backoff.waitOf(address(quietest), now), LoginBackoff::FirstWaitMs);
     }
 };
 
