@@ -63,6 +63,8 @@ void AdmissionPool::evict(Entries::iterator it)
 {
     if (it->evict)
         it->evict->store(true);
+    if (it->wake)
+        it->wake();
     m_entries.erase(it);
     ++m_evicted;
 }
@@ -114,6 +116,17 @@ void AdmissionPool::leave(int id)
     auto it = find(id);
     if (it != m_entries.end())
         m_entries.erase(it);
+}
+
+bool AdmissionPool::handOver(int id, std::atomic<bool> *evictFlag, Wake wake)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = find(id);
+    if (it == m_entries.end())
+        return false;
+    it->evict = evictFlag;
+    it->wake = std::move(wake);
+    return true;
 }
 
 bool AdmissionPool::setServing(int id, bool serving)

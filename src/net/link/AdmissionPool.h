@@ -19,13 +19,16 @@
 // from another address may only push out connections of other addresses, so those are served
 // only while room is left. Without a preference every address counts alike.
 //
-// The control link keeps its not yet admitted connections here (admitted ones leave the pool);
-// the file host, the compensation services and the retransmission server keep all of theirs.
-// Safe from any thread.
+// The control link keeps its not yet admitted connections here (admitted ones leave the pool),
+// from their lobby to their channel thread; the file host, the compensation services and the
+// retransmission server keep all of theirs. Safe from any thread.
 class AdmissionPool
 {
 public:
     using Preferred = std::function<bool(const QString &address)>;
+    // Called when the pool pushes a connection out, under the pool's lock: it must be safe from
+    // any thread and must not call back into the pool.
+    using Wake = std::function<void()>;
 
     AdmissionPool(int total = 0, int perAddress = 0);
 
@@ -45,6 +48,10 @@ public:
     // Closed (or admitted, for the control link): no longer kept (nothing when it was pushed
     // out already).
     void leave(int id);
+    // A kept connection changes hands, keeping its place: from now on it is pushed out through
+    // `evict` (null: only dropped) and `wake`. false when it is no longer kept (it was pushed out
+    // meanwhile, or left).
+    bool handOver(int id, std::atomic<bool> *evict, Wake wake = Wake());
     // A connection starts or stops serving a request; both count as activity. false when the
     // connection was pushed out already (it must not start serving then).
     bool setServing(int id, bool serving);
@@ -75,6 +82,7 @@ private:
         int id = 0;
         QString address;
         std::atomic<bool> *evict = nullptr;
+        Wake wake;
         bool serving = false;
         qint64 lastActive = 0;
     };

@@ -137,32 +137,54 @@ void LoginLobby::handOn(Guests::iterator it)
     const qint64 now = m_clock();
     if (m_backoff.waitOf(guest.peer, now) > 0) {
         // Looked at again by the sweep; the login it sent stays in the socket meanwhile.
-        guest.held = true;
-        if (guest.notifier)
-            guest.notifier->setEnabled(false);
+        hold(guest);
         return;
     }
-    if (!judged(it))
+    bool login = false;
+    if (!judged(it, login))
         return;
+    if (!login && (guest.evicted.load() || threadsTaken() >= WireConst::UnadmittedThreads)) {
+        // No seat begins so: it waits for a thread here, in its place in the pool (one pushed
+        // out is closed by the sweep).
+        hold(guest);
+        return;
+    }
     m_backoff.judging(guest.peer, now);
     const int id = it->first;
-    const std::unique_ptr<Guest> leaving = leave(it);
+    // It keeps its place in the pool: its channel takes it over.
+    const std::unique_ptr<Guest> leaving = remove(it);
+    m_pool->handOver(id, nullptr);
     // The channel's socket reads whatever comes.
     const int one = 1;
     ::setsockopt(static_cast<int>(leaving->descriptor), SOL_SOCKET, SO_RCVLOWAT, &one, sizeof one);
     m_ready(leaving->descriptor, id);
 }
 
-bool LoginLobby::judged(Guests::iterator it)
+void LoginLobby::hold(Guest &guest)
 {
-    if (!m_judge)
-        return true;
+    guest.held = true;
+    if (guest.notifier)
+        guest.notifier->setEnabled(false);
+}
+
+int LoginLobby::threadsTaken() const
+{
+    // The pool keeps the connections waiting here and those whose channel has not been admitted.
+    return m_pool->count() - count();
+}
+
+bool LoginLobby::judged(Guests::iterator it, bool &login)
+{
+    login = false;
     const int descriptor = static_cast<int>(it->second->descriptor);
     uint8_t head[2 + WireConst::HeadDataSize];
     const ssize_t n = ::recv(descriptor, head, sizeof head, MSG_PEEK | MSG_DONTWAIT);
     const int length = n >= 2 ? (head[0] << 8) | head[1] : 0;
     if (n < ssize_t(sizeof head) || length < WireConst::HeadDataSize
         || CommandFactory::frameCode(head + 2, length) != WireConst::Login)
+        return true;
+    login = true;
+    if (!m_judge)
         return true;
     if (length >= WireConst::ControlFrameLimit - 2) {
         // Longer than any frame of the link: the channel would refuse it unread.
@@ -280,9 +302,8 @@ void LoginLobby::sweep()
         m_sweep.stop();
 }
 
-std::unique_ptr<LoginLobby::Guest> LoginLobby::leave(Guests::iterator it)
+std::unique_ptr<LoginLobby::Guest> LoginLobby::remove(Guests::iterator it)
 {
-    const int id = it->first;
     std::unique_ptr<Guest> guest = std::move(it->second);
     m_guests.erase(it);
     if (guest->notifier) {
@@ -290,14 +311,14 @@ std::unique_ptr<LoginLobby::Guest> LoginLobby::leave(Guests::iterator it)
         guest->notifier->setEnabled(false);
         guest->notifier.release()->deleteLater();
     }
-    m_pool->leave(id);
     return guest;
 }
 
 void LoginLobby::close(Guests::iterator it, const char *reason)
 {
     const int id = it->first;
-    const std::unique_ptr<Guest> guest = leave(it);
+    const std::unique_ptr<Guest> guest = remove(it);
+    m_pool->leave(id);
     ::close(static_cast<int>(guest->descriptor));
     if (reason) {
         // The lines a channel that ended before its admission writes.

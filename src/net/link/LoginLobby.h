@@ -36,16 +36,22 @@ class QSocketNotifier;
 // (the socket's low-water mark) or the peer ended: a peer that sends a byte and stops does not keep
 // the server's thread turning.
 //
+// A connection whose first frame is anything but a login is no seat yet: it gets a thread only
+// while fewer than WireConst::UnadmittedThreads connections have one without being admitted, and
+// waits here otherwise. A login the central may admit always goes on: linked seats come first.
+//
 // The waiting connections are entered in the server's pool of unadmitted connections (which
 // pushes out the idlest when a newcomer finds it full) and are closed when pushed out, when the
-// peer ends or fails, and when they have not spoken within the admission time. One thread: the
-// link server's.
+// peer ends or fails, and when they have not spoken within the admission time. A connection
+// handed on keeps its place in the pool until its seat is admitted or it ends: whatever its first
+// frame, it counts against the pool's bounds all along. One thread: the link server's.
 class LoginLobby : public QObject
 {
     Q_OBJECT
 public:
-    // A connection whose first frame has begun; the lobby no longer holds it nor its place in
-    // the pool.
+    // A connection whose first frame has begun; the lobby no longer holds it, but its place in
+    // the pool stays, pushed out without a flag until its new owner takes it over
+    // (AdmissionPool::handOver).
     using Ready = std::function<void(qintptr descriptor, int id)>;
     // Judges a connection's login (its payload, from `peer`) before it is handed on: a negative
     // refusal code is answered and the connection closed, a positive value closes it unanswered
@@ -110,14 +116,19 @@ private:
     void handOn(Guests::iterator it);
     // Whether the connection's first frame goes on to its thread: anything but a login does; a
     // login once it has all come, unless the judge refuses it (then it is answered and closed).
-    bool judged(Guests::iterator it);
+    // `login` tells which.
+    bool judged(Guests::iterator it, bool &login);
+    // Nothing more is read until the sweep looks at it again.
+    void hold(Guest &guest);
+    // Connections handed on whose seat has not been admitted (or that have not ended).
+    int threadsTaken() const;
     void refuse(Guests::iterator it, const QByteArray &frame, qint64 verdict);
     // The connection is looked at again once `count` bytes wait in its socket or the peer ended.
     void awaitBytes(Guests::iterator it, int count);
     // Whether the peer of a held connection has ended its side (its login is not judged then).
     static bool peerHungUp(qintptr descriptor);
-    // Takes a guest out of the lobby and the pool of unadmitted connections; its socket stays open.
-    std::unique_ptr<Guest> leave(Guests::iterator it);
+    // Takes a guest out of the lobby (not out of the pool); its socket stays open.
+    std::unique_ptr<Guest> remove(Guests::iterator it);
     void close(Guests::iterator it, const char *reason);
     void log(const Guest &guest, const QString &line);
 

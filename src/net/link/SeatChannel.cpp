@@ -53,10 +53,16 @@ SeatChannel::SeatChannel(QTcpSocket *s, const ParseBase *f, int channelId, ISeat
         connect(m_socket, &QAbstractSocket::errorOccurred, this,
                 &SeatChannel::onError);
     }
-    // Nothing waiting for admission serves, so a place is always found.
-    if (m_pending && !m_pending->enter(m_id, m_peerAddr, &m_evicted))
-        m_evicted = true;
     connect(this, &SeatChannel::dataSent, this, &SeatChannel::onDataSent, Qt::QueuedConnection);
+    // The connection keeps the place its lobby had in the pool; one pushed out before its thread
+    // came ends at the first check, and one pushed out later at once rather than at its next time
+    // limit.
+    if (m_pending && !m_pending->handOver(m_id, &m_evicted, [this] {
+            QMetaObject::invokeMethod(this, [this] { emit checkNeeded(); }, Qt::QueuedConnection);
+        })) {
+        m_evicted = true;
+        m_pending = nullptr;
+    }
 }
 
 SeatChannel::~SeatChannel()

@@ -32,8 +32,9 @@ class SeatChannel : public QObject, public ISeatChannel
     Q_OBJECT
 public:
     // socket may be null (no link: every health check fails and nothing is written).
-    // pending, when given, holds this channel from construction until it is admitted or
-    // destroyed, and may push it out meanwhile (the link then ends at the next check).
+    // pending, when given, keeps this connection already (its lobby entered it there) and holds
+    // it until it is admitted or destroyed; it may push it out meanwhile (the link then ends at
+    // once). A connection it no longer keeps ends at the first check.
     SeatChannel(QTcpSocket *socket, const ParseBase *framer, int channelId, ISeatHostWorker *worker,
                 LinkClock clock = LinkClock(), AdmissionPool *pending = nullptr,
                 const std::atomic<bool> *liveFlag = nullptr);

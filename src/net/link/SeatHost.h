@@ -19,8 +19,10 @@ class SeatChannelWorker;
 // waits in the lobby (LoginLobby) until it sends more than keep-alives (and, after refused logins
 // from its address, until the address's back-off has passed); a login the worker refuses as
 // things stand (ISeatHostWorker::refusalOf) is answered there, and any other connection then gets
-// its own thread. Connections not yet admitted are capped so that a flood of idle connections
-// cannot exhaust the central. Connections are taken a few at a time per turn of the thread's event
+// its own thread (one that begins with anything but a login only while fewer than
+// WireConst::UnadmittedThreads such threads run). Connections not yet admitted, in the lobby or
+// in a thread, are capped per address and in total so that a flood of connections cannot exhaust
+// the central. Connections are taken a few at a time per turn of the thread's event
 // loop, so that a flood never keeps the thread from its other work (stopping, logouts, ended
 // connections).
 class SeatHost : public QTcpServer

@@ -149,6 +149,7 @@ constexpr int SeatPortPollMs = 100;      // a seat asks for the central's port t
 constexpr int AdmitWithinMs = 10000;     // a connection not admitted by then is closed
 constexpr int FlushTokens = 5;            // backlog replays running at once after logins
 constexpr int UnadmittedPerAddress = 3;   // connections from one address waiting for admission
+constexpr int UnadmittedThreads = 8;      // threads at once for connections that began with no login
 constexpr int GarbageFrameLimit = 32;     // unreadable frames that end a link sending mostly those
 
 // Ring capacities (a ring of n holds n - 1 items).

@@ -2,6 +2,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <deque>
 
@@ -16,7 +17,8 @@ private slots:
     void idlestGivesWay_data()
     {
         // Steps, one millisecond apart: "+id address" enters ("+id address !" when it is refused),
-        // "-id" leaves, "*id" starts serving, ".id" stops serving, "~id" has a request.
+        // "-id" leaves, "*id" starts serving, ".id" stops serving, "~id" has a request, ">id" is
+        // handed over to a new owner, whose flag is id + 8 (">id !" when it is no longer kept).
         QTest::addColumn<int>("total");
         QTest::addColumn<int>("perAddress");
         QTest::addColumn<QStringList>("preferred");
@@ -53,6 +55,12 @@ private slots:
             << 2 << 2 << QStringList{"S"} << QStringList{"+1 S", "+2 X", "+3 Y", "+4 Z"} << QList<int>{2, 3} << 2;
         QTest::newRow("others are refused when only linked seats are left")
             << 2 << 2 << QStringList{"S", "T"} << QStringList{"+1 S", "+2 T", "+3 X !"} << QList<int>{} << 2;
+        QTest::newRow("handed over: it keeps its place and is pushed out through its new owner")
+            << 2 << 2 << anyone << QStringList{"+1 A", ">1", "+2 B", "+3 C"} << QList<int>{9} << 2;
+        QTest::newRow("handed over: it still counts against its address's bound")
+            << 8 << 2 << anyone << QStringList{"+1 A", ">1", "+2 A", ">2", "+3 A"} << QList<int>{9} << 2;
+        QTest::newRow("pushed out before its hand-over: not taken over")
+            << 1 << 1 << anyone << QStringList{"+1 A", "+2 B", ">1 !"} << QList<int>{1} << 1;
         QTest::newRow("no bounds")
             << 0 << 0 << anyone << QStringList{"+1 A", "+2 A", "+3 A"} << QList<int>{} << 3;
     }
@@ -71,7 +79,8 @@ private slots:
         pool.setClock([&clock] { return clock; });
         if (!preferred.isEmpty())
             pool.setPreferred([preferred](const QString &address) { return preferred.contains(address); });
-        std::deque<std::atomic<bool>> flags(16);
+        std::deque<std::atomic<bool>> flags(24);
+        int wakes = 0;
         for (const QString &step : steps) {
             ++clock;
             const QStringList parts = step.mid(1).split(QLatin1Char(' '));
@@ -92,6 +101,9 @@ private slots:
             case '~':
                 pool.touch(id);
                 break;
+            case '>':
+                QCOMPARE(pool.handOver(id, &flags[size_t(id + 8)], [&wakes] { ++wakes; }), parts.size() < 2);
+                break;
             }
         }
         QList<int> got;
@@ -99,6 +111,8 @@ private slots:
             if (flags[size_t(id)].load())
                 got << id;
         QCOMPARE(got, evicted);
+        // Every new owner that lost its connection was woken.
+        QCOMPARE(wakes, int(std::count_if(evicted.begin(), evicted.end(), [](int id) { return id >= 8; })));
         QCOMPARE(pool.count(), kept);
         QCOMPARE(pool.evictedCount(), quint64(evicted.size()));
     }

@@ -283,6 +283,8 @@ private slots:
         QTcpSocket *central = server.nextPendingConnection();
         ParseUshort framer;
         AdmissionPool pool(1, 1);
+        // Its lobby kept the connection in the pool until it was handed on.
+        QVERIFY(pool.enter(1, QStringLiteral("127.0.0.1"), nullptr));
         auto channel = std::make_unique<SeatChannel>(central, &framer, 1, &session.worker,
                                                      [] { return qint64(0); }, &pool);
         std::atomic<bool> newcomerOut{false};

@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <vector>
@@ -387,6 +388,124 @@ private slots:
         QCOMPARE(worker.frames.load(), 0);
         for (int fd : fds)
             ::close(fd);
+        host.close();
+    }
+
+    // A connection counts against the bounds of unadmitted connections from its lobby to its
+    // thread, whatever its first frame: past a bound the idlest is closed at once, in the lobby or
+    // in its thread, while the link clock stands (not at its thread's next time limit).
+    void everyFirstFrameCountsAgainstTheBounds_data()
+    {
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<int>("sources");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("perAddress");
+        QTest::addColumn<int>("kept");
+        const QByteArray handsUp = hex("0008 0000001f 00000001");
+        const QByteArray login = hex("000c 00000001 0000004d 00000000");
+        const QByteArray keepAlive = hex("0008 00000000 00000000");
+        QTest::newRow("raised hands from one address") << handsUp << 1 << 0 << 3 << 3;
+        QTest::newRow("raised hands from many addresses") << handsUp << 12 << 5 << 0 << 5;
+        QTest::newRow("logins not admitted from one address") << login << 1 << 0 << 3 << 3;
+        QTest::newRow("keep-alives from many addresses") << keepAlive << 12 << 5 << 0 << 5;
+    }
+
+    void everyFirstFrameCountsAgainstTheBounds()
+    {
+        QFETCH(QByteArray, first);
+        QFETCH(int, sources);
+        QFETCH(int, total);
+        QFETCH(int, perAddress);
+        QFETCH(int, kept);
+        const int connections = 12;
+        const bool threaded = first != hex("0008 00000000 00000000");
+        std::atomic<qint64> now{1000};
+        CountingWorker worker;
+        SeatHost host(&worker, [&now] { return now.load(); });
+        host.setPendingLimits(total, perAddress);
+        QVERIFY(host.listen(QStringLiteral("127.0.0.1"), 0));
+        std::vector<int> fds;
+        const auto open = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                const QByteArray from = QStringLiteral("127.0.1.%1").arg(1 + int(fds.size()) % sources).toLatin1();
+                const int fd = connectTo(host.port(), from.constData());
+                QVERIFY(fd >= 0);
+                QVERIFY(sendAll(fd, first));
+                fds.push_back(fd);
+            }
+        };
+        // The first ones settle in their threads (or the lobby) before the others push them out.
+        open(kept);
+        if (threaded)
+            QTRY_COMPARE_WITH_TIMEOUT(worker.frames.load(), kept, 10000);
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(host.waitingCount(), kept, 10000);
+        open(connections - kept);
+        const auto closed = [&fds] {
+            return int(std::count_if(fds.begin(), fds.end(), [](int fd) { return closedByServer(fd); }));
+        };
+        QTRY_COMPARE(closed(), connections - kept);
+        QCOMPARE(host.pendingCount(), kept);
+        QTRY_COMPARE(host.channelCount() + host.waitingCount(), kept);
+        QCOMPARE(host.channelCount(), threaded ? kept : 0);
+        QCOMPARE(now.load(), qint64(1000));
+        for (int fd : fds)
+            ::close(fd);
+        host.close();
+    }
+
+    // Connections that begin with anything but a login share UnadmittedThreads threads; the others
+    // wait in the lobby, in their place in the pool, until a thread is free. A login still goes on
+    // at once, and the admission time on the link's clock ends the waits and the threads alike.
+    void otherFirstFramesShareFewThreads()
+    {
+        const int waiting = 3;
+        const int hands = WireConst::UnadmittedThreads + waiting;
+        std::atomic<qint64> now{1000};
+        CountingWorker worker;
+        SeatHost host(&worker, [&now] { return now.load(); });
+        host.setPendingLimits(4 * hands, 0);
+        host.setMaxCheckWait(20);
+        QVERIFY(host.listen(QStringLiteral("127.0.0.1"), 0));
+        std::vector<int> fds;
+        for (int i = 0; i < hands; ++i) {
+            const int fd = connectTo(host.port());
+            QVERIFY(fd >= 0);
+            QVERIFY(sendAll(fd, hex("0008 0000001f 00000001")));
+            fds.push_back(fd);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(host.channelCount() + host.heldCount(), hands, 10000);
+        QTRY_COMPARE(worker.frames.load(), WireConst::UnadmittedThreads);
+        QCOMPARE(host.channelCount(), WireConst::UnadmittedThreads);
+        QCOMPARE(host.pendingCount(), hands);
+
+        const int login = connectTo(host.port());
+        QVERIFY(login >= 0);
+        QVERIFY(sendAll(login, hex("000c 00000001 0000004d 00000000")));
+        QTRY_COMPARE(worker.frames.load(), WireConst::UnadmittedThreads + 1);
+        QCOMPARE(host.channelCount(), WireConst::UnadmittedThreads + 1);
+        QCOMPARE(host.heldCount(), waiting);
+
+        // The login's thread counts among them until its seat is admitted: of the first two
+        // connections, which had threads, the one that ends first leaves none to the waiting ones.
+        ::close(fds.front());
+        fds.erase(fds.begin());
+        QTRY_COMPARE(host.channelCount(), WireConst::UnadmittedThreads);
+        ::close(fds.front());
+        fds.erase(fds.begin());
+        QTRY_COMPARE(worker.frames.load(), WireConst::UnadmittedThreads + 2);
+        QCOMPARE(host.heldCount(), waiting - 1);
+        QCOMPARE(host.channelCount(), WireConst::UnadmittedThreads);
+
+        now += WireConst::AdmitWithinMs + 1;
+        QTRY_COMPARE(host.waitingCount(), 0);
+        QTRY_COMPARE(host.channelCount(), 0);
+        QCOMPARE(host.pendingCount(), 0);
+        for (int fd : fds) {
+            QTRY_VERIFY(closedByServer(fd));
+            ::close(fd);
+        }
+        ::close(login);
         host.close();
     }
 
