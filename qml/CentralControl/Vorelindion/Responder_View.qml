@@ -9,11 +9,18 @@ ActivityCard {
     objectName: "centralResponderView"
     readonly property var m: ResponderModule
     heading: "抢答>>第" + m.round + "轮" + (m.activateTime > 0 ? "  抢答中" : "  准备中")
+    // The field's text is the question the race starts with, Enter pressed or not: a click on a
+    // button does not finish the field's editing.
+    function handOver() {
+        if (contentInput.text !== m.content)
+            m.configContent(contentInput.text)
+    }
 
     Rectangle {
         visible: view.m.activateTime === 0
         width: parent.width; height: 34; radius: 4; border.color: "#d0d7e2"
         TextInput {
+            id: contentInput
             objectName: "responderContentInput"
             anchors.fill: parent; anchors.margins: 8
             clip: true
@@ -52,7 +59,7 @@ ActivityCard {
     }
     ActionRow {
         ActionButton { objectName: "responderActivate"; text: "开始抢答"; visible: view.m.activateTime === 0
-                       onClicked: view.m.activate(false) }
+                       onClicked: { view.handOver(); view.m.activate(false) } }
         ActionButton { objectName: "responderNext"; text: "下一轮"; visible: view.m.activateTime > 0
                        onClicked: view.m.nextRound() }
         ActionButton { objectName: "responderStop"; text: "退出"; onClicked: view.m.stop() }

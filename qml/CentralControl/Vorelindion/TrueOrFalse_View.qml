@@ -9,11 +9,17 @@ ActivityCard {
     objectName: "centralTrueOrFalseView"
     readonly property var m: TrueOrFalseModule
     heading: "判断>>第" + m.round + "轮" + ["  配置中", "  作答中", "  收卷中", "  已结束"][m.state]
+    // The field's text is the question the round starts with, Enter pressed or not: a click on a
+    // button does not finish the field's editing.
+    function handOver() {
+        if (contentInput.text !== m.content)
+            m.changeContent(contentInput.text)
+    }
 
     Rectangle {
         visible: view.m.state === 0
         width: parent.width; height: 34; radius: 4; border.color: "#d0d7e2"
-        TextInput { objectName: "trueOrFalseContentInput"; anchors.fill: parent; anchors.margins: 8; clip: true
+        TextInput { id: contentInput; objectName: "trueOrFalseContentInput"; anchors.fill: parent; anchors.margins: 8; clip: true
                     text: view.m.content; font.pixelSize: 14
                     onEditingFinished: view.m.changeContent(text) }
     }
@@ -69,7 +75,8 @@ ActivityCard {
         }
     }
     ActionRow {
-        ActionButton { objectName: "trueOrFalseBegin"; text: "开始"; visible: view.m.state === 0; onClicked: view.m.begin() }
+        ActionButton { objectName: "trueOrFalseBegin"; text: "开始"; visible: view.m.state === 0
+                       onClicked: { view.handOver(); view.m.begin() } }
         ActionButton { text: "收卷"; visible: view.m.state === 1; onClicked: view.m.collect() }
         ActionButton { text: "结束"; visible: view.m.state === 1 || view.m.state === 2; onClicked: view.m.end() }
         ActionButton { text: "下一轮"; visible: view.m.state === 3; onClicked: view.m.nextRound() }

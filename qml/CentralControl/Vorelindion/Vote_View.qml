@@ -11,6 +11,12 @@ ActivityCard {
     readonly property var m: VoteModule
     function letter(i) { return String.fromCharCode(65 + i) }
     heading: "投票>>第" + m.round + "轮" + ["  配置中", "  投票中", "  收卷中", "  已结束"][m.state]
+    // The field's text is the topic the vote starts with, Enter pressed or not: a click on a
+    // button does not finish the field's editing (the options hand theirs over as they are typed).
+    function handOver() {
+        if (topicInput.text !== m.configTopic)
+            m.changeTopic(topicInput.text)
+    }
 
     // ---- configuration ----
     Column {
@@ -20,6 +26,7 @@ ActivityCard {
         Rectangle {
             width: parent.width; height: 34; radius: 4; border.color: "#d0d7e2"
             TextInput {
+                id: topicInput
                 objectName: "voteTopicInput"
                 anchors.fill: parent; anchors.margins: 8
                 clip: true
@@ -107,7 +114,8 @@ ActivityCard {
         }
     }
     ActionRow {
-        ActionButton { objectName: "voteBegin"; text: "开始"; visible: view.m.state === 0; onClicked: view.m.begin() }
+        ActionButton { objectName: "voteBegin"; text: "开始"; visible: view.m.state === 0
+                       onClicked: { view.handOver(); view.m.begin() } }
         ActionButton { text: "收卷"; visible: view.m.state === 1; onClicked: view.m.collect() }
         ActionButton { text: "结束"; visible: view.m.state === 1 || view.m.state === 2; onClicked: view.m.end() }
         ActionButton { text: "下一轮"; visible: view.m.state === 3; onClicked: view.m.nextRound() }

@@ -4,7 +4,8 @@
 // activity modules. Every control of the panel (buttons, check boxes, text fields, spin boxes,
 // click areas) must lie inside the window's page area, between the caption and the tab bar, and
 // inside the view it scrolls in once scrolled to; none may lie past the right edge. A picture of
-// each state is kept under <build>/screenshots.
+// each state is kept under <build>/screenshots. A question typed into a view and started at once,
+// without Enter, is the round's question.
 #include "app/AppQmlTypes.h"
 #include "activities/ActivityRig.h"
 #include "ClassState.h"
@@ -15,9 +16,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -154,6 +157,14 @@ class tst_LauncherFit : public QObject
         const QImage image = launcher()->grabWindow();
         QVERIFY(!image.isNull());
         QVERIFY(image.save(m_outDir + QStringLiteral("/launcher_fit_") + name + QStringLiteral(".png")));
+    }
+
+    // Lets the launcher lay its items out and draw them, as it has before a user can click.
+    void drawn()
+    {
+        QSignalSpy swapped(launcher(), &QQuickWindow::frameSwapped);
+        launcher()->update();
+        QVERIFY(swapped.wait());
     }
 
     void answerResponder(int count)
@@ -299,6 +310,90 @@ private slots:
         shoot(QString(QTest::currentDataTag()).replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")),
                                                        QStringLiteral("_")));
         QVERIFY2(out.isEmpty(), qPrintable(out.join(QLatin1Char('\n'))));
+        QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.join(QLatin1Char('\n'))));
+    }
+
+    void typedQuestionStartsTheRound_data()
+    {
+        QTest::addColumn<QString>("activity");
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QByteArray>("question"); // the module's property that holds it
+        QTest::addColumn<int>("questionCode");    // the command a seat is sent it in
+        QTest::addColumn<int>("beginCode");
+        QTest::addColumn<QString>("shown"); // what the running round's view shows before it
+        QTest::newRow("抢答: typed, then 开始抢答")
+            << "responder" << "responderContentInput" << "responderActivate" << QByteArray("content")
+            << int(WireConst::ResponderQuestion) << int(WireConst::ResponderActivate) << "题目: ";
+        QTest::newRow("判断: typed, then 开始")
+            << "trueOrFalse" << "trueOrFalseContentInput" << "trueOrFalseBegin" << QByteArray("content")
+            << int(WireConst::TrueOrFalseQuestion) << int(WireConst::TrueOrFalseBegin) << "题目: ";
+        QTest::newRow("投票: typed, then 开始")
+            << "vote" << "voteTopicInput" << "voteBegin" << QByteArray("configTopic")
+            << int(WireConst::VoteContent) << int(WireConst::VoteBegin) << "主题: ";
+    }
+
+    // The teacher types the question into the activity's view and clicks its start at once,
+    // without Enter: the round runs with that question on the teacher's view and on the seats.
+    void typedQuestionStartsTheRound()
+    {
+        QFETCH(QString, activity);
+        QFETCH(QString, input);
+        QFETCH(QString, start);
+        QFETCH(QByteArray, question);
+        QFETCH(int, questionCode);
+        QFETCH(int, beginCode);
+        QFETCH(QString, shown);
+        ActivityRig &rig = *r;
+        QObject *module = nullptr;
+        if (activity == QLatin1String("responder")) {
+            rig.s.responder.start();
+            module = &rig.s.responder;
+        } else if (activity == QLatin1String("trueOrFalse")) {
+            rig.s.trueOrFalse.init();
+            module = &rig.s.trueOrFalse;
+        } else {
+            rig.s.vote.init();
+            module = &rig.s.vote;
+        }
+        launcher()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(launcher()));
+        QQuickItem *page = findItem(launcher()->contentItem(), QStringLiteral("consolePanelPage"));
+        QQuickItem *field = nullptr;
+        QTRY_VERIFY((field = findItem(page, input)) && field->isVisible());
+        rig.drainAll();
+
+        drawn();
+        scrollTo(field, flickableOf(field));
+        clickCentre(launcher(), field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        // Typed as an input method hands a phrase over.
+        const QString typed = QStringLiteral("长江流经哪些省份");
+        QInputMethodEvent phrase;
+        phrase.setCommitString(typed);
+        QCoreApplication::sendEvent(field, &phrase);
+        QCOMPARE(field->property("text").toString(), typed);
+        QQuickItem *button = findItem(page, start);
+        QVERIFY(button && button->isVisible());
+        drawn();
+        scrollTo(button, flickableOf(button));
+        // Neither Enter nor a focus that left the field has finished its editing.
+        QVERIFY(field->hasActiveFocus());
+        QCOMPARE(module->property(question.constData()).toString(), QString());
+        clickCentre(launcher(), button);
+
+        QCOMPARE(module->property(question.constData()).toString(), typed);
+        QTRY_VERIFY(showsText(page, shown + typed));
+        // A seat has the question before the round begins.
+        QString asked;
+        bool begun = false;
+        for (const Sent &sent : ActivityRig::drain(rig.tiles.at(0))) {
+            if (sent.code == quint32(questionCode) && !begun)
+                asked = sent.text;
+            begun = begun || sent.code == quint32(beginCode);
+        }
+        QVERIFY(begun);
+        QCOMPARE(asked, typed);
         QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.join(QLatin1Char('\n'))));
     }
 
