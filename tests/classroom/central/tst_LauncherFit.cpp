@@ -451,6 +451,14 @@ private slots:
         QTest::newRow("签到 while the desktop is shared: offered")
             << "signInHold" << true << int(WireConst::KindScreenShare) << "";
         QTest::newRow("抢答 in a class that runs nothing: offered") << "responderHold" << true << none << "";
+        // An activity's own round (or open view) does not hold its own button.
+        QTest::newRow("抢答 while its own round runs: offered")
+            << "responderHold" << true << int(WireConst::KindResponder) << "";
+        QTest::newRow("投票 while its own round runs: offered") << "voteHold" << true << int(WireConst::KindVote) << "";
+        QTest::newRow("判断 while its own round runs: offered")
+            << "trueOrFalseHold" << true << int(WireConst::KindTrueOrFalse) << "";
+        QTest::newRow("文件下发 while its own view is open: offered")
+            << "distributeHold" << true << int(WireConst::KindFileDistribute) << "";
     }
 
     // Each activity button of the launcher's "互动" section, greyed before a class or while another
