@@ -61,6 +61,9 @@ private slots:
                            "4 parse-error B", "10 all", "11 parse-error A"}
             << QStringList{"parse-error x from A", "parse-error x from B", "parse-error from A: 1 more in 10 ms",
                            "parse-error from B: 2 more in 8 ms", "parse-error x from A"};
+        QTest::newRow("an owner that ends writes nothing for a kind with nothing counted")
+            << QStringList{"0 parse-error A", "1 parse-error A", "2 parse-error B", "10 all"}
+            << QStringList{"parse-error x from A", "parse-error x from B", "parse-error from A: 1 more in 10 ms"};
         QTest::newRow("a kind quiet for a period starts over in full")
             << QStringList{"0 parse-error A", "5000 parse-error A"}
             << QStringList{"parse-error x from A", "parse-error x from A"};
