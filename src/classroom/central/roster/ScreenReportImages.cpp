@@ -85,9 +85,9 @@ QImage decodeFile(const QString &path, const QSize &bound, QString *why, const S
 
 } // namespace
 
-ScreenReportImages::ScreenReportImages(const QString &folder, int decodeBudgetMs, Decoder decoder)
+ScreenReportImages::ScreenReportImages(const QString &folder, int decodeBudgetMs, Decoder decoder, LinkClock clock)
     : m_folder(QDir::cleanPath(folder)), m_budgetMs(decodeBudgetMs), m_decode(decoder ? decoder : decodeFile),
-      m_shared(std::make_shared<Shared>())
+      m_clock(std::move(clock)), m_shared(std::make_shared<Shared>())
 {
     // The engine goes after the event loop and waits for its loader thread without a bound.
     if (QCoreApplication *app = QCoreApplication::instance())
@@ -148,7 +148,7 @@ void ScreenReportImages::decodeInTurn()
     Shared &s = *m_shared;
     // A seat may send a report that is refused several times a second: a line for the first of a
     // seat's refusals, then a count (written within a second of being due, when the thread wakes).
-    BoundedLog refusals;
+    BoundedLog refusals(m_clock);
     struct Ending
     {
         BoundedLog &log;

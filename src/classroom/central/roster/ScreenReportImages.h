@@ -1,6 +1,7 @@
 #pragma once
 
 #include "classroom/central/roster/ScreenReportPicture.h"
+#include "net/link/LinkClock.h"
 
 #include <QQuickImageProvider>
 #include <QString>
@@ -25,8 +26,10 @@ public:
     using Decoder = std::function<QImage(const QString &path, const QSize &bound, QString *why,
                                          const ScreenReportPicture::KeepGoing &keepGoing)>;
 
-    // `folder`: where the reports are.
-    explicit ScreenReportImages(const QString &folder, int decodeBudgetMs = DecodeBudgetMs, Decoder decoder = {});
+    // `folder`: where the reports are; `clock`: the one the refusals are counted on (the
+    // monotonic one by default).
+    explicit ScreenReportImages(const QString &folder, int decodeBudgetMs = DecodeBudgetMs, Decoder decoder = {},
+                                LinkClock clock = LinkClock());
     ~ScreenReportImages() override;
 
     // The id a tile asks for (what follows "image://seatscreen/").
@@ -43,6 +46,7 @@ private:
     const QString m_folder;
     const int m_budgetMs;
     const Decoder m_decode;
+    const LinkClock m_clock;
     // Held weakly by the handles given to the engine and by the quit connection, either of which
     // may outlive this provider.
     const std::shared_ptr<Shared> m_shared;

@@ -9,6 +9,7 @@
 #include "classroom/central/roster/ScreenReportPicture.h"
 #include "classroom/central/roster/ScreenReportQueue.h"
 #include "core/ThemeSingletons.h"
+#include "net/base/BoundedLog.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <atomic>
 #include <mutex>
 
 // A seat's screen report as the tile gets it: the layout walked first, a picture larger than any
@@ -240,10 +242,23 @@ private slots:
     }
 
     // A seat that sends reports the loader refuses, several a second, writes a line for its first
-    // refusal and then a count, written once the loader ends at the latest; another seat's first
-    // refusal is a line of its own.
+    // refusal and then a count; another seat's first refusal is a line of its own. The count is
+    // written once a period has passed when the loader's thread wakes (here for the other seat's
+    // report), and once the loader ends at the latest.
+    void refusedReportsAreALineASeatThenACount_data()
+    {
+        QTest::addColumn<qint64>("later");            // the clock at the other seat's report
+        QTest::addColumn<QStringList>("whileRunning"); // the counts written before the loader ends
+        QTest::newRow("within a period: counted as the loader ends")
+            << qint64(BoundedLog::SummaryEveryMs - 1) << QStringList();
+        QTest::newRow("a period later: counted as the loader's thread wakes")
+            << qint64(BoundedLog::SummaryEveryMs)
+            << QStringList{QStringLiteral("screen report not shown from 1_1: 29 more in 5000 ms")};
+    }
     void refusedReportsAreALineASeatThenACount()
     {
+        QFETCH(qint64, later);
+        QFETCH(QStringList, whileRunning);
         QTemporaryDir root;
         const QString screen = root.filePath(QStringLiteral("Screen"));
         const QString path = writtenReport(screen, ClaimedJpeg::claiming(16000, 16000));
@@ -251,14 +266,22 @@ private slots:
 
         LogCapture log;
         const QString kind = QStringLiteral("screen report not shown");
+        const auto counts = [&log, &kind] {
+            return log.linesStartingWith(kind).filter(QStringLiteral(" more in "));
+        };
+        std::atomic<qint64> now{0};
         {
-            ScreenReportImages images(screen);
+            ScreenReportImages images(screen, ScreenReportImages::DecodeBudgetMs, {}, [&now] { return now.load(); });
             for (int i = 0; i < 30; ++i)
                 QCOMPARE(answerTo(images, reportId(path)), QSize());
+            now = later;
             QCOMPARE(answerTo(images, ScreenReportImages::imageId(1, 2, path)), QSize());
+            if (whileRunning.isEmpty())
+                QCOMPARE(counts(), whileRunning);
+            else
+                QTRY_COMPARE(counts(), whileRunning);
         }
-        // Written in full once a seat (a summary may come between, on a slow run); every refusal
-        // counted once the loader ended.
+        // Written in full once a seat; every refusal counted once the loader ended.
         QStringList full;
         QMap<QString, int> refusals;
         for (const QString &line : log.linesStartingWith(kind)) {
