@@ -343,12 +343,23 @@ private slots:
 
     // Five downloads of a large file that are never read take every slot of the Team folder;
     // the seat chart, fetched by the seat's own client, still comes at once (the clock does not
-    // move, so no time limit frees anything).
+    // move, so no time limit frees anything). A file one byte larger than a chart can be waits for
+    // a slot.
+    void chartComesWhileBulkDownloadsStall_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("comes");
+        QTest::newRow("a chart of 140 bytes") << 140 << true;
+        QTest::newRow("32767 bytes, the largest that takes no slot") << int(FileLink::SlotFreeBytes) << true;
+        QTest::newRow("32768 bytes: waits for a slot") << int(FileLink::SlotFreeBytes + 1) << false;
+    }
     void chartComesWhileBulkDownloadsStall()
     {
+        QFETCH(int, size);
+        QFETCH(bool, comes);
         HostFixture f;
         publish(f.published(), Team, Bulk, BulkSize);
-        const QByteArray chart(140, 'c');
+        const QByteArray chart(size, 'c');
         const QString key(96, QLatin1Char('a'));
         QVERIFY(publishFile(f.published(), Team, key, chart));
         QVERIFY(f.start());
@@ -362,11 +373,17 @@ private slots:
         QTemporaryDir seat;
         FtpDownloadWorker worker;
         worker.begin(QStringLiteral("127.0.0.1"), f.host->port(), Team, key, 0, 0, seat.path(), Team, key, 30000, true);
-        QTRY_VERIFY_WITH_TIMEOUT(!worker.started() && worker.isFinished(), 30000);
-        QCOMPARE(worker.status(), 1);
-        QCOMPARE(readAll(seat.path() + QStringLiteral("/Team/") + key), chart);
+        if (comes) {
+            QTRY_VERIFY_WITH_TIMEOUT(!worker.started() && worker.isFinished(), 30000);
+            QCOMPARE(worker.status(), 1);
+            QCOMPARE(readAll(seat.path() + QStringLiteral("/Team/") + key), chart);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(f.teamWaitedFor(), 30000);
+            QVERIFY(!worker.isFinished());
+        }
         QCOMPARE(f.teamSlots(), FileLink::DownloadsPerFolder);
         f.host->stopHost();
+        QTRY_VERIFY_WITH_TIMEOUT(!worker.started() && worker.isFinished(), 30000);
     }
 
     // A download whose reader has taken nothing for the stall limit gives its slot up, and its
