@@ -11,6 +11,7 @@
 #include "files/link/FileCommands.h"
 #include "files/link/FtpHostWorker.h"
 #include "files/link/PublishedUploads.h"
+#include "files/link/UploadQuota.h"
 #include "net/wire/TransVerify.h"
 
 #include <QBuffer>
@@ -66,7 +67,7 @@ void publish(const QString &dir, const QString &sub, const QString &name, const 
 // from loopback and the seats' uploads go into the test's batch.
 struct Host : LoopbackFileHost
 {
-    explicit Host(const QString &root) : LoopbackFileHost(root, Batch) {}
+    explicit Host(const QString &root, LinkClock clock = LinkClock()) : LoopbackFileHost(root, Batch, std::move(clock)) {}
 };
 
 // A loopback relay for one connection between a client and the host. The client's bytes pass
@@ -161,17 +162,17 @@ QPair<int, QByteArray> nextFrame(QTcpSocket &socket, QByteArray &pending)
     return {-1, QByteArray()};
 }
 
-// An upload of `bytes` as a client sends one, from the local address `source` (the seats' own
-// client always sends from the host's side of the loopback): the request, the chunks once it is
-// answered, then the host's finish code; -1 when the host answers neither.
-int uploadFrom(const QString &source, quint16 port, const QString &folder, const QString &name, const QByteArray &bytes,
-               int row = 0, int column = 0)
+// The request to upload `bytes` as a client sends it, from the local address `source` (the seats'
+// own client always sends from the host's side of the loopback), and the host's answer: the type
+// and body of its first frame, type -1 when none comes.
+QPair<int, QByteArray> askUpload(QTcpSocket &socket, QByteArray &pending, const QString &source, quint16 port,
+                                 const QString &folder, const QString &name, const QByteArray &bytes, int row,
+                                 int column)
 {
-    QTcpSocket socket;
     socket.bind(QHostAddress(source));
     socket.connectToHost(QHostAddress(Local), port);
     if (!socket.waitForConnected(5000))
-        return -1;
+        return {-1, QByteArray()};
     FileRequestCommand request(FileLink::UploadRequest, 1);
     const QByteArray challenge = QUuid::createUuid().toRfc4122();
     std::memcpy(request.challenge.data(), challenge.constData(), FileLink::ChallengeSize);
@@ -186,10 +187,19 @@ int uploadFrom(const QString &source, quint16 port, const QString &folder, const
     std::memcpy(request.md5.data(), md5.constData(), FileLink::Md5Size);
     std::memcpy(request.sha256.data(), sha.constData(), FileLink::Sha256Size);
     if (!request.write())
-        return -1;
+        return {-1, QByteArray()};
     socket.write(reinterpret_cast<const char *>(request.data), request.length);
+    return nextFrame(socket, pending);
+}
+
+// A whole upload of `bytes` (askUpload): the request, the chunks once it is answered, then the
+// host's finish code; -1 when the host answers neither.
+int uploadFrom(const QString &source, quint16 port, const QString &folder, const QString &name, const QByteArray &bytes,
+               int row = 0, int column = 0)
+{
+    QTcpSocket socket;
     QByteArray pending;
-    QPair<int, QByteArray> frame = nextFrame(socket, pending);
+    QPair<int, QByteArray> frame = askUpload(socket, pending, source, port, folder, name, bytes, row, column);
     if (frame.first == FileLink::Response) {
         QBuffer file;
         file.setData(bytes);
@@ -650,6 +660,51 @@ private slots:
         waitEnded(worker);
         QCOMPARE(worker.status(), -3);
         QVERIFY(!QFileInfo::exists(host.collection + QStringLiteral("/%1/Seat_1_1").arg(Batch)));
+    }
+
+    // An upload that runs holds the room it declared until it ends: beside it, one that would take
+    // the disk below the reserve is refused before anything of it is written, its folder included,
+    // and one that still fits is stored; once the running one ends unfinished, its room is free
+    // again. The disk's free space stays as the test sets it (what the running upload has not sent
+    // lies in it still), and the host's clock stands, so that no time limit ends the running one.
+    void uploadsBesideARunningOneKeepTheFloor()
+    {
+        QTemporaryDir root;
+        Host host(root.path(), [] { return qint64(0); });
+        host.worker->configureSeats(Batch);
+        constexpr qint64 Room = 64 * 1024;
+        constexpr qint64 Free = UploadQuota::DefaultReserve + Room;
+        host.worker->uploadQuota().setFreeSpaceProbe([](const QString &) { return Free; });
+        const auto seatFolder = [&host](int column) {
+            return host.collection + QStringLiteral("/%1/Seat_2_%2").arg(Batch).arg(column);
+        };
+        const auto address = [](int column) { return QStringLiteral("127.0.0.%1").arg(column + 1); };
+        for (int k = 1; k <= 3; ++k)
+            host.seats.link(2, k, address(k));
+
+        // Seat (2, 1) is answered for 40 KiB and sends nothing yet.
+        const QByteArray video = randomBytes(40 * 1024, 31);
+        QTcpSocket running;
+        QByteArray pending;
+        QCOMPARE(askUpload(running, pending, address(1), host.port, QString::number(Batch), QStringLiteral("video.bin"),
+                           video, 2, 1)
+                     .first,
+                 int(FileLink::Response));
+
+        const QByteArray homework = randomBytes(40 * 1024, 32);
+        QCOMPARE(uploadFrom(address(2), host.port, QString::number(Batch), QStringLiteral("homework.bin"), homework, 2, 2),
+                 int(FileLink::FinishUnavailable));
+        QVERIFY2(!QFileInfo::exists(seatFolder(2)), qPrintable(seatFolder(2)));
+        const QByteArray notes = randomBytes(Room - video.size(), 33);
+        QCOMPARE(uploadFrom(address(3), host.port, QString::number(Batch), QStringLiteral("notes.bin"), notes, 2, 3),
+                 int(FileLink::FinishComplete));
+        QCOMPARE(readAll(seatFolder(3) + QStringLiteral("/notes.bin")), notes);
+
+        running.abort();
+        QTRY_VERIFY(host.worker->uploadQuota().fitsAboveReserve(homework.size(), Free));
+        QCOMPARE(uploadFrom(address(2), host.port, QString::number(Batch), QStringLiteral("homework.bin"), homework, 2, 2),
+                 int(FileLink::FinishComplete));
+        QCOMPARE(readAll(seatFolder(2) + QStringLiteral("/homework.bin")), homework);
     }
 
 private:

@@ -13,14 +13,15 @@
 // The central's file host on the loopback over a folder of the test, its published files in
 // "FtpServer" and the seats' in "FileCollection", with a session running and seat (1, 1) linked
 // from the loopback address (uploads into the published folder come from a linked address only).
-// With an upload batch the seats' uploads are open into that batch's folder.
+// With an upload batch the seats' uploads are open into that batch's folder; with a clock the
+// host's links are supervised on it.
 struct LoopbackFileHost
 {
     static QString local() { return QStringLiteral("127.0.0.1"); }
 
-    explicit LoopbackFileHost(const QString &root, qint64 uploadBatch = 0)
+    explicit LoopbackFileHost(const QString &root, qint64 uploadBatch = 0, LinkClock linkClock = LinkClock())
         : published(root + QStringLiteral("/FtpServer")), collection(root + QStringLiteral("/FileCollection")),
-          batch(uploadBatch)
+          batch(uploadBatch), clock(std::move(linkClock))
     {
         QDir().mkpath(published);
         QDir().mkpath(collection);
@@ -32,6 +33,8 @@ struct LoopbackFileHost
     void start()
     {
         worker = std::make_unique<FtpHostWorker>(local(), 0, published, collection, QStringLiteral("Seat_%1_%2"), &seats);
+        if (clock)
+            worker->setLinkClock(clock);
         worker->startHost(0);
         // The port is published (atomically) once the host listens; a spy on the host thread's
         // signal would be written from that thread.
@@ -48,4 +51,5 @@ struct LoopbackFileHost
     std::unique_ptr<FtpHostWorker> worker;
     quint16 port = 0;
     qint64 batch = 0;
+    LinkClock clock;
 };
