@@ -21,6 +21,9 @@
 #                      and threads sampled every 500 ms for 40 s from 2 s in; meanwhile a real seat
 #                      in h2 logs in RUNS times one after another (from a fresh home each): ms from
 #                      its login sent to the central's answer, or "none" after 10 s.
+#   hands ADDRESSESxPER the same, but each of PER connections from each of ADDRESSES addresses
+#                      sends one raised hand (code 31), no login, and then keep-alives (e.g. 1x300,
+#                      900x1); the central's resident memory is sampled too.
 # Each case prints its table and the load average before and after.
 #   usage: bench_hostile_seat.sh CASE DRIVERS SEAT_FORGER [ARG]      (RUNS=5 by default)
 set -euo pipefail
@@ -175,14 +178,17 @@ case_uploads() {
     wait 2>/dev/null || true
 }
 
-case_logins() {
+# flood_run MODE SOURCES PER_SOURCE: the central (5 x 8 seats, a password) in h1 flooded by h3 from
+# SOURCES addresses, PER_SOURCE connections each, while a real seat in h2 logs in RUNS times.
+flood_run() {
+    local mode=$1 addresses=$2 per=$3
     start_central 1 --password pw --seconds 400 --rows 5 --columns 8
     local seats pid
     seats=$(central_value listening)
     pid=$(ip netns pids h1 | head -1)
     # The flood's addresses lie beyond the /24: h1 reaches them through h3, so its neighbour table
     # holds one entry for them all.
-    python3 - "${HOST_SUBNET%.*}.16.1" "$arg" > "$work/addresses" <<'PY'
+    python3 - "${HOST_SUBNET%.*}.16.1" "$addresses" > "$work/addresses" <<'PY'
 import ipaddress, sys
 first = ipaddress.IPv4Address(sys.argv[1])
 for k in range(int(sys.argv[2])):
@@ -191,11 +197,11 @@ PY
     ip -n h3 -batch "$work/addresses"
     ip -n h1 route add "${HOST_SUBNET%.*}.16.0/20" via "$HOST_SUBNET.3"
     mkdir -p "$work/forger.home"
-    in_host 3 env HOME="$work/forger.home" "$forger" wrong-logins "$HOST_SUBNET.1" "$seats" \
-        "${HOST_SUBNET%.*}.16.1+$arg" 4 100 > "$work/forger.out" 2>&1 &
+    in_host 3 env HOME="$work/forger.home" "$forger" "$mode" "$HOST_SUBNET.1" "$seats" \
+        "${HOST_SUBNET%.*}.16.1+$addresses" "$per" 100 > "$work/forger.out" 2>&1 &
     local forger_pid=$!
     sleep 2
-    # The central's CPU ticks and threads every 500 ms for 40 s.
+    # The central's CPU ticks, threads and resident KiB every 500 ms for 40 s.
     python3 - "$pid" > "$work/samples" <<'PY' &
 import os, sys, time
 pid = sys.argv[1]
@@ -204,10 +210,10 @@ end = time.monotonic() + 40
 while time.monotonic() < end:
     try:
         stat = open("/proc/%s/stat" % pid).read().rsplit(")", 1)[1].split()
-        threads = [l for l in open("/proc/%s/status" % pid) if l.startswith("Threads:")][0].split()[1]
+        status = {l.split(":")[0]: l.split()[1] for l in open("/proc/%s/status" % pid) if ":" in l and len(l.split()) > 1}
     except OSError:
         break
-    print("%.3f %d %s" % (time.monotonic(), int(stat[11]) + int(stat[12]), threads), flush=True)
+    print("%.3f %d %s %s" % (time.monotonic(), int(stat[11]) + int(stat[12]), status["Threads"], status["VmRSS"]), flush=True)
     time.sleep(0.5)
 print("tick %d" % tick)
 PY
@@ -224,14 +230,17 @@ PY
     wait 2>/dev/null || true
 }
 
-export -f stamp now_ms start_central central_value seat_run add_addresses wait_for
-export -f case_chart case_reports case_uploads case_logins
+case_logins() { flood_run wrong-logins "$arg" 4; }
+case_hands() { flood_run hands "${arg%x*}" "${arg#*x}"; }
+
+export -f stamp now_ms start_central central_value seat_run add_addresses wait_for flood_run
+export -f case_chart case_reports case_uploads case_logins case_hands
 export work drivers forger root arg runs
 
 echo "load before: $(uptime | sed 's/^.*load average: //')"
 status=0
 case "$case_name" in
-    chart | reports | logins) "$root/scripts/lan.sh" -n 3 -- bash -c "set -e; case_$case_name" || status=1 ;;
+    chart | reports | logins | hands) "$root/scripts/lan.sh" -n 3 -- bash -c "set -e; case_$case_name" || status=1 ;;
     uploads) "$root/scripts/lan.sh" -n 2 -- bash -c "set -e; case_$case_name" || status=1 ;;
     *) echo "unknown case $case_name" >&2; exit 64 ;;
 esac
@@ -313,8 +322,8 @@ elif case == "uploads":
     print("%-36s %12.1f" % ("free MiB before", read("free.before") / mib))
     print("%-36s %12.1f" % ("lowest free MiB seen", min(free) / mib if free else -1))
     print("%-36s %12.1f" % ("free MiB after", read("free.after") / mib))
-elif case == "logins":
-    samples = [tuple(float(x) for x in g) for g in lines("samples", r"^([\d.]+) (\d+) (\d+)$")]
+elif case in ("logins", "hands"):
+    samples = [tuple(float(x) for x in g) for g in lines("samples", r"^([\d.]+) (\d+) (\d+) (\d+)$")]
     tick = first("samples", r"^tick (\d+)$") or 100
     if len(samples) < 2:
         print("no samples")
@@ -322,13 +331,20 @@ elif case == "logins":
     cpu = 100.0 * (samples[-1][1] - samples[0][1]) / tick / (samples[-1][0] - samples[0][0])
     steps = [100.0 * (b[1] - a[1]) / tick / (b[0] - a[0]) for a, b in zip(samples, samples[1:])]
     threads = [s[2] for s in samples]
-    flood = lines("forger.out", r"^logins attempts (\d+) refused (\d+) open (\d+) seconds ([\d.]+)$")
-    print("wrong-password logins from %s addresses, 4 connections each" % arg)
+    flood = lines("forger.out", r"^\w+ attempts (\d+) refused (\d+) open (\d+) seconds ([\d.]+)$")
+    if case == "logins":
+        print("wrong-password logins from %s addresses, 4 connections each" % arg)
+    else:
+        addresses, per = arg.split("x")
+        print("a raised hand, then keep-alives, from %s address(es), %s connection(s) each" % (addresses, per))
     print("%-34s %10.1f" % ("central CPU % of a core, mean", cpu))
     print("%-34s %10.1f" % ("seconds sampled", samples[-1][0] - samples[0][0]))
     print("%-34s %10.1f" % ("central CPU %, highest 500 ms", max(steps)))
     print("%-34s %10.1f" % ("central threads, mean", sum(threads) / len(threads)))
     print("%-34s %10d" % ("central threads, peak", max(threads)))
+    rss = [s[3] / 1024.0 for s in samples]
+    print("%-34s %10.1f" % ("central resident MB, first", rss[0]))
+    print("%-34s %10.1f" % ("central resident MB, peak", max(rss)))
     if flood:
         seconds = float(flood[-1][3])
         print("%-34s %10.0f" % ("flood connections a second", int(flood[-1][0]) / seconds))
