@@ -143,7 +143,7 @@ void LoginLobby::handOn(Guests::iterator it)
     bool login = false;
     if (!judged(it, login))
         return;
-    if (!login && (guest.evicted.load() || threadsTaken() >= WireConst::UnadmittedThreads)) {
+    if (!login && (guest.evicted.load() || threadsTaken() >= m_threadLimit)) {
         // No seat begins so: it waits for a thread here, in its place in the pool (one pushed
         // out is closed by the sweep).
         hold(guest);
@@ -151,6 +151,10 @@ void LoginLobby::handOn(Guests::iterator it)
     }
     m_backoff.judging(guest.peer, now);
     const int id = it->first;
+    // A thread started is not given up for a newcomer: it keeps its place until it ends (at the
+    // admission time), so that a peer coming straight back does not start a thread each time.
+    if (!login)
+        m_pool->setServing(id, true);
     // It keeps its place in the pool: its channel takes it over.
     const std::unique_ptr<Guest> leaving = remove(it);
     m_pool->handOver(id, nullptr);
@@ -169,8 +173,12 @@ void LoginLobby::hold(Guest &guest)
 
 int LoginLobby::threadsTaken() const
 {
-    // The pool keeps the connections waiting here and those whose channel has not been admitted.
-    return m_pool->count() - count();
+    // The pool keeps the connections waiting here (but those it pushed out, which the sweep has
+    // yet to close) and those whose channel has not been admitted.
+    int pooledHere = 0;
+    for (const auto &entry : m_guests)
+        pooledHere += entry.second->evicted.load() ? 0 : 1;
+    return m_pool->count() - pooledHere;
 }
 
 bool LoginLobby::judged(Guests::iterator it, bool &login)

@@ -2,6 +2,7 @@
 
 #include "net/link/LinkClock.h"
 #include "net/link/LoginBackoff.h"
+#include "net/wire/WireConst.h"
 
 #include <QObject>
 #include <QString>
@@ -37,8 +38,10 @@ class QSocketNotifier;
 // the server's thread turning.
 //
 // A connection whose first frame is anything but a login is no seat yet: it gets a thread only
-// while fewer than WireConst::UnadmittedThreads connections have one without being admitted, and
-// waits here otherwise. A login the central may admit always goes on: linked seats come first.
+// while fewer connections than the thread limit have one without being admitted, and waits here
+// otherwise. Its thread, once started, counts as serving in the pool until it ends or a login it
+// sends is judged: a newcomer does not push it out (it is refused when every connection in its
+// way serves). A login the central may admit always goes on: linked seats come first.
 //
 // The waiting connections are entered in the server's pool of unadmitted connections (which
 // pushes out the idlest when a newcomer finds it full) and are closed when pushed out, when the
@@ -68,6 +71,9 @@ public:
     void setConnectionLog(BoundedLog *log) { m_log = log; }
     // Without a judge every login is handed on.
     void setJudge(Judge judge) { m_judge = std::move(judge); }
+    // Threads at once for connections handed on before their admission, beyond which one whose
+    // first frame is not a login waits here (WireConst::UnadmittedThreads unless set).
+    void setThreadLimit(int limit) { m_threadLimit = limit; }
 
     // An accepted connection from `peer`. What it sent already is looked at at once, so a seat
     // whose login came with its connection goes on without waiting; closed at once when the
@@ -137,6 +143,7 @@ private:
     Ready m_ready;
     Judge m_judge;
     BoundedLog *m_log = nullptr;
+    int m_threadLimit = WireConst::UnadmittedThreads;
     Guests m_guests;
     LoginBackoff m_backoff;
     QTimer m_sweep;

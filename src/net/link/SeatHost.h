@@ -6,9 +6,11 @@
 #include "net/link/AdmissionPool.h"
 #include "net/link/LinkClock.h"
 #include "net/link/LoginLobby.h"
+#include "net/wire/WireConst.h"
 
 #include <QTcpServer>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -20,7 +22,8 @@ class SeatChannelWorker;
 // from its address, until the address's back-off has passed); a login the worker refuses as
 // things stand (ISeatHostWorker::refusalOf) is answered there, and any other connection then gets
 // its own thread (one that begins with anything but a login only while fewer than
-// WireConst::UnadmittedThreads such threads run). Connections not yet admitted, in the lobby or
+// WireConst::UnadmittedThreads, and than half the unadmitted connections allowed, such threads
+// run). Connections not yet admitted, in the lobby or
 // in a thread, are capped per address and in total so that a flood of connections cannot exhaust
 // the central. Connections are taken a few at a time per turn of the thread's event
 // loop, so that a flood never keeps the thread from its other work (stopping, logouts, ended
@@ -43,6 +46,9 @@ public:
     {
         m_pendingTotal = total;
         m_pending.setLimits(total, perAddress);
+        // The threads that newcomers cannot push out leave them room.
+        m_lobby.setThreadLimit(total > 0 ? std::min(WireConst::UnadmittedThreads, std::max(1, total / 2))
+                                         : WireConst::UnadmittedThreads);
     }
     // Connections the kernel queues for accepting: a whole class logging in at once, plus the
     // unadmitted connections allowed, so that none of a login burst is dropped and retried.

@@ -393,7 +393,9 @@ private slots:
 
     // A connection counts against the bounds of unadmitted connections from its lobby to its
     // thread, whatever its first frame: past a bound the idlest is closed at once, in the lobby or
-    // in its thread, while the link clock stands (not at its thread's next time limit).
+    // in its thread, while the link clock stands (not at its thread's next time limit). A thread
+    // started for another command than a login is not given up for a newcomer: the newcomer is
+    // closed when only such threads are in its way, and they take at most half the places.
     void everyFirstFrameCountsAgainstTheBounds_data()
     {
         QTest::addColumn<QByteArray>("first");
@@ -401,13 +403,16 @@ private slots:
         QTest::addColumn<int>("total");
         QTest::addColumn<int>("perAddress");
         QTest::addColumn<int>("kept");
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<bool>("threadsStay");
         const QByteArray handsUp = hex("0008 0000001f 00000001");
         const QByteArray login = hex("000c 00000001 0000004d 00000000");
         const QByteArray keepAlive = hex("0008 00000000 00000000");
-        QTest::newRow("raised hands from one address") << handsUp << 1 << 0 << 3 << 3;
-        QTest::newRow("raised hands from many addresses") << handsUp << 12 << 5 << 0 << 5;
-        QTest::newRow("logins not admitted from one address") << login << 1 << 0 << 3 << 3;
-        QTest::newRow("keep-alives from many addresses") << keepAlive << 12 << 5 << 0 << 5;
+        QTest::newRow("raised hands from one address: the newcomers go") << handsUp << 1 << 0 << 3 << 3 << 3 << true;
+        QTest::newRow("raised hands from many addresses: half threads, the idlest waiting go")
+            << handsUp << 12 << 6 << 0 << 6 << 3 << true;
+        QTest::newRow("logins not admitted from one address: the idlest go") << login << 1 << 0 << 3 << 3 << 3 << false;
+        QTest::newRow("keep-alives from many addresses: the idlest go") << keepAlive << 12 << 5 << 0 << 5 << 0 << false;
     }
 
     void everyFirstFrameCountsAgainstTheBounds()
@@ -417,8 +422,9 @@ private slots:
         QFETCH(int, total);
         QFETCH(int, perAddress);
         QFETCH(int, kept);
+        QFETCH(int, threads);
+        QFETCH(bool, threadsStay);
         const int connections = 12;
-        const bool threaded = first != hex("0008 00000000 00000000");
         std::atomic<qint64> now{1000};
         CountingWorker worker;
         SeatHost host(&worker, [&now] { return now.load(); });
@@ -434,12 +440,10 @@ private slots:
                 fds.push_back(fd);
             }
         };
-        // The first ones settle in their threads (or the lobby) before the others push them out.
+        // The first ones settle in their threads (or the lobby) before the others come.
         open(kept);
-        if (threaded)
-            QTRY_COMPARE_WITH_TIMEOUT(worker.frames.load(), kept, 10000);
-        else
-            QTRY_COMPARE_WITH_TIMEOUT(host.waitingCount(), kept, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(worker.frames.load(), threads, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(host.waitingCount(), kept - threads, 10000);
         open(connections - kept);
         const auto closed = [&fds] {
             return int(std::count_if(fds.begin(), fds.end(), [](int fd) { return closedByServer(fd); }));
@@ -447,7 +451,9 @@ private slots:
         QTRY_COMPARE(closed(), connections - kept);
         QCOMPARE(host.pendingCount(), kept);
         QTRY_COMPARE(host.channelCount() + host.waitingCount(), kept);
-        QCOMPARE(host.channelCount(), threaded ? kept : 0);
+        QCOMPARE(host.channelCount(), threads);
+        for (int i = 0; i < threads; ++i)
+            QCOMPARE(!closedByServer(fds[size_t(i)]), threadsStay);
         QCOMPARE(now.load(), qint64(1000));
         for (int fd : fds)
             ::close(fd);
