@@ -67,6 +67,16 @@ H264_Rtp_Data *forged(const H264_Rtp_Data &model, quint16 frame, quint16 sequenc
     return p;
 }
 
+// The same, made a whole frame of its one data packet: no parity declared.
+H264_Rtp_Data *forgedWhole(const H264_Rtp_Data &model, quint16 frame, quint16 sequence)
+{
+    H264_Rtp_Data *p = forged(model, frame, sequence);
+    p->extension.m = 0;
+    p->bufferSize = RtpConst::VideoHeaderSize + p->extension.dataLength;
+    p->writePacket();
+    return p;
+}
+
 // What a one-packet frame assembles to: a start code and its payload.
 QByteArray assembled(const H264_Rtp_Data &single)
 {
@@ -886,7 +896,9 @@ void tst_Rtp_VideoStock::jumpBounds()
             delete p;
     }
     QCOMPARE(r.stock.restartCount(), restart ? 1 : 0);
-    // The frame after the newest one still has its slot, unless the store started over.
+    // The frame after the newest one still has its slot, unless the store started over (and the
+    // old numbers stayed quiet for a second after it).
+    r.clock += RtpConst::RestartQuietMs;
     p = received(*source.frame(3, 1)[0]);
     const int late = r.stock.write(p);
     if (late != 0)
@@ -899,24 +911,48 @@ void tst_Rtp_VideoStock::forgedAddressWhileTheStreamRuns_data()
     QTest::addColumn<QString>("attack");
     QTest::addColumn<bool>("looks"); // the reader looks after every packet, as the receive driver does
     QTest::addColumn<int>("from");   // the frame the attack begins at
-    QTest::newRow("creep: 200 packets, each 24 frames after the last") << "creep" << false << 5;
-    QTest::newRow("creep, reader looks between") << "creep" << true << 5;
+    QTest::addColumn<int>("frameMs"); // the stream's frame interval
+    QTest::newRow("creep: 200 packets, each 24 frames after the last") << "creep" << false << 5 << 40;
+    QTest::newRow("creep, reader looks between") << "creep" << true << 5 << 40;
     // The table holds 375 slots: the creep begins once the write head has gone round it.
-    QTest::newRow("creep after the table wrapped, reader looks between") << "creep" << true << 400;
-    QTest::newRow("three far-ahead key packets every 1.4 s") << "restart" << false << 5;
-    QTest::newRow("one packet per frame with another k, just before the real ones") << "k" << false << 1;
-    QTest::newRow("one packet per frame with another k, reader looks between") << "k" << true << 1;
-    QTest::newRow("one packet per frame with another m, just before the real ones") << "m" << false << 1;
-    QTest::newRow("one packet per frame with another m, reader looks between") << "m" << true << 1;
-    QTest::newRow("a k = 1 packet for each frame, just before the real ones") << "k1" << false << 1;
-    QTest::newRow("a k = 1 frame of another interval for each frame, reader looks between") << "k1" << true << 1;
-    QTest::newRow("four packets per frame with another k, just before the real ones") << "kkkk" << false << 1;
-    QTest::newRow("a packet with another k three times, after the real ones") << "again" << false << 1;
+    QTest::newRow("creep after the table wrapped, reader looks between") << "creep" << true << 400 << 40;
+    QTest::newRow("three far-ahead key packets every 1.4 s") << "restart" << false << 5 << 40;
+    QTest::newRow("one packet per frame with another k, just before the real ones") << "k" << false << 1 << 40;
+    QTest::newRow("one packet per frame with another k, reader looks between") << "k" << true << 1 << 40;
+    QTest::newRow("one packet per frame with another m, just before the real ones") << "m" << false << 1 << 40;
+    QTest::newRow("one packet per frame with another m, reader looks between") << "m" << true << 1 << 40;
+    QTest::newRow("a k = 1 packet for each frame, just before the real ones") << "k1" << false << 1 << 40;
+    QTest::newRow("a k = 1 frame of another interval for each frame, reader looks between") << "k1" << true << 1 << 40;
+    QTest::newRow("four packets per frame with another k, just before the real ones") << "kkkk" << false << 1 << 40;
+    QTest::newRow("a packet with another k three times, after the real ones") << "again" << false << 1 << 40;
     // The forged packet takes the slot a frame early, so the decode step passes it; the frame's own
     // packets then come with their first one lost, and are rebuilt as they take the slot.
-    QTest::newRow("a packet with another k a frame early, the frame's first packet lost") << "early" << false << 1;
+    QTest::newRow("a packet with another k a frame early, the frame's first packet lost") << "early" << false << 1 << 40;
     QTest::newRow("a whole frame that does not assemble, just before each real one, reader looks between")
-        << "unassembled" << true << 1;
+        << "unassembled" << true << 1 << 40;
+    // Two packets that disagree with each other as well as with the frame (k 7 and 8, m 3) before
+    // each of the next two frames: the frame's own telling, whole with its parity agreeing, is shown.
+    QTest::newRow("two packets with k 7 and 8 before each of the next two frames") << "rivals" << false << 1 << 40;
+    QTest::newRow("two packets with k 7 and 8 before each of the next two frames, 8 frames a second, reader looks between")
+        << "rivals" << true << 1 << 125;
+    // A whole telling of more packets than the frame's own that declares parity and carries none:
+    // never believed, and the frame's own telling, whose parity agrees, is shown.
+    QTest::newRow("a whole telling of five packets without its parity before each frame, reader looks between")
+        << "no parity" << true << 1 << 40;
+    // A creep paced one packet every 50 ms, each 24 frames after the last, while the stream sends 8
+    // frames a second.
+    QTest::newRow("paced creep of a key frame's first packets, 8 frames a second, reader looks between")
+        << "paced" << true << 5 << 125;
+    QTest::newRow("paced creep of whole one-packet key frames, 8 frames a second, reader looks between")
+        << "paced whole" << true << 5 << 125;
+    // A whole one-packet frame of another key-frame interval 1 to 3 ahead of the newest frame: at 8
+    // frames a second the frame's own packets come up to 375 ms after it.
+    QTest::newRow("a whole one-packet frame of another interval 1 to 3 ahead, 8 frames a second, reader looks between")
+        << "ahead" << true << 1 << 125;
+    // Of the stream's own interval it would be shown at once in place of the frame's own: it came
+    // ahead of the frames before it, and waits for the time their packets take.
+    QTest::newRow("a whole one-packet frame of the stream's interval 2 or 3 ahead, 8 frames a second, reader looks between")
+        << "ahead own" << true << 1 << 125;
 }
 
 // Another host that sends with the sender's own address, so that no address rule sees it, reads
@@ -928,6 +964,7 @@ void tst_Rtp_VideoStock::forgedAddressWhileTheStreamRuns()
     QFETCH(QString, attack);
     QFETCH(bool, looks);
     QFETCH(int, from);
+    QFETCH(int, frameMs);
     const int frames = from + 150;
     Source source;
     Source forger;
@@ -950,7 +987,11 @@ void tst_Rtp_VideoStock::forgedAddressWhileTheStreamRuns()
     quint16 creep = 0;
     int creeping = 0;
     quint16 farSequence = 30000;
+    const auto single = [&](int kind, quint16 frame, quint16 sequence) {
+        return forgedWhole(*forger.frame(kind, 1)[0], frame, sequence);
+    };
     for (int f = 0; f < frames; ++f) {
+        const qint64 start = r.clock;
         const int k = 1 + f % 3;
         const quint16 next = quint16(lastFrameOf(source) + 1);
         const quint16 nextSequence = source.writer.nextSequence();
@@ -980,6 +1021,24 @@ void tst_Rtp_VideoStock::forgedAddressWhileTheStreamRuns()
             p->writePacket();
             r.take(p);
             r.drain(&shown);
+        } else if (attack == "rivals" && f >= from) {
+            const auto model = forger.frame(3, 7);
+            for (int ahead = 0; ahead < 2; ++ahead) {
+                inject(*model[0], quint16(next + ahead), quint16(nextSequence + 20000 + 2 * ahead), 7, 3);
+                inject(*model[0], quint16(next + ahead), quint16(nextSequence + 20001 + 2 * ahead), 8, 3);
+            }
+        } else if (attack == "no parity" && f >= from) {
+            // Its parity packet is never sent.
+            const auto other = forger.frame(3, 5);
+            for (int i = 0; i < 5; ++i)
+                inject(*other[size_t(i)], next, quint16(nextSequence + 20000 + i));
+        } else if (attack.startsWith("ahead") && f >= from) {
+            const bool own = attack == "ahead own";
+            H264_Rtp_Data *p = single(3, quint16(next + (own ? 1 + f % 2 : f % 3)), quint16(nextSequence + 20000));
+            p->extension.keyFrameCounter = quint16(source.writer.keyFrameCounter() + (own ? 0 : 2));
+            p->writePacket();
+            r.take(p);
+            r.drain(&shown);
         } else if (attack == "k1" && f >= from) {
             inject(*forger.frame(3, 1)[0], next, quint16(nextSequence + 20000));
         } else if (attack == "kkkk" && f >= from) {
@@ -1006,8 +1065,21 @@ void tst_Rtp_VideoStock::forgedAddressWhileTheStreamRuns()
         }
         if (attack == "early" && f >= from)
             inject(*forger.frame(3, 4)[0], quint16(next + 1), quint16(nextSequence + 20000), k % 3 + 2);
-        clean.clock += 40;
-        r.clock += 40;
+        if (attack.startsWith("paced") && f >= from) {
+            // One packet at each 50 ms mark of the frame's interval, 200 in all.
+            for (qint64 t = (start + 49) / 50 * 50; t < start + frameMs && creeping < 200; t += 50, ++creeping) {
+                r.clock = t;
+                if (attack == "paced whole") {
+                    r.take(single(1, creep, quint16(nextSequence + 20000 + creeping)));
+                    r.drain(&shown);
+                } else {
+                    inject(*forger.frame(1, 3)[0], creep, quint16(nextSequence + 20000 + creeping));
+                }
+                creep = quint16(creep + 24);
+            }
+        }
+        clean.clock += frameMs;
+        r.clock = start + frameMs;
         clean.settle(&expected);
         r.settle(&shown);
     }
@@ -1030,7 +1102,7 @@ void tst_Rtp_VideoStock::forgerThatStops_data()
     QTest::addColumn<QString>("attack");
     QTest::addColumn<int>("frameMs"); // the real stream's frame interval; it sends a key frame each second
     QTest::addColumn<int>("seconds"); // how long the forger sends
-    QTest::addColumn<int>("rate");    // its packets a second
+    QTest::addColumn<int>("rate");    // its packets (or batches of packets) a second
     QTest::addColumn<int>("within");  // ms after its last packet, every real frame is shown again
     // A forger that ran ahead of the stream, or drew the reader ahead of it: the stream's numbers
     // are followed once nothing came near the store's for a second, from its next key frame on.
@@ -1060,6 +1132,17 @@ void tst_Rtp_VideoStock::forgerThatStops_data()
     // until its time ran out: it costs that frame, and the reader does not wait for a key frame.
     QTest::newRow("8 frames a second, a packet ahead of a frame, the reader held up past its time")
         << "early" << 125 << 0 << 0 << 2 * 125;
+    // Four whole key-marked one-packet frames 40 behind the newest, four times a second, and the
+    // receiving thread held up for 1.5 s once, 2 s in: what it finds first in the socket may be the
+    // forger's, and the store's numbers have had no packet for more than a second. The stream that
+    // goes on keeps the store: its frames are shown again from its next key frame on, 8 s before
+    // the forger stops.
+    QTest::newRow("8 frames a second, old numbers four times a second for 12 s, the reader held up 1.5 s")
+        << "behind" << 125 << 12 << 4 << -8000;
+    // The same after a forger that ran ahead stopped: the stream's numbers, behind the store's now,
+    // are followed all the same, from the run in the socket on.
+    QTest::newRow("still screen, the forger's frames for 12 s, the reader held up 1.5 s as it stops")
+        << "still held" << 1000 << 12 << 25 << RtpConst::RestartQuietMs + 2000;
 }
 
 // A forger that stops leaves the store to the real sender within about a second, whatever numbers
@@ -1074,7 +1157,7 @@ void tst_Rtp_VideoStock::forgerThatStops()
     QFETCH(int, within);
     constexpr int Tick = 5;
     constexpr qint64 Begin = 3000;
-    const bool still = attack == "still";
+    const bool still = attack.startsWith("still");
     const qint64 end = Begin + seconds * 1000;
     Source source;
     Source forger;
@@ -1092,12 +1175,13 @@ void tst_Rtp_VideoStock::forgerThatStops()
     int forgedCount = 0;
     quint16 forgedNumber = 0;
     quint16 creep = 0;
-    // The receiving thread held up 400 ms: nothing runs, the packets wait in the socket; then the
+    // The receiving thread held up 400 ms (or 1.5 s): nothing runs, the packets wait in the socket; then the
     // reader steps before it takes them, one by one.
     std::vector<H264_Rtp_Data *> held;
-    const qint64 holdFrom = attack == "early" ? Begin + 5 : Begin + 2000;
-    const bool holds = attack == "creep" || attack == "early";
-    const auto holding = [&] { return holds && r.clock >= holdFrom && r.clock < holdFrom + 400; };
+    const qint64 holdFrom = attack == "early" ? Begin + 5 : attack == "still held" ? end - 500 : Begin + 2005;
+    const int holdMs = attack == "behind" || attack == "still held" ? 1500 : 400;
+    const bool holds = attack == "creep" || attack == "early" || attack == "behind" || attack == "still held";
+    const auto holding = [&] { return holds && r.clock >= holdFrom && r.clock < holdFrom + holdMs; };
     const auto take = [&](H264_Rtp_Data *p) {
         if (holding()) {
             held.push_back(p);
@@ -1133,7 +1217,7 @@ void tst_Rtp_VideoStock::forgerThatStops()
         }
         if (t == Begin)
             forgedNumber = creep = quint16(lastFrameOf(source));
-        if (holds && t == holdFrom + 400) {
+        if (holds && t == holdFrom + holdMs) {
             r.settle(&shown);
             for (H264_Rtp_Data *late : held) {
                 r.take(late);
@@ -1149,7 +1233,9 @@ void tst_Rtp_VideoStock::forgerThatStops()
             const auto key = forger.frame(1, attack == "lure" ? 1 : 3);
             forge(*key[0], quint16(lastFrameOf(source) + 20), quint16(source.writer.nextSequence() + 20000));
         }
-        if (t >= Begin && t < end && rate > 0 && (t - Begin) % (1000 / rate) == 0) {
+        // The old numbers come 60 ms after a real frame: the first packets the held-up thread finds.
+        const int phase = attack == "behind" ? 60 : 0;
+        if (t >= Begin && t < end && rate > 0 && (t - Begin) % (1000 / rate) == phase) {
             if (still) {
                 // A frame of its own, of the stream's key-frame interval: whole, and shown.
                 forgedNumber = quint16(forgedNumber + 1);
@@ -1161,6 +1247,12 @@ void tst_Rtp_VideoStock::forgerThatStops()
             } else if (attack == "creep") {
                 creep = quint16(creep + 24);
                 forge(*forger.frame(1, 3)[0], creep, quint16(20000 + forgedCount));
+            } else if (attack == "behind") {
+                for (int i = 0; i < 4; ++i) {
+                    take(forgedWhole(*forger.frame(1, 1)[0], quint16(lastFrameOf(source) - 40 + i),
+                                     quint16(20000 + 4 * forgedCount + i)));
+                }
+                lastForged = t;
             }
             ++forgedCount;
         }

@@ -97,6 +97,7 @@ protected:
         int missing = 0; // > 0: the table lacks this many slots for the packet
         bool far = false;       // dropped: far from the window (counted)
         bool restarted = false; // the numbers started over at this packet
+        bool jumped = false;    // numbers before it were skipped: it came ahead of their packets
     };
     // Where a packet numbered `number` (RTP sequence number `sequence`; `key`: it brings a key frame)
     // goes. A number a small step after the newest one, within the window, first gets slots for
@@ -185,9 +186,22 @@ private:
     bool near(quint16 a, quint16 b) const;
     // Counts a far packet into the run; true when the run shows a restart.
     bool restartDue(quint16 number, quint16 sequence, bool key, qint64 t);
+    // Whether number goes on with the numbers the last restart left, within the quiet time after it.
+    bool goesOnLeft(quint16 number, qint64 t, int &gap) const;
 
     WorkSignal m_freeSignal;
     FarRun m_run;
+    // The numbers a restart left (writer's thread). Their quiet may have been the store's own: a
+    // receiving thread held up for more than the quiet time finds the packets that came meanwhile
+    // in its socket, and another host's run among them may be taken before the stream's. Packets
+    // that go on with the numbers left, just after the restart, show that the stream did go on.
+    struct Left
+    {
+        bool valid = false;
+        quint16 newest = 0;
+        qint64 at = 0;
+    };
+    Left m_left;
     // The slot of the first packet of the numbers in use, until the reader's cursor passes it: the
     // slots made before it (lead slots, a restart's run) are not the stream's lag. Writer's thread.
     int m_start = -1;
@@ -201,6 +215,7 @@ void RtpSlotRing<Slot, Number>::startRing(int permits, int role, int timeout1, i
     m_window = std::max(0, window);
     m_smallJump = std::clamp(smallJump, 0, m_window);
     m_run = FarRun();
+    m_left = Left();
     m_far = 0;
     m_restarts = 0;
     m_storedBytes = 0;
@@ -354,6 +369,13 @@ bool RtpSlotRing<Slot, Number>::restartDue(quint16 number, quint16 sequence, boo
 }
 
 template <typename Slot, quint16 Slot::*Number>
+bool RtpSlotRing<Slot, Number>::goesOnLeft(quint16 number, qint64 t, int &gap) const
+{
+    return m_left.valid && t - m_left.at < RtpConst::RestartQuietMs && RtpSeq::after(number, m_left.newest, gap)
+           && gap < std::max(1, m_smallJump);
+}
+
+template <typename Slot, quint16 Slot::*Number>
 typename RtpSlotRing<Slot, Number>::Place RtpSlotRing<Slot, Number>::place(quint16 number, quint16 sequence,
                                                                            bool key, int lead)
 {
@@ -370,7 +392,14 @@ typename RtpSlotRing<Slot, Number>::Place RtpSlotRing<Slot, Number>::place(quint
         const bool small = m_window <= 0 || (inWindow && gap < std::max(1, m_smallJump));
         // While the stream still arrives inside the window, a run elsewhere is another host's.
         const auto quiet = [&] { return t - m_lastNear >= RtpConst::RestartQuietMs; };
-        if (!ahead) {
+        int leftGap = 0;
+        const bool placed = ahead ? small : keptSlot(number) >= 0 && !passed(keptSlot(number));
+        if (!placed && goesOnLeft(number, t, leftGap)) {
+            // The stream the restart left goes on: the store goes back to it at once (a small step
+            // after its newest number), and the run that took it is not followed.
+            gap = leftGap;
+            result.restarted = true;
+        } else if (!ahead) {
             result.slot = keptSlot(number);
             if (result.slot >= 0 && !passed(result.slot)) {
                 m_run = FarRun();
@@ -386,7 +415,7 @@ typename RtpSlotRing<Slot, Number>::Place RtpSlotRing<Slot, Number>::place(quint
                 return result;
         }
         const bool old = !ahead && inWindow; // and its run is due: it restarts the store
-        if (!small || old) {
+        if (!result.restarted && (!small || old)) {
             if (!old && (!restartDue(number, sequence, key, t) || !quiet())) {
                 ++m_far;
                 result.far = true;
@@ -407,6 +436,9 @@ typename RtpSlotRing<Slot, Number>::Place RtpSlotRing<Slot, Number>::place(quint
         if (result.restarted) {
             ++m_restarts;
             qDebug() << "stock numbers restart at" << number << "after" << m_lastNumber;
+            // Going back leaves nothing to go back to.
+            int span = 0;
+            m_left = goesOnLeft(number, t, span) ? Left() : Left{true, quint16(m_lastNumber), t};
         }
     }
     for (int i = gap; i >= 1; --i)
@@ -415,6 +447,7 @@ typename RtpSlotRing<Slot, Number>::Place RtpSlotRing<Slot, Number>::place(quint
     m_lastNumber = number;
     m_lastNear = t;
     result.slot = step(m_write.load(), m_size - 1);
+    result.jumped = !first && !result.restarted && gap > 0;
     if (first)
         m_hasData = true;
     if (first || result.restarted)

@@ -114,6 +114,8 @@ int Rtp_VideoStock::write(H264_Rtp_Data *packet)
     if (at.restarted)
         m_expectKey = true;
     const int wire = packet->wireLength();
+    if (at.jumped)
+        m_slots[size_t(at.slot)]->early = true;
     const int result = at.slot < 0 ? -1 : storeAt(at.slot, packet);
     if (result == 0)
         m_storedBytes.fetch_add(wire, std::memory_order_relaxed);
@@ -202,11 +204,13 @@ bool tellsBetter(const VideoGroup &a, const VideoGroup &b)
     return a.packetCount() > b.packetCount();
 }
 
-// A slot after a frame that just came whose wait starts anew: empty, or holding less than a frame
-// (a packet another host sent ahead of the frame's own must not make the frame look old).
+// A slot after a frame that just came whose wait starts anew: empty, holding less than a frame, or a
+// frame that came ahead of the frames before it (a packet or a frame another host sent ahead of the
+// frame's own must not make the frame look old: its own packets come in their turn, a few frames
+// later on a slow stream).
 bool waitsForPackets(const VideoGroup *next)
 {
-    return !next->isComplete();
+    return !next->isComplete() || next->early;
 }
 
 } // namespace
@@ -262,13 +266,20 @@ void Rtp_VideoStock::keepRival(int slot, const H264_Rtp_Data *p)
 {
     VideoGroup *group = m_slots[size_t(slot)];
     VideoGroup *other = group->other.get();
-    if (other) {
-        // A packet of a third telling, or other bytes under a number the other telling holds, tells
-        // no more than that the frame is contested; one it holds already is a duplicate.
-        if (!agrees(other, p)) {
-            group->strayed = true;
+    if (other && !agrees(other, p)) {
+        // A packet of a third telling tells that the frame is contested. It takes the other
+        // telling's place when that one is not whole and was never the group (no retransmission
+        // reader can hold its packets): two packets another host sent ahead of the frame, which
+        // disagree with each other, must not leave the frame's own packets nowhere to go.
+        group->strayed = true;
+        if (other->lent || other->isWhole())
             return;
-        }
+        group->other.reset();
+        other = nullptr;
+    }
+    if (other) {
+        // Other bytes under a number the other telling holds tell no more than that the frame is
+        // contested; the same bytes are a duplicate.
         if (const H264_Rtp_Data *held = other->packets[size_t(p->extension.packetNumber - 1)].load()) {
             if (!sameBytes(held, p))
                 group->strayed = true;
@@ -298,15 +309,25 @@ void Rtp_VideoStock::keepRival(int slot, const H264_Rtp_Data *p)
     if (!tellsBetter(*other, *group))
         return;
     // The packets the group held now stand against it, in place of the ones it takes.
-    {
-        std::unique_lock<std::shared_mutex> table(m_table);
-        swapTellings(*group, *other);
-    }
+    takeOther(group);
     if (m_debug)
         qDebug() << "frame" << group->frameNumber << "taken from the packets that disagreed";
     keyFrameWhole(slot);
     if (group->isRebuildable() && t - group->created >= m_delay)
         decodeGroup(group);
+}
+
+void Rtp_VideoStock::takeOther(VideoGroup *group)
+{
+    VideoGroup *other = group->other.get();
+    {
+        std::unique_lock<std::shared_mutex> table(m_table);
+        swapTellings(*group, *other);
+    }
+    // Its arrays were the group's: a retransmission reader may still read them.
+    other->lent = true;
+    // The frame's own packets came in their turn.
+    group->early = false;
 }
 
 void Rtp_VideoStock::decodeGroup(VideoGroup *group)
@@ -502,9 +523,17 @@ bool Rtp_VideoStock::readFrame(std::unique_ptr<MediaFrame> &frame, FrameReadInfo
         return false;
     VideoGroup *group = m_slots[size_t(slot)];
     const qint64 age = now() - group->lastWrite;
+    // Two tellings of the frame: the one shown is whole, with its parity agreeing, whichever holds
+    // more packets (another host may send more packets than the frame's own, and no parity).
+    if (group->other && !this->believed(group) && group->other->isComplete() && !group->other->broken
+        && paritySound(group->other.get()))
+        takeOther(group);
     // Packets that disagreed about the group: it is shown only whole, with its parity agreeing.
     const bool believed = this->believed(group);
     const bool usable = group->isComplete() && believed && !group->unassembled;
+    // A frame that came ahead of the frames before it may be another host's, sent a few frames
+    // ahead of the frame's own packets: it is shown once it had the time they take to come.
+    const bool early = group->early && age <= std::max(m_depth / 2, 2 * m_delay);
 
     if (m_expectKey) {
         // A whole key frame at the cursor is what the wait is for.
@@ -541,6 +570,8 @@ bool Rtp_VideoStock::readFrame(std::unique_ptr<MediaFrame> &frame, FrameReadInfo
             if (believed && !group->unassembled)
                 info.taken = handOut(group, frame);
         } else {
+            if (early)
+                return false;
             info.taken = handOut(group, frame);
             // A whole frame that does not assemble (what another host sent ahead of the frame's own)
             // waits for the frame's own packets, which take the slot, as long as one not whole does.
@@ -552,6 +583,8 @@ bool Rtp_VideoStock::readFrame(std::unique_ptr<MediaFrame> &frame, FrameReadInfo
     }
 
     if (group->isFilled() && group->keyFlag) {
+        if (usable && early)
+            return false;
         if (usable && handOut(group, frame)) {
             info.taken = true;
             m_lastKeyCounter = group->keyFrameCounter;

@@ -48,6 +48,8 @@ struct VideoGroup
     std::atomic<bool> keyFlag{false};
     bool broken = false; // a rebuilt packet came out impossible: never assembled
     bool strayed = false; // a packet disagreed with both tellings, or brought other bytes under a held number
+    bool lent = false; // the other telling's arrays were the group's once (retransmission readers may read them)
+    bool early = false; // its first packet came ahead of the frames before it (their numbers were skipped)
     int paritySound = -1; // read thread: whether a contested group's data gives its parity, -1 not looked at
     bool unassembled = false; // read thread: its data packets did not make an access unit
     quint16 sequenceBase = 0; // the RTP sequence number of packet 1: every packet's is base + number - 1
@@ -141,6 +143,8 @@ private:
     // Keeps a copy of a packet that disagreed with the slot's group in the other one (once per
     // packet number), and makes that one the group once it tells the frame better.
     void keepRival(int slot, const H264_Rtp_Data *packet);
+    // Makes the other telling the group (writer's thread).
+    void takeOther(VideoGroup *group);
     void decodeGroup(VideoGroup *group);
     // A group shown for what it claims: not contested, or whole with its parity agreeing.
     bool believed(VideoGroup *group);
