@@ -16,12 +16,18 @@
 #     each attack: the frames and the sound packets each receiver did not hand out.
 # The attacks (address_forger.py says what each sends): next (one forged one-packet frame), next15
 # (one before every real frame for 15 s), nextslice and next15slice (the same frames made a picture
-# slice, which reaches the decoder), still12 and still45 (the forger continues the numbers for
-# 12 s and 45 s while the screen is still), rivals2 and rivals4 (two or four packets of another
-# group size before every real frame for 15 s), keywait (a key-marked packet 120 frames ahead, then
-# 2 s of disagreeing packets), creep (200 packets, each 24 frame numbers after the last),
-# creepheld and keywaitheld (the same, with the receiving programs stopped for 400 ms a second into
-# it, as a busy PC holds them up), sound
+# slice, which reaches the decoder), ahead15 (one before every real frame for 15 s, numbered 1, 2
+# and 3 past the newest in turn), still12 and still45 (the forger continues the numbers for 12 s
+# and 45 s while the screen is still), moving15 and moving15slow (the same for 15 s at 25 and 10 a
+# second while the screen moves), rivals2 and rivals4 (two or four packets of another group size
+# before every real frame for 15 s), rivals78 (before each of the next two frames two packets that
+# disagree with each other too, k 7 and 8, m 3, for 15 s), keywait (a key-marked packet 120 frames
+# ahead, then 2 s of disagreeing packets), creep (200 packets, each 24 frame numbers after the
+# last, four after every real frame), pacedcreep (the same paced one every 50 ms, each a whole
+# key frame of one packet), creepheld and keywaitheld (the same as creep and keywait, with the
+# receiving programs stopped for 400 ms a second into it, as a busy PC holds them up),
+# behindheld (four whole key-marked one-packet frames 40 behind the newest every 0.3 s for 15 s,
+# the receiving programs stopped for 1.5 s a second into it), sound
 # (eight forged sound packets in sequence; the drivers only: the desktop share carries no sound).
 # The machine is shared: the load average is printed beside the table.
 #   usage: bench/bench_forged_stream.sh share|drivers PATH/TO/central_node PATH/TO/seat_client
@@ -49,28 +55,37 @@ forge_args() {
         next) echo "--attack next" ;;
         next15) echo "--attack next --seconds 15" ;;
         nextslice) echo "--attack next --slice" ;;
+        ahead15) echo "--attack next --seconds 15 --ahead 3" ;;
         next15slice) echo "--attack next --seconds 15 --slice" ;;
         still12) echo "--attack still --seconds 12" ;;
         still45) echo "--attack still --seconds 45" ;;
+        moving15) echo "--attack still --seconds 15 --rate 25" ;;
+        moving15slow) echo "--attack still --seconds 15 --rate 10" ;;
         rivals2) echo "--attack rivals --per-frame 2 --seconds 15" ;;
         rivals4) echo "--attack rivals --per-frame 4 --seconds 15" ;;
+        rivals78) echo "--attack rivals --disagree --seconds 15" ;;
         keywait) echo "--attack keywait --ahead 120 --seconds 2" ;;
         creep) echo "--attack creep --count 200 --step 24 --per-frame 4" ;;
+        pacedcreep) echo "--attack creep --count 200 --step 24 --pace 0.05 --whole" ;;
         creepheld) echo "--attack creep --count 200 --step 24 --per-frame 4" ;;
+        behindheld) echo "--attack behind --ahead 40 --per-frame 4 --pace 0.3 --seconds 15" ;;
         keywaitheld) echo "--attack keywait --ahead 120 --seconds 2" ;;
         sound) echo "--attack sound --count 8" ;;
     esac
 }
 export -f forge_args
 
-# hold_up I...: a second after the forger began, the programs of hosts I... stop for 400 ms.
+# hold_up ATTACK I...: a second after the forger began, the programs of hosts I... stop for 400 ms
+# (1.5 s in behindheld).
 hold_up() {
-    local i pids=""
+    local i pids="" hold=0.4
+    [ "$1" = behindheld ] && hold=1.5
+    shift
     sleep 1
     for i in "$@"; do pids="$pids $(ip netns pids "h$i")"; done
     # shellcheck disable=SC2086
     kill -STOP $pids 2>/dev/null || true
-    sleep 0.4
+    sleep "$hold"
     # shellcheck disable=SC2086
     kill -CONT $pids 2>/dev/null || true
 }
@@ -129,7 +144,7 @@ run_share() {
         # shellcheck disable=SC2046
         in_host 4 python3 "$forger" --group "$group" --port 26789 --source "$HOST_SUBNET.1" $(forge_args "$attack") \
             > "$work/forge-$attack.out" 2>&1 &
-        case $attack in *held) hold_up 2 3 ;; esac
+        case $attack in *held) hold_up "$attack" 2 3 ;; esac
         wait $! || true
         sleep "$observe"
         [ $still = 1 ] && kill -CONT "$(cat "$work/painter.pid")"
@@ -177,7 +192,7 @@ run_drivers() {
         # shellcheck disable=SC2046
         in_host 4 python3 "$forger" --group "$group" --port "$port" --source "$HOST_SUBNET.1" $(forge_args "$attack") \
             > "$work/forge-$attack.out" 2>&1 &
-        case $attack in *held) hold_up 2 3 ;; esac
+        case $attack in *held) hold_up "$attack" 2 3 ;; esac
         wait $! || true
         wait "$sender_pid" || true
         wait

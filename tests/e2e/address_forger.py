@@ -8,18 +8,23 @@ only).
 
 KIND is one of
   next     one one-packet frame numbered as the next frame; with --seconds S, one before every
-           real frame for S seconds
+           real frame for S seconds; with --ahead N (1 to 3), numbered 1 to N frames past the newest
+           in turn
   still    its own frames continuing the stream's numbers, --rate a second for --seconds (a still
            screen sends about one frame a second)
   rivals   --per-frame packets of another group size numbered as the next frame, before every
-           real frame, for --seconds
+           real frame, for --seconds; with --disagree, before each of the next two frames two
+           packets that disagree with each other too (k 7 and 8, m 3)
   keywait  one key-marked packet --ahead frames past the newest, then two packets of another
            group size before every real frame for --seconds
   creep    --count first packets of a key frame, each --step frame numbers after the last,
-           --per-frame after every real frame
+           --per-frame after every real frame; with --pace S one every S seconds instead, and with
+           --whole each a whole key frame of one packet
+  behind   --per-frame whole key-marked one-packet frames --ahead frames behind the newest, every
+           --pace seconds for --seconds (a seat held up meanwhile finds them among the stream's)
   sound    --count sound packets in sequence, far from the stream's numbers, 20 ms apart
-The packets of the last four claim the next key-frame interval, the forged frames of the first two
-the stream's own. It prints, with the machine's monotonic clock in ms (the clock every namespace shares):
+The packets of rivals, keywait, creep and behind claim the next key-frame interval, the forged
+frames of next and still the stream's own. It prints, with the machine's monotonic clock in ms (the clock every namespace shares):
   forge <kind> start <ms>
   forge <kind> end <ms> packets <n>
 """
@@ -90,6 +95,8 @@ class Stream:
 
 
 def video_packet(stream, frame, sequence, k, m, number, key, payload, interval=0):
+    # (k, m and the payload must agree: a group with parity pads every data packet to the stream's
+    # payload size, a frame without is as long as its data.)
     """A data packet; interval: how many key-frame intervals past the stream's its counter claims."""
     header = struct.pack(">BBHII", 0x90, (0x80 if key else 0) | VIDEO, sequence & 0xFFFF, 0, stream.ssrc)
     extension = EXTENSION_PREFIX + struct.pack(">BHHHHHBHH", 0x0F, 0, 0, frame & 0xFFFF,
@@ -129,14 +136,18 @@ def main():
     parser.add_argument("--group", required=True)
     parser.add_argument("--port", type=int, required=True)
     parser.add_argument("--source", required=True, help="the address to forge (the stream's sender)")
-    parser.add_argument("--attack", required=True, choices=["next", "still", "rivals", "keywait", "creep", "sound"])
+    parser.add_argument("--attack", required=True,
+                        choices=["next", "still", "rivals", "keywait", "creep", "behind", "sound"])
     parser.add_argument("--seconds", type=float, default=0)
     parser.add_argument("--rate", type=float, default=25)
     parser.add_argument("--per-frame", type=int, default=2)
-    parser.add_argument("--ahead", type=int, default=120)
+    parser.add_argument("--ahead", type=int, default=0)
     parser.add_argument("--step", type=int, default=24)
     parser.add_argument("--count", type=int, default=0)
     parser.add_argument("--slice", action="store_true", help="next: the frame is a picture slice")
+    parser.add_argument("--disagree", action="store_true", help="rivals: two packets that disagree")
+    parser.add_argument("--pace", type=float, default=0, help="creep, behind: seconds between sends")
+    parser.add_argument("--whole", action="store_true", help="creep: whole one-packet key frames")
     parser.add_argument("--wait", type=float, default=30, help="seconds to wait for the stream")
     args = parser.parse_args()
 
@@ -186,10 +197,13 @@ def main():
         # One 72-byte frame of one packet, numbered as the frame that comes next: the first bytes of
         # a real packet, or (--slice) a slice of a picture, one NAL unit that reaches the decoder.
         payload = b"\x41" + junk(39) if args.slice else junk(40)
+        sent = 0
         while True:
             note = read(1.0)
             if note and note[0] == "frame":
-                send(video_packet(stream, stream.frame + 1, stream.sequence + 1, 1, 0, 1, False, payload))
+                ahead = 1 + sent % args.ahead if args.ahead > 0 else 1
+                send(video_packet(stream, stream.frame + ahead, stream.sequence + ahead, 1, 0, 1, False, payload))
+                sent += 1
                 if time.monotonic() >= end:
                     break
     elif kind == "still":
@@ -206,7 +220,8 @@ def main():
         per_frame = args.per_frame
         if kind == "keywait":
             per_frame = 2
-            send(video_packet(stream, stream.frame + args.ahead, stream.sequence + 20000, 3, 1, 1, True, junk(1000), 1))
+            send(video_packet(stream, stream.frame + (args.ahead or 120), stream.sequence + 20000, 3, 1, 1, True,
+                              junk(stream.payload_size), 1))
         while time.monotonic() < end:
             note = read(end - time.monotonic())
             if not note or note[0] != "frame":
@@ -214,8 +229,41 @@ def main():
             # Another telling of the next frame: eight data packets and two parity, of which the
             # first few come before the frame's own.
             base = stream.sequence + 100
+            if args.disagree:
+                for ahead in (1, 2):
+                    for k in (7, 8):
+                        send(video_packet(stream, stream.frame + ahead, base, k, 3, 1, False,
+                                          junk(stream.payload_size), 1))
+                        base += 1
+                continue
             for number in range(1, per_frame + 1):
-                send(video_packet(stream, stream.frame + 1, base + number - 1, 8, 2, number, False, junk(1000), 1))
+                send(video_packet(stream, stream.frame + 1, base + number - 1, 8, 2, number, False,
+                                  junk(stream.payload_size), 1))
+    elif kind == "creep" and args.pace > 0:
+        count = args.count or 200
+        creep = stream.frame + args.step
+        due = time.monotonic()
+        for sent in range(count):
+            if args.whole:
+                send(video_packet(stream, creep, stream.sequence + 20000 + sent, 1, 0, 1, True, junk(40), 1))
+            else:
+                send(video_packet(stream, creep, stream.sequence + 20000 + sent, 3, 1, 1, True,
+                                  junk(stream.payload_size), 1))
+            creep += args.step
+            due += args.pace
+            while time.monotonic() < due:
+                read(due - time.monotonic())
+    elif kind == "behind":
+        due = time.monotonic()
+        sent = 0
+        while time.monotonic() < end:
+            for i in range(args.per_frame):
+                send(video_packet(stream, stream.frame - args.ahead + i, stream.sequence + 20000 + sent, 1, 0, 1, True,
+                                  junk(40), 1))
+                sent += 1
+            due += args.pace or 0.3
+            while time.monotonic() < due:
+                read(due - time.monotonic())
     elif kind == "creep":
         count = args.count or 200
         creep = stream.frame + args.step
@@ -225,7 +273,8 @@ def main():
             if not note or note[0] != "frame":
                 continue
             for _ in range(min(args.per_frame, count - sent)):
-                send(video_packet(stream, creep, stream.sequence + 20000 + sent, 3, 1, 1, True, junk(1000), 1))
+                send(video_packet(stream, creep, stream.sequence + 20000 + sent, 3, 1, 1, True,
+                                  junk(stream.payload_size), 1))
                 creep += args.step
                 sent += 1
     elif kind == "sound":
