@@ -11,6 +11,23 @@ Row {
     signal secondsEdited(int value)
     spacing: 4
 
+    // Hands over what a box holds while its editing has not finished (a click on a button does
+    // not finish it): for the start of a round, which runs with what the boxes show.
+    function commit() {
+        const m = typed(minutesBox)
+        if (m !== minutesBox.value)
+            limit.minutesEdited(m)
+        const s = typed(secondsBox)
+        if (s !== secondsBox.value)
+            limit.secondsEdited(s)
+    }
+    // The value a box's text stands for, within the box's range; its value while the text stands
+    // for none (an emptied box).
+    function typed(box) {
+        const value = box.valueFromText(box.contentItem.text, box.locale)
+        return isNaN(value) ? box.value : Math.max(box.from, Math.min(box.to, Math.round(value)))
+    }
+
     component Unit: Text {
         anchors.verticalCenter: parent.verticalCenter
         font.pixelSize: 14
@@ -18,6 +35,7 @@ Row {
     }
     Unit { text: "限时" }
     SpinBox {
+        id: minutesBox
         objectName: "limitMinutes"
         width: 104
         from: 0
@@ -28,6 +46,7 @@ Row {
     }
     Unit { text: "分" }
     SpinBox {
+        id: secondsBox
         objectName: "limitSeconds"
         width: 104
         from: 0

@@ -9,11 +9,12 @@ ActivityCard {
     objectName: "centralTrueOrFalseView"
     readonly property var m: TrueOrFalseModule
     heading: "判断>>第" + m.round + "轮" + ["  配置中", "  作答中", "  收卷中", "  已结束"][m.state]
-    // The field's text is the question the round starts with, Enter pressed or not: a click on a
-    // button does not finish the field's editing.
+    // The round starts with the question and the time limit its fields hold, Enter pressed or
+    // not: a click on a button does not finish a field's editing.
     function handOver() {
         if (contentInput.text !== m.content)
             m.changeContent(contentInput.text)
+        limit.commit()
     }
 
     Rectangle {
@@ -29,6 +30,7 @@ ActivityCard {
                        onClicked: view.m.changeAutoCollect(!view.m.timeOfAutoCollect) }
     }
     TimeLimit {
+        id: limit
         visible: view.m.state === 0
         minutes: view.m.configMinutes
         seconds: view.m.configSeconds

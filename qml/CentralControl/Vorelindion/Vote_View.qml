@@ -11,11 +11,13 @@ ActivityCard {
     readonly property var m: VoteModule
     function letter(i) { return String.fromCharCode(65 + i) }
     heading: "投票>>第" + m.round + "轮" + ["  配置中", "  投票中", "  收卷中", "  已结束"][m.state]
-    // The field's text is the topic the vote starts with, Enter pressed or not: a click on a
-    // button does not finish the field's editing (the options hand theirs over as they are typed).
+    // The vote starts with the topic and the time limit its fields hold, Enter pressed or not: a
+    // click on a button does not finish a field's editing (the options hand theirs over as they
+    // are typed).
     function handOver() {
         if (topicInput.text !== m.configTopic)
             m.changeTopic(topicInput.text)
+        limit.commit()
     }
 
     // ---- configuration ----
@@ -68,6 +70,7 @@ ActivityCard {
                            onClicked: view.m.changeAutoCollect(!view.m.timeOfAutoCollect) }
         }
         TimeLimit {
+            id: limit
             minutes: view.m.configMinutes
             seconds: view.m.configSeconds
             onMinutesEdited: view.m.changeMinutes(value)

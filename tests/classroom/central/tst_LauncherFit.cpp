@@ -4,8 +4,8 @@
 // activity modules. Every control of the panel (buttons, check boxes, text fields, spin boxes,
 // click areas) must lie inside the window's page area, between the caption and the tab bar, and
 // inside the view it scrolls in once scrolled to; none may lie past the right edge. A picture of
-// each state is kept under <build>/screenshots. A question typed into a view and started at once,
-// without Enter, is the round's question.
+// each state is kept under <build>/screenshots. A question or a time limit typed into a view and
+// started at once, without Enter, is the round's.
 #include "app/AppQmlTypes.h"
 #include "activities/ActivityRig.h"
 #include "ClassState.h"
@@ -394,6 +394,71 @@ private slots:
         }
         QVERIFY(begun);
         QCOMPARE(asked, typed);
+        QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.join(QLatin1Char('\n'))));
+    }
+
+    void typedLimitStartsTheRound_data()
+    {
+        QTest::addColumn<QString>("activity");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("limitCode"); // the command a seat is sent the limit in
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("投票: 5 minutes typed, then 开始")
+            << "vote" << "limitMinutes" << "voteBegin" << int(WireConst::VoteContent) << "5" << 300;
+        QTest::newRow("判断: 5 seconds typed, then 开始")
+            << "trueOrFalse" << "limitSeconds" << "trueOrFalseBegin" << int(WireConst::TrueOrFalseBegin) << "5" << 65;
+        QTest::newRow("投票: minutes emptied, then 开始: the minute it showed")
+            << "vote" << "limitMinutes" << "voteBegin" << int(WireConst::VoteContent) << "" << 60;
+    }
+
+    // The time limit typed into a box of the view and started at once, without Enter, is the
+    // round's (the minute it starts with by default stays beside typed seconds).
+    void typedLimitStartsTheRound()
+    {
+        QFETCH(QString, activity);
+        QFETCH(QString, box);
+        QFETCH(QString, start);
+        QFETCH(int, limitCode);
+        QFETCH(QString, typed);
+        QFETCH(int, seconds);
+        ActivityRig &rig = *r;
+        if (activity == QLatin1String("vote"))
+            rig.s.vote.init();
+        else
+            rig.s.trueOrFalse.init();
+        launcher()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(launcher()));
+        QQuickItem *page = findItem(launcher()->contentItem(), QStringLiteral("consolePanelPage"));
+        QQuickItem *spin = nullptr;
+        QTRY_VERIFY((spin = findItem(page, box)) && spin->isVisible());
+        rig.drainAll();
+
+        drawn();
+        scrollTo(spin, flickableOf(spin));
+        auto *field = spin->property("contentItem").value<QQuickItem *>();
+        QVERIFY(field);
+        clickCentre(launcher(), field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(launcher(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(launcher(), Qt::Key_Delete);
+        for (const QChar digit : typed)
+            QTest::keyClick(launcher(), digit.toLatin1());
+        QCOMPARE(field->property("text").toString(), typed);
+        QQuickItem *button = findItem(page, start);
+        QVERIFY(button && button->isVisible());
+        drawn();
+        scrollTo(button, flickableOf(button));
+        QVERIFY(field->hasActiveFocus());
+        clickCentre(launcher(), button);
+
+        quint32 sent = 0;
+        for (const Sent &s : ActivityRig::drain(rig.tiles.at(0))) {
+            if (s.code == quint32(limitCode))
+                sent = s.seconds;
+        }
+        QCOMPARE(int(sent), seconds);
         QVERIFY2(m_warnings.isEmpty(), qPrintable(m_warnings.join(QLatin1Char('\n'))));
     }
 
