@@ -160,11 +160,53 @@ class tst_LauncherFit : public QObject
     }
 
     // Lets the launcher lay its items out and draw them, as it has before a user can click.
-    void drawn()
+    bool drawn()
     {
         QSignalSpy swapped(launcher(), &QQuickWindow::frameSwapped);
         launcher()->update();
-        QVERIFY(swapped.wait());
+        return swapped.wait();
+    }
+
+    // Opens the activity ("responder", "trueOrFalse" or "vote"), whose view then takes the panel;
+    // its module.
+    QObject *openActivity(const QString &activity)
+    {
+        ActivityRig &rig = *r;
+        if (activity == QLatin1String("responder")) {
+            rig.s.responder.start();
+            return &rig.s.responder;
+        }
+        if (activity == QLatin1String("trueOrFalse")) {
+            rig.s.trueOrFalse.init();
+            return &rig.s.trueOrFalse;
+        }
+        rig.s.vote.init();
+        return &rig.s.vote;
+    }
+
+    // The panel's shown item `name`, in view in the active and drawn launcher; null when it is
+    // not shown.
+    QQuickItem *shownOnPanel(const QString &name)
+    {
+        launcher()->requestActivate();
+        if (!QTest::qWaitForWindowActive(launcher()))
+            return nullptr;
+        QQuickItem *page = findItem(launcher()->contentItem(), QStringLiteral("consolePanelPage"));
+        QQuickItem *item = nullptr;
+        if (!page || !QTest::qWaitFor([&] { return (item = findItem(page, name)) && item->isVisible(); }) || !drawn())
+            return nullptr;
+        scrollTo(item, flickableOf(item));
+        return item;
+    }
+
+    // Clicks the panel's button `name` while `field` keeps the keyboard: its editing has not
+    // finished, by Enter or by a focus that left it.
+    void clickWhileEditing(const QString &name, QQuickItem *field)
+    {
+        QQuickItem *button = shownOnPanel(name);
+        QVERIFY(button);
+        QVERIFY(field->hasActiveFocus());
+        clickCentre(launcher(), button);
     }
 
     void answerResponder(int count)
@@ -345,26 +387,11 @@ private slots:
         QFETCH(int, beginCode);
         QFETCH(QString, shown);
         ActivityRig &rig = *r;
-        QObject *module = nullptr;
-        if (activity == QLatin1String("responder")) {
-            rig.s.responder.start();
-            module = &rig.s.responder;
-        } else if (activity == QLatin1String("trueOrFalse")) {
-            rig.s.trueOrFalse.init();
-            module = &rig.s.trueOrFalse;
-        } else {
-            rig.s.vote.init();
-            module = &rig.s.vote;
-        }
-        launcher()->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(launcher()));
-        QQuickItem *page = findItem(launcher()->contentItem(), QStringLiteral("consolePanelPage"));
-        QQuickItem *field = nullptr;
-        QTRY_VERIFY((field = findItem(page, input)) && field->isVisible());
+        QObject *module = openActivity(activity);
+        QQuickItem *field = shownOnPanel(input);
+        QVERIFY(field);
         rig.drainAll();
 
-        drawn();
-        scrollTo(field, flickableOf(field));
         clickCentre(launcher(), field);
         QTRY_VERIFY(field->hasActiveFocus());
         // Typed as an input method hands a phrase over.
@@ -373,17 +400,11 @@ private slots:
         phrase.setCommitString(typed);
         QCoreApplication::sendEvent(field, &phrase);
         QCOMPARE(field->property("text").toString(), typed);
-        QQuickItem *button = findItem(page, start);
-        QVERIFY(button && button->isVisible());
-        drawn();
-        scrollTo(button, flickableOf(button));
-        // Neither Enter nor a focus that left the field has finished its editing.
-        QVERIFY(field->hasActiveFocus());
         QCOMPARE(module->property(question.constData()).toString(), QString());
-        clickCentre(launcher(), button);
+        clickWhileEditing(start, field);
 
         QCOMPARE(module->property(question.constData()).toString(), typed);
-        QTRY_VERIFY(showsText(page, shown + typed));
+        QTRY_VERIFY(showsText(findItem(launcher()->contentItem(), QStringLiteral("consolePanelPage")), shown + typed));
         // A seat has the question before the round begins.
         QString asked;
         bool begun = false;
@@ -424,19 +445,11 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(int, seconds);
         ActivityRig &rig = *r;
-        if (activity == QLatin1String("vote"))
-            rig.s.vote.init();
-        else
-            rig.s.trueOrFalse.init();
-        launcher()->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(launcher()));
-        QQuickItem *page = findItem(launcher()->contentItem(), QStringLiteral("consolePanelPage"));
-        QQuickItem *spin = nullptr;
-        QTRY_VERIFY((spin = findItem(page, box)) && spin->isVisible());
+        openActivity(activity);
+        QQuickItem *spin = shownOnPanel(box);
+        QVERIFY(spin);
         rig.drainAll();
 
-        drawn();
-        scrollTo(spin, flickableOf(spin));
         auto *field = spin->property("contentItem").value<QQuickItem *>();
         QVERIFY(field);
         clickCentre(launcher(), field);
@@ -446,12 +459,7 @@ private slots:
         for (const QChar digit : typed)
             QTest::keyClick(launcher(), digit.toLatin1());
         QCOMPARE(field->property("text").toString(), typed);
-        QQuickItem *button = findItem(page, start);
-        QVERIFY(button && button->isVisible());
-        drawn();
-        scrollTo(button, flickableOf(button));
-        QVERIFY(field->hasActiveFocus());
-        clickCentre(launcher(), button);
+        clickWhileEditing(start, field);
 
         quint32 sent = 0;
         for (const Sent &s : ActivityRig::drain(rig.tiles.at(0))) {
