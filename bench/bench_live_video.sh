@@ -36,6 +36,13 @@
 # puts the whole class on the teacher's cores). With LOCAL_PLAY=1 the central does not broadcast:
 # its video page plays the file on its own PC (the seats stay logged in and idle), the baseline for
 # the central's own sound at the same load.
+# A seat held up, as a busy PC (a virus scan, swapping) holds a program up: with HOLD_SEAT set (a
+# host, e.g. 3 for the second seat) that seat's seat_client is stopped (SIGSTOP) and resumed
+# (SIGCONT) on the schedule HOLDS ("SECOND:LENGTH ...", the film's second as the seat shows it;
+# default: 3 s at 40, 6 s at 70, three of 1.5 s 4 s apart, then 10 s at 110, for a film of 150 s or
+# more). Printed for each stop: the longest time its player wrote no sound from the stop until the
+# next one and what its log says it skipped; for the seat, the sound written and its longest
+# silence.
 #   usage: bench/bench_live_video.sh PATH/TO/central_node PATH/TO/seat_client [SEATS] [SECONDS]
 # Build them in Release (cmake --build build/release --target bench_live_video). Needs root.
 set -euo pipefail
@@ -66,8 +73,41 @@ if [ -n "$load_cores" ] && [ -z "$busy_loops" ]; then
     busy_loops=$(taskset -c "$load_cores" nproc)
 fi
 local_play=${LOCAL_PLAY:-}
-export central seat seats seconds root work load_cores seat_cores busy_loops local_play \
+hold_seat=${HOLD_SEAT:-}
+holds=${HOLDS:-40:3 70:6 80:1.5 85.5:1.5 91:1.5 110:10}
+[ -n "$hold_seat" ] || holds=""
+clock_offset=$(python3 -c 'import time; print(int(time.time() * 1000) - int(time.monotonic() * 1000))')
+export central seat seats seconds root work load_cores seat_cores busy_loops local_play hold_seat holds clock_offset \
     SEAT_SINK_LATENCY_MS="${SEAT_SINK_LATENCY_MS:-}"
+
+# ms of the monotonic clock the programs print their times with: the wall clock less the offset
+# between the two, taken once (a process started per stamp may start late on a loaded machine).
+monotonic_ms() { echo $(( $(date +%s%3N) - clock_offset )); }
+# Stops and resumes host HOLD_SEAT's seat_client on the schedule HOLDS, from the stream's start on
+# that seat; writes "hold STOPPED RESUMED LENGTH SECOND" (ms) for each to $work/holds. The seat
+# always runs again when this ends, however it ends.
+hold_seat_program() {
+    set -euo pipefail
+    local pid="" p shown entry at length wait stopped resumed
+    for p in $(ip netns pids "h$hold_seat"); do
+        [ "$(readlink "/proc/$p/exe" 2>/dev/null)" != "$seat" ] || pid=$p
+    done
+    [ -n "$pid" ] || { echo "FAIL no seat_client in h$hold_seat"; return 1; }
+    trap 'kill -CONT '"$pid"' 2>/dev/null || true' EXIT
+    shown=$(sed -n 's/^live displayed 1 \([0-9]*\)$/\1/p' "$work/seat$hold_seat.out" | head -1)
+    for entry in $holds; do
+        at=${entry%%:*}
+        length=${entry#*:}
+        wait=$(awk -v s="$shown" -v a="$at" -v n="$(monotonic_ms)" 'BEGIN { w = (s + a * 1000 - n) / 1000; print (w > 0 ? w : 0) }')
+        sleep "$wait"
+        stopped=$(monotonic_ms)
+        kill -STOP "$pid"
+        sleep "$length"
+        kill -CONT "$pid"
+        resumed=$(monotonic_ms)
+        echo "hold $stopped $resumed $length $at" >> "$work/holds"
+    done
+}
 
 run_lan() {
     set -euo pipefail
@@ -129,6 +169,11 @@ run_lan() {
         wait_for "$work/central.out" "^live session 1 " 30
         for i in $(seq 2 $((seats + 1))); do wait_for "$work/seat$i.out" "^live displayed 1 " 30; done
     fi
+    local holder=""
+    if [ -n "$holds" ] && [ -z "$local_play" ]; then
+        hold_seat_program &
+        holder=$!
+    fi
     sleep 2
     local c0 c1 t0 t1 window=$((seconds - 6))
     c0=$(ticks 1 central_node); t0=$(date +%s%N)
@@ -137,6 +182,7 @@ run_lan() {
     c1=$(ticks 1 central_node); t1=$(date +%s%N)
     for i in $(seq 2 $((seats + 1))); do echo "$(ticks "$i" seat_client)" > "$work/s1.$i"; done
     sleep 6
+    [ -z "$holder" ] || wait "$holder" || echo "the seat's stops did not all run"
     if [ -n "$local_play" ]; then
         wait_for "$work/central.out" "^live local playing 0 " 30
     else
@@ -152,9 +198,10 @@ run_lan() {
     kill $(for i in $(seq 1 $((seats + 1))); do ip netns pids "h$i"; done) 2>/dev/null || true
     wait 2>/dev/null || true
 }
-export -f run_lan wait_for
+export -f run_lan wait_for monotonic_ms hold_seat_program
 
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg); seats' sinks kept awake: ${SEAT_SINK_LATENCY_MS:-no}"
+[ -z "$holds" ] || echo "h$hold_seat's seat_client stopped and resumed: $holds (second:length)"
 if [ -n "$load_cores" ]; then
     echo "central on cores $load_cores with $busy_loops busy loops beside it from the play's start;" \
         "seats on cores ${seat_cores:-any};" \
@@ -258,6 +305,40 @@ for i in range(2, seats + 2):
               f"{summary(behind)}")
     else:
         print(f"h{i} delay behind the central: no flash pairs ({len(central)} flashes on the central)")
+# The held-up seat: each stop, the longest pause in its player's writing from the stop until the
+# next one (or 10 s after it), what its log says it skipped, its sound in all and its longest
+# silence from the stream's fifth second on (the start waits for the lead and the output).
+if os.path.exists(f"{work}/holds"):
+    held = int(os.environ["hold_seat"])
+    holds = [tuple(float(x) for x in line.split()[1:]) for line in open(f"{work}/holds") if line.startswith("hold ")]
+    pauses, shown, counts, end = [], None, None, None
+    for line in open(f"{work}/seat{held}.out"):
+        w = line.split()
+        if line.startswith("live sound pause "):
+            pauses.append((int(w[6]) - int(w[3]), int(w[6])))
+        elif line.startswith("live displayed 1 ") and shown is None:
+            shown = int(w[3])
+        elif line.startswith("live displayed 0 ") and end is None:
+            end = int(w[3])
+        elif line.startswith("live sound counts ") and counts is None:
+            counts = line
+    skips = [line.strip() for line in open(f"{work}/seat{held}.err", errors="replace") if "skipped" in line]
+    for k, (stopped, resumed, length, second) in enumerate(holds):
+        # The silences from the stop until the next stop, or 10 s after this one ended.
+        until = holds[k + 1][0] if k + 1 < len(holds) else resumed + 10000
+        spans = [(a, b) for a, b in pauses if b >= stopped and a <= until]
+        longest = max((b - max(a, stopped) for a, b in spans), default=0)
+        if end is not None and any(b >= end - 100 and a <= until for a, b in spans):
+            back = "no sound again until the stream's end"
+        else:
+            back = f"sound again; its longest silence from the stop on {longest / 1000:.1f} s"
+        print(f"h{held} stop {k + 1}: {length:g} s at second {second:g}: {back}")
+    for line in skips:
+        print(f"h{held} log: {line}")
+    later = [b - a for a, b in pauses if shown is not None and b - shown >= 5000]
+    written = int(counts.split()[counts.split().index("written") + 1]) if counts else -1
+    print(f"h{held} held up: {written / 1000:.1f} s of sound written, longest silence "
+          f"{max(later, default=0) / 1000:.1f} s, {len(skips)} skip lines in its log")
 if table:
     print("A/V offset by the onset's second in the film (ms, sound minus picture):")
     print("second " + " ".join(f"{'h' + str(i):>6}" for i in range(2, seats + 2)))

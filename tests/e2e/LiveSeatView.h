@@ -19,6 +19,9 @@
 //                                      at the end of each stream (late: pictures the player left
 //                                      out, as the one after them was due already)
 //   live stall <ms> ms until <ms>      the main thread did not come round for that long
+//   live sound pause <ms> ms until <ms>
+//                                      the player wrote no sound for that long (at least QuietMs),
+//                                      until it wrote again or the stream ended
 //   live sound counts underruns <n> longest dry <ms> waits <n> longest wait <ms> jumps <n>
 //       later underruns <n> longest <ms> written <ms> gaps <n>
 //                                      the player's sound of that stream (RtpPlayer::SoundCounts;
@@ -89,6 +92,9 @@ public:
             const qint64 at = now();
             const bool loud = player->volumeControl()->level() >= LoudDb;
             std::lock_guard<std::mutex> lock(m_toneMutex);
+            if (m_lastWritten > 0 && at - m_lastWritten >= QuietMs)
+                m_pauses << qMakePair(at - m_lastWritten, at);
+            m_lastWritten = at;
             if (loud && m_quietSince != 0 && at - m_quietSince >= QuietMs)
                 m_tones << at + player->audioSpeaker()->bufferedUSecs() / 1000;
             if (loud)
@@ -115,6 +121,15 @@ public:
 
     void summary()
     {
+        {
+            // A pause that lasts to the stream's end.
+            const qint64 at = now();
+            std::lock_guard<std::mutex> lock(m_toneMutex);
+            if (m_lastWritten > 0 && at - m_lastWritten >= QuietMs)
+                m_pauses << qMakePair(at - m_lastWritten, at);
+            m_lastWritten = 0;
+        }
+        sayPauses();
         if (m_presented == 0)
             return;
         const double seconds = double(m_lastShown - m_firstShown) / 1000.0;
@@ -209,6 +224,7 @@ private:
         }
         for (qint64 tone : tones)
             m_say(QStringLiteral("live tone %1").arg(tone));
+        sayPauses();
         bool open = false;
         for (QWindow *window : QGuiApplication::topLevelWindows())
             open = open || (window->objectName() == QLatin1String("videoLiveWindow") && window->isVisible());
@@ -218,16 +234,29 @@ private:
         }
     }
 
+    void sayPauses()
+    {
+        QVector<QPair<qint64, qint64>> pauses;
+        {
+            std::lock_guard<std::mutex> lock(m_toneMutex);
+            pauses.swap(m_pauses);
+        }
+        for (const auto &pause : pauses)
+            m_say(QStringLiteral("live sound pause %1 ms until %2").arg(pause.first).arg(pause.second));
+    }
+
     VideoLivePresentModule *m_module;
     Say m_say;
     QTimer m_watch;
     int m_devices = -1;
     bool m_windowOpen = false;
     bool m_white = false;
-    // Guards the two below, which the player's thread writes.
+    // Guards the four below, which the player's thread writes.
     std::mutex m_toneMutex;
     qint64 m_quietSince = 1;
     QVector<qint64> m_tones;
+    qint64 m_lastWritten = 0; // when the player last wrote sound, 0: not in this stream yet
+    QVector<QPair<qint64, qint64>> m_pauses; // (length, end) in ms
     const QString m_writtenPrefix;
     // The sound of the stream playing now, which the player's thread fills.
     struct Written
