@@ -120,6 +120,38 @@ private slots:
             QCOMPARE(clock.queuedEndPts(), 100.0);
     }
 
+    // A 100 ms block at 0, all of it reported played, and 21 us more (an output's count after a
+    // long dry spell need not match what was written to the microsecond); the next block comes
+    // after a stretch of lostMs. The clock stands
+    // at the end of the written sound, so that block is never due on it; restarted at the block,
+    // the clock takes it at once and runs on from it.
+    void restartAtTakesTheSoundAfterAStretch_data()
+    {
+        QTest::addColumn<double>("lostMs");
+        QTest::newRow("a second lost") << 1000.0;
+        QTest::newRow("an hour lost") << 3600000.0;
+    }
+    void restartAtTakesTheSoundAfterAStretch()
+    {
+        QFETCH(double, lostMs);
+        const qint64 origin = m_nowUs;
+        MediaClocker clock = started(0);
+        QCOMPARE(clock.audioDue(block(0)), 1);
+        m_nowUs = origin + qint64(lostMs * 1000) + 60000000;
+        clock.position(100021);
+        const AudioBlock after = block(100 + lostMs);
+        QCOMPARE(clock.audioDue(after), 0);
+        clock.restartAt(after.pts);
+        QCOMPARE(clock.position(100021), after.pts);
+        QCOMPARE(clock.audioDue(after), 1);
+        QCOMPARE(clock.queuedEndPts(), after.pts + 100);
+        // Its sound heard half-way: the clock follows it.
+        m_nowUs += 50000;
+        QCOMPARE(clock.position(150021), after.pts + 50);
+        QCOMPARE(clock.videoDue(after.pts + 40), 1);
+        QCOMPARE(clock.videoDue(after.pts + 80), 0);
+    }
+
     // While sound plays its position is the heard part of the queued blocks; once drained it
     // runs on elapsed time from the end of the sound.
     void positionFollowsHeardSound()

@@ -375,6 +375,124 @@ private slots:
         QVERIFY2(heard["seconds"].toDouble() > ToneMs / 2000.0, qPrintable(QString::number(heard["seconds"].toDouble())));
     }
 
+    void picksUpAfterAHoldUp_data()
+    {
+        QTest::addColumn<bool>("picture");
+        // How much of the stream after the first two seconds the stores no longer hold: the
+        // sound and pictures after it come next. 0: they hold it all (the player ran dry, as a
+        // held-up seat does, and what it missed comes after).
+        QTest::addColumn<qint64>("lostMs");
+        QTest::newRow("sound alone, held up less than the stores hold: nothing skipped") << false << qint64(0);
+        QTest::newRow("sound alone, held up longer: the lost hour skipped") << false << qint64(3600000);
+        QTest::newRow("with pictures, held up less than the stores hold: nothing skipped") << true << qint64(0);
+        QTest::newRow("with pictures, held up longer: skipped, pictures with the sound") << true << qint64(3600000);
+    }
+
+    // A seat's program held up while the stream went on: the player has written what it had, and
+    // two seconds of sound come next, following the sound before them or after
+    // a stretch the stores no longer hold. After such a stretch the player's clock would wait for
+    // the sound's time behind an output that played everything; the player starts over instead, from
+    // the newest it holds less the lead (what waits behind a lost stretch is what overflowed), with
+    // pictures and sound in step, and says how much it skipped.
+    void picksUpAfterAHoldUp()
+    {
+        QFETCH(bool, picture);
+        QFETCH(qint64, lostMs);
+        constexpr qint64 FirstMs = 5000;
+        // What the player keeps of the sound after a lost stretch: the store's depth.
+        constexpr qint64 LeadMs = RtpConst::ReceiverDepth;
+        // The received packets as the store hands them out.
+        const auto packetsFrom = [](double firstMs) {
+            std::vector<std::unique_ptr<Speex_Rtp_Data>> packets;
+            for (const auto &sent : tonePackets(firstMs)) {
+                auto copy = std::make_unique<Speex_Rtp_Data>();
+                if (copy->parse(sent->buffer, sent->bufferSize))
+                    packets.push_back(std::move(copy));
+            }
+            return packets;
+        };
+        auto before = packetsFrom(FirstMs);
+        QVERIFY(int(before.size()) >= ToneMs / 20);
+        const qint64 beforeEnd = before.back()->time + 20;
+        const qint64 afterFirst = beforeEnd + lostMs;
+        auto after = packetsFrom(double(afterFirst));
+        QVERIFY(!after.empty());
+        constexpr int PictureCount = ToneMs / 40;
+        // The pictures of both stretches, the first stretch's in the ring.
+        RingQueue<MediaFrame> pictures(2 * PictureCount + 1);
+        std::vector<std::unique_ptr<MediaFrame>> units;
+        if (picture) {
+            units = rtpPlayerPictureUnits(2 * PictureCount, FirstMs);
+            QCOMPARE(int(units.size()), 2 * PictureCount);
+            for (int i = 0; i < 2 * PictureCount; ++i)
+                units[size_t(i)]->time = i < PictureCount ? FirstMs + 40 * i : afterFirst + 40 * (i - PictureCount);
+            for (int i = 0; i < PictureCount; ++i)
+                QVERIFY(pictures.push(units[size_t(i)].release()));
+        }
+        RingQueue<Speex_Rtp_Data> ring(512);
+        for (auto &packet : before)
+            QVERIFY(ring.push(packet.release()));
+
+        RtpPlayer player;
+        AudioSpeaker *speaker = player.audioSpeaker();
+        speaker->binding(m_provider.get());
+        QVERIFY(speaker->open(0, 48000, 1, false, 20));
+        WrittenSound written(speaker->sampleRate(), speaker->channelCount(), speaker->sampleFormatIsFloat());
+        // Where the written sound ends, and where it ended when each picture was handed out: both
+        // on the player's thread.
+        std::atomic<double> writtenEnd{0};
+        std::mutex shownMutex; // guards shown
+        std::vector<std::pair<double, double>> shown; // (sound written up to, picture)
+        player.setSoundTap([&](const unsigned char *data, int length, double ptsMs) {
+            written.add(data, length, std::llround(ptsMs));
+            writtenEnd = ptsMs + double(length / 2) * 1000.0 / speaker->sampleRate();
+        });
+        QObject::connect(&player, &RtpPlayer::presented, &player, [&] {
+            std::unique_ptr<RawVideoFrame> frame(player.takeFrame());
+            if (!frame)
+                return;
+            std::lock_guard<std::mutex> lock(shownMutex);
+            shown.emplace_back(writtenEnd.load(), frame->pts);
+        }, Qt::DirectConnection);
+        player.setSources(picture ? &pictures : nullptr, nullptr, &ring, nullptr, speaker->channelCount(),
+                          speaker->sampleRate(), speaker->sampleFormatIsFloat() ? 3 : 1);
+        player.setIdleBound(std::chrono::hours(1));
+        if (lostMs > 0)
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^rtp player skipped %1\\d\\d\\d ms ")
+                                                                   .arg((lostMs + ToneMs - LeadMs) / 1000)));
+        player.start(false);
+        // All of the sound before the hold-up written.
+        QTRY_VERIFY_WITH_TIMEOUT(writtenEnd.load() >= double(beforeEnd) - 25, 20000);
+        for (size_t i = PictureCount; i < units.size(); ++i)
+            QVERIFY(pictures.push(units[i].release()));
+        for (auto &packet : after)
+            QVERIFY(ring.push(packet.release()));
+        const qint64 afterEnd = afterFirst + ToneMs;
+        QTRY_VERIFY_WITH_TIMEOUT(writtenEnd.load() >= double(afterEnd) - 100, 20000);
+        player.stop();
+
+        // The sound after the hold-up is all there, or its last lead after a lost stretch.
+        const QJsonObject summary = written.summarise(m_dir.filePath(QString("held-%1-%2.wav").arg(picture).arg(lostMs)));
+        qInfo() << "written" << summary << "hole" << written.longestHoleMs();
+        const qint64 keptMs = lostMs > 0 ? LeadMs : ToneMs;
+        QVERIFY2(qAbs(summary["seconds"].toDouble() - (ToneMs + keptMs) / 1000.0) < 0.25,
+                 qPrintable(QString::number(summary["seconds"].toDouble())));
+        const qint64 holeMs = lostMs > 0 ? lostMs + ToneMs - keptMs : 0;
+        QVERIFY2(qAbs(written.longestHoleMs() - double(holeMs)) < 60, qPrintable(QString::number(written.longestHoleMs())));
+        if (!picture)
+            return;
+        // The pictures after the hold-up are shown, each with its sound.
+        std::lock_guard<std::mutex> lock(shownMutex);
+        std::vector<std::pair<double, double>> afterShown;
+        for (const auto &each : shown) {
+            if (each.second >= double(afterFirst))
+                afterShown.push_back(each);
+        }
+        QVERIFY2(afterShown.size() >= size_t(keptMs / 40 / 2), qPrintable(QString::number(afterShown.size())));
+        for (const auto &[soundEnd, pts] : afterShown)
+            QVERIFY2(qAbs(soundEnd - pts) < 500, qPrintable(QString("sound %1 picture %2").arg(soundEnd).arg(pts)));
+    }
+
     void picturesStayWithTheClock_data()
     {
         QTest::addColumn<int>("heldMs");

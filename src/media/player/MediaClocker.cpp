@@ -54,6 +54,19 @@ void MediaClocker::start(double positionMs)
     m_pauseStartUs = -1;
 }
 
+void MediaClocker::restartAt(double positionMs)
+{
+    start(positionMs);
+    m_audioAnchorTime = -1;
+    m_blocks.clear();
+    m_consumedUs = 0;
+    m_heardSinceAnchor = false;
+    m_playedMovedAt = 0;
+    dropVideoAnchor();
+    m_lastShownTime = -1;
+    m_lastShownPts = -1.0;
+}
+
 void MediaClocker::pause()
 {
     if (m_pauseStartUs < 0)

@@ -21,6 +21,10 @@ public:
     // Forgets the anchors and the queued sound; a started clock stays started.
     void init(int sampleRate);
     void start(double positionMs);
+    // Runs on from positionMs from now, with no anchor and no queued block: a play that picks up
+    // again after a stretch it no longer holds. The sound written before stays counted, so that the
+    // output's played length keeps matching it.
+    void restartAt(double positionMs);
     bool isStarted() const { return m_base >= 0.0; }
     void pause();
     void resume();

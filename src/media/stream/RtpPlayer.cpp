@@ -48,6 +48,8 @@ constexpr double LatePictureMs = 250.0;
 // A speaker that ran dry at least this long before the next sound came is counted as an underrun:
 // a hole the listener hears.
 constexpr qint64 UnderrunMs = 20;
+// A received sound packet's length.
+constexpr qint64 PacketMs = 20;
 // Sound blocks whose times are closer than this follow each other (the media clock's rule).
 constexpr double ContiguousMs = 3.0;
 
@@ -359,6 +361,14 @@ void RtpPlayer::run()
     qint64 audioArrived = -1;
     bool processedSeen = false;
     SoundTrack track;
+    // Starting over after a stretch the stores no longer hold (RtpStartRule::startsOver): the
+    // player drops the sound and pictures it holds up to the newest less the lead (what waited
+    // behind the stretch would overflow its rings again as the stream goes on), then starts its
+    // clock again as at the start.
+    enum class Over { No, Dropping, Waiting };
+    Over over = Over::No;
+    qint64 dryWaitSinceMs = -1; // since when the sound after a hole waits for the clock, nothing written
+    double overFromPts = 0;     // where the sound written before the stretch ends
     const int bytesPerSample = m_sampleFormat == 3 ? 4 : 2;
     const int channels = std::max(1, m_channels);
 
@@ -387,9 +397,43 @@ void RtpPlayer::run()
             qCDebug(lcRtpPlayer) << "processedUSecs zero";
             processedSeen = false;
         }
+        if (over == Over::Dropping) {
+            // What is older than the newest decoded sound less the lead goes, until no more than
+            // the lead waits before the decoder: the rest of what the player holds is the newest.
+            const bool fewWaiting = !m_audioRing || m_audioRing->count() <= int(SoundLeadMs / PacketMs);
+            const double keepFrom = m_decodedEndPts.load() - double(SoundLeadMs);
+            while (audio && audio->pts + audio->duration <= keepFrom) {
+                delete audio;
+                audio = m_decodedAudio->pop();
+                offset = 0;
+                blockBuilt = false;
+            }
+            delete following;
+            following = nullptr;
+            while (video && video->pts < keepFrom) {
+                delete video;
+                video = m_decodedVideo->pop();
+            }
+            if (fewWaiting) {
+                over = Over::Waiting;
+                videoArrived = video ? local.elapsed() : -1;
+                audioArrived = audio ? local.elapsed() : -1;
+                continue;
+            }
+            // The decoder's next chunk, stop and a bounded nap end the wait.
+            m_decodedSignal.waitFor(seen, std::chrono::milliseconds(std::min<qint64>(10, m_idleBound.count())));
+            continue;
+        }
+        // Pictures still behind the sound once the player started over are left out.
+        if (over == Over::Waiting && video && audio && video->pts < audio->pts - LatePictureMs) {
+            delete video;
+            video = nullptr;
+            videoArrived = -1;
+            continue;
+        }
         // Until the clock may start without new input; -1: only new input can start it.
         qint64 startInMs = -1;
-        if (!clock->isStarted()) {
+        if (!clock->isStarted() || over == Over::Waiting) {
             RtpStartRule::Seen seen;
             seen.nowMs = local.elapsed();
             seen.firstPictureMs = videoArrived;
@@ -402,11 +446,20 @@ void RtpPlayer::run()
             seen.picturesStored = m_videoStock && m_videoStock->hasData();
             seen.soundStored = m_audioStock && m_audioStock->hasData();
             const RtpStartRule::Start start = RtpStartRule::decide(seen, SoundLeadMs);
-            if (start.now)
+            if (start.now && over == Over::Waiting) {
+                clock->restartAt(start.at);
+                over = Over::No;
+                const qint64 silentMs = track.endUs >= 0 ? local.elapsed() - track.endUs / 1000 : 0;
+                m_log.write("rtp player skipped", QStringLiteral("its stream"),
+                            QStringLiteral("%1 ms it no longer held (silent %2 ms)")
+                                .arg(std::max<qint64>(0, std::llround(start.at - overFromPts)))
+                                .arg(std::max<qint64>(0, silentMs)));
+            } else if (start.now) {
                 clock->start(start.at);
+            }
             startInMs = start.inMs;
         }
-        if (clock->isStarted()) {
+        if (clock->isStarted() && over == Over::No) {
             const double now = clock->position(processed - buffered);
             // Every block the speaker has room for goes in this turn, before any picture: at one
             // block a turn the speaker would be fed no faster than the turns come, and on a loaded
@@ -424,8 +477,19 @@ void RtpPlayer::run()
                     }
                     blockBuilt = true;
                 }
-                if (m_audioSpeaker->bytesFree() <= block.bytes || clock->audioDue(block) <= 0)
+                if (m_audioSpeaker->bytesFree() <= block.bytes)
                     break;
+                if (clock->audioDue(block) <= 0) {
+                    // Sound after a hole in what was written, waiting for the clock while
+                    // nothing is written: the output plays out what it holds, or keeps it.
+                    const bool dryWait = !wrote && track.startUs >= 0 && block.pts - track.endPts >= ContiguousMs;
+                    if (!dryWait)
+                        dryWaitSinceMs = -1;
+                    else if (dryWaitSinceMs < 0)
+                        dryWaitSinceMs = local.elapsed();
+                    break;
+                }
+                dryWaitSinceMs = -1;
                 m_volumeControl->process(audio->data + offset, block.bytes);
                 if (m_audioSpeaker->write(audio->data + offset, block.bytes) > 0 && m_soundTap)
                     m_soundTap(audio->data + offset, block.bytes, block.pts);
@@ -454,6 +518,15 @@ void RtpPlayer::run()
                 video = following;
                 following = nullptr;
                 ++m_latePictures;
+            }
+            if (!audio)
+                dryWaitSinceMs = -1;
+            if (RtpStartRule::startsOver(local.elapsed(), dryWaitSinceMs, SoundLeadMs)) {
+                over = Over::Dropping;
+                overFromPts = track.endPts;
+                dryWaitSinceMs = -1;
+                blockBuilt = false;
+                continue;
             }
             if (video && m_presentRing->hasRoom() && clock->videoDue(video->pts) > 0) {
                 m_presentRing->push(video);
@@ -496,6 +569,7 @@ void RtpPlayer::run()
         m_videoThread.join();
     if (m_audioThread.joinable())
         m_audioThread.join();
+    m_log.flushAll();
     m_audioSpeaker->closeOutput();
     m_audioSpeaker->setStarted(false);
     delete video;

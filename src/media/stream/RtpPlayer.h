@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/base/BoundedLog.h"
 #include "net/base/RingQueue.h"
 #include "net/base/ThreadEndMark.h"
 #include "net/base/WorkSignal.h"
@@ -103,6 +104,8 @@ private:
 
     std::atomic<bool> m_started{false};
     bool m_videoOnly = false;
+    // The player's start-overs after a stretch it no longer held: one line, then a count.
+    BoundedLog m_log;
     std::chrono::milliseconds m_idleBound{1000};
     SoundTap m_soundTap;
     std::function<void()> m_undecodable;
