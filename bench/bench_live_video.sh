@@ -35,7 +35,11 @@
 # so that they are saturated. SEAT_CORES puts the seats' hosts on cores of their own (the same list
 # puts the whole class on the teacher's cores). With LOCAL_PLAY=1 the central does not broadcast:
 # its video page plays the file on its own PC (the seats stay logged in and idle), the baseline for
-# the central's own sound at the same load.
+# the central's own sound at the same load. With WINDOW=1 the central opens the program's windows
+# on an X server of its own, as the program does (its launcher, and the console on the video page,
+# which draws the film): the teacher's PC as the teacher runs it, the X server on its cores too.
+# RECORD_CORES (a taskset list) puts the recorders of the central's sinks on cores of their own, so
+# that the measure takes nothing from the teacher's cores.
 # A seat held up, as a busy PC (a virus scan, swapping) holds a program up: with HOLD_SEAT set (a
 # host, e.g. 3 for the second seat) that seat's seat_client is stopped (SIGSTOP) and resumed
 # (SIGCONT) on the schedule HOLDS ("SECOND:LENGTH ...", the film's second as the seat shows it;
@@ -73,11 +77,12 @@ if [ -n "$load_cores" ] && [ -z "$busy_loops" ]; then
     busy_loops=$(taskset -c "$load_cores" nproc)
 fi
 local_play=${LOCAL_PLAY:-}
+with_window=${WINDOW:-}
 hold_seat=${HOLD_SEAT:-}
 holds=${HOLDS:-40:3 70:6 80:1.5 85.5:1.5 91:1.5 110:10}
 [ -n "$hold_seat" ] || holds=""
 clock_offset=$(python3 -c 'import time; print(int(time.time() * 1000) - int(time.monotonic() * 1000))')
-export central seat seats seconds root work load_cores seat_cores busy_loops local_play hold_seat holds clock_offset \
+export central seat seats seconds root work load_cores seat_cores busy_loops local_play hold_seat holds clock_offset with_window \
     SEAT_SINK_LATENCY_MS="${SEAT_SINK_LATENCY_MS:-}"
 
 # ms of the monotonic clock the programs print their times with: the wall clock less the offset
@@ -126,13 +131,19 @@ run_lan() {
     local central_on=() seat_on=()
     [ -z "$load_cores" ] || central_on=(taskset -c "$load_cores")
     [ -z "$seat_cores" ] || seat_on=(taskset -c "$seat_cores")
+    # The central without windows, or with them on an X server of its own.
+    local platform=offscreen central_run=("$central")
+    if [ -n "$with_window" ]; then
+        platform=xcb
+        central_run=("$root/scripts/xvfb-display.sh" -s 1920x1080x24 "$central" --window)
+    fi
     # The central's sound server records what each of its sinks plays.
-    in_host 1 "${central_on[@]}" env HOME="$work/home1" QT_QPA_PLATFORM=offscreen RECORD="$work/central-sink" \
-        "$root/tests/support/pulse-sinks.sh" bash -c 'for sink in sinkOne sinkTwo; do
-                parecord -d "$sink.monitor" --raw --format=s16le --rate=48000 --channels=1 "$RECORD.$sink.raw" &
+    in_host 1 "${central_on[@]}" env HOME="$work/home1" QT_QPA_PLATFORM=$platform RECORD="$work/central-sink" \
+        RECORD_CORES="${RECORD_CORES:-}" "$root/tests/support/pulse-sinks.sh" bash -c 'for sink in sinkOne sinkTwo; do
+                ${RECORD_CORES:+taskset -c "$RECORD_CORES"} parecord -d "$sink.monitor" --raw --format=s16le --rate=48000 --channels=1 "$RECORD.$sink.raw" &
             done
             exec "$@"' central \
-        "$central" --address "$HOST_SUBNET.1" --password pw --seconds 3600 --rows 4 --columns 8 \
+        "${central_run[@]}" --address "$HOST_SUBNET.1" --password pw --seconds 3600 --rows 4 --columns 8 \
         --commands "$work/commands" > "$work/central.out" 2> "$work/central.err" &
     wait_for "$work/central.out" "^chart [0-9a-f]{96}$" 40
     local i ticked=""
@@ -204,7 +215,7 @@ echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg); seats' sinks kept a
 [ -z "$holds" ] || echo "h$hold_seat's seat_client stopped and resumed: $holds (second:length)"
 if [ -n "$load_cores" ]; then
     echo "central on cores $load_cores with $busy_loops busy loops beside it from the play's start;" \
-        "seats on cores ${seat_cores:-any};" \
+        "seats on cores ${seat_cores:-any}; central $([ -n "$with_window" ] && echo "with" || echo "without") its windows;" \
         "$([ -n "$local_play" ] && echo "local play on the central (no broadcast)" || echo "broadcast")"
 fi
 "$root/scripts/lan.sh" -n $((seats + 1)) -- bash -c run_lan

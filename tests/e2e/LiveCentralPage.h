@@ -8,6 +8,8 @@
 //   live local PATH            the page's file chooser while the network cinema is not started: the
 //                              page's own player plays the file on this PC only (a local play, the
 //                              baseline of the central's own sound)
+// With the program's windows (a composition with QML) the console opens maximised on its video
+// page, which draws the film as the teacher sees it, and a local play is that page's own.
 // and what the live video does is printed with the machine's monotonic clock in ms:
 //   live started <0|1> <ms>
 //   live sound devices <n>                the player's list of sound outputs, once it has one
@@ -26,6 +28,9 @@
 //                                         pictures the central itself left out (they were sent)
 
 #include "app/AppComposition.h"
+#include "core/FramelessWindow.h"
+#include "core/MenuConsolePart.h"
+#include "core/MenuToolPart.h"
 #include "classroom/central/roster/CentralSeat_VModel.h"
 #include "classroom/central/roster/MemberPart.h"
 #include "media/audio/AudioSpeaker.h"
@@ -37,6 +42,8 @@
 
 #include "FlashLuma.h"
 
+#include <QPointer>
+#include <QQuickItem>
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
@@ -76,6 +83,14 @@ public:
                          [this](const QString &path) { m_say(QStringLiteral("live open failed ") + path); });
         QObject::connect(&m_poll, &QTimer::timeout, &m_poll, [this] { poll(); });
         m_poll.start(IdlePollMs);
+        if (composition.engine()) {
+            composition.menuTool()->toConsole();
+            composition.menuConsole()->setNavNumber(VideoNavNumber);
+            m_console = composition.menuTool()->consoleWindowObject();
+            // The teacher works in the console maximised, as its caption's button does.
+            if (m_console)
+                m_console->showMaximized();
+        }
         // The pictures the central shows itself, as the seats' view looks at theirs.
         QObject::connect(m_live, &VideoLiveModule::receiveFrame, &m_poll,
                          [this](int width, int height, const QByteArray &data) { noteFrame(width, height, data); });
@@ -100,7 +115,10 @@ public:
         } else if (verb == QLatin1String("open") && words.size() > 2) {
             m_page.fileOpen(words.at(2));
         } else if (verb == QLatin1String("local") && words.size() > 2 && !m_live->started()) {
-            m_page.fileOpen(words.at(2));
+            if (m_console)
+                openOnConsole(words.at(2));
+            else
+                m_page.fileOpen(words.at(2));
         } else if (verb == QLatin1String("end")) {
             m_live->end();
         } else {
@@ -116,6 +134,33 @@ public:
     }
 
 private:
+    static QQuickItem *findIn(QQuickItem *root, const QString &name)
+    {
+        if (root->objectName() == name)
+            return root;
+        const QList<QQuickItem *> children = root->childItems();
+        for (QQuickItem *child : children)
+            if (QQuickItem *found = findIn(child, name))
+                return found;
+        return nullptr;
+    }
+    // The console's video page plays the file with its own player, as its file chooser does.
+    void openOnConsole(const QString &path)
+    {
+        QQuickItem *page = m_console ? findIn(m_console->contentItem(), QStringLiteral("videoPage")) : nullptr;
+        auto *own = page ? page->property("player").value<MediaPlayer *>() : nullptr;
+        if (!own) {
+            m_say(QStringLiteral("live open failed ") + path);
+            return;
+        }
+        if (!m_consolePlayer) {
+            m_consolePlayer = own;
+            QObject::connect(own, &MediaPlayer::isPlayingChanged, &m_poll, [this, own] {
+                m_say(QStringLiteral("live local playing %1 %2").arg(own->isPlaying() ? 1 : 0).arg(now()));
+            });
+        }
+        QMetaObject::invokeMethod(page, "openPath", Q_ARG(QVariant, QVariant(path)));
+    }
     void noteFrame(int width, int height, const QByteArray &data)
     {
         const int mean = sparseLumaMean(width, height, data);
@@ -167,6 +212,8 @@ private:
     // devices can change, and it is looked at every 200 ms.
     static constexpr int PlayingPollMs = 10;
     static constexpr int IdlePollMs = 200;
+    // The console's navigation number of its video page (视频).
+    static constexpr int VideoNavNumber = 2;
 
     VideoLiveModule *m_live;
     MemberPart *m_roster;
@@ -174,6 +221,8 @@ private:
     AudioOutputDevice_Provider m_ownDevices;
     Video_PageVModel m_page;
     QTimer m_poll;
+    QPointer<FramelessWindow> m_console;
+    MediaPlayer *m_consolePlayer = nullptr;
     bool m_launched = false;
     bool m_white = false;
     int m_devices = -1;

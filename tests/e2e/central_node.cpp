@@ -49,6 +49,8 @@
 // The same file takes "share" and "unshare", the console's share button (ShareCentralPage.h),
 // "live ...", the video page's network cinema (LiveCentralPage.h), "keep PATH ..." (a round that
 // stays open until it is ended) and the synchronised video's controls (VideoSyncCentralPage.h).
+// With --window the composition opens the program's windows as the program does (its launcher,
+// and the console on the video page, which draws the live video or a local play).
 #include "GuiWatchdog.h"
 #include "LiveCentralPage.h"
 #include "ShareCentralPage.h"
@@ -91,6 +93,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -397,7 +400,13 @@ private:
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
+    // The program's windows need what the program runs on: a QApplication.
+    bool windows = false;
+    for (int i = 1; i < argc; ++i)
+        windows = windows || QByteArray(argv[i]) == "--window";
+    std::unique_ptr<QGuiApplication> application =
+        windows ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QGuiApplication>(argc, argv);
+    QGuiApplication &app = *application;
     // A GUI thread that stops turning prints every thread's stack at once.
     GuiWatchdog watchdog;
     app.setOrganizationName(QStringLiteral("Vorelind"));
@@ -415,11 +424,14 @@ int main(int argc, char **argv)
                        {QStringLiteral("columns"), QStringLiteral("team columns"), QStringLiteral("n"), QStringLiteral("3")},
                        {QStringLiteral("commands"), QStringLiteral("read distribution actions from this file"), QStringLiteral("file")},
                        {QStringLiteral("crash-after"), QStringLiteral("die (SIGKILL) once this lesson step is done"), QStringLiteral("step")},
-                       {QStringLiteral("records"), QStringLiteral("print the records page's newest entries and quit")}});
+                       {QStringLiteral("records"), QStringLiteral("print the records page's newest entries and quit")},
+                       {QStringLiteral("window"), QStringLiteral("open the program's windows, the console on the video page")}});
     parser.process(app);
     const QString address = parser.value(QStringLiteral("address"));
 
-    AppComposition composition(AppComposition::Options{false});
+    AppComposition::Options options;
+    options.withQml = windows;
+    AppComposition composition(options);
     composition.start();
     NetHostPart *net = composition.netHost();
     MemberPart *roster = composition.memberPart();
