@@ -1,12 +1,15 @@
 #include "platform/ThreadPriority.h"
 
+#include "NamedThread.h"
+
 #include <QtTest>
 
 #include <algorithm>
 #include <thread>
 
 // Lowering one thread's priority: the thread alone, and the threads it starts afterwards (an
-// encoder's workers), never the thread that started it.
+// encoder's workers), never the thread that started it; and lowering the threads of the process
+// that bear a name (the windows' drawing), from another thread.
 class tst_ThreadPriority : public QObject
 {
     Q_OBJECT
@@ -58,6 +61,52 @@ private slots:
         worker.join();
         QVERIFY(again);
         QCOMPARE(after, 19);
+    }
+
+    void lowerNamed_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<int>("ownSteps");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<bool>("named");
+        QTest::newRow("the name itself: lowered") << QByteArray("QSGRenderThread") << 0 << 10 << true;
+        QTest::newRow("a numbered worker by its prefix") << QByteArray("llvmpipe-3") << 0 << 10 << true;
+        QTest::newRow("another name: kept") << QByteArray("MediaPlayer") << 0 << 10 << false;
+        QTest::newRow("a name shorter than the prefix: kept") << QByteArray("llvmpipe") << 0 << 10 << false;
+        QTest::newRow("lower already: never raised") << QByteArray("llvmpipe-0") << 15 << 10 << true;
+        QTest::newRow("lower by fewer steps: lowered to the steps") << QByteArray("llvmpipe-1") << 4 << 10 << true;
+        QTest::newRow("0 steps: refused") << QByteArray("llvmpipe-2") << 0 << 0 << false;
+        QTest::newRow("20 steps: refused") << QByteArray("llvmpipe-2") << 0 << 20 << false;
+    }
+
+    // The named threads go to the steps below the caller, held to the lowest; one lower already
+    // stays where it is, and a second call lowers nothing more. The caller keeps its priority,
+    // even with a name that matches.
+    void lowerNamed()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(int, ownSteps);
+        QFETCH(int, steps);
+        QFETCH(bool, named);
+        const int base = ThreadPriority::currentThreadNice();
+        NamedThread target(name, ownSteps);
+        const int own = target.nice();
+        QCOMPARE(own, std::min(19, base + ownSteps));
+        const int expected = named ? std::max(own, std::min(19, base + steps)) : own;
+        int first = -1;
+        int second = -1;
+        int caller = 0;
+        std::thread lowering([&] {
+            pthread_setname_np(pthread_self(), "QSGRenderThread");
+            first = ThreadPriority::lowerThreadsNamed({"QSGRenderThread", "llvmpipe-"}, steps);
+            second = ThreadPriority::lowerThreadsNamed({"QSGRenderThread", "llvmpipe-"}, steps);
+            caller = ThreadPriority::currentThreadNice();
+        });
+        lowering.join();
+        QCOMPARE(target.nice(), expected);
+        QCOMPARE(first, expected != own ? 1 : 0);
+        QCOMPARE(second, 0);
+        QCOMPARE(caller, base);
     }
 };
 

@@ -12,10 +12,14 @@
 #include "media/rtp/RtpDistributer.h"
 #include "net/wire/StreamCommands.h"
 #include "net/wire/WireConst.h"
+#include "platform/ThreadPriority.h"
 #include "share/central/VideoLiveModule.h"
 #include "share/central/Video_PageVModel.h"
 #include "share/stream/StreamBitrate.h"
 
+#include "media/render/YUV420_Render.h"
+
+#include "NamedThread.h"
 #include "ShareCentralRig.h"
 #include "ThreadNices.h"
 
@@ -397,6 +401,50 @@ private slots:
         // The player's play and read threads at least, the sender and the server.
         QVERIFY2(level >= 2, QByteArray::number(level));
         live.end();
+    }
+
+    void pageDrawingYields_data()
+    {
+        QTest::addColumn<bool>("cinema");
+        QTest::newRow("the page's own play") << false;
+        QTest::newRow("the live video") << true;
+    }
+
+    // Once the page draws a film, the windows' drawing threads (here stand-ins by their names) run
+    // below the GUI thread and the players, and other threads keep their priority: on a busy PC
+    // the teacher's picture waits, not the sound.
+    void pageDrawingYields()
+    {
+        QFETCH(bool, cinema);
+        const int base = ThreadPriority::currentThreadNice();
+        NamedThread drawing("QSGRenderThread");
+        NamedThread rasterizer("llvmpipe-0");
+        NamedThread other("MediaPlayer");
+        ShareCentralRig rig;
+        QVERIFY(rig.startSession());
+        VideoLiveModule live(&rig.seatHost, &rig.roster);
+        onLoopback(live, GroupPort + 5);
+        Video_PageVModel page;
+        page.setServices(&live, nullptr, nullptr);
+        page.componentLoad();
+        YUV420_Render render;
+        page.attachRender(&render);
+        if (cinema) {
+            live.begin();
+            playOn(live, m_file);
+        } else {
+            page.fileOpen(m_file);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(render.isRendered(), 15000);
+        const int lowered = std::min(19, base + Video_PageVModel::DrawingNiceSteps);
+        QCOMPARE(drawing.nice(), lowered);
+        QCOMPARE(rasterizer.nice(), lowered);
+        QCOMPARE(other.nice(), base);
+        QCOMPARE(ThreadPriority::currentThreadNice(), base);
+        if (cinema)
+            live.end();
+        else
+            page.stop();
     }
 
     void selectAll()

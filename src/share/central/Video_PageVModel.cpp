@@ -10,6 +10,7 @@
 #include "media/device/AudioOutputDevice_Provider.h"
 #include "media/player/MediaPlayer.h"
 #include "media/render/YUV420_Render.h"
+#include "platform/ThreadPriority.h"
 #include "share/central/VideoLiveModule.h"
 
 #include <QDebug>
@@ -87,12 +88,28 @@ void Video_PageVModel::attachRender(QObject *render)
     auto *target = qobject_cast<YUV420_Render *>(render);
     disconnect(m_ownRender);
     disconnect(m_liveRender);
+    disconnect(m_liveDrawing);
     m_render = target;
     if (!target)
         return;
     m_ownRender = connect(this, &Video_PageVModel::receiveFrame, target, &YUV420_Render::render);
-    if (m_live)
+    if (m_live) {
+        m_liveDrawing = connect(m_live.data(), &VideoLiveModule::receiveFrame, this, &Video_PageVModel::yieldDrawing);
         m_liveRender = connect(m_live.data(), &VideoLiveModule::receiveFrame, target, &YUV420_Render::render);
+    }
+}
+
+void Video_PageVModel::yieldDrawing()
+{
+    // Lowering is for good, and the windows' drawing threads live as long as the windows: once a
+    // film is drawn, that is done. A window shown later may bring new ones, lowered by the next
+    // film the page shows.
+    if (m_drawingYielded)
+        return;
+    m_drawingYielded = true;
+    const int lowered = ThreadPriority::lowerDrawingThreads(DrawingNiceSteps);
+    if (lowered > 0)
+        qDebug() << "video page: drawing threads lowered" << lowered;
 }
 
 bool Video_PageVModel::syncRunning() const
@@ -116,6 +133,7 @@ MediaPlayer *Video_PageVModel::player() const
 void Video_PageVModel::onPlayerReplace()
 {
     emit playerChanged();
+    m_drawingYielded = false;
     // The screen shows the shown player's pictures only: the cinema's last one goes with the
     // cinema, and the next player's come as it plays.
     if (m_render)
@@ -143,6 +161,7 @@ void Video_PageVModel::streamOpen(const QString &url)
 void Video_PageVModel::openMedia(const QString &source, bool isFile)
 {
     m_ownPlayer->close();
+    m_drawingYielded = false;
     AudioSpeaker *speaker = m_ownPlayer->audioSpeaker();
     const bool sound = speaker->open(speaker->audioOutputIndex(), 48000, 1, false, 20);
     m_opening = source;
@@ -175,6 +194,8 @@ void Video_PageVModel::onPresented()
 {
     while (RawVideoFrame *taken = m_ownPlayer->takeFrame()) {
         std::unique_ptr<RawVideoFrame> frame(taken);
+        if (m_render)
+            yieldDrawing();
         emit receiveFrame(frame->width, frame->height,
                           QByteArray::fromRawData(reinterpret_cast<const char *>(frame->data), frame->size));
         // The picture shown before stays alive until this one was handed on.

@@ -30,6 +30,10 @@ class Video_PageVModel : public QObject
     Q_PROPERTY(QString testStreamUri READ testStreamUri CONSTANT)
 public:
     static constexpr int StreamBufferBytes = 2097152;
+    // Once the page draws a film, the threads that draw the windows run this many nice steps below
+    // the GUI thread, where the players' threads run: on a busy PC the teacher's picture on the
+    // page is what waits and drops, never the sound the players write on time.
+    static constexpr int DrawingNiceSteps = 10;
 
     explicit Video_PageVModel(QObject *parent = nullptr);
     ~Video_PageVModel() override;
@@ -71,6 +75,8 @@ private:
     bool syncRunning() const;
     bool liveRunning() const;
     void openMedia(const QString &source, bool isFile);
+    // Before the page's first picture: the drawing threads the windows have by then yield.
+    void yieldDrawing();
     void tellOpenFailed(const QString &source);
 
     std::unique_ptr<MediaPlayer> m_ownPlayer;
@@ -84,4 +90,6 @@ private:
     QPointer<YUV420_Render> m_render;
     QMetaObject::Connection m_ownRender;
     QMetaObject::Connection m_liveRender;
+    QMetaObject::Connection m_liveDrawing;
+    bool m_drawingYielded = false;
 };
