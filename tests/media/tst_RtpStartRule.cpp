@@ -58,6 +58,9 @@ private slots:
         QTest::newRow("sound alone, 500 ms: 1 ms to go")
             << qint64(1500) << qint64(-1) << qint64(1000) << 0.0 << 80.0 << 100.0 << true << true << false << 0.0
             << qint64(1);
+        QTest::newRow("sound alone, no pictures stored, 500 ms: 1 ms to go")
+            << qint64(1500) << qint64(-1) << qint64(1000) << 0.0 << 80.0 << 100.0 << false << true << false << 0.0
+            << qint64(1);
         QTest::newRow("sound alone, 501 ms: starts at the sound")
             << qint64(1501) << qint64(-1) << qint64(1000) << 0.0 << 80.0 << 100.0 << false << true << true << 80.0
             << qint64(0);

@@ -581,6 +581,63 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(sync.player()->paused(), 15000);
         sync.stop();
     }
+
+    void seekAfterTheEnd_data()
+    {
+        QTest::addColumn<int>("owner"); // 0: the page's own player, 1: the live video, 2: the synchronised video
+        QTest::addColumn<bool>("still");
+        QTest::newRow("the page's own player: only the time moves") << 0 << false;
+        QTest::newRow("the live video: only the time moves") << 1 << false;
+        QTest::newRow("the synchronised video: the picture of the place") << 2 << true;
+    }
+
+    // A file played to its end through the page and moved then: only the synchronised video, whose
+    // seats stand at the place, shows the picture there (its player makes it on a run of its own);
+    // the page's own player and the live video's move only their time until played again.
+    void seekAfterTheEnd()
+    {
+        QFETCH(int, owner);
+        QFETCH(bool, still);
+        ShareCentralRig rig;
+        QVERIFY(rig.startSession());
+        VideoLiveModule live(&rig.seatHost, &rig.roster);
+        onLoopback(live, GroupPort + 2);
+        VideoSyncPart sync(&rig.seatHost);
+        Video_PageVModel page;
+        page.setServices(&live, &sync, nullptr);
+        page.componentLoad();
+        MediaPlayer *player = nullptr;
+        if (owner == 0) {
+            QSignalSpy opened(&page, &Video_PageVModel::openSuccees);
+            page.fileOpen(m_file);
+            QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 15000);
+            player = page.player();
+        } else if (owner == 1) {
+            live.begin();
+            page.fileOpen(m_file);
+            QTRY_VERIFY_WITH_TIMEOUT(live.playing(), 15000);
+            player = live.player();
+        } else {
+            QSignalSpy opened(&sync, &VideoSyncPart::openSuccees);
+            sync.open(m_file, 5, {});
+            QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 15000);
+            player = sync.player();
+        }
+        QSignalSpy finished(player, &MediaPlayer::playFinished);
+        page.trySeek(1900);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+        QVERIFY(!player->isPlaying());
+
+        QSignalSpy presented(player, &MediaPlayer::presented);
+        page.trySeek(1000);
+        QCOMPARE(player->currentTime(), qint64(1000));
+        // A still is made on the player's own thread, which ends once it presented the picture.
+        QVERIFY(player->wait(15000));
+        QCOMPARE(presented.count(), still ? 1 : 0);
+        QVERIFY(!player->isPlaying());
+        live.end();
+        sync.stop();
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_VideoLiveModule)
