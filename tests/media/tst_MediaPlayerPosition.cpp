@@ -93,7 +93,10 @@ private slots:
 
     // After every leap of the clock the player shows the picture that is due at the clock's time,
     // never one before its time, and says that picture's time; what it had no time to show is
-    // dropped, not shown late on the way to it nor with the clock set back to it.
+    // dropped, not shown late on the way to it nor with the clock set back to it. A late picture
+    // goes only for a newer one that is decoded and due: before each leap the test waits until the
+    // decoder has made the picture due after it, so that what is dropped does not depend on how
+    // fast this machine decodes.
     void keepsTheClocksTime()
     {
         QFETCH(int, stepMs);
@@ -109,24 +112,31 @@ private slots:
 
         // The clock stands between two pictures' times, never on one.
         clock.step(20);
-        int onTheWay = 0; // pictures shown before the due one, past the first leap
+        double before = 0; // the picture due before the leap
         for (int k = 1; k <= steps; ++k) {
-            const int before = pictures.count();
-            clock.step(stepMs);
+            const int shownBefore = pictures.count();
             const double at = 20.0 + double(k) * stepMs;
             // The picture on screen at the clock's time: the last one that starts by then.
             const double due = std::floor(at / 40.0) * 40.0;
+            QTRY_VERIFY2_WITH_TIMEOUT(player.picturesDecoded() > qRound(due / 40.0),
+                                      qPrintable(QStringLiteral("%1 pictures decoded").arg(player.picturesDecoded())),
+                                      30000);
+            clock.step(stepMs);
             QTRY_VERIFY2_WITH_TIMEOUT(pictures.lastAt(due),
                                       qPrintable(QStringLiteral("clock %1 picture %2").arg(at).arg(pictures.last())),
                                       30000);
             QVERIFY2(qAbs(player.currentTime() - qint64(due)) <= 1, qPrintable(QString::number(player.currentTime())));
-            if (k > 1)
-                onTheWay += pictures.count() - before - 1;
+            // Only a pass that read the clock just before it leapt may still show the picture after
+            // the last one, late, on the way.
+            const QList<double> leap = pictures.all().mid(shownBefore);
+            QStringList leapText;
+            for (double pts : leap)
+                leapText << QString::number(pts);
+            const bool lateAfterTheLast = leap.size() == 2 && qAbs(leap.first() - (before + 40.0)) < 0.5;
+            QVERIFY2(leap.size() == 1 || lateAfterTheLast,
+                     qPrintable(QStringLiteral("clock %1: shown %2").arg(at).arg(leapText.join(' '))));
+            before = due;
         }
-        // Past the first leap (the decoder may still be filling its window then), the pictures it
-        // has no time for are dropped, not shown on the way to the due one; only a pass that read
-        // the clock just before it leapt may still show the one after the last, late.
-        QVERIFY2(onTheWay <= steps - 1, qPrintable(QStringLiteral("%1 pictures shown on the way").arg(onTheWay)));
         // In order, and each either shown or dropped.
         const QList<double> shown = pictures.all();
         for (int i = 1; i < shown.size(); ++i)

@@ -165,6 +165,7 @@ void MediaPlayer::open(const QString &uri, int streamBufferBytes, bool audio, in
     m_soundDroppedHere = 0;
     m_picturesDroppedHere = 0;
     m_picturesDroppedLate = 0;
+    m_picturesDecoded = 0;
     if (m_totalTime.exchange(0) != 0)
         emit totalTimeChanged();
     m_seekBase = 0;
@@ -406,18 +407,19 @@ void MediaPlayer::readLoop()
     std::vector<std::unique_ptr<RawVideoFrame>> pictures;
     std::vector<std::unique_ptr<PcmChunk>> chunks;
     const auto running = [this] { return m_isPlaying.load() && m_readRunning.load(); };
-    // One packet may give several pictures or chunks; each waits for room.
+    // One packet may give several pictures or chunks; each waits for room. False when the run
+    // ended first (the item is deleted).
     const auto pushWaiting = [&](auto &ring, auto *item) {
         for (;;) {
             // Read before looking: a take or stop in between still ends the wait.
             const std::uint64_t seen = m_ringSignal.generation();
             if (ring.push(item)) {
                 m_ringSignal.notify();
-                return;
+                return true;
             }
             if (!running()) {
                 delete item;
-                return;
+                return false;
             }
             m_ringSignal.waitFor(seen, m_idleBound);
         }
@@ -454,7 +456,8 @@ void MediaPlayer::readLoop()
             if (endsBefore(*picture, skipBefore, pictureMs))
                 continue;
             ++videoCount;
-            pushWaiting(m_decodedVideo, picture.release());
+            if (pushWaiting(m_decodedVideo, picture.release()))
+                ++m_picturesDecoded;
         }
         for (auto &chunk : chunks) {
             if (chunk->pts + chunk->duration <= skipBefore)
@@ -608,6 +611,10 @@ void MediaPlayer::showStill(RunState &s)
     }
 }
 
+// A late picture goes only for a newer one that is decoded and due as well. With none decoded yet
+// it is shown, late: a decoder that falls behind the clock (a slow or busy machine) then still
+// shows each picture it makes, a moving picture behind the sound, rather than a frozen one until
+// it catches up, which such a decoder may never do; and the last picture before the end is shown.
 void MediaPlayer::dropLatePictures(RunState &s, double now)
 {
     RawVideoFrame *next = nullptr;

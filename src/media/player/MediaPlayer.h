@@ -91,6 +91,10 @@ public:
     // In a file's play paced by its output, since the last open: pictures not shown because the
     // one after them was already due (the play had fallen behind its clock).
     int picturesDroppedLate() const { return m_picturesDroppedLate.load(); }
+    // Since the last open: pictures the read thread handed to the play loop (not those a seek
+    // skips). What is dropped as late depends on what was decoded by then: a test waits on this
+    // for the decoder rather than racing it.
+    int picturesDecoded() const { return m_picturesDecoded.load(); }
     // A seek while the player is stopped (after the end, say) shows the picture at the new place,
     // as a seek while paused does, once the player has played since it was opened; otherwise such
     // a seek moves only the time. For owners whose view keeps the last picture after the end.
@@ -146,7 +150,8 @@ private:
     void takeVideo(RunState &s);
     // Paused before the run showed a picture: its first picture goes to the presentation queue.
     void showStill(RunState &s);
-    // Drops the held picture while the one after it is due at now as well.
+    // Drops the held picture while the one after it is decoded and due at now as well; a late
+    // picture with no newer one decoded yet is shown.
     void dropLatePictures(RunState &s, double now);
     // The time reported for a picture that is handed out.
     void reportPicture(double pts);
@@ -193,6 +198,7 @@ private:
     std::atomic<int> m_soundDroppedHere{0};
     std::atomic<int> m_picturesDroppedHere{0};
     std::atomic<int> m_picturesDroppedLate{0};
+    std::atomic<int> m_picturesDecoded{0};
     std::atomic<qint64> m_totalTime{0};
     std::atomic<qint64> m_currentTime{0};
     uint m_videoWidth = 0;
