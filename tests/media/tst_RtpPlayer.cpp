@@ -29,6 +29,8 @@
 namespace {
 
 constexpr int ToneMs = 2000;
+// The player counts a pause of the received sound this long or longer as a wait.
+constexpr qint64 PlayerSoundWaitMs = 60;
 
 // Speex packets of a 1 kHz tone, as the sender makes them: 48 kHz mono chunks of 100 ms through the
 // audio encoder, starting at firstMs. The tone wavers by 50 Hz five times a second: the speech
@@ -186,6 +188,19 @@ qint64 longestDryForWantOfSound(const std::vector<SpeakerWrite> &writes, const s
     return longest;
 }
 
+// The longest the ring could have stood empty between two packets, by when the feeder pushed
+// them (pushedUs, 0: never pushed): up to a push from the push before, and before the second from
+// when the feeder last saw the first still in the ring (firstStillThereUs, 0: never looked).
+qint64 longestPauseUs(const std::vector<qint64> &pushedUs, qint64 firstStillThereUs)
+{
+    qint64 longest = 0;
+    for (size_t k = 1; k < pushedUs.size() && pushedUs[k] > 0; ++k) {
+        const qint64 from = k == 1 && firstStillThereUs > 0 ? firstStillThereUs : pushedUs[k - 1];
+        longest = std::max(longest, pushedUs[k] - from);
+    }
+    return longest;
+}
+
 } // namespace
 
 // The sound path of the stream player: received Speex packets are decoded, resampled to the
@@ -285,19 +300,30 @@ private slots:
         // When each packet was due to reach the ring by the fixture's schedule (the feeder writes
         // an entry before counting the packet fed).
         std::vector<qint64> dueUs(handed.size(), 0);
+        // When each packet really reached the ring, and for the first, when the feeder last saw it
+        // still there: the ring stood empty no longer than from then to the next push. A starved
+        // feeder pushes late and the player really waits; the schedule cannot tell.
+        std::vector<qint64> pushedUs(handed.size(), 0);
+        qint64 firstStillThereUs = 0;
         std::thread feeder([&] {
             // The times count from when the player took the first packet: its speaker is open then.
             auto begin = std::chrono::steady_clock::now();
             for (size_t k = 0; k < handed.size() && feeding.load(); ++k) {
                 if (k == 1) {
-                    while (!ring.isEmpty() && feeding.load())
+                    for (;;) {
+                        const qint64 lookedUs = steadyUs(std::chrono::steady_clock::now());
+                        if (ring.isEmpty() || !feeding.load())
+                            break;
+                        firstStillThereUs = lookedUs;
                         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    }
                     begin = std::chrono::steady_clock::now();
                 }
                 dueUs[k] = steadyUs(begin + std::chrono::milliseconds(at[k]));
                 std::this_thread::sleep_until(begin + std::chrono::milliseconds(at[k]));
                 while (!ring.push(handed[k].get()) && feeding.load())
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                pushedUs[k] = steadyUs(std::chrono::steady_clock::now());
                 if (feeding.load()) {
                     handed[k].release();
                     ++fed;
@@ -347,8 +373,14 @@ private slots:
         qInfo() << "underruns" << counts.underruns << "longest dry" << counts.longestDryMs << "waits" << counts.waits
                 << "longest wait" << counts.longestWaitMs << "jumps" << counts.jumps;
         // The fixture's pauses reached the player, in order; whether the speaker ran dry is told by
-        // the blocks written below.
-        QCOMPARE(counts.waits > 0, slowRepairMs > 0);
+        // the blocks written below. Without slow repairs the sound pauses only when the feeder
+        // was held up between two pushes as long as the player's wait: then nothing is expected.
+        const qint64 longestPauseMs = longestPauseUs(pushedUs, firstStillThereUs) / 1000;
+        qInfo() << "longest pause between pushes" << longestPauseMs << "ms";
+        if (slowRepairMs > 0)
+            QVERIFY2(counts.waits > 0, "the slow repairs paused the sound, yet no wait was counted");
+        else if (longestPauseMs < PlayerSoundWaitMs)
+            QCOMPARE(counts.waits, 0);
         QCOMPARE(counts.jumps, 0);
 
         // All of the tone is written, at its pitch, without a hole in its samples or its times.
