@@ -115,9 +115,18 @@ class tst_MediaPlayer : public QObject
             player.setClockSource([this] { return clockUs.load(); });
         }
         // Moves the clock on 5 ms at a time, each step a moment after the last, to ms of play.
-        void runTo(qint64 ms)
+        // Before each step it waits until the decoder has made the picture due after it (of the
+        // file's pictures, one every 40 ms), so that what is shown does not depend on how fast
+        // this machine decodes. A caller checks QTest::currentTestFailed() after it.
+        void runTo(const MediaPlayer &player, qint64 ms, int pictures)
         {
             while (clockUs.load() < StartUs + ms * 1000) {
+                const int due = int(std::min<qint64>(atMs(clockUs.load() + 5000) / 40 + 1, pictures));
+                QTRY_VERIFY2_WITH_TIMEOUT(player.picturesDecoded() >= due,
+                                          qPrintable(QStringLiteral("%1 of %2 pictures decoded")
+                                                         .arg(player.picturesDecoded())
+                                                         .arg(due)),
+                                          30000);
                 QTest::qWait(2);
                 clockUs += 5000;
             }
@@ -356,8 +365,12 @@ private slots:
         QVERIFY(!player.paused());
         QTRY_VERIFY_WITH_TIMEOUT(player.currentTime() > frozen + 200, 5000);
 
-        log.take();
+        // The seek ends the run that played before it says its place: what that run said, up to
+        // its end, goes.
+        const QMetaObject::Connection ended =
+            connect(&player, &QThread::finished, &player, [&log] { log.take(); }, Qt::DirectConnection);
         player.seek(8000);
+        disconnect(ended);
         QCOMPARE(player.currentTime(), 8000);
         QVERIFY(player.isPlaying());
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
@@ -561,7 +574,9 @@ private slots:
         watcher.speaker = player.audioSpeaker();
         openAndPlay(player);
         QTRY_VERIFY_WITH_TIMEOUT(watcher.pictured.load(), 10000);
-        watcher.runTo(3000);
+        watcher.runTo(player, 3000, 250);
+        if (QTest::currentTestFailed())
+            return;
         player.close();
         std::lock_guard<std::mutex> lock(watcher.mutex);
         QVERIFY(!watcher.sounds.isEmpty());
@@ -615,7 +630,9 @@ private slots:
         QVERIFY(qAbs(player.totalTime() - 8000) < 100);
         // Held at the start until the first picture was handed on, so that the play started at it.
         QTRY_VERIFY_WITH_TIMEOUT(watcher.pictured.load(), 10000);
-        watcher.runTo(2700);
+        watcher.runTo(player, 2700, 50);
+        if (QTest::currentTestFailed())
+            return;
         // Sound was handed on near 2.7 s on the clock (a block falls due every 10 to 20 ms).
         const auto lastHandOver = [&watcher] {
             std::lock_guard<std::mutex> lock(watcher.mutex);
