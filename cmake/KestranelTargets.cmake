@@ -207,7 +207,7 @@ function(kestranel_test_bundle out)
     kestranel_test_bundle_name(bundle)
     if(NOT TARGET ${bundle})
         add_executable(${bundle} ${PROJECT_SOURCE_DIR}/tests/support/TestBundleMain.cpp)
-        target_link_libraries(${bundle} PRIVATE Qt5::Test)
+        target_link_libraries(${bundle} PRIVATE Qt5::Test platform)
         target_include_directories(${bundle} PRIVATE ${PROJECT_SOURCE_DIR}/src
             ${PROJECT_SOURCE_DIR}/tests/support ${PROJECT_BINARY_DIR}/generated)
         # A test's own code is thin; optimising it costs more build time than it saves at run

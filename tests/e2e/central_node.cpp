@@ -78,6 +78,7 @@
 #include "classroom/central/session/NetCardIp_VModel.h"
 #include "classroom/central/session/NetHostPart.h"
 #include "classroom/central/session/SeatDispatchService.h"
+#include "platform/ProcessExit.h"
 #include "files/link/DownloadResumeRecord.h"
 #include "files/link/FtpHostWorker.h"
 #include "history/HistoryDBModel.h"
@@ -398,7 +399,7 @@ private:
 
 } // namespace
 
-int main(int argc, char **argv)
+static int runNode(int argc, char **argv)
 {
     // The program's windows need what the program runs on: a QApplication.
     bool windows = false;
@@ -688,4 +689,10 @@ int main(int argc, char **argv)
     page.reset();
     session->stop();
     return rc;
+}
+
+int main(int argc, char **argv)
+{
+    // Ends as the program does, once everything of the run has ended.
+    ProcessExit::leave(runNode(argc, argv));
 }

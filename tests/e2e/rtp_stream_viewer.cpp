@@ -18,6 +18,7 @@
 #include "media/stream/RtpPlayer.h"
 #include "media/stream/ScreenSharePresenter.h"
 #include "net/udp/TransUdper.h"
+#include "platform/ProcessExit.h"
 
 #include <QAbstractVideoSurface>
 #include <QElapsedTimer>
@@ -129,7 +130,7 @@ struct Shower
 
 } // namespace
 
-int main(int argc, char **argv)
+static int runNode(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
@@ -215,4 +216,10 @@ int main(int argc, char **argv)
                 usePlayer ? "player" : "presenter", shower.shown, shower.width, shower.height, surface.frames,
                 surface.starts, int(surface.colours.size()), shower.changedWhileHeld);
     return shower.shown > 0 ? 0 : 1;
+}
+
+int main(int argc, char **argv)
+{
+    // Ends as the program does, once everything of the run has ended.
+    ProcessExit::leave(runNode(argc, argv));
 }

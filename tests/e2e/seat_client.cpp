@@ -78,6 +78,7 @@
 #include "classroom/seat/SeatAgentService.h"
 #include "classroom/seat/SeatDnsModule.h"
 #include "classroom/seat/SeatLoginPart.h"
+#include "platform/ProcessExit.h"
 #include "classroom/seat/SignInResponseModule.h"
 #include "classroom/seat/TrueOrFalseResponseModule.h"
 #include "classroom/seat/VoteResponseModule.h"
@@ -132,7 +133,7 @@ void onMessage(QtMsgType type, const QMessageLogContext &context, const QString 
 
 } // namespace
 
-int main(int argc, char **argv)
+static int runNode(int argc, char **argv)
 {
     qInstallMessageHandler(onMessage);
     // A test driver never powers a machine off, whatever the settings name.
@@ -519,4 +520,10 @@ int main(int argc, char **argv)
     say(QStringLiteral("settings %1").arg(StorageGlobal::instance().configFilePath()));
     say(QStringLiteral("ftpclient %1").arg(StorageGlobal::instance().receiveContent()->ftpClientDir()));
     return rc;
+}
+
+int main(int argc, char **argv)
+{
+    // Ends as the program does, once everything of the run has ended.
+    ProcessExit::leave(runNode(argc, argv));
 }

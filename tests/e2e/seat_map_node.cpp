@@ -39,6 +39,7 @@
 #include "core/MenuArgPart.h"
 #include "core/MenuConsolePart.h"
 #include "core/MenuToolPart.h"
+#include "platform/ProcessExit.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -86,7 +87,7 @@ private:
 
 } // namespace
 
-int main(int argc, char **argv)
+static int runNode(int argc, char **argv)
 {
     qInstallMessageHandler(onMessage);
     QApplication app(argc, argv);
@@ -309,4 +310,10 @@ int main(int argc, char **argv)
     session->setLinkLogPage(nullptr);
     session->stop();
     return rc;
+}
+
+int main(int argc, char **argv)
+{
+    // Ends as the program does, once everything of the run has ended.
+    ProcessExit::leave(runNode(argc, argv));
 }

@@ -29,6 +29,7 @@
 #include "core/QHotkeyFilter.h"
 #include "core/StorageGlobal.h"
 #include "share/central/MonitorMasterModule.h"
+#include "platform/ProcessExit.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -708,7 +709,7 @@ struct Lesson
 
 } // namespace
 
-int main(int argc, char **argv)
+static int runNode(int argc, char **argv)
 {
     qInstallMessageHandler(onMessage);
     // As main starts the program.
@@ -763,4 +764,10 @@ int main(int argc, char **argv)
     const int rc = app.exec();
     composition.dispatchService()->stop();
     return rc;
+}
+
+int main(int argc, char **argv)
+{
+    // Ends as the program does, once everything of the run has ended.
+    ProcessExit::leave(runNode(argc, argv));
 }

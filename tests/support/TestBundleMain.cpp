@@ -1,5 +1,7 @@
 #include "TestBundle.h"
 
+#include "platform/ProcessExit.h"
+
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -61,13 +63,14 @@ int main(int argc, char *argv[])
             // and test output keep their places.
             QCoreApplication::setApplicationName(QString::fromLocal8Bit(argv[1]));
             argv[1] = argv[0];
-            return run(argc - 1, argv + 1);
+            // A test ends as the program does: its application object is gone when run returns.
+            ProcessExit::leave(run(argc - 1, argv + 1));
         }
     }
     if (const char *running = std::getenv(RunningTest)) {
         if (KestranelTestMain run = KestranelTestEntry::find(running)) {
             QCoreApplication::setApplicationName(QString::fromLocal8Bit(running));
-            return run(argc, argv);
+            ProcessExit::leave(run(argc, argv));
         }
     }
     KestranelTestEntry::list(argc > 0 ? argv[0] : "bundle");
