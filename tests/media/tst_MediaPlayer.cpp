@@ -17,6 +17,7 @@
 #include <QtQml>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -149,6 +150,13 @@ class tst_MediaPlayer : public QObject
         qInfo() << "recorded" << heard;
         QVERIFY2(heard["peak"].toInt() > 3000, qPrintable(QString::number(heard["peak"].toInt())));
         QVERIFY2(heard["seconds"].toDouble() > seconds / 2, qPrintable(QString::number(heard["seconds"].toDouble())));
+    }
+
+    // The sound server stops (or starts again) taking sound from every output.
+    static void suspendSinks(bool on)
+    {
+        for (const char *sink : {"sinkOne", "sinkTwo"})
+            QProcess::execute("pactl", {"suspend-sink", sink, on ? "1" : "0"});
     }
 
     bool openSpeaker(MediaPlayer &player)
@@ -511,11 +519,7 @@ private slots:
             int videoLimit() override { return 0; }
             int audioLimit() override { return 0; }
         } watcher;
-        const auto suspend = [](bool on) {
-            for (const char *sink : {"sinkOne", "sinkTwo"})
-                QProcess::execute("pactl", {"suspend-sink", sink, on ? "1" : "0"});
-        };
-        suspend(true);
+        suspendSinks(true);
         MediaPlayer player;
         // Only notifies wake its threads (a missed one stalls the play for an hour).
         player.setIdleBound(std::chrono::hours(1));
@@ -527,7 +531,7 @@ private slots:
         QTest::qWait(2500);
         const qint64 sound = watcher.sound.load();
         const qint64 picture = watcher.picture.load();
-        suspend(false);
+        suspendSinks(false);
         player.close();
         qInfo() << "sound until" << sound << "pictures until" << picture << "not played here"
                 << player.soundDroppedHere();
@@ -542,21 +546,51 @@ private slots:
         }
     }
 
+    // Paced by a stepped clock while the sound server takes nothing: the output (300 ms) took the
+    // first 290-odd ms of sound and has no room for more. A block it has no room for waits, but
+    // once a full output would play it more than 50 ms late it is not played here: the block at
+    // 0.3 s from 50 ms on the clock. Left out only 50 ms before its time (as with a 100 ms
+    // output), it would wait until 250 ms, and an output that ran dry would play on up to its
+    // whole length behind the pictures.
+    void steadyPaceLeavesOutWhatAFullOutputPlaysLate()
+    {
+        struct Watcher : SteppedWatcher
+        {
+            void audioFrame(const unsigned char *, int, qint64) override {}
+        } watcher;
+        suspendSinks(true);
+        // The sinks take sound again however the case ends.
+        const auto resume = qScopeGuard([] { suspendSinks(false); });
+        MediaPlayer player;
+        watcher.pace(player);
+        openAndPlay(player);
+        QTRY_VERIFY_WITH_TIMEOUT(watcher.pictured.load(), 10000);
+        watcher.runTo(player, 150, 250);
+        if (QTest::currentTestFailed())
+            return;
+        const auto leftOut = [&player] { return player.soundDroppedHere() > 0; };
+        QTRY_VERIFY2_WITH_TIMEOUT(leftOut(), "nothing left out at 150 ms on the clock", 10000);
+        player.close();
+    }
+
     // Paced by the clock, the player gives its output sound ahead of time, as the output has room
     // for it, but whoever it hands sound on to still gets each block no earlier than 50 ms before
     // its time, on the player's clock: here a stepped one, held at the start until the first
-    // picture was handed on (so the play started at it), then moved on 5 ms at a time.
+    // picture was handed on (so the play started at it), then moved on 5 ms at a time. Its output
+    // is a long one, kept full.
     void steadyPaceHandsSoundOnByItsTime()
     {
         struct Watcher : SteppedWatcher
         {
             AudioSpeaker *speaker = nullptr;
             QList<QPair<qint64, qint64>> sounds; // (time stamp, clock at the hand-over)
-            // How far the output had been written beyond the block handed on (ms), at the most;
-            // the play thread's (the output's own), read once it has ended.
+            // How far the output had been written beyond the block handed on (ms), and the most
+            // sound it held then (us), at the most; the play thread's (the output's own), read
+            // once it has ended.
             qint64 firstPts = -1;
             qint64 firstWrittenUs = 0;
             double outputAheadMs = 0;
+            qint64 mostHeldUs = 0;
             void audioFrame(const unsigned char *, int, qint64 pts) override
             {
                 const qint64 writtenUs = speaker->processedUSecs();
@@ -565,6 +599,7 @@ private slots:
                     firstWrittenUs = writtenUs;
                 }
                 outputAheadMs = std::max(outputAheadMs, double(writtenUs - firstWrittenUs) / 1000.0 - double(pts - firstPts));
+                mostHeldUs = std::max(mostHeldUs, speaker->bufferedUSecs());
                 std::lock_guard<std::mutex> lock(mutex);
                 sounds.append({pts, clockUs.load()});
             }
@@ -590,6 +625,11 @@ private slots:
         // the play, into an empty output).
         qInfo() << "output written ahead of the sound handed on by up to" << watcher.outputAheadMs << "ms";
         QVERIFY2(watcher.outputAheadMs > 15, qPrintable(QString::number(watcher.outputAheadMs)));
+        // It held more than a fifth of a second: a sound server takes all but 40 ms of an output
+        // at a time, and what is left is all that plays while the play thread waits for the CPU
+        // on a busy PC (a tenth of a second and more when the whole class starts to play).
+        qInfo() << "the output held up to" << watcher.mostHeldUs / 1000 << "ms";
+        QVERIFY2(watcher.mostHeldUs > 200000, qPrintable(QString::number(watcher.mostHeldUs)));
     }
 
     // A file whose pictures end at 2 s while its sound runs on to 8 s, paced by a stepped clock

@@ -29,14 +29,28 @@ constexpr double PictureTellsMs = 500.0;
 
 // The sound output's buffer.
 constexpr int OutputMs = 100;
+// In steady pace the output's buffer is longer. A sound server takes the sound out of an output
+// in lumps of all but 40 ms of its buffer (60 ms from a 100 ms one), so what is left in it when
+// the play thread is held up is that little: on a busy PC (the whole class starting its play on
+// two cores) the play thread waits for the CPU a tenth of a second and more, and a 100 ms output
+// ran dry at hold-ups of 50 ms. Paced by the clock, the play does not wait for the output, so a
+// longer one only holds more of what is due soon.
+constexpr int SteadyOutputMs = 300;
 // In steady pace sound goes to the observer this long before its time.
 constexpr double SteadyLeadMs = 50.0;
 // In steady pace the output gets sound as soon as it has room for it, up to this long before its
 // time (what the observer is not due yet waits for it), so that it stays full: a sound server
-// takes the sound out of an output in lumps of its own (60 ms from a 100 ms output on a null
-// sink), and an output refilled only as the sound falls due holds less than a lump when the next
-// is taken, and runs dry: a hole heard here, which lasts until it holds enough to start again.
-constexpr double SteadyOutputLeadMs = 2 * OutputMs;
+// takes the sound out of an output in lumps of its own, and an output refilled only as the sound
+// falls due holds less than a lump when the next is taken, and runs dry: a hole heard here, which
+// lasts until it holds enough to start again.
+constexpr double SteadyOutputLeadMs = 2 * SteadyOutputMs;
+// In steady pace a block that the output still has no room for this long before its time is not
+// played here: a full output would play it more than SteadyLeadMs late (an output that ran dry
+// plays on behind the clock; this brings it back).
+constexpr double SteadyLateMs = SteadyOutputMs - SteadyLeadMs;
+// In steady pace the sound goes in blocks of this many ms whatever the output's length (a tenth
+// of a 100 ms one): whoever it is handed on to gets it in the same steps as before.
+constexpr int SteadyBlockMs = 10;
 // The most sound blocks one pass of the play loop writes (a block is a tenth of the output's
 // buffer at most), so that pictures and pause are still looked at after a long stall.
 constexpr int MaxBlocksPerPass = 20;
@@ -503,10 +517,12 @@ void MediaPlayer::playRun()
     // The speaker starts before the read thread, which drops sound while no speaker plays.
     const bool audioOn = m_parameters.audio && m_reader.hasAudio();
     if (audioOn) {
-        m_audioSpeaker->setChunkMs(OutputMs);
+        m_audioSpeaker->setChunkMs(s.steady ? SteadyOutputMs : OutputMs);
         m_audioSpeaker->setStarted(true);
-        if (m_audioSpeaker->openOutput())
-            s.chunkSamples = m_audioSpeaker->sliceFrames(s.chunkSamples);
+        if (m_audioSpeaker->openOutput()) {
+            const int most = s.steady ? std::max(1, m_parameters.sampleRate * SteadyBlockMs / 1000) : s.chunkSamples;
+            s.chunkSamples = m_audioSpeaker->sliceFrames(most);
+        }
     }
     {
         std::lock_guard<std::mutex> lock(m_readyMutex);
@@ -767,7 +783,7 @@ bool MediaPlayer::playPass(MediaClocker &clock, RunState &s)
         // monotonic one).
         const bool room = m_audioSpeaker->bytesFree() > s.block.bytes;
         const bool due = s.steady
-            ? s.block.pts <= now + SteadyLeadMs || (room && s.block.pts <= now + SteadyOutputLeadMs)
+            ? s.block.pts <= now + SteadyLateMs || (room && s.block.pts <= now + SteadyOutputLeadMs)
             : room && clock.audioDue(s.block) > 0;
         if (!due)
             break;
@@ -857,7 +873,7 @@ void MediaPlayer::idleWait(std::uint64_t seen, RunState &s, double now)
     if (s.audio && s.blockBuilt && s.steady) {
         const int freeBytes = m_audioSpeaker->bytesFree();
         const int frameBytes = std::max(1, m_parameters.channels) * (m_parameters.sampleFormat == 3 ? 4 : 2);
-        waitMs = std::min(waitMs, s.block.pts - SteadyLeadMs - now);
+        waitMs = std::min(waitMs, s.block.pts - SteadyLateMs - now);
         if (s.block.pts > now + SteadyOutputLeadMs)
             waitMs = std::min(waitMs, s.block.pts - SteadyOutputLeadMs - now);
         else if (freeBytes <= s.block.bytes)
