@@ -612,6 +612,12 @@ private slots:
         watcher.runTo(player, 3000, 250);
         if (QTest::currentTestFailed())
             return;
+        // The play thread hands on the sound of the clock's last steps in its own time.
+        const auto lastHanded = [&watcher] {
+            std::lock_guard<std::mutex> lock(watcher.mutex);
+            return watcher.sounds.isEmpty() ? qint64(0) : watcher.sounds.last().first;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(lastHanded() > 2500, qPrintable(QString::number(lastHanded())), 10000);
         player.close();
         std::lock_guard<std::mutex> lock(watcher.mutex);
         QVERIFY(!watcher.sounds.isEmpty());
