@@ -20,7 +20,10 @@
 #     same over the whole stream, and the holes in what the player wrote (sound given up);
 #   - the central's own sound as its sink played it (recorded from the monitors of its sound
 #     server's sinks): the silent 10 ms blocks from the film's first sound to its last, and in how
-#     many of its half-seconds they fell (goal: none, as a local play of the file);
+#     many of its half-seconds they fell (goal: none, as a local play of the file), with the
+#     longest silent stretches and the second of the sound each began at; for a live video beside
+#     it, from the central's last figures, the longest its player went without handing sound on
+#     and the blocks its own output had no room for (not played there);
 #   - each seat's delay behind the central: each flash as the seat showed it against the same
 #     flash as the central showed it; p50, p95 and the largest per seat and over all seats.
 # The machine is shared: the load average is printed beside the figures.
@@ -396,13 +399,29 @@ for path in sorted(glob.glob(f"{work}/central-sink.*.raw")):
     span = blocks[first : last + 1]
     silent = [k for k, loud in enumerate(span) if not loud]
     halves = len({k // 50 for k in silent})
-    found = (os.path.basename(path).split(".")[1], len(span) / 100, len(silent), halves, len(span) // 50)
+    # (blocks, first block) of each silent stretch.
+    stretches = []
+    for k in silent:
+        if stretches and stretches[-1][1] + stretches[-1][0] == k:
+            stretches[-1][0] += 1
+        else:
+            stretches.append([1, k])
+    found = (os.path.basename(path).split(".")[1], len(span) / 100, len(silent), halves, len(span) // 50,
+             sorted(stretches, reverse=True)[:5])
     if best is None or found[1] > best[1]:
         best = found
 if best:
-    sink, seconds_heard, silent, halves, all_halves = best
+    sink, seconds_heard, silent, halves, all_halves, longest = best
     print(f"central's sink ({sink}): {silent} silent 10 ms blocks over {seconds_heard:.1f} s of sound, "
           f"in {halves} of {all_halves} half-seconds (goal: none)")
+    if longest:
+        print("central's sink: longest silent stretches " +
+              ", ".join(f"{n * 10} ms at {first / 100:.2f} s" for n, first in longest))
 else:
     print("central's sink: no sound recorded")
+stats = [line.split() for line in open(f"{work}/central.out") if line.startswith("live stats ")]
+if stats:
+    w = stats[-1]
+    print(f"central's player: longest {w[w.index('gap') + 1]} ms without handing sound on, "
+          f"{w[w.index('played') + 2]} sound blocks not played on the central (no room in its output)")
 PY
