@@ -9,6 +9,7 @@
 #include "SinkRecorder.h"
 #include "WrittenSound.h"
 
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonObject>
@@ -98,6 +99,7 @@ class tst_MediaPlayer : public QObject
     {
         static constexpr qint64 StartUs = 1000000;
         std::atomic<qint64> clockUs{StartUs};
+        std::atomic<qint64> readUs{0}; // the latest clock value the player's play loop read
         std::atomic<bool> pictured{false};
         std::mutex mutex; // guards what a subclass notes of the sound
         void videoFrame(const unsigned char *, int, qint64) override { pictured = true; }
@@ -113,12 +115,18 @@ class tst_MediaPlayer : public QObject
             player.setIdleBound(std::chrono::hours(1));
             player.setMediaObserver(this);
             player.setSteadyPace(true);
-            player.setClockSource([this] { return clockUs.load(); });
+            player.setClockSource([this] {
+                const qint64 us = clockUs.load();
+                readUs = us;
+                return us;
+            });
         }
         // Moves the clock on 5 ms at a time, each step a moment after the last, to ms of play.
         // Before each step it waits until the decoder has made the picture due after it (of the
-        // file's pictures, one every 40 ms), so that what is shown does not depend on how fast
-        // this machine decodes. A caller checks QTest::currentTestFailed() after it.
+        // file's pictures, one every 40 ms), and until the play loop has read the clock where it
+        // stands, so that what is shown and handed on at each step does not depend on how fast this
+        // machine decodes or how long a busy machine keeps the loop from running. A caller checks
+        // QTest::currentTestFailed() after it.
         void runTo(const MediaPlayer &player, qint64 ms, int pictures)
         {
             while (clockUs.load() < StartUs + ms * 1000) {
@@ -128,6 +136,13 @@ class tst_MediaPlayer : public QObject
                                                          .arg(player.picturesDecoded())
                                                          .arg(due)),
                                           30000);
+                QDeadlineTimer deadline(30000);
+                while (readUs.load() < clockUs.load() && !deadline.hasExpired())
+                    QTest::qWait(1);
+                QVERIFY2(readUs.load() >= clockUs.load(),
+                         qPrintable(QStringLiteral("the play loop last read the clock at %1 ms, it stands at %2 ms")
+                                        .arg(atMs(readUs.load()))
+                                        .arg(atMs(clockUs.load()))));
                 QTest::qWait(2);
                 clockUs += 5000;
             }
