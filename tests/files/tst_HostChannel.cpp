@@ -422,14 +422,16 @@ private slots:
         QCOMPARE(f.teamSlots(), FileLink::DownloadsPerFolder);
         QVERIFY(!anyClosed());
 
-        // A reader that asks now gets a slot and the whole file.
+        // A reader that asks now gets a slot and the whole file: a stalled download gave its slot
+        // up and was closed. Each stalled download looks for a waiting request on its own thread,
+        // so how many of the others also saw the reader waiting before it got its slot (and closed
+        // too) depends on how the threads ran; the slots held never pass the bound.
         std::unique_ptr<QTcpSocket> reader = f.connectFrom(QStringLiteral("127.0.0.21"));
         QVERIFY(reader);
         reader->write(requestFrame(FileLink::DownloadRequest, 2, Team, Bulk));
         QVERIFY(downloadWhole(*reader, BulkSize));
-        QTRY_VERIFY(std::all_of(stalled.begin(), stalled.end(), [](const std::unique_ptr<QTcpSocket> &s) {
-            return hostClosed(*s);
-        }));
+        QTRY_VERIFY(anyClosed());
+        QVERIFY(f.teamSlots() <= FileLink::DownloadsPerFolder);
         f.host->stopHost();
     }
 
