@@ -202,7 +202,9 @@ void SeatHostWorker::run()
     slice.setSingleShot(true);
     slice.setTimerType(Qt::PreciseTimer);
     QObject::connect(&slice, &QTimer::timeout, &loop, &QEventLoop::quit);
-    m_peerLog.setOnCounted([&loop] { QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection); });
+    // The quit is queued by name: a functor queued from the counting thread would be built there
+    // and read here, handed over inside Qt's event queue where the thread checker cannot see it.
+    m_peerLog.setOnCounted([&loop] { QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection); });
     while (m_sessionOn.load()) {
         slice.start(int(m_peerLog.msUntilFlush(BoundedLog::SummaryEveryMs)));
         loop.exec();
