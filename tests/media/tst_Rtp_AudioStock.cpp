@@ -87,6 +87,8 @@ private slots:
     void leases();
     void numbersFarFromTheWindow_data();
     void numbersFarFromTheWindow();
+    void packetAfterTheStoreLetGo_data();
+    void packetAfterTheStoreLetGo();
 };
 
 void tst_Rtp_AudioStock::firstPacketLeavesFiveEmptySlots()
@@ -248,6 +250,139 @@ void tst_Rtp_AudioStock::numbersFarFromTheWindow()
     }
     r.clock += 501;
     QCOMPARE(r.read(), expected);
+}
+
+void tst_Rtp_AudioStock::packetAfterTheStoreLetGo_data()
+{
+    QTest::addColumn<int>("role");     // 1 a receiver's store, 0 a sender's
+    QTest::addColumn<int>("before");   // packets of the sound before the newest one
+    QTest::addColumn<int>("burst");    // packets then found at once (the receiving thread held up)
+    QTest::addColumn<int>("lateMs");   // how long after the newest packet it comes again
+    QTest::addColumn<QString>("late"); // "newest": the newest packet again; "older": a packet 5 older
+    QTest::addColumn<bool>("let");     // its slot was let go of (counted)
+    const int expiry = RtpConst::StockTimeout1;
+    // 5 lead slots come before the first packet; 400 packets more and the write head has wrapped,
+    // a little after the table's start, behind the free cursor: 300 at once grow the table there.
+    QTest::newRow("newest packet again 2.9 s later: a duplicate") << 1 << 10 << 0 << expiry - 100 << "newest" << false;
+    QTest::newRow("newest packet again 3.5 s later: every slot let go") << 1 << 10 << 0 << expiry + 500 << "newest"
+                                                                        << true;
+    QTest::newRow("older packet 3.5 s later") << 1 << 10 << 0 << expiry + 500 << "older" << true;
+    QTest::newRow("newest packet again 3.5 s later, after the ring wrapped") << 1 << 400 << 0 << expiry + 500
+                                                                             << "newest" << true;
+    QTest::newRow("older packet 3.5 s later, after the ring wrapped") << 1 << 400 << 0 << expiry + 500 << "older"
+                                                                      << true;
+    QTest::newRow("newest packet again 3.5 s later, after the ring grew at its end")
+        << 1 << 50 << 330 << expiry + 500 << "newest" << true;
+    QTest::newRow("newest packet again 3.5 s later, after the ring wrapped and grew in place")
+        << 1 << 400 << 300 << expiry + 500 << "newest" << true;
+    QTest::newRow("older packet 3.5 s later, after the ring wrapped and grew in place")
+        << 1 << 400 << 300 << expiry + 500 << "older" << true;
+    QTest::newRow("sender's store: newest packet again 3.5 s later") << 0 << 10 << 0 << expiry + 500 << "newest"
+                                                                     << true;
+    QTest::newRow("sender's store: newest packet again 3.5 s later, after the ring wrapped and grew in place")
+        << 0 << 400 << 300 << expiry + 500 << "newest" << true;
+}
+
+// The newest sound packet again, or an older one, after the store let go of its slot (a sender that
+// stalled, a late repair reply, a duplicate, anyone who sends it again): dropped and counted, and
+// the sound goes on. The store is stepped as the receive driver (or the distributer, on a sender)
+// steps it, every 10 ms, and its slots are freed as soon as they expire, as the freeing thread frees
+// them.
+void tst_Rtp_AudioStock::packetAfterTheStoreLetGo()
+{
+    QFETCH(int, role);
+    QFETCH(int, before);
+    QFETCH(int, burst);
+    QFETCH(int, lateMs);
+    QFETCH(QString, late);
+    QFETCH(bool, let);
+    constexpr int Tick = 10;
+    constexpr int PacketMs = 20;
+    qint64 clock = 0;
+    Rtp_AudioStock stock(false, [&clock] { return clock; });
+    stock.start(RtpConst::StockPermits, role, RtpConst::StockTimeout1, RtpConst::StockTimeout2,
+                role == 1 ? RtpConst::ReceiverDepth : 0);
+    QStringList heard;
+    // The receive driver's steps, then the freeing thread's; a sender's distributer runs the decode
+    // step (without rebuilding) and the expiry step after each packet it stores.
+    const auto steps = [&] {
+        bool moved = true;
+        while (moved && role == 1) {
+            moved = stock.decodeStep(false);
+            std::unique_ptr<Speex_Rtp_Data> frame;
+            if (stock.readFrame(frame)) {
+                moved = true;
+                if (frame)
+                    heard << QString::fromLatin1(reinterpret_cast<const char *>(frame->part1()),
+                                                 frame->extension.length1);
+            }
+            quint16 number = 0;
+            moved = stock.nackStep(number) >= 0 || moved;
+        }
+        while ((role == 0 && stock.decodeStep(true)) || stock.expireStep() || stock.freeExpired()) {
+        }
+    };
+    // Writes a copy as the driver does: the table grows when the packet asks for it.
+    const auto take = [&](const Speex_Rtp_Data &sent) {
+        Speex_Rtp_Data *p = received(sent);
+        int result = stock.write(p);
+        if (result > 0)
+            result = stock.expand(result) ? stock.write(p) : -1;
+        if (result != 0)
+            delete p;
+        steps();
+        return result;
+    };
+    const auto wait = [&](int ms) {
+        for (int i = 0; i < ms / Tick; ++i) {
+            clock += Tick;
+            steps();
+        }
+    };
+    const int total = before + burst + 1 + 20;
+    const auto sound = stream(total);
+    int sent = 0;
+    int refused = 0;
+    const auto send = [&](int count, int gap) {
+        for (int i = 0; i < count; ++i) {
+            refused += take(*sound[size_t(sent++)]) != 0;
+            wait(gap);
+        }
+    };
+    send(before, PacketMs);
+    const int size = stock.tableSize();
+    send(burst, 0);
+    send(1, 0);
+    QCOMPARE(refused, 0);
+    QVERIFY(burst == 0 || stock.tableSize() > size);
+
+    wait(lateMs);
+    const Speex_Rtp_Data &packet = *sound[size_t(late == "newest" ? sent - 1 : sent - 6)];
+    const quint16 number = packet.header.sequenceNumber;
+    QCOMPARE(take(packet), -1);
+    QCOMPARE(stock.lateCount(), let ? 1 : 0);
+    // The driver's repair requests and cancels look the number up.
+    stock.isMissing(number);
+    stock.isConsumed(number);
+
+    // The sound goes on: every packet is heard.
+    heard.clear();
+    const int next = sent;
+    send(total - sent, PacketMs);
+    wait(1000);
+    QCOMPARE(refused, 0);
+    if (role == 1) {
+        QStringList expected;
+        for (int i = next; i < total; ++i)
+            expected << QString("f%1").arg(i);
+        QCOMPARE(heard, expected);
+    } else {
+        StockReader *reader = stock.openReader();
+        QVERIFY(reader);
+        const Speex_Rtp_Data *last = nullptr;
+        QCOMPARE(stock.readPacket(sound.back()->header.sequenceNumber, reader, last), 1);
+        stock.closeReader(reader);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Rtp_AudioStock)

@@ -195,6 +195,8 @@ private slots:
     void forgerThatStops_data();
     void forgerThatStops();
     void leaseHeldThroughGrowth();
+    void packetAfterTheStoreLetGo_data();
+    void packetAfterTheStoreLetGo();
 };
 
 void tst_Rtp_VideoStock::handsOutFramesInOrder()
@@ -1312,6 +1314,143 @@ void tst_Rtp_VideoStock::leaseHeldThroughGrowth()
     QCOMPARE(view.packets[0].load()->extension.frameCounter, quint16(100));
     QCOMPARE(sender.stock.readGroup(quint16(lastFrameOf(source)), reader, view), 1);
     sender.stock.closeReader(reader);
+}
+
+void tst_Rtp_VideoStock::packetAfterTheStoreLetGo_data()
+{
+    QTest::addColumn<int>("role");     // 1 a receiver's store, 0 a sender's
+    QTest::addColumn<int>("before");   // frames of the stream before the one it stalls in
+    QTest::addColumn<int>("burst");    // frames then found at once (the receiving thread held up)
+    QTest::addColumn<int>("lateMs");   // how long the sender stalls after the frame's first packet
+    QTest::addColumn<QString>("late"); // "next": the frame's second packet; "older": a packet 5 frames older
+    QTest::addColumn<bool>("kept");    // the late packet is stored (its slot is still kept)
+    QTest::addColumn<bool>("restarts"); // the store starts its numbers again at the stalled frame
+    const int expiry = RtpConst::StockTimeout1;
+    // 251 slots come before the first frame (lead slots); 130 frames more and the write head has
+    // wrapped, a little after the table's start, behind the free cursor: 400 frames at once grow the
+    // table there.
+    QTest::newRow("next packet 2.9 s late: its slot still kept") << 1 << 10 << 0 << expiry - 100 << "next" << true
+                                                                  << false;
+    QTest::newRow("next packet 3.5 s late: every slot let go") << 1 << 10 << 0 << expiry + 500 << "next" << false
+                                                                << false;
+    QTest::newRow("older packet 3.5 s late") << 1 << 10 << 0 << expiry + 500 << "older" << false << false;
+    QTest::newRow("next packet 3.5 s late, after the ring wrapped") << 1 << 130 << 0 << expiry + 500 << "next"
+                                                                     << false << false;
+    // The older packet is a key frame's (frame 125): with the stalled frame's next two packets it
+    // makes a run after a quiet second, and the store follows it from the stalled frame on.
+    QTest::newRow("older packet 3.5 s late, after the ring wrapped") << 1 << 130 << 0 << expiry + 500 << "older"
+                                                                      << false << true;
+    QTest::newRow("next packet 3.5 s late, after the ring grew at its end") << 1 << 10 << 200 << expiry + 500 << "next"
+                                                                             << false << false;
+    QTest::newRow("next packet 3.5 s late, after the ring wrapped and grew in place")
+        << 1 << 130 << 400 << expiry + 500 << "next" << false << false;
+    QTest::newRow("older packet 3.5 s late, after the ring wrapped and grew in place")
+        << 1 << 130 << 400 << expiry + 500 << "older" << false << true;
+    QTest::newRow("sender's store: next packet 2.9 s late") << 0 << 10 << 0 << expiry - 100 << "next" << true << false;
+    QTest::newRow("sender's store: next packet 3.5 s late") << 0 << 10 << 0 << expiry + 500 << "next" << false
+                                                            << false;
+    QTest::newRow("sender's store: next packet 3.5 s late, after the ring wrapped and grew in place")
+        << 0 << 130 << 400 << expiry + 500 << "next" << false << false;
+}
+
+// A sender that stalls in the middle of a frame (a busy PC), a late repair reply, a duplicate, or
+// anyone who sends the stream's packets again: a packet of a frame whose slot the store let go of
+// (the newest frame's too) is dropped and counted, and the stream goes on. The store is stepped as
+// the receive driver (or the distributer, on a sender) steps it, every 10 ms, and its slots are freed as soon
+// as they expire, as the freeing thread frees them.
+void tst_Rtp_VideoStock::packetAfterTheStoreLetGo()
+{
+    QFETCH(int, role);
+    QFETCH(int, before);
+    QFETCH(int, burst);
+    QFETCH(int, lateMs);
+    QFETCH(QString, late);
+    QFETCH(bool, kept);
+    QFETCH(bool, restarts);
+    constexpr int Tick = 10;
+    constexpr int FrameMs = 40;
+    Source source;
+    RtpVideoStockReceiver r(role);
+    QList<int> shown;
+    // The receive driver's steps, then the freeing thread's; a sender's distributer runs the decode
+    // step (without rebuilding) and the expiry step after each packet it stores.
+    const auto steps = [&] {
+        if (role == 1) {
+            shown += r.settle();
+            return;
+        }
+        while (r.stock.decodeStep(true) || r.stock.expireStep() || r.stock.freeExpired()) {
+        }
+    };
+    const auto take = [&](const H264_Rtp_Data &p) {
+        const int result = r.take(received(p));
+        steps();
+        return result;
+    };
+    const auto wait = [&](int ms) {
+        for (int i = 0; i < ms / Tick; ++i) {
+            r.clock += Tick;
+            steps();
+        }
+    };
+    // The stream's frames, a key frame each second; the first packet of each is kept.
+    std::vector<std::unique_ptr<H264_Rtp_Data>> older;
+    int refused = 0;
+    const auto send = [&](int count, int gap) {
+        for (int i = 0; i < count; ++i) {
+            auto packets = source.frame(source.frames % 25 == 0 ? 1 : 3, 1 + source.frames % 3);
+            for (const auto &p : packets)
+                refused += take(*p) != 0;
+            older.push_back(std::move(packets.front()));
+            wait(gap);
+        }
+    };
+    send(before, FrameMs);
+    const int size = r.stock.tableSize();
+    send(burst, 0);
+    QCOMPARE(refused, 0);
+    QVERIFY(burst == 0 || r.stock.tableSize() > size);
+
+    // The sender stalls after the first packet of a frame of three.
+    const auto stalled = source.frame(3, 3);
+    QCOMPARE(take(*stalled[0]), 0);
+    wait(lateMs);
+    const H264_Rtp_Data &packet = late == "next" ? *stalled[1] : *older[older.size() - 5];
+    const quint16 frame = packet.extension.frameCounter;
+    QCOMPARE(take(packet), kept ? 0 : -1);
+    QCOMPARE(r.stock.lateCount(), kept ? 0 : 1);
+    // The driver's repair requests and cancels look the frame up.
+    QVector<quint16> missing;
+    quint16 needed = 0;
+    r.stock.missingOf(frame, missing, needed);
+    r.stock.isConsumed(frame);
+
+    // The sender goes on: the rest of the frame, then the next second of frames; every one is
+    // shown (from its next key frame on, when the store started its numbers again).
+    for (size_t i = 2; i < stalled.size(); ++i)
+        take(*stalled[i]);
+    QCOMPARE(r.stock.restartCount(), restarts ? 1 : 0);
+    wait(FrameMs);
+    shown.clear();
+    int next = quint16(lastFrameOf(source) + 1);
+    const int end = next + 25;
+    if (restarts)
+        next += (25 - source.frames % 25) % 25;
+    send(25, FrameMs);
+    wait(1000);
+    QCOMPARE(refused, 0);
+    if (role == 1) {
+        QList<int> expected;
+        for (int f = next; f < end; ++f)
+            expected << quint16(f);
+        QCOMPARE(shown, expected);
+    } else {
+        StockReader *reader = r.stock.openReader();
+        QVERIFY(reader);
+        VideoGroupView view;
+        QVERIFY(r.stock.readGroup(quint16(end - 1), reader, view) > 0);
+        r.stock.closeReader(reader);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Rtp_VideoStock)

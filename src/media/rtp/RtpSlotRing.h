@@ -52,6 +52,9 @@ public:
     // Packets dropped because their number was far from the window, and the times the store
     // followed a sender that started over.
     int farCount() const { return m_far.load(); }
+    // Packets of numbers not ahead of the newest one (the newest one too) whose slot the store had
+    // let go of: dropped.
+    int lateCount() const { return m_late.load(); }
     int restartCount() const { return m_restarts.load(); }
     // Wire bytes of the packets stored so far (from any thread): the stream's rate as this end sees it.
     qint64 storedBytes() const { return m_storedBytes.load(std::memory_order_relaxed); }
@@ -107,7 +110,8 @@ protected:
     // window: the numbers then go on from the run's first one (or from the newest, a jump ahead
     // inside the window).
     Place place(quint16 number, quint16 sequence, bool key, int lead);
-    // The slot kept for number: the newest one or, counting back from it, one not yet expired; else -1.
+    // The slot kept for number, counting back from the newest one's, when it has not expired (the
+    // newest one's too); else -1. Only on the thread that moves the expiry cursor.
     int keptSlot(quint16 number) const;
     // `slot` was just filled: the empty slots right after it are waited for from `t` on. Slots made
     // ahead of time (the numbers jumped) would otherwise look old when the read cursor comes to
@@ -148,6 +152,7 @@ protected:
     std::atomic<bool> m_hasData{false};
     std::atomic<int> m_dropped{0};
     std::atomic<int> m_far{0};
+    std::atomic<int> m_late{0};
     std::atomic<int> m_restarts{0};
     std::atomic<qint64> m_storedBytes{0};
     int m_rebuilt = 0;
@@ -217,6 +222,7 @@ void RtpSlotRing<Slot, Number>::startRing(int permits, int role, int timeout1, i
     m_run = FarRun();
     m_left = Left();
     m_far = 0;
+    m_late = 0;
     m_restarts = 0;
     m_storedBytes = 0;
     m_permits = std::max(1, permits);
@@ -393,26 +399,33 @@ typename RtpSlotRing<Slot, Number>::Place RtpSlotRing<Slot, Number>::place(quint
         // While the stream still arrives inside the window, a run elsewhere is another host's.
         const auto quiet = [&] { return t - m_lastNear >= RtpConst::RestartQuietMs; };
         int leftGap = 0;
-        const bool placed = ahead ? small : keptSlot(number) >= 0 && !passed(keptSlot(number));
-        if (!placed && goesOnLeft(number, t, leftGap)) {
+        const int kept = ahead ? -1 : keptSlot(number);
+        const bool placed = ahead ? small : kept >= 0 && !passed(kept);
+        if (!placed && kept < 0 && goesOnLeft(number, t, leftGap)) {
             // The stream the restart left goes on: the store goes back to it at once (a small step
-            // after its newest number), and the run that took it is not followed.
+            // after its newest number), and the run that took it is not followed. A number whose
+            // slot the table keeps is one of the numbers in use (a frame's parity after the reader
+            // handed the frame out), whatever the restart left.
             gap = leftGap;
             result.restarted = true;
         } else if (!ahead) {
-            result.slot = keptSlot(number);
-            if (result.slot >= 0 && !passed(result.slot)) {
+            if (placed) {
                 m_run = FarRun();
                 m_lastNear = t;
+                result.slot = kept;
                 return result;
             }
-            // An old number: one the table let go of (dropped), or one whose slot the reader passed
-            // (kept for the retransmission readers, and no news of the stream). A run of them shows
-            // that the stream's numbers are behind the store's (another host sent numbers ahead of
-            // a still or slow stream, or drew the reader ahead of it, and stopped): the store then
-            // follows the stream's.
-            if (inWindow && (m_window <= 0 || !restartDue(number, sequence, key, t) || !quiet()))
+            // An old number: one the table let go of (dropped and counted), or one whose slot the
+            // reader passed (kept for the retransmission readers, and no news of the stream). A run
+            // of them shows that the stream's numbers are behind the store's (another host sent
+            // numbers ahead of a still or slow stream, or drew the reader ahead of it, and stopped):
+            // the store then follows the stream's.
+            if (inWindow && (m_window <= 0 || !restartDue(number, sequence, key, t) || !quiet())) {
+                if (kept < 0)
+                    ++m_late;
+                result.slot = kept;
                 return result;
+            }
         }
         const bool old = !ahead && inWindow; // and its run is due: it restarts the store
         if (!result.restarted && (!small || old)) {
@@ -461,14 +474,17 @@ int RtpSlotRing<Slot, Number>::keptSlot(quint16 number) const
     if (m_lastNumber < 0)
         return -1;
     const int write = m_write.load();
-    if (number == quint16(m_lastNumber))
-        return step(write, m_size - 1);
+    // gap: the numbers between it and the newest one, -1 for the newest itself.
     int gap = 0;
     if (RtpSeq::after(number, quint16(m_lastNumber), gap))
         return -1;
-    if (distance(m_expiry.load(), write) < gap + 2)
+    // Counting back from the write head, the newest number's slot included, only as far as the
+    // expiry cursor: the freeing thread may free any slot behind it at any moment, and a sender
+    // that stalled (or anyone) may send a packet of the newest number after every slot expired.
+    const int back = gap + 2;
+    if (distance(m_expiry.load(), write) < back)
         return -1;
-    const int slot = step(write, m_size - (gap + 2));
+    const int slot = step(write, m_size - back);
     return m_slots[size_t(slot)]->*Number == number ? slot : -1;
 }
 

@@ -207,7 +207,8 @@ int Rtp_AudioStock::nackStep(quint16 &sequenceNumber)
 
 bool Rtp_AudioStock::isConsumed(quint16 sequenceNumber) const
 {
-    if (!m_started)
+    // Without depth the read cursor stays where it was, and the slots behind the expiry cursor go.
+    if (!m_started || m_depth <= 0)
         return false;
     const int at = m_read.load();
     if (at == m_write.load())

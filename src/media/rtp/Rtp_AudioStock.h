@@ -66,6 +66,7 @@ public:
     bool hasData() const override { return m_hasData.load(); }
     using Ring::droppedCount;
     using Ring::farCount;
+    using Ring::lateCount;
     using Ring::restartCount;
     using Ring::storedBytes;
     using Ring::rebuiltCount;

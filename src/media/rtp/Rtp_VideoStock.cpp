@@ -427,6 +427,12 @@ void Rtp_VideoStock::keyFrameWhole(int slot)
 
 void Rtp_VideoStock::unexpectKeyFrame(int slot)
 {
+    // Without depth nothing is handed out: there is no read cursor to move (the slots it was left
+    // on may be gone).
+    if (m_depth <= 0) {
+        m_expectKey = false;
+        return;
+    }
     const int read = m_read.load();
     const int write = m_write.load();
     if (!m_expectKey || distance(read, slot) >= distance(read, write))
@@ -709,7 +715,8 @@ bool Rtp_VideoStock::missingOf(quint16 frameNumber, QVector<quint16> &packets, q
 
 bool Rtp_VideoStock::isConsumed(quint16 frameNumber) const
 {
-    if (!m_started)
+    // Without depth the read cursor stays where it was, and the slots behind the expiry cursor go.
+    if (!m_started || m_depth <= 0)
         return false;
     const int slot = m_read.load();
     if (slot == m_write.load())

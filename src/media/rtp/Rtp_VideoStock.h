@@ -123,11 +123,12 @@ public:
     int pendingCount() const override { return m_pending.load(); }
     bool hasData() const override { return m_hasData.load(); }
 
-    // Packets dropped because a field was impossible or disagreed with their group, and because
+    // Packets dropped because a field was impossible or disagreed with their group, because
     // their frame number was far from the window of the newest one (a receiver's store follows
-    // only a run of such packets, restartCount).
+    // only a run of such packets, restartCount), and because the store had let go of their frame.
     using Ring::droppedCount;
     using Ring::farCount;
+    using Ring::lateCount;
     using Ring::restartCount;
     using Ring::storedBytes;
     using Ring::rebuiltCount;
