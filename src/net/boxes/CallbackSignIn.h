@@ -10,7 +10,8 @@
 
 // The sign-in of one seat: the start of the running round (code 191) and the seat's own
 // accepted reply (193), replayed in that order at each login while the round runs. Each new
-// start begins a new round for the seat.
+// start begins a new round for the seat; its stop (194) comes through here too, after the start,
+// and ends what is replayed.
 class CallbackSignIn
 {
 public:

@@ -106,13 +106,15 @@ void SignInModule::stop()
     emit startedChanged();
     m_endime = t;
     emit endTimeChanged();
+    // Through the box that carries the start: a seat away now forgets the start it kept, and one
+    // online gets the stop after it.
     m_runner.postToAll(
         [] {
             auto *c = new BasicCommand;
             c->head.type = WireConst::SignInStop;
             return c;
         },
-        ActivityRunner::Box::State, host->signInNumber());
+        ActivityRunner::Box::SignIn, host->signInNumber());
     host->endSignIn();
     for (CentralSeat_VModel *seat : m_runner.seats())
         seat->setWaitToSignIn(false);

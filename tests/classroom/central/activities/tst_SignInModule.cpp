@@ -54,7 +54,7 @@ private slots:
             r->tick();
             QCOMPARE(rows(), (QStringList{QStringLiteral("1:1:100"), QStringLiteral("2:3:100")}));
             signIn()->stop();
-            const QList<Sent> stopped = ActivityRig::drain(r->tiles.at(3), 2);
+            const QList<Sent> stopped = ActivityRig::drain(r->tiles.at(3), 1);
             QVERIFY(!stopped.isEmpty());
             QCOMPARE(stopped.last().code, quint32(SignInStop));
             QCOMPARE(stopped.last().number, quint32(r->s.seatHost.signInNumber()));
@@ -77,6 +77,62 @@ private slots:
         QVERIFY(!r->s.seatHost.isSignInOpen());
         signIn()->start();
         QCOMPARE(signIn()->round(), 1);
+        signIn()->stop();
+    }
+
+    void aSeatFindsTheSignInAsItIs_data()
+    {
+        QTest::addColumn<bool>("away");
+        QTest::addColumn<int>("rounds");
+        QTest::addColumn<bool>("lastStopped");
+        // The codes it receives, in order: 191 start, 193 its reply, 194 stop.
+        QTest::addColumn<QString>("received");
+        QTest::newRow("ended before the seat logged in: nothing") << true << 1 << true << "";
+        QTest::newRow("running when it logged in: the start") << true << 1 << false << "191";
+        QTest::newRow("one ended, the next running when it logged in: the next's start") << true << 2 << false << "191";
+        QTest::newRow("two ended before it logged in: nothing") << true << 2 << true << "";
+        QTest::newRow("online, its sender behind: the start, then the stop") << false << 1 << true << "191 194";
+    }
+
+    // What a seat receives of the sign-in leaves it signing in only while a sign-in runs: a seat
+    // that logs in late gets nothing of one that ended, and one whose sender fell behind gets the
+    // stop after the start. Read in the order its channel sends the boxes: state, then sign-in.
+    void aSeatFindsTheSignInAsItIs()
+    {
+        QFETCH(bool, away);
+        QFETCH(int, rounds);
+        QFETCH(bool, lastStopped);
+        QFETCH(QString, received);
+        r = std::make_unique<ActivityRig>(2);
+        CentralSeat_VModel *seat = r->tiles.at(1);
+        if (away) {
+            // As a seat that has not logged in: its boxes keep what it must find at its login.
+            seat->setOnline(false);
+            seat->state().close();
+            seat->signIn().close();
+        }
+        for (int round = 1; round <= rounds; ++round) {
+            signIn()->start();
+            if (round < rounds || lastStopped)
+                signIn()->stop();
+        }
+        if (away) {
+            // Its login opens the boxes, as the admission does.
+            seat->state().open();
+            seat->signIn().open();
+        }
+        QStringList codes;
+        QList<quint32> numbers;
+        for (const Sent &s : ActivityRig::drain(seat, 2) + ActivityRig::drain(seat, 1)) {
+            if (s.code != SignInStart && s.code != SignInReply && s.code != SignInStop)
+                continue;
+            codes << QString::number(s.code);
+            numbers << s.number;
+        }
+        QCOMPARE(codes.join(QLatin1Char(' ')), received);
+        // Of the running (or last) sign-in.
+        for (quint32 number : qAsConst(numbers))
+            QCOMPARE(number, quint32(r->s.seatHost.signInNumber()));
         signIn()->stop();
     }
 };
