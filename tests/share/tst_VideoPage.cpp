@@ -50,6 +50,7 @@ class tst_VideoPage : public QObject
     ClassState m_class;
     QTemporaryDir m_dir;
     QString m_file;
+    QString m_local;
 
     // How long a test waits for what must come (a file playing, its pictures drawn): the player
     // and the scene graph under the sanitizers on a busy machine, not a speed.
@@ -63,6 +64,12 @@ private slots:
         QProcess ffmpeg;
         ffmpeg.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-t", "4",
                                 "-c:v", "libx264", "-g", "25", "-pix_fmt", "yuv420p", m_file});
+        QVERIFY(ffmpeg.waitForFinished(60000));
+        QCOMPARE(ffmpeg.exitCode(), 0);
+        // A longer film, played on the page before the cinema.
+        m_local = m_dir.filePath("lesson.mp4");
+        ffmpeg.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=25", "-t", "30",
+                                "-c:v", "libx264", "-g", "25", "-pix_fmt", "yuv420p", m_local});
         QVERIFY(ffmpeg.waitForFinished(60000));
         QCOMPARE(ffmpeg.exitCode(), 0);
         QFile bad(m_dir.filePath("broken.mp4"));
@@ -83,6 +90,14 @@ private slots:
         registerQmlSingleton("VideoLiveModule", m_live.get());
         m_sync = std::make_unique<VideoSyncPart>(&m_rig->seatHost);
         registerQmlSingleton("VideoSyncPart", m_sync.get());
+    }
+    // A test that failed half-way leaves no cinema, class or link server to the next.
+    void cleanup()
+    {
+        if (m_live->started())
+            m_live->end();
+        m_class.setStarted(false);
+        m_rig->seatHost.stop();
     }
     void cleanupTestCase()
     {
@@ -242,6 +257,72 @@ private slots:
         QVERIFY2(qGray(shot.pixel(above.toPoint())) < 20, "the screen area is black again");
         m_class.setStarted(false);
         m_rig->seatHost.stop();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    }
+
+    void cinemaEndsTheLocalPlay_data()
+    {
+        QTest::addColumn<bool>("toItsEnd");
+        QTest::newRow("a film played to its end on the page before") << true;
+        QTest::newRow("a film still playing on the page when the cinema starts") << false;
+    }
+
+    // The cinema takes the page from a film played there before: that film does not play on behind
+    // the cinema's, and once the cinema ends the page is at rest, not back on that film.
+    void cinemaEndsTheLocalPlay()
+    {
+        QFETCH(bool, toItsEnd);
+        QStringList warnings;
+        auto view = showPage(QStringLiteral("qrc:///Video/Page/Video_Page.qml"), QSize(900, 600), &warnings);
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QObject *page = view->rootObject();
+        QQuickItem *time = findItem(view->rootObject(), QStringLiteral("videoTime"));
+        QVERIFY(time);
+        QMetaObject::invokeMethod(page, "openPath", Q_ARG(QVariant, QVariant(QStringLiteral("file://") + m_local)));
+        auto *local = page->property("player").value<MediaPlayer *>();
+        QVERIFY(local);
+        QTRY_VERIFY_WITH_TIMEOUT(local->opened() && local->isPlaying(), ArrivalMs);
+        QTRY_VERIFY(showsText(view->rootObject(), QStringLiteral("lesson.mp4")));
+        QTRY_VERIFY(time->property("text").toString().endsWith(QStringLiteral(" / 00:30")));
+        if (toItsEnd) {
+            // The slider taken near the end: the film ends, and the page keeps it, at its start.
+            local->seek(local->totalTime() - 300);
+            QTRY_VERIFY_WITH_TIMEOUT(!local->isPlaying(), ArrivalMs);
+            QVERIFY(local->opened());
+        }
+
+        QVERIFY(m_rig->startSession());
+        m_class.setStarted(true);
+        QQuickItem *button = findItem(view->rootObject(), QStringLiteral("videoCinemaButton"));
+        QTRY_VERIFY(button->isEnabled());
+        clickCentre(view.get(), button);
+        QTRY_VERIFY(m_live->started());
+        QQuickItem *confirm = nullptr;
+        QTRY_VERIFY((confirm = findItem(view->contentItem(), QStringLiteral("videoSeatConfirm"))) && confirm->isVisible());
+        clickCentre(view.get(), confirm);
+        QTRY_VERIFY(!confirm->isVisible());
+        QVERIFY2(!local->isPlaying(), "the page's film plays on behind the cinema");
+        QMetaObject::invokeMethod(page, "openPath", Q_ARG(QVariant, QVariant(m_file)));
+        QTRY_VERIFY_WITH_TIMEOUT(m_live->playing(), ArrivalMs);
+        QTRY_VERIFY(showsText(view->rootObject(), QStringLiteral("clip.mp4")));
+
+        QQuickItem *end = findItem(view->rootObject(), QStringLiteral("videoCinemaEnd"));
+        QTRY_VERIFY(end && end->isVisible());
+        clickCentre(view.get(), end);
+        QTRY_VERIFY(!m_live->started());
+        // At rest: no film named, no time, the idle text.
+        const QString noTime = QStringLiteral("00:00 / 00:00");
+        QTRY_COMPARE(time->property("text").toString(), noTime);
+        QVERIFY(!showsText(view->rootObject(), QStringLiteral("lesson.mp4")));
+        QVERIFY(!showsText(view->rootObject(), QStringLiteral("clip.mp4")));
+        QVERIFY(showsText(view->rootObject(), QStringLiteral("未打开视频")));
+        QVERIFY(!local->isPlaying());
+        m_class.setStarted(false);
+        m_rig->seatHost.stop();
+        for (CentralSeat_VModel *tile : m_rig->tiles) {
+            while (tile->vorelind().take()) {
+            }
+        }
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
     }
 

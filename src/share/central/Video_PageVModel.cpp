@@ -75,7 +75,7 @@ void Video_PageVModel::componentLoad()
         if (m_sync)
             connect(m_sync.data(), &VideoSyncPart::identityChanged, this, &Video_PageVModel::onPlayerReplace);
         if (m_live) {
-            connect(m_live.data(), &VideoLiveModule::startedChanged, this, &Video_PageVModel::onPlayerReplace);
+            connect(m_live.data(), &VideoLiveModule::startedChanged, this, &Video_PageVModel::onLiveStartedChanged);
             connect(m_live.data(), &VideoLiveModule::openFailed, this, &Video_PageVModel::tellOpenFailed);
         }
     }
@@ -138,6 +138,14 @@ void Video_PageVModel::onPlayerReplace()
     // cinema, and the next player's come as it plays.
     if (m_render)
         m_render->clear();
+}
+
+void Video_PageVModel::onLiveStartedChanged()
+{
+    // The cinema takes the page from its own play, which ends there: the film played before goes
+    // on neither behind the cinema's nor on the page once the cinema has ended.
+    m_ownPlayer->close();
+    onPlayerReplace();
 }
 
 void Video_PageVModel::fileOpen(QString filePath)

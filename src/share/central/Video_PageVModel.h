@@ -68,6 +68,7 @@ signals:
 
 public slots:
     void onPlayerReplace();
+    void onLiveStartedChanged();
     void onPresented();
     void onOpenFinished();
 
