@@ -236,6 +236,10 @@ endfunction()
 # the test once per Xvfb screen size (tests NAME_WxHxD); WRAP puts a command (a harness such as a
 # private sound server) in front of the test. INCLUDES, DEFINES and DEPENDS go to the bundle.
 # NO_LEAK_CHECK turns AddressSanitizer's leak check off for a test whose leaks are Qt's own.
+# What QtTest (and Qt Quick Test) print for a failed test function and in the summary of a run
+# with failures.
+set(KESTRANEL_TEST_FAILURE_TEXT "FAIL!  : ;Totals: [0-9]+ passed, [1-9][0-9]* failed")
+
 function(kestranel_test name)
     cmake_parse_arguments(ARG "QML;XVFB;NO_LEAK_CHECK" "TIMEOUT" "SOURCES;LIBS;LABELS;SCREENS;WRAP;INCLUDES;DEFINES;DEPENDS" ${ARGN})
     # The ThreadSanitizer tree runs only the threaded tests: the others are not compiled there.
@@ -318,7 +322,10 @@ function(kestranel_test name)
         list(APPEND ARG_LABELS threads)
         set_property(GLOBAL APPEND PROPERTY KESTRANEL_THREADED_BUNDLES ${bundle})
     endif()
-    set_tests_properties(${tests} PROPERTIES ENVIRONMENT "${env}" LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
+    # A failure the test prints fails it whatever code its process ends with: every bundle leaves
+    # through one exit call (ProcessExit), whose code alone must not decide what ctest reads.
+    set_tests_properties(${tests} PROPERTIES ENVIRONMENT "${env}" LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
+        FAIL_REGULAR_EXPRESSION "${KESTRANEL_TEST_FAILURE_TEXT}")
     file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/runtime)
     file(CHMOD ${PROJECT_BINARY_DIR}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 endfunction()
