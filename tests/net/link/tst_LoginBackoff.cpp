@@ -94,19 +94,27 @@ private slots:
 
     // Refusals from ever more addresses keep a bounded record: the quietest is forgotten first,
     // the latest are still held. A guesser refused again and again among them is never the
-    // quietest: its run of refusals goes on.
+    // quietest: its run of refusals goes on. An address admitted between two refusals is
+    // remembered by its newer one alone.
     void remembersABoundedNumberOfAddresses_data()
     {
         QTest::addColumn<int>("guesses");
-        QTest::newRow("a flood of new addresses: the quietest goes first") << 0;
-        QTest::newRow("the first address guessing again among them stays held") << 8;
+        QTest::addColumn<bool>("admittedFirst");
+        QTest::newRow("a flood of new addresses: the quietest goes first") << 0 << false;
+        QTest::newRow("the first address guessing again among them stays held") << 8 << false;
+        QTest::newRow("the first address refused, admitted, refused again: forgotten in its turn") << 0 << true;
     }
 
     void remembersABoundedNumberOfAddresses()
     {
         QFETCH(int, guesses);
+        QFETCH(bool, admittedFirst);
         LoginBackoff backoff;
         const auto address = [](int i) { return QStringLiteral("10.0.%1.%2").arg(i / 250).arg(i % 250); };
+        if (admittedFirst) {
+            backoff.refused(address(0), 999);
+            backoff.admitted(address(0));
+        }
         const int addresses = LoginBackoff::MaxAddresses + 50;
         const int guessEvery = guesses > 0 ? addresses / guesses : addresses;
         qint64 lastGuess = 1000;

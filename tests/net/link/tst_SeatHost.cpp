@@ -395,7 +395,9 @@ private slots:
     // thread, whatever its first frame: past a bound the idlest is closed at once, in the lobby or
     // in its thread, while the link clock stands (not at its thread's next time limit). A thread
     // started for another command than a login is not given up for a newcomer: the newcomer is
-    // closed when only such threads are in its way, and they take at most half the places.
+    // closed when only such threads are in its way, and they take at most half the places. One
+    // pushed out that sends a command before the lobby has closed it gets no thread: its command is
+    // never read.
     void everyFirstFrameCountsAgainstTheBounds_data()
     {
         QTest::addColumn<QByteArray>("first");
@@ -405,14 +407,21 @@ private slots:
         QTest::addColumn<int>("kept");
         QTest::addColumn<int>("threads");
         QTest::addColumn<bool>("threadsStay");
+        // What the first connections send as the newcomers come, before the lobby looks again.
+        QTest::addColumn<QByteArray>("then");
         const QByteArray handsUp = hex("0008 0000001f 00000001");
         const QByteArray login = hex("000c 00000001 0000004d 00000000");
         const QByteArray keepAlive = hex("0008 00000000 00000000");
-        QTest::newRow("raised hands from one address: the newcomers go") << handsUp << 1 << 0 << 3 << 3 << 3 << true;
+        QTest::newRow("raised hands from one address: the newcomers go")
+            << handsUp << 1 << 0 << 3 << 3 << 3 << true << QByteArray();
         QTest::newRow("raised hands from many addresses: half threads, the idlest waiting go")
-            << handsUp << 12 << 6 << 0 << 6 << 3 << true;
-        QTest::newRow("logins not admitted from one address: the idlest go") << login << 1 << 0 << 3 << 3 << 3 << false;
-        QTest::newRow("keep-alives from many addresses: the idlest go") << keepAlive << 12 << 5 << 0 << 5 << 0 << false;
+            << handsUp << 12 << 6 << 0 << 6 << 3 << true << QByteArray();
+        QTest::newRow("logins not admitted from one address: the idlest go")
+            << login << 1 << 0 << 3 << 3 << 3 << false << QByteArray();
+        QTest::newRow("keep-alives from many addresses: the idlest go")
+            << keepAlive << 12 << 5 << 0 << 5 << 0 << false << QByteArray();
+        QTest::newRow("keep-alives, then raised hands from those pushed out: closed unread")
+            << keepAlive << 12 << 5 << 0 << 5 << 0 << false << handsUp;
     }
 
     void everyFirstFrameCountsAgainstTheBounds()
@@ -424,6 +433,7 @@ private slots:
         QFETCH(int, kept);
         QFETCH(int, threads);
         QFETCH(bool, threadsStay);
+        QFETCH(QByteArray, then);
         const int connections = 12;
         std::atomic<qint64> now{1000};
         CountingWorker worker;
@@ -445,6 +455,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(worker.frames.load(), threads, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(host.waitingCount(), kept - threads, 10000);
         open(connections - kept);
+        // This thread is the server's: the newcomers are taken (and push the first ones out) in the
+        // same turn in which these bytes are seen.
+        if (!then.isEmpty()) {
+            for (int i = 0; i < kept; ++i)
+                QVERIFY(sendAll(fds[size_t(i)], then));
+        }
         const auto closed = [&fds] {
             return int(std::count_if(fds.begin(), fds.end(), [](int fd) { return closedByServer(fd); }));
         };
@@ -454,6 +470,9 @@ private slots:
         QCOMPARE(host.channelCount(), threads);
         for (int i = 0; i < threads; ++i)
             QCOMPARE(!closedByServer(fds[size_t(i)]), threadsStay);
+        // What those pushed out sent later was never read.
+        if (!then.isEmpty())
+            QCOMPARE(worker.frames.load(), threads);
         QCOMPARE(now.load(), qint64(1000));
         for (int fd : fds)
             ::close(fd);
