@@ -432,6 +432,9 @@ private slots:
             << "trueOrFalse" << "limitSeconds" << "trueOrFalseBegin" << int(WireConst::TrueOrFalseBegin) << "5" << 65;
         QTest::newRow("投票: minutes emptied, then 开始: the minute it showed")
             << "vote" << "limitMinutes" << "voteBegin" << int(WireConst::VoteContent) << "" << 60;
+        // The box's validator lets two digits above its bound stand while the field is edited.
+        QTest::newRow("判断: 75 seconds typed, then 开始: held to 59")
+            << "trueOrFalse" << "limitSeconds" << "trueOrFalseBegin" << int(WireConst::TrueOrFalseBegin) << "75" << 119;
     }
 
     // The time limit typed into a box of the view and started at once, without Enter, is the
