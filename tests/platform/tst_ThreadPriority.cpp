@@ -14,6 +14,9 @@ class tst_ThreadPriority : public QObject
 {
     Q_OBJECT
 
+    // The lowest priority the system has.
+    static constexpr int Lowest = 19;
+
 private slots:
     void lowering_data()
     {
@@ -31,6 +34,9 @@ private slots:
         QFETCH(int, steps);
         QFETCH(bool, lowered);
         const int base = ThreadPriority::currentThreadNice();
+        // A test run at the lowest priority would see a lowering that never happens as done.
+        if (base >= Lowest)
+            QSKIP("the test runs at the lowest priority: no lowering could be seen");
         int after = base;
         int child = base;
         bool done = false;
@@ -42,7 +48,7 @@ private slots:
         });
         worker.join();
         QCOMPARE(done, lowered);
-        const int expected = lowered ? std::min(19, base + steps) : base;
+        const int expected = lowered ? std::min(Lowest, base + steps) : base;
         QCOMPARE(after, expected);
         QCOMPARE(child, expected);
         QCOMPARE(ThreadPriority::currentThreadNice(), base);
@@ -60,7 +66,7 @@ private slots:
         });
         worker.join();
         QVERIFY(again);
-        QCOMPARE(after, 19);
+        QCOMPARE(after, Lowest);
     }
 
     void lowerNamed_data()
@@ -89,10 +95,15 @@ private slots:
         QFETCH(int, steps);
         QFETCH(bool, named);
         const int base = ThreadPriority::currentThreadNice();
+        // The row tells its outcome from a wrong one only with room below the test: a lowering at
+        // all, and a thread lowered on its own above the lowest (and above the steps).
+        const int needed = ownSteps > 0 ? std::min(ownSteps, steps) + 1 : 1;
+        if (base + needed > Lowest)
+            QSKIP("the test runs too near the lowest priority to tell this row's lowering from none");
         NamedThread target(name, ownSteps);
         const int own = target.nice();
-        QCOMPARE(own, std::min(19, base + ownSteps));
-        const int expected = named ? std::max(own, std::min(19, base + steps)) : own;
+        QCOMPARE(own, std::min(Lowest, base + ownSteps));
+        const int expected = named ? std::max(own, std::min(Lowest, base + steps)) : own;
         int first = -1;
         int second = -1;
         int caller = 0;

@@ -417,6 +417,10 @@ private slots:
     {
         QFETCH(bool, cinema);
         const int base = ThreadPriority::currentThreadNice();
+        const int lowered = std::min(19, base + Video_PageVModel::DrawingNiceSteps);
+        // At the lowest priority the drawing threads would be seen lowered whether they were or not.
+        if (lowered == base)
+            QSKIP("the test runs at the lowest priority: no lowering could be seen");
         NamedThread drawing("QSGRenderThread");
         NamedThread rasterizer("llvmpipe-0");
         NamedThread other("MediaPlayer");
@@ -436,7 +440,6 @@ private slots:
             page.fileOpen(m_file);
         }
         QTRY_VERIFY_WITH_TIMEOUT(render.isRendered(), 15000);
-        const int lowered = std::min(19, base + Video_PageVModel::DrawingNiceSteps);
         QCOMPARE(drawing.nice(), lowered);
         QCOMPARE(rasterizer.nice(), lowered);
         QCOMPARE(other.nice(), base);
