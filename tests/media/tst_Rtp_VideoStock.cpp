@@ -25,16 +25,25 @@ struct Source
     RtpFrameWriter writer;
     int frames = 0;
 
-    // kind 1 key frame, 3 other; k data packets (one NAL unit cut into fragments).
-    H264Packer::Packets frame(int kind, int k)
+    // kind 1 key frame, 3 other; k data packets (one NAL unit cut into fragments). A frame that does
+    // not assemble has no fragment that begins its unit (or, of one packet, an impossible
+    // aggregate): whole, with its parity agreeing, and no access unit.
+    H264Packer::Packets frame(int kind, int k, bool assembles = true)
     {
         QByteArray body(k == 1 ? 50 : std::max(N + 1, (k - 1) * (N - 2) + 2), '\0');
         for (int i = 0; i < body.size(); ++i)
             body[i] = char((frames * 7 + i) & 0xFF);
         body[0] = char(kind == 1 ? 0x65 : 0x41);
+        if (!assembles && k == 1) {
+            body[0] = char(0x60 | RtpConst::NalTypeStapA);
+            body[1] = body[2] = char(0xFF);
+        }
         const H264NalUnit unit{reinterpret_cast<const unsigned char *>(body.constData()), int(body.size()), 0};
         const qint64 time = 1000 + frames++ * 40;
-        return writer.writeFrame(H264Packer::pack({kind, time, time}, {unit}, N, true), kind);
+        H264Packer::Packets data = H264Packer::pack({kind, time, time}, {unit}, N, true);
+        if (!assembles && k > 1)
+            data.front()->buffer[RtpConst::VideoHeaderSize + 1] &= 0x7F;
+        return writer.writeFrame(std::move(data), kind);
     }
 };
 
@@ -67,13 +76,20 @@ H264_Rtp_Data *forged(const H264_Rtp_Data &model, quint16 frame, quint16 sequenc
     return p;
 }
 
+// A data packet made one of a group without parity: as long as its data, as it comes off the wire.
+void withoutParity(H264_Rtp_Data *p)
+{
+    p->extension.m = 0;
+    p->bufferSize = RtpConst::VideoHeaderSize + p->extension.dataLength;
+    p->padding = 0;
+    p->writePacket();
+}
+
 // The same, made a whole frame of its one data packet: no parity declared.
 H264_Rtp_Data *forgedWhole(const H264_Rtp_Data &model, quint16 frame, quint16 sequence)
 {
     H264_Rtp_Data *p = forged(model, frame, sequence);
-    p->extension.m = 0;
-    p->bufferSize = RtpConst::VideoHeaderSize + p->extension.dataLength;
-    p->writePacket();
+    withoutParity(p);
     return p;
 }
 
@@ -197,6 +213,8 @@ private slots:
     void leaseHeldThroughGrowth();
     void packetAfterTheStoreLetGo_data();
     void packetAfterTheStoreLetGo();
+    void repairReaderAcrossTellings_data();
+    void repairReaderAcrossTellings();
 };
 
 void tst_Rtp_VideoStock::handsOutFramesInOrder()
@@ -941,6 +959,46 @@ void tst_Rtp_VideoStock::forgedAddressWhileTheStreamRuns_data()
     // never believed, and the frame's own telling, whose parity agrees, is shown.
     QTest::newRow("a whole telling of five packets without its parity before each frame, reader looks between")
         << "no parity" << true << 1 << 40;
+    // Whole tellings of the frame that disagree with each other (their sequence numbers) and are
+    // never believed, before the frame's own packets: however many came, the frame's own telling,
+    // whole with its parity agreeing, is shown. "tellings N": N one-packet frames without parity
+    // while the reader waits for the frame before; "key": key-marked, of the next key-frame
+    // interval; "declared": each declares a parity packet and sends none; "wrong": each sends one
+    // that does not agree; "growing": of 1, 2, 3 packets; "two": N before each of the next two
+    // frames (the reader looks at each as soon as the frame before it was shown; each frame gets
+    // twice N).
+    QTest::newRow("two whole one-packet tellings before each frame") << "tellings 2" << false << 1 << 40;
+    QTest::newRow("three whole one-packet tellings before each frame") << "tellings 3" << false << 1 << 40;
+    QTest::newRow("two whole key-marked one-packet tellings before each frame") << "tellings 2 key" << false << 1 << 40;
+    QTest::newRow("three whole key-marked one-packet tellings before each frame") << "tellings 3 key" << false << 1 << 40;
+    QTest::newRow("two whole one-packet tellings that declare parity and send none before each frame")
+        << "tellings 2 declared" << false << 1 << 40;
+    QTest::newRow("three whole key-marked one-packet tellings that declare parity and send none before each frame")
+        << "tellings 3 key declared" << false << 1 << 40;
+    QTest::newRow("two whole one-packet tellings whose parity does not agree before each frame")
+        << "tellings 2 wrong" << false << 1 << 40;
+    QTest::newRow("three whole key-marked one-packet tellings whose parity does not agree before each frame")
+        << "tellings 3 key wrong" << false << 1 << 40;
+    QTest::newRow("whole tellings of 1, 2 and 3 packets before each frame") << "tellings 3 growing" << false << 1 << 40;
+    QTest::newRow("whole key-marked tellings of 1, 2 and 3 packets with parity that does not agree before each frame")
+        << "tellings 3 key wrong growing" << false << 1 << 40;
+    QTest::newRow("a whole one-packet telling before each of the next two frames, 8 frames a second, reader looks between")
+        << "tellings 1 two" << true << 1 << 125;
+    QTest::newRow("a whole key-marked one-packet telling before each of the next two frames, 8 frames a second, reader looks between")
+        << "tellings 1 key two" << true << 1 << 125;
+    QTest::newRow("two whole one-packet tellings before each of the next two frames, 8 frames a second, reader looks between")
+        << "tellings 2 two" << true << 1 << 125;
+    QTest::newRow("two whole key-marked one-packet tellings before each of the next two frames, 8 frames a second, reader looks between")
+        << "tellings 2 key two" << true << 1 << 125;
+    QTest::newRow("three whole key-marked tellings of 1, 2 and 3 packets whose parity does not agree before each of the next two frames, reader looks between")
+        << "tellings 3 key wrong growing two" << true << 1 << 40;
+    // A whole telling of more packets than the frame's own before each frame, and one packet of a
+    // third k after the frame's own: the frame's own whole telling stays. Without parity, and with
+    // its parity agreeing but its data no access unit.
+    QTest::newRow("a larger whole telling before each frame, a packet of a third k after its own")
+        << "larger" << false << 1 << 40;
+    QTest::newRow("a larger whole telling that makes no access unit before each frame, a packet of a third k after its own")
+        << "larger unassembled" << false << 1 << 40;
     // A creep paced one packet every 50 ms, each 24 frames after the last, while the stream sends 8
     // frames a second.
     QTest::newRow("paced creep of a key frame's first packets, 8 frames a second, reader looks between")
@@ -1014,10 +1072,8 @@ void tst_Rtp_VideoStock::forgedAddressWhileTheStreamRuns()
             inject(*forger.frame(3, k)[0], next, nextSequence, k, 2);
         } else if (attack == "unassembled" && f >= from) {
             // Whole, of the stream's own key-frame interval, but its one packet makes no access unit.
-            H264_Rtp_Data *p = forged(*forger.frame(3, 1)[0], next, quint16(nextSequence + 20000));
-            p->extension.m = 0;
+            H264_Rtp_Data *p = forgedWhole(*forger.frame(3, 1)[0], next, quint16(nextSequence + 20000));
             p->extension.keyFrameCounter = quint16(source.writer.keyFrameCounter());
-            p->bufferSize = RtpConst::VideoHeaderSize + p->extension.dataLength;
             p->buffer[RtpConst::VideoHeaderSize] = RtpConst::NalTypeStapA;
             p->buffer[RtpConst::VideoHeaderSize + 1] = p->buffer[RtpConst::VideoHeaderSize + 2] = 0xFF;
             p->writePacket();
@@ -1041,6 +1097,59 @@ void tst_Rtp_VideoStock::forgedAddressWhileTheStreamRuns()
             p->writePacket();
             r.take(p);
             r.drain(&shown);
+        } else if (attack.startsWith("tellings") && f >= from && f + 2 < frames) {
+            // (The forger's last frame gets its tellings both times too: a single whole one, alone
+            // at the reader's next slot, is a frame of its own shown in the frame's place.)
+            const QStringList words = attack.split(' ');
+            const bool key = words.contains("key");
+            const bool growing = words.contains("growing");
+            const int count = words.value(1).toInt();
+            const bool two = words.contains("two");
+            const int last = !two ? 0 : f + 3 < frames ? 2 : 1;
+            for (int a = two ? 1 : 0; a <= last; ++a) {
+                for (int i = 0; i < count; ++i) {
+                    // Eight sequence numbers apart: no two tellings of a frame share their first.
+                    const quint16 base = quint16(nextSequence + 20000 + 8 * (a * count + i));
+                    const auto model = forger.frame(key ? 1 : 3, growing ? i + 1 : 1);
+                    for (const auto &packet : model) {
+                        if (packet->isParity() && !words.contains("wrong"))
+                            continue;
+                        H264_Rtp_Data *p = forged(*packet, quint16(next + a), quint16(base + packet->extension.packetNumber - 1));
+                        p->extension.keyFrameCounter = quint16(source.writer.keyFrameCounter() + (key ? 1 : 0));
+                        if (p->isParity()) {
+                            p->buffer[RtpConst::VideoHeaderSize + 1] ^= 0x01;
+                            p->writeParityHead();
+                        } else if (words.contains("declared") || words.contains("wrong")) {
+                            p->writePacket();
+                        } else {
+                            withoutParity(p);
+                        }
+                        r.take(p);
+                        if (looks)
+                            r.drain(&shown);
+                    }
+                }
+            }
+        } else if (attack.startsWith("larger") && f >= from) {
+            // Five data packets of the stream's own key-frame interval; with its parity when it does
+            // not assemble.
+            const bool unassembled = attack == "larger unassembled";
+            const auto other = forger.frame(3, 5, !unassembled);
+            for (const auto &packet : other) {
+                if (packet->isParity() && !unassembled)
+                    continue;
+                H264_Rtp_Data *p = forged(*packet, next, quint16(nextSequence + 20000 + packet->extension.packetNumber - 1));
+                p->extension.keyFrameCounter = quint16(source.writer.keyFrameCounter());
+                if (p->isParity())
+                    p->writeParityHead();
+                else if (unassembled)
+                    p->writePacket();
+                else
+                    withoutParity(p);
+                r.take(p);
+                if (looks)
+                    r.drain(&shown);
+            }
         } else if (attack == "k1" && f >= from) {
             inject(*forger.frame(3, 1)[0], next, quint16(nextSequence + 20000));
         } else if (attack == "kkkk" && f >= from) {
@@ -1065,6 +1174,8 @@ void tst_Rtp_VideoStock::forgedAddressWhileTheStreamRuns()
             for (int i = 0; i < 3; ++i)
                 inject(*other[0], next, quint16(nextSequence + 20000));
         }
+        if (attack.startsWith("larger") && f >= from)
+            inject(*forger.frame(3, 4)[0], next, quint16(nextSequence + 30000));
         if (attack == "early" && f >= from)
             inject(*forger.frame(3, 4)[0], quint16(next + 1), quint16(nextSequence + 20000), k % 3 + 2);
         if (attack.startsWith("paced") && f >= from) {
@@ -1141,6 +1252,12 @@ void tst_Rtp_VideoStock::forgerThatStops_data()
     // the forger stops.
     QTest::newRow("8 frames a second, old numbers four times a second for 12 s, the reader held up 1.5 s")
         << "behind" << 125 << 12 << 4 << -8000;
+    // A whole key-marked one-packet frame of the next key-frame interval 1 to 3 ahead after each
+    // real frame: one that comes as the next frame is shown in the real one's place as a key frame,
+    // and the real frames after it, of the interval before, wait for a key frame. Once the forger
+    // stops, the stream's next key frame is shown.
+    QTest::newRow("8 frames a second, a key-marked one-packet frame of the next interval 1 to 3 ahead after each for 12 s")
+        << "key ahead" << 125 << 12 << 8 << 1000 + 125;
     // The same after a forger that ran ahead stopped: the stream's numbers, behind the store's now,
     // are followed all the same, from the run in the socket on.
     QTest::newRow("still screen, the forger's frames for 12 s, the reader held up 1.5 s as it stops")
@@ -1249,6 +1366,13 @@ void tst_Rtp_VideoStock::forgerThatStops()
             } else if (attack == "creep") {
                 creep = quint16(creep + 24);
                 forge(*forger.frame(1, 3)[0], creep, quint16(20000 + forgedCount));
+            } else if (attack == "key ahead") {
+                H264_Rtp_Data *p = forgedWhole(*forger.frame(1, 1)[0], quint16(lastFrameOf(source) + 1 + forgedCount % 3),
+                                               quint16(source.writer.nextSequence() + 20000));
+                p->extension.keyFrameCounter = quint16(source.writer.keyFrameCounter() + 1);
+                p->writePacket();
+                take(p);
+                lastForged = t;
             } else if (attack == "behind") {
                 for (int i = 0; i < 4; ++i) {
                     take(forgedWhole(*forger.frame(1, 1)[0], quint16(lastFrameOf(source) - 40 + i),
@@ -1451,6 +1575,70 @@ void tst_Rtp_VideoStock::packetAfterTheStoreLetGo()
         QVERIFY(r.stock.readGroup(quint16(end - 1), reader, view) > 0);
         r.stock.closeReader(reader);
     }
+}
+
+void tst_Rtp_VideoStock::repairReaderAcrossTellings_data()
+{
+    QTest::addColumn<bool>("whole"); // what came ahead of the frame's own packets
+    QTest::newRow("a packet of another k before the frame") << false;
+    QTest::newRow("two whole one-packet tellings before the frame") << true;
+}
+
+// A retransmission server (a thread of its own) looked a frame up while another host's telling of
+// it was the group, and still reads the packets it was shown after the frame's own packets took the
+// group and a packet of a third telling came: arrays that were the group's stay until the slot goes.
+void tst_Rtp_VideoStock::repairReaderAcrossTellings()
+{
+    QFETCH(bool, whole);
+    Source source;
+    Source forger;
+    forger.frames = 1000; // other picture bytes
+    RtpVideoStockReceiver r;
+    for (int f = 0; f < 5; ++f) {
+        r.put(source.frame(f ? 3 : 1, 2));
+        r.clock += 40;
+        r.drain();
+    }
+    const quint16 next = quint16(lastFrameOf(source) + 1);
+    const quint16 sequence = quint16(source.writer.nextSequence() + 20000);
+    const auto first = forger.frame(3, whole ? 1 : 7);
+    QCOMPARE(r.take(whole ? forgedWhole(*first[0], next, sequence) : forged(*first[0], next, sequence)), 0);
+
+    std::atomic<int> step{0};
+    QByteArray looked;
+    QByteArray readAfter;
+    int k = 0;
+    std::thread server([&] {
+        StockReader *lease = r.stock.openReader();
+        VideoGroupView view;
+        k = lease ? r.stock.readGroup(next, lease, view) : -1;
+        const H264_Rtp_Data *p = k > 0 ? view.packets[0].load() : nullptr;
+        if (p)
+            looked = QByteArray(reinterpret_cast<const char *>(p->buffer), p->wireLength());
+        step = 1;
+        while (step.load() != 2)
+            std::this_thread::yield();
+        p = k > 0 ? view.packets[0].load() : nullptr;
+        if (p)
+            readAfter = QByteArray(reinterpret_cast<const char *>(p->buffer), p->wireLength());
+        if (lease)
+            r.stock.closeReader(lease);
+    });
+    while (step.load() != 1)
+        std::this_thread::yield();
+    if (whole)
+        r.take(forgedWhole(*forger.frame(3, 1)[0], next, quint16(sequence + 8)));
+    r.put(source.frame(3, 2));
+    r.take(forged(*forger.frame(3, 4)[0], next, quint16(sequence + 16)));
+    step = 2;
+    server.join();
+
+    QCOMPARE(k, first[0]->extension.k);
+    QVERIFY(!looked.isEmpty());
+    QCOMPARE(readAfter, looked);
+    // The frame's own telling is shown.
+    r.clock += 500;
+    QCOMPARE(r.drain(), QList<int>{next});
 }
 
 QTEST_GUILESS_MAIN(tst_Rtp_VideoStock)

@@ -195,15 +195,6 @@ void swapTellings(VideoGroup &a, VideoGroup &b)
     std::swap(a.frameTime, b.frameTime);
 }
 
-// Whether telling a tells the frame better than telling b: a whole frame before one that is not,
-// else the one that holds more packets.
-bool tellsBetter(const VideoGroup &a, const VideoGroup &b)
-{
-    if (a.isWhole() != b.isWhole())
-        return a.isWhole();
-    return a.packetCount() > b.packetCount();
-}
-
 // A slot after a frame that just came whose wait starts anew: empty, holding less than a frame, or a
 // frame that came ahead of the frames before it (a packet or a frame another host sent ahead of the
 // frame's own must not make the frame look old: its own packets come in their turn, a few frames
@@ -268,11 +259,12 @@ void Rtp_VideoStock::keepRival(int slot, const H264_Rtp_Data *p)
     VideoGroup *other = group->other.get();
     if (other && !agrees(other, p)) {
         // A packet of a third telling tells that the frame is contested. It takes the other
-        // telling's place when that one is not whole and was never the group (no retransmission
-        // reader can hold its packets): two packets another host sent ahead of the frame, which
-        // disagree with each other, must not leave the frame's own packets nowhere to go.
+        // telling's place unless that one may be shown (whole, with its parity agreeing) or was the
+        // group once (a retransmission reader may hold its packets): tellings another host sent
+        // ahead of the frame, however many, whole or not, must not leave the frame's own packets
+        // nowhere to go.
         group->strayed = true;
-        if (other->lent || other->isWhole())
+        if (other->lent || mayShow(other))
             return;
         group->other.reset();
         other = nullptr;
@@ -305,8 +297,10 @@ void Rtp_VideoStock::keepRival(int slot, const H264_Rtp_Data *p)
         ++(parity ? other->parityCount : other->dataCount);
     }
     // (Its first packet may make it whole already: a frame of one packet, or of one data packet
-    // lost and its parity.)
-    if (!tellsBetter(*other, *group))
+    // lost and its parity.) It becomes the group only once it may be shown and the group may not:
+    // every change of places lends the group's arrays to the other telling for as long as the slot
+    // stays, so a telling that is never shown must not take the group from the one in its place.
+    if (!mayShow(other) || mayShow(group))
         return;
     // The packets the group held now stand against it, in place of the ones it takes.
     takeOther(group);
@@ -411,6 +405,14 @@ bool Rtp_VideoStock::expand(int n)
     if (m_debug)
         qDebug() << (grown == Grown::InPlace ? "WriteExpand m" : "WriteExpand k") << m_size - before;
     return true;
+}
+
+bool Rtp_VideoStock::mayShow(VideoGroup *telling)
+{
+    if (!telling->isWhole() || telling->parityCount.load() == 0)
+        return false;
+    // A rebuilt one agrees with the parity it was rebuilt from.
+    return !telling->isComplete() || paritySound(telling);
 }
 
 bool Rtp_VideoStock::believed(VideoGroup *group)
@@ -530,9 +532,10 @@ bool Rtp_VideoStock::readFrame(std::unique_ptr<MediaFrame> &frame, FrameReadInfo
     VideoGroup *group = m_slots[size_t(slot)];
     const qint64 age = now() - group->lastWrite;
     // Two tellings of the frame: the one shown is whole, with its parity agreeing, whichever holds
-    // more packets (another host may send more packets than the frame's own, and no parity).
-    if (group->other && !this->believed(group) && group->other->isComplete() && !group->other->broken
-        && paritySound(group->other.get()))
+    // more packets (another host may send more packets than the frame's own, and no parity), and
+    // makes an access unit (another host may send a whole one with its parity, that makes none).
+    if (group->other && (!this->believed(group) || group->unassembled) && !group->other->unassembled
+        && group->other->isComplete() && !group->other->broken && paritySound(group->other.get()))
         takeOther(group);
     // Packets that disagreed about the group: it is shown only whole, with its parity agreeing.
     const bool believed = this->believed(group);

@@ -58,9 +58,9 @@ struct VideoGroup
     qint64 frameTime = 0;
     // The frame as the first packet that disagreed tells it (copies of the packets that agree with
     // that one): another host may send packets ahead of the sender's, and the frame is whichever of
-    // the two is whole, or else holds more packets (any number of packets of another telling cannot
-    // crowd out the frame's own once they make it whole). Writer's thread; its arrays stay until the
-    // slot goes, as a retransmission reader may still read them after the two changed places.
+    // the two may be shown, whole with its parity agreeing (any number of packets of other tellings
+    // cannot crowd out the frame's own once they make it so). Writer's thread; its arrays stay until
+    // the slot goes, as a retransmission reader may still read them after the two changed places.
     std::unique_ptr<VideoGroup> other;
 };
 
@@ -146,6 +146,9 @@ private:
     void keepRival(int slot, const H264_Rtp_Data *packet);
     // Makes the other telling the group (writer's thread).
     void takeOther(VideoGroup *group);
+    // A telling of a contested frame that may be shown: whole, with a parity packet that agrees with
+    // its data. One without parity, or whose parity disagrees, never is.
+    bool mayShow(VideoGroup *telling);
     void decodeGroup(VideoGroup *group);
     // A group shown for what it claims: not contested, or whole with its parity agreeing.
     bool believed(VideoGroup *group);
