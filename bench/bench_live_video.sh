@@ -50,13 +50,40 @@
 # more). Printed for each stop: the longest time its player wrote no sound from the stop until the
 # next one and what its log says it skipped; for the seat, the sound written and its longest
 # silence.
+# The real program: with PROGRAM=1 every host runs the program itself (kestranel, what ./run.sh
+# builds), each on an X server (1920 x 1080) and a sound server of its own, and the bench works it
+# through its windows with the mouse and the keyboard (xdotool), as a teacher and students do: the
+# teacher's launcher, 集控, a new team in the editor (its three seats user1..user3) with a class
+# password, 上课; each student's launcher, 协作, 连接 on the teacher found, the seat's cell, the
+# password, 登录; then the teacher's console: 视频, 网络影院, the seat choice (every seat of the class
+# ticked, as it opens) and 确定, 打开文件 and the film's path typed into the file dialog (with
+# LOCAL_PLAY=1: no 网络影院, the file played on the teacher's page alone), and 结束影院 after the
+# film. The places clicked are those of this screen size's layout; a picture of each host's screen
+# is kept after each step (SHOTS, a folder; default: the work folder, kept with KEEP_WORK=1), and
+# a step whose outcome does not show in the program's log (a seat's login, the film's first sound
+# on the teacher's PC) fails the run. The seat figures come from the test drivers only: here the
+# teacher's sink, the program's CPU, and from the teacher's log how often its own sound output ran
+# dry (the sound server's underflow, as Qt reports it). At most three seats.
 #   usage: bench/bench_live_video.sh PATH/TO/central_node PATH/TO/seat_client [SEATS] [SECONDS]
-# Build them in Release (cmake --build build/release --target bench_live_video). Needs root.
+#          PROGRAM=1 bench/bench_live_video.sh PATH/TO/kestranel [SEATS] [SECONDS]
+# Build them in Release (cmake --build build/release --target bench_live_video kestranel). Needs
+# root.
 set -euo pipefail
+program=${PROGRAM:-}
 central=$(readlink -f "$1")
-seat=$(readlink -f "$2")
-seats=${3:-3}
-seconds=${4:-30}
+if [ -n "$program" ]; then
+    seat=$central
+    shift
+else
+    seat=$(readlink -f "$2")
+    shift 2
+fi
+seats=${1:-3}
+seconds=${2:-30}
+if [ -n "$program" ] && [ "$seats" -gt 3 ]; then
+    echo "PROGRAM=1 drives the editor's three seats: at most 3 seats" >&2
+    exit 64
+fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
@@ -83,10 +110,11 @@ local_play=${LOCAL_PLAY:-}
 with_window=${WINDOW:-}
 hold_seat=${HOLD_SEAT:-}
 holds=${HOLDS:-40:3 70:6 80:1.5 85.5:1.5 91:1.5 110:10}
-[ -n "$hold_seat" ] || holds=""
+[ -n "$hold_seat" ] && [ -z "$program" ] || holds=""
 clock_offset=$(python3 -c 'import time; print(int(time.time() * 1000) - int(time.monotonic() * 1000))')
+shots=$(mkdir -p "${SHOTS:-$work/shots}" && readlink -f "${SHOTS:-$work/shots}")
 export central seat seats seconds root work load_cores seat_cores busy_loops local_play hold_seat holds clock_offset with_window \
-    SEAT_SINK_LATENCY_MS="${SEAT_SINK_LATENCY_MS:-}"
+    program shots SEAT_SINK_LATENCY_MS="${SEAT_SINK_LATENCY_MS:-}"
 
 # ms of the monotonic clock the programs print their times with: the wall clock less the offset
 # between the two, taken once (a process started per stamp may start late on a loaded machine).
@@ -117,6 +145,96 @@ hold_seat_program() {
     done
 }
 
+# The hand on host I's screen (the display its program's X server took): hand I X Y clicks there,
+# keys I TEXT types, press I KEY presses a key, snap I NAME keeps a picture of the screen.
+hand() {
+    local display
+    display=$(cat "$work/display$1")
+    in_host "$1" env DISPLAY="$display" xdotool mousemove "$2" "$3"
+    sleep 0.3
+    in_host "$1" env DISPLAY="$display" xdotool click 1
+    sleep "${4:-1}"
+}
+keys() { in_host "$1" env DISPLAY="$(cat "$work/display$1")" xdotool type --delay 40 "$2"; sleep 0.5; }
+press() { in_host "$1" env DISPLAY="$(cat "$work/display$1")" xdotool key "$2"; sleep 0.5; }
+snap() { in_host "$1" env DISPLAY="$(cat "$work/display$1")" import -window root "$shots/h$1_$2.png" 2>> "$work/shots.err" || true; }
+# Starts the program in host I (its X server, its sound server; in the central's host the recorders
+# of its sinks too) and waits until its launcher is shown.
+program_host() {
+    local i=$1 cores=$2 display
+    mkdir -p "$work/home$i/runtime"
+    chmod 700 "$work/home$i/runtime"
+    in_host "$i" ${cores:+taskset -c "$cores"} env HOME="$work/home$i" XDG_RUNTIME_DIR="$work/home$i/runtime" \
+        QT_QPA_PLATFORM=xcb DISPLAY_FILE="$work/display$i" RECORD="$([ "$i" = 1 ] && echo "$work/central-sink")" \
+        RECORD_CORES="${RECORD_CORES:-}" "$root/tests/support/pulse-sinks.sh" bash -c 'if [ -n "$RECORD" ]; then
+                for sink in sinkOne sinkTwo; do
+                    ${RECORD_CORES:+taskset -c "$RECORD_CORES"} parecord -d "$sink.monitor" --raw --format=s16le --rate=48000 --channels=1 "$RECORD.$sink.raw" &
+                done
+            fi
+            exec "$@"' host \
+        "$root/scripts/xvfb-display.sh" -s 1920x1080x24 bash -c 'echo "$DISPLAY" > "$DISPLAY_FILE"; exec "$@"' program \
+        "$central" > "$work/$([ "$i" = 1 ] && echo central || echo "seat$i").out" \
+        2> "$work/$([ "$i" = 1 ] && echo central || echo "seat$i").err" &
+    for _ in $(seq 600); do [ -s "$work/display$i" ] && break; sleep 0.1; done
+    display=$(cat "$work/display$i")
+    for _ in $(seq 600); do
+        in_host "$i" env DISPLAY="$display" xdotool search --onlyvisible --name Vorkesta > /dev/null 2>&1 && break
+        sleep 0.1
+    done
+    sleep 2
+    snap "$i" launcher
+}
+# The class through the windows: the teacher's team and 上课, then each student's login.
+program_class() {
+    set -euo pipefail
+    local i
+    program_host 1 "$load_cores"
+    hand 1 1085 388 3          # launcher: 集控 (the console opens on its seat map)
+    hand 1 1539 194 2          # the console maximised
+    snap 1 console
+    hand 1 477 319 2           # 班级: 新建 (the editor: one row of five, seats user1..user3)
+    hand 1 753 290 0.5         # 班级名称
+    keys 1 "Class 8"
+    snap 1 editor
+    hand 1 641 731 2           # 保存
+    hand 1 785 330 0.5         # 密码
+    keys 1 pw8
+    press 1 Return
+    hand 1 529 369 3           # the team's 上课
+    snap 1 class
+    for i in $(seq 2 $((seats + 1))); do
+        program_host "$i" "$seat_cores"
+        hand "$i" 1001 433 3   # launcher: 协作 (the seat looks for teachers)
+        sleep 4
+        snap "$i" found
+        hand "$i" 737 356 3    # 连接 on the teacher found (the seat map of the class)
+        hand "$i" $((877 + 156 * (i - 2))) 405 1   # the seat's cell: user1, user2, user3
+        hand "$i" 927 858 0.5  # 密码
+        keys "$i" pw8
+        hand "$i" 1075 858 3   # 登录
+        wait_for "$work/seat$i.err" "^seatLink login 1 " 60
+        snap "$i" login
+    done
+}
+# The film through the teacher's video page: 网络影院 with its seats (or, for LOCAL_PLAY, the page
+# alone), then 打开文件 and the film's path.
+program_film() {
+    set -euo pipefail
+    hand 1 349 306 2           # the console's 视频
+    if [ -z "$local_play" ]; then
+        hand 1 513 236 2       # 网络影院: the seat choice opens, every seat of the class ticked
+        snap 1 seats
+        hand 1 1200 737 1      # 确定
+    fi
+    hand 1 429 236 3           # 打开文件: the file dialog, its name field taking the keys
+    snap 1 dialog
+    in_host 1 env DISPLAY="$(cat "$work/display1")" xdotool type --delay 10 "$work/film.mp4"
+    sleep 0.5
+    press 1 Return
+    wait_for "$work/central.err" "^isFirstAudio" 60
+}
+export -f hand keys press snap program_host program_class program_film
+
 run_lan() {
     set -euo pipefail
     # user + system ticks of the processes of host I whose command line holds NAME.
@@ -134,36 +252,42 @@ run_lan() {
     local central_on=() seat_on=()
     [ -z "$load_cores" ] || central_on=(taskset -c "$load_cores")
     [ -z "$seat_cores" ] || seat_on=(taskset -c "$seat_cores")
-    # The central without windows, or with them on an X server of its own.
-    local platform=offscreen central_run=("$central")
-    if [ -n "$with_window" ]; then
-        platform=xcb
-        central_run=("$root/scripts/xvfb-display.sh" -s 1920x1080x24 "$central" --window)
+    local i ticked="" central_name=central_node seat_name=seat_client
+    if [ -n "$program" ]; then
+        central_name=kestranel
+        seat_name=kestranel
+        program_class
+    else
+        # The central without windows, or with them on an X server of its own.
+        local platform=offscreen central_run=("$central")
+        if [ -n "$with_window" ]; then
+            platform=xcb
+            central_run=("$root/scripts/xvfb-display.sh" -s 1920x1080x24 "$central" --window)
+        fi
+        # The central's sound server records what each of its sinks plays.
+        in_host 1 "${central_on[@]}" env HOME="$work/home1" QT_QPA_PLATFORM=$platform RECORD="$work/central-sink" \
+            RECORD_CORES="${RECORD_CORES:-}" "$root/tests/support/pulse-sinks.sh" bash -c 'for sink in sinkOne sinkTwo; do
+                    ${RECORD_CORES:+taskset -c "$RECORD_CORES"} parecord -d "$sink.monitor" --raw --format=s16le --rate=48000 --channels=1 "$RECORD.$sink.raw" &
+                done
+                exec "$@"' central \
+            "${central_run[@]}" --address "$HOST_SUBNET.1" --password pw --seconds 3600 --rows 4 --columns 8 \
+            --commands "$work/commands" > "$work/central.out" 2> "$work/central.err" &
+        wait_for "$work/central.out" "^chart [0-9a-f]{96}$" 40
+        for i in $(seq 2 $((seats + 1))); do
+            mkdir -p "$work/home$i"
+            in_host "$i" "${seat_on[@]}" env HOME="$work/home$i" QT_QPA_PLATFORM=xcb "$root/tests/support/pulse-sinks.sh" \
+                bash -c 'if [ -n "${SEAT_SINK_LATENCY_MS:-}" ]; then
+                        parecord -d @DEFAULT_MONITOR@ --latency-msec="$SEAT_SINK_LATENCY_MS" --raw /dev/null &
+                    fi
+                    exec "$@"' seat \
+                "$root/scripts/xvfb-display.sh" -s 1280x720x24 "$seat" --password pw --seconds 3600 --live \
+                > "$work/seat$i.out" 2> "$work/seat$i.err" &
+            wait_for "$work/central.out" "^login [0-9]+ [0-9]+ from $HOST_SUBNET.$i\b" 60
+            ticked="$ticked $(sed -n "s/^login \([0-9]*\) \([0-9]*\) from $HOST_SUBNET.$i\b.*/\1,\2/p" "$work/central.out" | head -1)"
+        done
+        wait_for "$work/central.out" "^live sound devices [1-9]" 120
+        for i in $(seq 2 $((seats + 1))); do wait_for "$work/seat$i.out" "^live sound devices [1-9]" 120; done
     fi
-    # The central's sound server records what each of its sinks plays.
-    in_host 1 "${central_on[@]}" env HOME="$work/home1" QT_QPA_PLATFORM=$platform RECORD="$work/central-sink" \
-        RECORD_CORES="${RECORD_CORES:-}" "$root/tests/support/pulse-sinks.sh" bash -c 'for sink in sinkOne sinkTwo; do
-                ${RECORD_CORES:+taskset -c "$RECORD_CORES"} parecord -d "$sink.monitor" --raw --format=s16le --rate=48000 --channels=1 "$RECORD.$sink.raw" &
-            done
-            exec "$@"' central \
-        "${central_run[@]}" --address "$HOST_SUBNET.1" --password pw --seconds 3600 --rows 4 --columns 8 \
-        --commands "$work/commands" > "$work/central.out" 2> "$work/central.err" &
-    wait_for "$work/central.out" "^chart [0-9a-f]{96}$" 40
-    local i ticked=""
-    for i in $(seq 2 $((seats + 1))); do
-        mkdir -p "$work/home$i"
-        in_host "$i" "${seat_on[@]}" env HOME="$work/home$i" QT_QPA_PLATFORM=xcb "$root/tests/support/pulse-sinks.sh" \
-            bash -c 'if [ -n "${SEAT_SINK_LATENCY_MS:-}" ]; then
-                    parecord -d @DEFAULT_MONITOR@ --latency-msec="$SEAT_SINK_LATENCY_MS" --raw /dev/null &
-                fi
-                exec "$@"' seat \
-            "$root/scripts/xvfb-display.sh" -s 1280x720x24 "$seat" --password pw --seconds 3600 --live \
-            > "$work/seat$i.out" 2> "$work/seat$i.err" &
-        wait_for "$work/central.out" "^login [0-9]+ [0-9]+ from $HOST_SUBNET.$i\b" 60
-        ticked="$ticked $(sed -n "s/^login \([0-9]*\) \([0-9]*\) from $HOST_SUBNET.$i\b.*/\1,\2/p" "$work/central.out" | head -1)"
-    done
-    wait_for "$work/central.out" "^live sound devices [1-9]" 120
-    for i in $(seq 2 $((seats + 1))); do wait_for "$work/seat$i.out" "^live sound devices [1-9]" 120; done
     # The busy loops end with the run, however it ends.
     busy=""
     trap '[ -z "$busy" ] || kill $busy 2>/dev/null || true' EXIT
@@ -173,7 +297,9 @@ run_lan() {
             busy="$busy $!"
         done
     fi
-    if [ -n "$local_play" ]; then
+    if [ -n "$program" ]; then
+        program_film
+    elif [ -n "$local_play" ]; then
         echo "live local $work/film.mp4" >> "$work/commands"
         wait_for "$work/central.out" "^live local playing 1 " 30
     else
@@ -190,14 +316,20 @@ run_lan() {
     fi
     sleep 2
     local c0 c1 t0 t1 window=$((seconds - 6))
-    c0=$(ticks 1 central_node); t0=$(date +%s%N)
-    for i in $(seq 2 $((seats + 1))); do echo "$(ticks "$i" seat_client)" > "$work/s0.$i"; done
+    c0=$(ticks 1 "$central_name"); t0=$(date +%s%N)
+    for i in $(seq 2 $((seats + 1))); do echo "$(ticks "$i" "$seat_name")" > "$work/s0.$i"; done
     sleep "$window"
-    c1=$(ticks 1 central_node); t1=$(date +%s%N)
-    for i in $(seq 2 $((seats + 1))); do echo "$(ticks "$i" seat_client)" > "$work/s1.$i"; done
+    c1=$(ticks 1 "$central_name"); t1=$(date +%s%N)
+    for i in $(seq 2 $((seats + 1))); do echo "$(ticks "$i" "$seat_name")" > "$work/s1.$i"; done
+    [ -z "$program" ] || snap 1 playing
     sleep 6
     [ -z "$holder" ] || wait "$holder" || echo "the seat's stops did not all run"
-    if [ -n "$local_play" ]; then
+    if [ -n "$program" ]; then
+        # The film has ended on the teacher's page; the cinema ends by its button.
+        wait_for "$work/central.err" "^playFinished" 30
+        [ -n "$local_play" ] || hand 1 597 236 2   # 结束影院
+        snap 1 ended
+    elif [ -n "$local_play" ]; then
         wait_for "$work/central.out" "^live local playing 0 " 30
     else
         echo "live end" >> "$work/commands"
@@ -207,8 +339,10 @@ run_lan() {
     busy=""
     sleep 2
     echo "$c0 $c1 $t0 $t1" > "$work/window"
-    echo quit >> "$work/commands"
-    sleep 3
+    if [ -z "$program" ]; then
+        echo quit >> "$work/commands"
+        sleep 3
+    fi
     kill $(for i in $(seq 1 $((seats + 1))); do ip netns pids "h$i"; done) 2>/dev/null || true
     wait 2>/dev/null || true
 }
@@ -218,7 +352,8 @@ echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg); seats' sinks kept a
 [ -z "$holds" ] || echo "h$hold_seat's seat_client stopped and resumed: $holds (second:length)"
 if [ -n "$load_cores" ]; then
     echo "central on cores $load_cores with $busy_loops busy loops beside it from the play's start;" \
-        "seats on cores ${seat_cores:-any}; central $([ -n "$with_window" ] && echo "with" || echo "without") its windows;" \
+        "seats on cores ${seat_cores:-any}; central $([ -n "$program" ] && echo "and seats: the program itself, driven through its windows" ||
+            { [ -n "$with_window" ] && echo "with its windows" || echo "without its windows"; });" \
         "$([ -n "$local_play" ] && echo "local play on the central (no broadcast)" || echo "broadcast")"
 fi
 "$root/scripts/lan.sh" -n $((seats + 1)) -- bash -c run_lan
@@ -237,11 +372,11 @@ for i in $(seq 2 $((seats + 1))); do
         'BEGIN { printf "%s CPU (receive, decode, play with sound): %.1f %% of a core\n", h, (b - a) / hz / s * 100 }'
     grep '^live summary' "$work/seat$i.out" | head -1 | sed "s/^/h$i /" || true
 done
-python3 - "$work" "$seats" "$local_play" <<'PY'
-import glob, os, struct, sys
-work, seats = sys.argv[1], int(sys.argv[2])
-# A local play sends nothing: the seats have no figures.
-if sys.argv[3]:
+python3 - "$work" "$seats" "$local_play" "$program" <<'PY'
+import glob, os, re, struct, sys
+work, seats, program = sys.argv[1], int(sys.argv[2]), sys.argv[4]
+# A local play sends nothing: the seats have no figures; nor do the program's seats print any.
+if sys.argv[3] or program:
     seats = 0
 def pct(values, p):
     values = sorted(values)
@@ -419,6 +554,25 @@ if best:
               ", ".join(f"{n * 10} ms at {first / 100:.2f} s" for n, first in longest))
 else:
     print("central's sink: no sound recorded")
+# The program's own log: each time the teacher's sound output ran dry (the sound server's underflow
+# as Qt tells it: a line, then a count every 5 s) from the film's first sound to the output's close;
+# the counts still pending at the close are written with it.
+if program and os.path.exists(f"{work}/central.err"):
+    dry, state = 0, "before"
+    for line in open(f"{work}/central.err", errors="replace"):
+        if state == "before" and line.startswith("isFirstAudio"):
+            state = "playing"
+        elif state == "playing" and line.startswith("AudioSpeaker stateChanged StoppedState"):
+            state = "closed"
+        elif state != "before" and line.startswith("playFinished"):
+            break
+        if state != "before" and line.startswith("AudioSpeaker stateChanged IdleState from output"):
+            more = re.search(r": ([0-9]+) more in", line)
+            if more:
+                dry += int(more.group(1))
+            elif state == "playing":
+                dry += 1
+    print(f"central's output ran dry {dry} times from the film's first sound to its end (the program's log)")
 stats = [line.split() for line in open(f"{work}/central.out") if line.startswith("live stats ")]
 if stats:
     w = stats[-1]
