@@ -567,6 +567,11 @@ private slots:
     // 0.3 s from 50 ms on the clock. Left out only 50 ms before its time (as with a 100 ms
     // output), it would wait until 250 ms, and an output that ran dry would play on up to its
     // whole length behind the pictures.
+    // The output is filled as far as it has room, ahead of the clock, not only with the sound due
+    // within its length less the 50 ms: a sound server takes all but two of its 20 ms requests
+    // from an output at a time (260 ms of 300), and an output that holds less than that when the
+    // server next takes is heard with a hole each time. Read on the play thread at each of its
+    // passes while the clock stands at the start.
     void steadyPaceLeavesOutWhatAFullOutputPlaysLate()
     {
         struct Watcher : SteppedWatcher
@@ -578,8 +583,27 @@ private slots:
         const auto resume = qScopeGuard([] { suspendSinks(false); });
         MediaPlayer player;
         watcher.pace(player);
+        const AudioSpeaker *speaker = player.audioSpeaker();
+        std::atomic<qint64> heldUs{0}; // the most the output held at the start
+        player.setClockSource([&watcher, &heldUs, speaker] {
+            const qint64 us = watcher.clockUs.load();
+            watcher.readUs = us;
+            if (us == Watcher::StartUs)
+                heldUs = std::max(heldUs.load(), speaker->bufferedUSecs());
+            return us;
+        });
         openAndPlay(player);
         QTRY_VERIFY_WITH_TIMEOUT(watcher.pictured.load(), 10000);
+        const qint64 outputUs = qint64(speaker->chunkBytes()) * 1000000
+            / (qint64(speaker->sampleRate()) * speaker->channelCount() * (speaker->sampleFormatIsFloat() ? 4 : 2));
+        const qint64 takenUs = outputUs - 2 * 20000;
+        QTRY_VERIFY2_WITH_TIMEOUT(heldUs.load() > takenUs + 2 * 10000,
+                                  qPrintable(QStringLiteral("the output held %1 ms of %2 ms at the start; the server "
+                                                            "takes %3 ms at a time")
+                                                 .arg(heldUs.load() / 1000)
+                                                 .arg(outputUs / 1000)
+                                                 .arg(takenUs / 1000)),
+                                  10000);
         watcher.runTo(player, 150, 250);
         if (QTest::currentTestFailed())
             return;
