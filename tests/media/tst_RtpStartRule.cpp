@@ -11,8 +11,7 @@ constexpr qint64 Lead = 500;
 
 // When a seat's player starts the live video's clock, on its own clock stepped to just before and
 // just after each limit: sound half a second after its first packet came or once half a second of
-// it waits (never both in a row), pictures or sound alone after waiting a little for the other; and
-// when a running player starts over after a stretch its stores no longer hold.
+// it waits (never both in a row), pictures or sound alone after waiting a little for the other.
 class tst_RtpStartRule : public QObject
 {
     Q_OBJECT
@@ -112,29 +111,6 @@ private slots:
         if (startsNow)
             QCOMPARE(start.at, at);
         QCOMPARE(start.inMs, inMs);
-    }
-
-    void startsOver_data()
-    {
-        // Since when the player's next sound waits for the clock with its speaker empty (-1: it
-        // does not), and now, on the player's clock (ms).
-        QTest::addColumn<qint64>("dryWaitSince");
-        QTest::addColumn<qint64>("now");
-        QTest::addColumn<bool>("over");
-        QTest::newRow("not waiting: plays on") << qint64(-1) << qint64(90000) << false;
-        QTest::newRow("waited 499 ms: a late repair may still come") << qint64(10000) << qint64(10499) << false;
-        QTest::newRow("waited 500 ms, the store's depth: starts over") << qint64(10000) << qint64(10500) << true;
-        QTest::newRow("held up a minute: starts over") << qint64(10000) << qint64(70000) << true;
-    }
-
-    // A running player whose next sound waits behind what it played, with nothing left in its
-    // speaker, for as long as the store waits for a lost packet, starts over from what comes next.
-    void startsOver()
-    {
-        QFETCH(qint64, dryWaitSince);
-        QFETCH(qint64, now);
-        QFETCH(bool, over);
-        QCOMPARE(RtpStartRule::startsOver(now, dryWaitSince, Lead), over);
     }
 };
 

@@ -332,237 +332,99 @@ void RtpPlayer::noteSoundWritten(qint64 nowUs, qint64 bufferedUs, const AudioBlo
     track.endUs = nowUs + std::max<qint64>(0, bufferedUs) + block.durationUs;
 }
 
+// What the play loop holds from one turn to the next.
+struct RtpPlayer::Play
+{
+    Play(int sampleRate, int sampleFormat, int channelCount)
+        : bytesPerSample(sampleFormat == 3 ? 4 : 2), channels(std::max(1, channelCount)),
+          chunkSamples(std::max(1, sampleRate / 10))
+    {
+        clock->init(sampleRate);
+        local.start();
+    }
+    ~Play()
+    {
+        delete video;
+        delete following;
+        delete audio;
+    }
+
+    const int bytesPerSample;
+    const int channels;
+    int chunkSamples;
+    std::unique_ptr<MediaClocker> clock = std::make_unique<MediaClocker>();
+    // The player's own time (us, ms).
+    QElapsedTimer local;
+    qint64 nowUs() const { return local.nsecsElapsed() / 1000; }
+    qint64 nowMs() const { return local.elapsed(); }
+    RawVideoFrame *video = nullptr;
+    // The decoded picture after `video`, taken early to see whether `video` is late already.
+    RawVideoFrame *following = nullptr;
+    PcmChunk *audio = nullptr;
+    int offset = 0; // of the next block in `audio`
+    AudioBlock block;
+    bool blockBuilt = false;
+    double runningPts = 0;
+    qint64 videoArrived = -1;
+    qint64 audioArrived = -1;
+    bool processedSeen = false;
+    SoundTrack track;
+    RtpStartOver over{SoundLeadMs, PacketMs};
+};
+
 void RtpPlayer::run()
 {
     const ThreadEndMark::Scope endScope(m_endMark);
-    auto clock = std::make_unique<MediaClocker>();
-    clock->init(m_sampleRate);
-    int chunkSamples = std::max(1, m_sampleRate / 10);
+    Play play(m_sampleRate, m_sampleFormat, m_channels);
     m_audioSpeaker->setChunkMs(SpeakerMs);
     m_audioSpeaker->setStarted(true);
     if (m_audioSpeaker->openOutput())
-        chunkSamples = m_audioSpeaker->sliceFrames(chunkSamples);
+        play.chunkSamples = m_audioSpeaker->sliceFrames(play.chunkSamples);
     if (m_videoRing)
         m_videoThread = std::thread([this] { videoLoop(); });
     if (m_audioRing)
         m_audioThread = std::thread([this] { audioLoop(); });
 
-    RawVideoFrame *video = nullptr;
-    // The decoded picture after `video`, taken early to see whether `video` is late already.
-    RawVideoFrame *following = nullptr;
-    PcmChunk *audio = nullptr;
-    int offset = 0;
-    AudioBlock block;
-    bool blockBuilt = false;
-    double runningPts = 0;
-    QElapsedTimer local;
-    local.start();
-    qint64 videoArrived = -1;
-    qint64 audioArrived = -1;
-    bool processedSeen = false;
-    SoundTrack track;
-    // Starting over after a stretch the stores no longer hold (RtpStartRule::startsOver): the
-    // player drops the sound and pictures it holds up to the newest less the lead (what waited
-    // behind the stretch would overflow its rings again as the stream goes on), then starts its
-    // clock again as at the start.
-    enum class Over { No, Dropping, Waiting };
-    Over over = Over::No;
-    qint64 dryWaitSinceMs = -1; // since when the sound after a hole waits for the clock, nothing written
-    double overFromPts = 0;     // where the sound written before the stretch ends
-    const int bytesPerSample = m_sampleFormat == 3 ? 4 : 2;
-    const int channels = std::max(1, m_channels);
-
     for (;;) {
         const std::uint64_t seen = m_decodedSignal.generation();
         if (!m_started.load())
             break;
-        bool wrote = false;
-        if (!video) {
-            video = following ? following : m_decodedVideo->pop();
-            following = nullptr;
-            if (video && videoArrived < 0)
-                videoArrived = local.elapsed();
-        }
-        if (!audio) {
-            audio = m_decodedAudio->pop();
-            if (audio && audioArrived < 0)
-                audioArrived = local.elapsed();
-        }
+        takeDecoded(play);
         const qint64 processed = m_audioSpeaker->processedUSecs();
         const qint64 buffered = m_audioSpeaker->bufferedUSecs();
-        if (processed != 0) {
-            processedSeen = true;
-        } else if (processedSeen) {
-            clock->init(m_sampleRate);
-            qCDebug(lcRtpPlayer) << "processedUSecs zero";
-            processedSeen = false;
-        }
-        if (over == Over::Dropping) {
-            // What is older than the newest decoded sound less the lead goes, until no more than
-            // the lead waits before the decoder: the rest of what the player holds is the newest.
-            const bool fewWaiting = !m_audioRing || m_audioRing->count() <= int(SoundLeadMs / PacketMs);
-            const double keepFrom = m_decodedEndPts.load() - double(SoundLeadMs);
-            while (audio && audio->pts + audio->duration <= keepFrom) {
-                delete audio;
-                audio = m_decodedAudio->pop();
-                offset = 0;
-                blockBuilt = false;
-            }
-            delete following;
-            following = nullptr;
-            while (video && video->pts < keepFrom) {
-                delete video;
-                video = m_decodedVideo->pop();
-            }
-            if (fewWaiting) {
-                over = Over::Waiting;
-                videoArrived = video ? local.elapsed() : -1;
-                audioArrived = audio ? local.elapsed() : -1;
-                continue;
-            }
+        followOutputRestart(play, processed);
+        if (play.over.phase() == RtpStartOver::Phase::Dropping) {
             // The decoder's next chunk, stop and a bounded nap end the wait.
-            m_decodedSignal.waitFor(seen, std::chrono::milliseconds(std::min<qint64>(10, m_idleBound.count())));
+            if (!dropBehindStretch(play))
+                m_decodedSignal.waitFor(seen, std::chrono::milliseconds(std::min<qint64>(10, m_idleBound.count())));
             continue;
         }
-        // Pictures still behind the sound once the player started over are left out.
-        if (over == Over::Waiting && video && audio && video->pts < audio->pts - LatePictureMs) {
-            delete video;
-            video = nullptr;
-            videoArrived = -1;
+        if (play.over.phase() == RtpStartOver::Phase::Waiting && leavePictureBehindSound(play))
             continue;
-        }
-        // Until the clock may start without new input; -1: only new input can start it.
-        qint64 startInMs = -1;
-        if (!clock->isStarted() || over == Over::Waiting) {
-            RtpStartRule::Seen seen;
-            seen.nowMs = local.elapsed();
-            seen.firstPictureMs = videoArrived;
-            seen.firstSoundMs = audioArrived;
-            seen.pictureWaiting = video != nullptr;
-            seen.picturePts = video ? video->pts : 0;
-            seen.soundWaiting = audio != nullptr;
-            seen.soundPts = audio ? audio->pts : 0;
-            seen.soundEndPts = m_decodedEndPts.load();
-            seen.picturesStored = m_videoStock && m_videoStock->hasData();
-            seen.soundStored = m_audioStock && m_audioStock->hasData();
-            const RtpStartRule::Start start = RtpStartRule::decide(seen, SoundLeadMs);
-            if (start.now && over == Over::Waiting) {
-                clock->restartAt(start.at);
-                over = Over::No;
-                const qint64 silentMs = track.endUs >= 0 ? local.elapsed() - track.endUs / 1000 : 0;
-                m_log.write("rtp player skipped", QStringLiteral("its stream"),
-                            QStringLiteral("%1 ms it no longer held (silent %2 ms)")
-                                .arg(std::max<qint64>(0, std::llround(start.at - overFromPts)))
-                                .arg(std::max<qint64>(0, silentMs)));
-            } else if (start.now) {
-                clock->start(start.at);
-            }
-            startInMs = start.inMs;
-        }
-        if (clock->isStarted() && over == Over::No) {
-            const double now = clock->position(processed - buffered);
-            // Every block the speaker has room for goes in this turn, before any picture: at one
-            // block a turn the speaker would be fed no faster than the turns come, and on a loaded
-            // machine a turn that also hands a picture over takes longer than a block lasts.
-            for (int blocks = 0; audio && blocks < MaxBlocksPerTurn; ++blocks) {
-                if (!blockBuilt) {
-                    block.bytes = std::min(chunkSamples * channels * bytesPerSample, audio->size - offset);
-                    block.samples = block.bytes / channels / bytesPerSample;
-                    block.durationUs = std::llround(double(block.samples) * 1000000.0 / m_sampleRate);
-                    if (offset > 0) {
-                        block.pts = runningPts;
-                    } else {
-                        runningPts = audio->pts;
-                        block.pts = audio->pts;
-                    }
-                    blockBuilt = true;
-                }
-                if (m_audioSpeaker->bytesFree() <= block.bytes)
-                    break;
-                if (clock->audioDue(block) <= 0) {
-                    // Sound after a hole in what was written, waiting for the clock while
-                    // nothing is written: the output plays out what it holds, or keeps it.
-                    const bool dryWait = !wrote && track.startUs >= 0 && block.pts - track.endPts >= ContiguousMs;
-                    if (!dryWait)
-                        dryWaitSinceMs = -1;
-                    else if (dryWaitSinceMs < 0)
-                        dryWaitSinceMs = local.elapsed();
-                    break;
-                }
-                dryWaitSinceMs = -1;
-                m_volumeControl->process(audio->data + offset, block.bytes);
-                if (m_audioSpeaker->write(audio->data + offset, block.bytes) > 0 && m_soundTap)
-                    m_soundTap(audio->data + offset, block.bytes, block.pts);
-                // The first block of a turn follows what the speaker held at its start.
-                noteSoundWritten(local.nsecsElapsed() / 1000, buffered, block, !wrote, track);
-                offset += block.bytes;
-                runningPts += double(block.durationUs) / 1000.0;
-                blockBuilt = false;
-                wrote = true;
-                if (offset >= audio->size) {
-                    delete audio;
-                    audio = m_decodedAudio->pop();
-                    offset = 0;
-                }
-            }
-            // A picture that is a quarter of a second behind and whose successor is due as
-            // well is dropped rather than shown after its time. So the pictures catch up with the
-            // sound when the view or the decoder was held up, instead of running that far behind
-            // it for the rest of the stream; a short burst is still shown whole.
-            while (video && video->pts < now - LatePictureMs) {
-                if (!following)
-                    following = m_decodedVideo->pop();
-                if (!following || following->pts > now)
-                    break;
-                delete video;
-                video = following;
-                following = nullptr;
-                ++m_latePictures;
-            }
-            if (!audio)
-                dryWaitSinceMs = -1;
-            if (RtpStartRule::startsOver(local.elapsed(), dryWaitSinceMs, SoundLeadMs)) {
-                over = Over::Dropping;
-                overFromPts = track.endPts;
-                dryWaitSinceMs = -1;
-                blockBuilt = false;
-                continue;
-            }
-            if (video && m_presentRing->hasRoom() && clock->videoDue(video->pts) > 0) {
-                m_presentRing->push(video);
-                video = nullptr;
-                emit presented();
-                continue;
-            }
-            if (wrote)
-                continue;
-            // Nothing pending, or only a picture waiting for the view to take the one shown: new
-            // input, the view's take and stop all notify.
-            if (!audio && (!video || !m_presentRing->hasRoom())) {
+        const qint64 startInMs = startClock(play);
+        if (!play.clock->isStarted() || play.over.phase() != RtpStartOver::Phase::Playing) {
+            if (startInMs > 0)
+                m_decodedSignal.waitFor(seen, std::chrono::milliseconds(std::min<qint64>(startInMs, m_idleBound.count())));
+            else
                 m_decodedSignal.waitFor(seen, m_idleBound);
-                continue;
-            }
-            // Sleep until the pending picture or sound may be due, or the device has played enough
-            // to take the pending sound; new input and stop end the sleep earlier.
-            double waitMs = PlayerLongestDueWaitMs;
-            if (video && m_presentRing->hasRoom())
-                waitMs = std::min(waitMs, video->pts - now);
-            if (audio && blockBuilt) {
-                const int freeBytes = m_audioSpeaker->bytesFree();
-                const int frameBytes = channels * bytesPerSample;
-                if (freeBytes <= block.bytes)
-                    waitMs = std::min(waitMs, AudioSpeaker::roomWaitMs(block.bytes, freeBytes, frameBytes, m_sampleRate));
-                else
-                    waitMs = std::min(waitMs, block.pts - now);
-            }
-            m_decodedSignal.waitFor(
-                seen, std::chrono::microseconds(qint64(std::clamp(waitMs, 0.5, PlayerLongestDueWaitMs) * 1000)));
             continue;
         }
-        if (startInMs > 0)
-            m_decodedSignal.waitFor(seen, std::chrono::milliseconds(std::min<qint64>(startInMs, m_idleBound.count())));
-        else
-            m_decodedSignal.waitFor(seen, m_idleBound);
+        const double now = play.clock->position(processed - buffered);
+        // Every block the speaker has room for goes in this turn, before any picture: at one block
+        // a turn the speaker would be fed no faster than the turns come, and on a loaded machine a
+        // turn that also hands a picture over takes longer than a block lasts.
+        RtpStartOver::Turn turn = writeSound(play, buffered);
+        leaveOutLatePictures(play, now);
+        turn.nowMs = play.nowMs();
+        turn.soundWaiting = play.audio != nullptr;
+        if (play.over.played(turn)) {
+            play.blockBuilt = false;
+            continue;
+        }
+        if (presentPicture(play))
+            continue;
+        if (!turn.wrote)
+            waitUntilDue(play, seen, now);
     }
 
     if (m_videoThread.joinable())
@@ -572,7 +434,199 @@ void RtpPlayer::run()
     m_log.flushAll();
     m_audioSpeaker->closeOutput();
     m_audioSpeaker->setStarted(false);
-    delete video;
-    delete following;
-    delete audio;
+}
+
+void RtpPlayer::takeDecoded(Play &play)
+{
+    if (!play.video) {
+        play.video = play.following ? play.following : m_decodedVideo->pop();
+        play.following = nullptr;
+        if (play.video && play.videoArrived < 0)
+            play.videoArrived = play.nowMs();
+    }
+    if (!play.audio) {
+        play.audio = m_decodedAudio->pop();
+        if (play.audio && play.audioArrived < 0)
+            play.audioArrived = play.nowMs();
+    }
+}
+
+void RtpPlayer::followOutputRestart(Play &play, qint64 processed)
+{
+    // An output whose played length went back to zero started again: the clock's anchors on it
+    // no longer hold.
+    if (processed != 0) {
+        play.processedSeen = true;
+    } else if (play.processedSeen) {
+        play.clock->init(m_sampleRate);
+        qCDebug(lcRtpPlayer) << "processedUSecs zero";
+        play.processedSeen = false;
+    }
+}
+
+bool RtpPlayer::dropBehindStretch(Play &play)
+{
+    // What is older than the newest decoded sound less the lead goes, until no more than the lead
+    // waits before the decoder: the rest of what the player holds is the newest.
+    const int packetsWaiting = m_audioRing ? m_audioRing->count() : -1;
+    const double keepFrom = play.over.keepFrom(m_decodedEndPts.load());
+    while (play.audio && play.audio->pts + play.audio->duration <= keepFrom) {
+        delete play.audio;
+        play.audio = m_decodedAudio->pop();
+        play.offset = 0;
+        play.blockBuilt = false;
+    }
+    delete play.following;
+    play.following = nullptr;
+    while (play.video && play.video->pts < keepFrom) {
+        delete play.video;
+        play.video = m_decodedVideo->pop();
+    }
+    if (!play.over.dropped(packetsWaiting))
+        return false;
+    play.videoArrived = play.video ? play.nowMs() : -1;
+    play.audioArrived = play.audio ? play.nowMs() : -1;
+    return true;
+}
+
+bool RtpPlayer::leavePictureBehindSound(Play &play)
+{
+    // Pictures still behind the sound once the player started over are left out.
+    if (!play.video || !play.audio || play.video->pts >= play.audio->pts - LatePictureMs)
+        return false;
+    delete play.video;
+    play.video = nullptr;
+    play.videoArrived = -1;
+    return true;
+}
+
+qint64 RtpPlayer::startClock(Play &play)
+{
+    const bool again = play.over.phase() == RtpStartOver::Phase::Waiting;
+    if (play.clock->isStarted() && !again)
+        return -1;
+    RtpStartRule::Seen seen;
+    seen.nowMs = play.nowMs();
+    seen.firstPictureMs = play.videoArrived;
+    seen.firstSoundMs = play.audioArrived;
+    seen.pictureWaiting = play.video != nullptr;
+    seen.picturePts = play.video ? play.video->pts : 0;
+    seen.soundWaiting = play.audio != nullptr;
+    seen.soundPts = play.audio ? play.audio->pts : 0;
+    seen.soundEndPts = m_decodedEndPts.load();
+    seen.picturesStored = m_videoStock && m_videoStock->hasData();
+    seen.soundStored = m_audioStock && m_audioStock->hasData();
+    const RtpStartRule::Start start = RtpStartRule::decide(seen, SoundLeadMs);
+    if (start.now && again) {
+        play.clock->restartAt(start.at);
+        const qint64 skippedMs = play.over.restarted(start.at);
+        const qint64 silentMs = play.track.endUs >= 0 ? play.nowMs() - play.track.endUs / 1000 : 0;
+        m_log.write("rtp player skipped", QStringLiteral("its stream"),
+                    QStringLiteral("%1 ms it no longer held (silent %2 ms)")
+                        .arg(skippedMs)
+                        .arg(std::max<qint64>(0, silentMs)));
+    } else if (start.now) {
+        play.clock->start(start.at);
+    }
+    return start.inMs;
+}
+
+RtpStartOver::Turn RtpPlayer::writeSound(Play &play, qint64 buffered)
+{
+    RtpStartOver::Turn turn;
+    turn.writtenBefore = play.track.startUs >= 0;
+    turn.writtenEndPts = play.track.endPts;
+    AudioBlock &block = play.block;
+    for (int blocks = 0; play.audio && blocks < MaxBlocksPerTurn; ++blocks) {
+        if (!play.blockBuilt) {
+            block.bytes = std::min(play.chunkSamples * play.channels * play.bytesPerSample, play.audio->size - play.offset);
+            block.samples = block.bytes / play.channels / play.bytesPerSample;
+            block.durationUs = std::llround(double(block.samples) * 1000000.0 / m_sampleRate);
+            if (play.offset > 0) {
+                block.pts = play.runningPts;
+            } else {
+                play.runningPts = play.audio->pts;
+                block.pts = play.audio->pts;
+            }
+            play.blockBuilt = true;
+        }
+        turn.heldByClock = false;
+        turn.nextPts = block.pts;
+        if (m_audioSpeaker->bytesFree() <= block.bytes)
+            break;
+        if (play.clock->audioDue(block) <= 0) {
+            turn.heldByClock = true;
+            break;
+        }
+        unsigned char *data = play.audio->data + play.offset;
+        m_volumeControl->process(data, block.bytes);
+        if (m_audioSpeaker->write(data, block.bytes) > 0 && m_soundTap)
+            m_soundTap(data, block.bytes, block.pts);
+        // The first block of a turn follows what the speaker held at its start.
+        noteSoundWritten(play.nowUs(), buffered, block, !turn.wrote, play.track);
+        play.offset += block.bytes;
+        play.runningPts += double(block.durationUs) / 1000.0;
+        play.blockBuilt = false;
+        turn.wrote = true;
+        if (play.offset >= play.audio->size) {
+            delete play.audio;
+            play.audio = m_decodedAudio->pop();
+            play.offset = 0;
+        }
+    }
+    return turn;
+}
+
+void RtpPlayer::leaveOutLatePictures(Play &play, double now)
+{
+    // A picture that is a quarter of a second behind and whose successor is due as well is dropped
+    // rather than shown after its time. So the pictures catch up with the sound when the view or the
+    // decoder was held up, instead of running that far behind it for the rest of the stream; a short
+    // burst is still shown whole.
+    while (play.video && play.video->pts < now - LatePictureMs) {
+        if (!play.following)
+            play.following = m_decodedVideo->pop();
+        if (!play.following || play.following->pts > now)
+            break;
+        delete play.video;
+        play.video = play.following;
+        play.following = nullptr;
+        ++m_latePictures;
+    }
+}
+
+bool RtpPlayer::presentPicture(Play &play)
+{
+    if (!play.video || !m_presentRing->hasRoom() || play.clock->videoDue(play.video->pts) <= 0)
+        return false;
+    m_presentRing->push(play.video);
+    play.video = nullptr;
+    emit presented();
+    return true;
+}
+
+void RtpPlayer::waitUntilDue(Play &play, std::uint64_t seen, double now)
+{
+    // Nothing pending, or only a picture waiting for the view to take the one shown: new input, the
+    // view's take and stop all notify.
+    if (!play.audio && (!play.video || !m_presentRing->hasRoom())) {
+        m_decodedSignal.waitFor(seen, m_idleBound);
+        return;
+    }
+    // Sleep until the pending picture or sound may be due, or the device has played enough to take
+    // the pending sound; new input and stop end the sleep earlier.
+    double waitMs = PlayerLongestDueWaitMs;
+    if (play.video && m_presentRing->hasRoom())
+        waitMs = std::min(waitMs, play.video->pts - now);
+    if (play.audio && play.blockBuilt) {
+        const AudioBlock &block = play.block;
+        const int freeBytes = m_audioSpeaker->bytesFree();
+        const int frameBytes = play.channels * play.bytesPerSample;
+        if (freeBytes <= block.bytes)
+            waitMs = std::min(waitMs, AudioSpeaker::roomWaitMs(block.bytes, freeBytes, frameBytes, m_sampleRate));
+        else
+            waitMs = std::min(waitMs, block.pts - now);
+    }
+    m_decodedSignal.waitFor(seen,
+                            std::chrono::microseconds(qint64(std::clamp(waitMs, 0.5, PlayerLongestDueWaitMs) * 1000)));
 }

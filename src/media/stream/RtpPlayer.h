@@ -4,6 +4,7 @@
 #include "net/base/RingQueue.h"
 #include "net/base/ThreadEndMark.h"
 #include "net/base/WorkSignal.h"
+#include "media/stream/RtpStartOver.h"
 
 #include <QThread>
 
@@ -97,6 +98,27 @@ private:
     void videoLoop();
     void audioLoop();
     struct SoundTrack;
+    // The play loop's steps, on the player's thread, over what the loop holds between turns.
+    struct Play;
+    // Takes the next decoded picture and sound when none waits, noting when the first came.
+    void takeDecoded(Play &play);
+    // An output whose played length went back to zero started again: the clock forgets its anchors.
+    void followOutputRestart(Play &play, qint64 processed);
+    // Starting over: drops what is behind the newest less the lead; true once it waits to start.
+    bool dropBehindStretch(Play &play);
+    // Starting over: leaves out a picture still behind the sound; true when it did.
+    bool leavePictureBehindSound(Play &play);
+    // Starts the clock, or starts it again after a start-over, when RtpStartRule says; returns
+    // when to look again (ms, -1: only new input can start it).
+    qint64 startClock(Play &play);
+    // Writes every block of sound that is due and has room; what the turn saw of the sound.
+    RtpStartOver::Turn writeSound(Play &play, qint64 buffered);
+    // Leaves out pictures that are late while the one after them is due already.
+    void leaveOutLatePictures(Play &play, double now);
+    // Hands the waiting picture to the view when it is due and the view has room; true when it did.
+    bool presentPicture(Play &play);
+    // Sleeps until the waiting picture or sound may be due, or new input, a take or stop.
+    void waitUntilDue(Play &play, std::uint64_t seen, double now);
     // Counts a hole in the sound's timeline, and an underrun when the first block of a turn comes to
     // an empty speaker after its sound should have run out.
     void noteSoundWritten(qint64 nowUs, qint64 bufferedUs, const AudioBlock &block, bool firstOfTurn,

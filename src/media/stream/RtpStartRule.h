@@ -7,6 +7,7 @@
 // the arrival of the first sound, or from the sound that already waits behind it when the store held
 // the first packets back for as long and handed them out together. Sound without pictures, or
 // pictures without sound, wait a little for the other, longer when its store holds some already.
+// A running player starts again by the same rule after a stretch it no longer held (RtpStartOver).
 // Times of arrival and now in ms of the player's own clock; places in ms of the media timeline.
 class RtpStartRule
 {
@@ -40,16 +41,4 @@ public:
     };
 
     static Start decide(const Seen &seen, qint64 leadMs);
-
-    // Whether a running player starts over: its next sound, after a hole in what it wrote, has
-    // waited for the clock since dryWaitSinceMs (-1: it does not wait) while nothing was written.
-    // Sound that waits that long comes after a stretch the stores no longer hold (the player was
-    // held up longer than they hold, and what came meanwhile was dropped), which the clock, standing
-    // at the end of the written sound, may never reach; the lead is as long as the store waits for
-    // a lost packet. The player then drops what it holds up to the newest less the lead and starts
-    // again by decide().
-    static bool startsOver(qint64 nowMs, qint64 dryWaitSinceMs, qint64 leadMs)
-    {
-        return dryWaitSinceMs >= 0 && nowMs - dryWaitSinceMs >= leadMs;
-    }
 };
