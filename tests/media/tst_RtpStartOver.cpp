@@ -51,6 +51,14 @@ private slots:
         QTest::newRow("waited 500 ms, the store's depth: starts over")
             << 40.0 << true << qint64(10000) << qint64(10500) << true;
         QTest::newRow("held up a minute: starts over") << 40.0 << true << qint64(10000) << qint64(70000) << true;
+        // Sound that follows on what was written waits only for the output to play what it holds:
+        // an output that begins playing late holds it back as long.
+        QTest::newRow("follows on, an output that begins playing 600 ms late: plays on")
+            << 0.0 << true << qint64(10000) << qint64(10600) << false;
+        QTest::newRow("2.9 ms after the written sound, follows on: plays on")
+            << 2.9 << true << qint64(10000) << qint64(10600) << false;
+        QTest::newRow("3 ms after the written sound, a hole: starts over")
+            << 3.0 << true << qint64(10000) << qint64(10600) << true;
         // The first sound waits for the clock's start (RtpStartRule), not after a stretch.
         QTest::newRow("nothing written yet, waited a minute: plays on")
             << 40.0 << false << qint64(10000) << qint64(70000) << false;
