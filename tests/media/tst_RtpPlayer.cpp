@@ -13,7 +13,7 @@
 #include "SinkRecorder.h"
 #include "WrittenSound.h"
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -200,6 +201,58 @@ qint64 longestPauseUs(const std::vector<qint64> &pushedUs, qint64 firstStillTher
     }
     return longest;
 }
+
+// The play loop's clock, stepped by a test. The player reads it on its own thread; the test moves
+// it on only once the player has read it where it stands since it last handed a picture out and
+// since the view last took one, so that what the player does at each step does not depend on how
+// long a busy machine keeps its thread from running (at most a turn that was under way sees the
+// next step). The player must look at it while it has nothing to do: a short idle bound.
+struct SteppedPlayerClock
+{
+    static constexpr qint64 StartMs = 1000;
+    static constexpr qint64 StepMs = 5;
+    std::atomic<qint64> us{StartMs * 1000};
+    std::atomic<qint64> readUs{-1};           // what the player read last
+    std::atomic<qint64> reads{0};             // how often it read
+    std::atomic<qint64> readsAtHandOut{0};    // as it last handed a picture out
+    qint64 readsAtTake = 0;                   // as the view last took one (the test's thread)
+
+    std::function<qint64()> source()
+    {
+        return [this] {
+            const qint64 value = us.load();
+            readUs = value;
+            ++reads;
+            return value;
+        };
+    }
+    // On the player's thread, as it hands a picture out: the time it read for it (us).
+    qint64 handedOut()
+    {
+        readsAtHandOut = reads.load();
+        return readUs.load();
+    }
+    void took() { readsAtTake = reads.load(); }
+    qint64 ms() const { return us.load() / 1000; }
+    // Moves the clock on stepMs once the player has looked at it; false when it did not within 30 s.
+    bool step(qint64 stepMs)
+    {
+        QDeadlineTimer deadline(30000);
+        while (readUs.load() != us.load() || reads.load() <= std::max(readsAtTake, readsAtHandOut.load())) {
+            if (deadline.hasExpired())
+                return false;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        us += stepMs * 1000;
+        return true;
+    }
+    QString stalled() const
+    {
+        return QStringLiteral("the player last read the clock at %1 ms, it stands at %2 ms")
+            .arg(readUs.load() / 1000)
+            .arg(ms());
+    }
+};
 
 } // namespace
 
@@ -531,98 +584,91 @@ private slots:
         QTest::addColumn<int>("takeEveryMs");
         QTest::newRow("held a second: the late pictures are left out") << 1000 << 40;
         // The pictures queued meanwhile are an eighth of a second behind or less (the view holds
-        // one and the player the next): a short burst, which the view takes faster than they
-        // come, so that its own late wake-ups add no lag.
+        // one and the player the next): a short burst, which the view takes faster than they come.
         QTest::newRow("held 200 ms: every picture is shown") << 200 << 10;
     }
 
     // The view takes no picture for a while (its GUI thread was held up), then one every so
     // often: after a second the pictures it gets then are the ones due now, not the ones due a
     // second ago; after a short hold-up none is left out.
-    // Each picture is judged where the player handed it out, on the player's clock: without sound
-    // that clock runs on from the last picture shown (a picture shown late sets it back to its own
-    // time), so a picture's lag is how much later than the one before it it was handed out, less
-    // how much later its time stamp is. A view that takes a picture late (this test starved of the
-    // CPU) holds the next one back, but not behind that clock: the view is late, not the player.
-    // Only a view held longer than the player lets a picture fall behind may see pictures left
-    // out; a run in which the machine held this test that long shows nothing about the short
-    // hold-up and is run again.
+    // The player runs on a clock the test steps, and the view's hold-up and takes are on that clock
+    // too: however long a busy machine keeps the player's thread from running, it sees the time
+    // the view took its picture at. Each picture is judged where the player handed it out, on its
+    // clock: without sound that clock runs on from the last picture shown (a picture shown late
+    // sets it back to its own time), so a picture's lag is how much later than the one before it
+    // it was handed out, less how much later its time stamp is.
     void picturesStayWithTheClock()
     {
         QFETCH(int, heldMs);
         QFETCH(int, takeEveryMs);
         constexpr int Count = 60;
-        // The player leaves a picture out once it is this far behind its clock.
-        constexpr qint64 LateMs = 250;
-        const qint64 HeldMs = heldMs;
-        const auto nowUs = [] { return steadyUs(std::chrono::steady_clock::now()); };
-        for (int attempt = 1;; ++attempt) {
-            auto units = rtpPlayerPictureUnits(Count, 5000);
-            QCOMPARE(int(units.size()), Count);
-            RingQueue<MediaFrame> ring(Count + 1);
-            for (auto &unit : units)
-                QVERIFY(ring.push(unit.release()));
+        auto units = rtpPlayerPictureUnits(Count, 5000);
+        QCOMPARE(int(units.size()), Count);
+        RingQueue<MediaFrame> ring(Count + 1);
+        for (auto &unit : units)
+            QVERIFY(ring.push(unit.release()));
 
-            RtpPlayer player;
-            // When the player handed each picture to the view; the presentation ring is first in,
-            // first out, so the n-th of them is the n-th picture taken.
-            std::mutex presentedMutex;
-            std::vector<qint64> presentedUs;
-            QObject::connect(&player, &RtpPlayer::presented, &player, [&] {
-                const qint64 at = nowUs();
-                std::lock_guard<std::mutex> lock(presentedMutex);
-                presentedUs.push_back(at);
-            }, Qt::DirectConnection);
-            player.setSources(&ring, nullptr, nullptr, nullptr, 1, 48000, 1);
-            // The view's takes wake the player for the next picture.
-            player.setIdleBound(std::chrono::hours(1));
-            player.start(true);
-            std::unique_ptr<RawVideoFrame> first;
-            for (int turn = 0; turn < 1000 && !first; ++turn) {
-                QTest::qWait(5);
-                first.reset(player.takeFrame());
-            }
-            QVERIFY(first);
-            // The time stamps of the pictures taken, in order.
-            std::vector<qint64> takenPts{qint64(first->pts)};
-            QElapsedTimer shown;
-            shown.start();
-            QTest::qWait(int(HeldMs));
-            // The view's longest hold-up, as it happened.
-            qint64 lastTakeMs = 0;
-            qint64 longestHoldMs = 0;
-            while (shown.elapsed() < HeldMs + 800) {
-                QTest::qWait(takeEveryMs);
-                const qint64 takeMs = shown.elapsed();
-                std::unique_ptr<RawVideoFrame> picture(player.takeFrame());
-                longestHoldMs = std::max(longestHoldMs, takeMs - lastTakeMs);
-                lastTakeMs = takeMs;
-                if (picture)
-                    takenPts.push_back(qint64(picture->pts));
-            }
-            player.stop();
-            const int taken = int(takenPts.size()) - 1;
-            qint64 worstLag = 0;
-            {
-                std::lock_guard<std::mutex> lock(presentedMutex);
-                QVERIFY(presentedUs.size() >= takenPts.size());
-                for (size_t i = 1; i < takenPts.size(); ++i) {
-                    const qint64 lag = (presentedUs[i] - presentedUs[i - 1]) / 1000 - (takenPts[i] - takenPts[i - 1]);
-                    worstLag = std::max(worstLag, lag);
-                }
-            }
-            qInfo() << "taken" << taken << "left out" << player.latePictures() << "worst lag" << worstLag
-                    << "longest hold-up" << longestHoldMs;
-            if (HeldMs <= LateMs && longestHoldMs >= LateMs && attempt < 5) {
-                qInfo() << "the view was held" << longestHoldMs << "ms by the machine: again";
-                continue;
-            }
-            QVERIFY(taken > 0);
-            // Held up pictures run 1 s behind; left out, they are at most a quarter second behind.
-            QVERIFY2(worstLag < 450, qPrintable(QString::number(worstLag)));
-            QCOMPARE(player.latePictures() > 0, HeldMs > LateMs);
-            break;
+        RtpPlayer player;
+        SteppedPlayerClock clock;
+        player.setClockSource(clock.source());
+        // When, on its clock, the player handed each picture to the view; the presentation ring is
+        // first in, first out, so the n-th of them is the n-th picture taken.
+        std::mutex presentedMutex;
+        std::vector<qint64> presentedMs;
+        QObject::connect(&player, &RtpPlayer::presented, &player, [&] {
+            const qint64 at = clock.handedOut() / 1000;
+            std::lock_guard<std::mutex> lock(presentedMutex);
+            presentedMs.push_back(at);
+        }, Qt::DirectConnection);
+        player.setSources(&ring, nullptr, nullptr, nullptr, 1, 48000, 1);
+        // A step of the clock wakes nobody: the player looks at it again every millisecond, also
+        // while it has nothing to do. (The view's takes waking it: latePictureBeforeAPauseIsShown.)
+        player.setIdleBound(std::chrono::milliseconds(1));
+        player.start(true);
+        // The pictures are decoded in time, however fast this machine decodes: the decoder has taken
+        // every one from the ring (and made all but the last, more than the test reaches) before the
+        // clock moves.
+        QTRY_VERIFY_WITH_TIMEOUT(ring.isEmpty(), 30000);
+        // Pictures without sound start the clock once they waited 200 ms for it.
+        std::unique_ptr<RawVideoFrame> first;
+        while (!first && clock.ms() < SteppedPlayerClock::StartMs + 10000) {
+            QVERIFY2(clock.step(50), qPrintable(clock.stalled()));
+            first.reset(player.takeFrame());
         }
+        QVERIFY(first);
+        clock.took();
+        // The time stamps of the pictures taken, in order.
+        std::vector<qint64> takenPts{qint64(first->pts)};
+        const qint64 shownMs = clock.ms();
+        while (clock.ms() < shownMs + heldMs)
+            QVERIFY2(clock.step(SteppedPlayerClock::StepMs), qPrintable(clock.stalled()));
+        while (clock.ms() < shownMs + heldMs + 800) {
+            for (int ms = 0; ms < takeEveryMs; ms += SteppedPlayerClock::StepMs)
+                QVERIFY2(clock.step(SteppedPlayerClock::StepMs), qPrintable(clock.stalled()));
+            std::unique_ptr<RawVideoFrame> picture(player.takeFrame());
+            if (picture) {
+                clock.took();
+                takenPts.push_back(qint64(picture->pts));
+            }
+        }
+        player.stop();
+        const int taken = int(takenPts.size()) - 1;
+        qint64 worstLag = 0;
+        {
+            std::lock_guard<std::mutex> lock(presentedMutex);
+            QVERIFY(presentedMs.size() >= takenPts.size());
+            for (size_t i = 1; i < takenPts.size(); ++i) {
+                const qint64 lag = (presentedMs[i] - presentedMs[i - 1]) - (takenPts[i] - takenPts[i - 1]);
+                worstLag = std::max(worstLag, lag);
+            }
+        }
+        qInfo() << "taken" << taken << "left out" << player.latePictures() << "worst lag" << worstLag;
+        QVERIFY(taken > 0);
+        // Held up pictures run 1 s behind; left out, they are at most a quarter second behind.
+        QVERIFY2(worstLag < 450, qPrintable(QString::number(worstLag)));
+        // The player leaves a picture out once it is this far behind its clock.
+        constexpr int LateMs = 250;
+        QCOMPARE(player.latePictures() > 0, heldMs > LateMs);
     }
 
     // The view holds the first picture and takes none for 600 ms: the one due after it is late

@@ -335,9 +335,10 @@ void RtpPlayer::noteSoundWritten(qint64 nowUs, qint64 bufferedUs, const AudioBlo
 // What the play loop holds from one turn to the next.
 struct RtpPlayer::Play
 {
-    Play(int sampleRate, int sampleFormat, int channelCount)
+    Play(const MediaClocker::Clock &clockSource, int sampleRate, int sampleFormat, int channelCount)
         : bytesPerSample(sampleFormat == 3 ? 4 : 2), channels(std::max(1, channelCount)),
-          chunkSamples(std::max(1, sampleRate / 10))
+          chunkSamples(std::max(1, sampleRate / 10)), clock(std::make_unique<MediaClocker>(clockSource)),
+          source(clockSource)
     {
         clock->init(sampleRate);
         local.start();
@@ -352,11 +353,12 @@ struct RtpPlayer::Play
     const int bytesPerSample;
     const int channels;
     int chunkSamples;
-    std::unique_ptr<MediaClocker> clock = std::make_unique<MediaClocker>();
-    // The player's own time (us, ms).
+    std::unique_ptr<MediaClocker> clock;
+    // The player's own time (us, ms), from the clock source when there is one.
+    const MediaClocker::Clock source;
     QElapsedTimer local;
-    qint64 nowUs() const { return local.nsecsElapsed() / 1000; }
-    qint64 nowMs() const { return local.elapsed(); }
+    qint64 nowUs() const { return source ? source() : local.nsecsElapsed() / 1000; }
+    qint64 nowMs() const { return source ? source() / 1000 : local.elapsed(); }
     RawVideoFrame *video = nullptr;
     // The decoded picture after `video`, taken early to see whether `video` is late already.
     RawVideoFrame *following = nullptr;
@@ -375,7 +377,7 @@ struct RtpPlayer::Play
 void RtpPlayer::run()
 {
     const ThreadEndMark::Scope endScope(m_endMark);
-    Play play(m_sampleRate, m_sampleFormat, m_channels);
+    Play play(m_clockSource, m_sampleRate, m_sampleFormat, m_channels);
     m_audioSpeaker->setChunkMs(SpeakerMs);
     m_audioSpeaker->setStarted(true);
     if (m_audioSpeaker->openOutput())

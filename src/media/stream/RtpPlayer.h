@@ -61,6 +61,9 @@ public:
     // Called on the picture decode thread for every access unit that does not decode (the
     // pictures after it are damaged until the next key frame); before start.
     void setUndecodable(std::function<void()> undecodable) { m_undecodable = std::move(undecodable); }
+    // The clock the play loop runs on (microseconds, monotonic), instead of the steady clock; before
+    // start. Tests step it.
+    void setClockSource(std::function<qint64()> clock) { m_clockSource = std::move(clock); }
     // The waiting picture, or null; the caller owns it.
     RawVideoFrame *takeFrame() { return m_presentRing ? m_presentRing->pop() : nullptr; }
 
@@ -130,6 +133,7 @@ private:
     BoundedLog m_log;
     std::chrono::milliseconds m_idleBound{1000};
     SoundTap m_soundTap;
+    std::function<qint64()> m_clockSource;
     std::function<void()> m_undecodable;
     VolumeControl *m_volumeControl;
     AudioSpeaker *m_audioSpeaker;
