@@ -4,8 +4,10 @@
 // pointer move and click or key strokes sent to the X server (xdotool, XTest) at the place where
 // the control is shown. What the user waits for is read from the windows (an item shown, a
 // text) and from the services, never set there.
-//   window_node --role central --address A --shots DIR [--seconds S]
+//   window_node --role central --address A --films DIR --shots DIR [--seconds S]
 //   window_node --role seat --seat N --file PATH --shots DIR [--seconds S]
+//   window_node --role seat --seat N --late --shots DIR [--seconds S]
+// A late student logs in once the class's sign-in has ended and looks at the home page only.
 // Prints "step <name> ok" for each step (or "step <name> timeout" and stops), "shot <file>" for
 // each screenshot and "lesson done" at the end; "qml-warning <text>" for any QML warning.
 #include "RunUntil.h"
@@ -28,7 +30,9 @@
 #include "core/MenuToolPart.h"
 #include "core/QHotkeyFilter.h"
 #include "core/StorageGlobal.h"
+#include "media/player/MediaPlayer.h"
 #include "share/central/MonitorMasterModule.h"
+#include "share/central/VideoLiveModule.h"
 #include "platform/ProcessExit.h"
 
 #include <QApplication>
@@ -241,12 +245,49 @@ bool step(const QString &name, bool ok)
     return ok;
 }
 
+// The file dialog that opened: the path typed into its file-name field, then Enter; the dialog is
+// pictured first when `shot` names the picture. A dialog shown again is mapped where it lay in the
+// windows' stacking, under the windows raised since, and no window manager runs here to raise it:
+// it is raised as a desktop's window manager does.
+bool chooseInDialog(const QString &path, const QString &shot)
+{
+    QFileDialog *dialog = nullptr;
+    QLineEdit *field = nullptr;
+    if (!waitFor(
+            [&] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible()) {
+                        dialog = d;
+                        field = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                    }
+                return field != nullptr;
+            },
+            10000))
+        return false;
+    xdotool({QStringLiteral("windowraise"), QString::number(dialog->window()->winId())});
+    pause(200);
+    if (!shot.isEmpty())
+        shoot(shot);
+    const QPoint at = field->mapToGlobal(field->rect().center());
+    xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+    pause(100);
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    pause(200);
+    // A dialog opened again shows the name chosen before: the typed path replaces it.
+    key(QStringLiteral("ctrl+a"));
+    type(path);
+    key(QStringLiteral("Return"));
+    return true;
+}
+
 struct Lesson
 {
     AppComposition &app;
     QString address;
     QString file;
     int seat = 0;
+    bool late = false;
+    QString films;
 
     // ---- the teacher ----
 
@@ -474,6 +515,52 @@ struct Lesson
                && waitFor([&] { return !app.monitorMasterModule()->started(); }, 10000);
     }
 
+    // The video page: a film opened there plays to its end; then the network cinema plays another
+    // on the seats, and once "结束影院" ends it the page is at rest ("未打开视频", no film named, no
+    // time), not back on the film played before.
+    bool cinema()
+    {
+        const QString before = films + QStringLiteral("/lesson.mp4");
+        const QString broadcast = films + QStringLiteral("/cinema.mp4");
+        if (!clickNamed(QStringLiteral("consoleNav2")) || !waitFor([] { return find(QStringLiteral("videoPage")); }, 10000))
+            return false;
+        QQuickItem *page = find(QStringLiteral("videoPage"));
+        auto player = [page] { return page->property("player").value<MediaPlayer *>(); };
+        auto timeShown = [] {
+            QQuickItem *time = find(QStringLiteral("videoTime"));
+            return time ? time->property("text").toString() : QString();
+        };
+        if (!clickNamed(QStringLiteral("videoOpenButton")) || !chooseInDialog(before, QString()))
+            return false;
+        // Opened and played to its end (it plays as soon as it is open).
+        if (!waitFor([&] { return player() && player()->opened() && !player()->isPlaying(); }, 60000))
+            return false;
+        const bool named = waitFor([] { return anyWindowShows(QStringLiteral("lesson.mp4")); }, 5000);
+        shoot(QStringLiteral("video-played"));
+        say(QStringLiteral("video page after its own play: ") + timeShown());
+        VideoLiveModule *live = app.videoLiveModule();
+        if (!named || !clickNamed(QStringLiteral("videoCinemaButton")) || !clickNamed(QStringLiteral("videoSeatConfirm")))
+            return false;
+        if (!clickNamed(QStringLiteral("videoOpenButton")) || !chooseInDialog(broadcast, QString()))
+            return false;
+        if (!waitFor([&] { return live->playing() && anyWindowShows(QStringLiteral("cinema.mp4")); }, 60000))
+            return false;
+        shoot(QStringLiteral("cinema-playing"));
+        if (!clickNamed(QStringLiteral("videoCinemaEnd")) || !waitFor([&] { return !live->started(); }, 10000))
+            return false;
+        const bool rest = waitFor(
+            [&] {
+                return anyWindowShows(QStringLiteral("未打开视频")) && timeShown() == QLatin1String("00:00 / 00:00")
+                       && !anyWindowShows(QStringLiteral("lesson.mp4")) && !anyWindowShows(QStringLiteral("cinema.mp4"));
+            },
+            5000);
+        shoot(QStringLiteral("cinema-ended"));
+        say(QStringLiteral("video page after the cinema: ") + timeShown()
+            + (anyWindowShows(QStringLiteral("未打开视频")) ? QStringLiteral(" 未打开视频") : QString())
+            + (anyWindowShows(QStringLiteral("lesson.mp4")) ? QStringLiteral(" lesson.mp4") : QString()));
+        return rest;
+    }
+
     // A stroke drawn on the whiteboard with the mouse.
     bool draw()
     {
@@ -538,7 +625,7 @@ struct Lesson
         shoot(QStringLiteral("seats-online"));
         return step(QStringLiteral("signin"), signIn()) && step(QStringLiteral("announcement"), announce())
                && step(QStringLiteral("collected"), collect()) && step(QStringLiteral("responder"), responder())
-               && step(QStringLiteral("monitor"), monitor())
+               && step(QStringLiteral("monitor"), monitor()) && step(QStringLiteral("cinema"), cinema())
                && step(QStringLiteral("launcher-closed"), closeLauncher()) && step(QStringLiteral("close-asks"), closeAsks());
     }
 
@@ -616,27 +703,8 @@ struct Lesson
             return false;
         if (!waitFor([] { return anyWindowShows(QStringLiteral("允许上传")); }, 90000))
             return false;
-        if (!clickNamed(QStringLiteral("addFileButton")))
+        if (!clickNamed(QStringLiteral("addFileButton")) || !chooseInDialog(file, QStringLiteral("file-dialog")))
             return false;
-        // The file dialog: the name typed into its file-name field.
-        QLineEdit *field = nullptr;
-        if (!waitFor(
-                [&] {
-                    for (QWidget *w : QApplication::topLevelWidgets())
-                        if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
-                            field = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-                    return field != nullptr;
-                },
-                10000))
-            return false;
-        shoot(QStringLiteral("file-dialog"));
-        const QPoint at = field->mapToGlobal(field->rect().center());
-        xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
-        pause(100);
-        xdotool({QStringLiteral("click"), QStringLiteral("1")});
-        pause(200);
-        type(file);
-        key(QStringLiteral("Return"));
         if (!waitFor([&] { return anyWindowShows(QFileInfo(file).completeBaseName()); }, 10000))
             return false;
         if (!clickNamed(QStringLiteral("uploadButton")))
@@ -685,8 +753,23 @@ struct Lesson
         return closed;
     }
 
+    // A student who logs in after the teacher ended and closed the sign-in finds the class as it
+    // is: logged in, and nothing of the sign-in, neither its view nor "签到中" on the home page.
+    // What came before the login has arrived once the login is confirmed.
+    bool lateLogIn()
+    {
+        if (!logIn())
+            return false;
+        const bool current = !app.signInResponseModule()->started() && !find(QStringLiteral("signingInText"))
+                             && !find(QStringLiteral("signInSlot")) && anyWindowShows(QStringLiteral("登录成功"));
+        shoot(QStringLiteral("late-login"));
+        return current;
+    }
+
     bool learn()
     {
+        if (late)
+            return step(QStringLiteral("late-login"), lateLogIn());
         return step(QStringLiteral("login"), logIn()) && step(QStringLiteral("signin"), signInAsStudent())
                && step(QStringLiteral("announcement"), readAnnouncement()) && step(QStringLiteral("upload"), upload())
                && step(QStringLiteral("responder"), answerResponder()) && step(QStringLiteral("class-ended"), classEnds());
@@ -727,6 +810,8 @@ static int runNode(int argc, char **argv)
                        {QStringLiteral("address"), QStringLiteral("the central's card address"), QStringLiteral("a")},
                        {QStringLiteral("seat"), QStringLiteral("the student's column"), QStringLiteral("n"), QStringLiteral("1")},
                        {QStringLiteral("file"), QStringLiteral("the student's upload"), QStringLiteral("path")},
+                       {QStringLiteral("late"), QStringLiteral("a student who comes after the sign-in")},
+                       {QStringLiteral("films"), QStringLiteral("the teacher's films"), QStringLiteral("dir")},
                        {QStringLiteral("shots"), QStringLiteral("screenshot folder"), QStringLiteral("dir")},
                        {QStringLiteral("seconds"), QStringLiteral("run time"), QStringLiteral("s"), QStringLiteral("300")}});
     parser.process(app);
@@ -740,7 +825,8 @@ static int runNode(int argc, char **argv)
     composition.start();
 
     Lesson lesson{composition, parser.value(QStringLiteral("address")), parser.value(QStringLiteral("file")),
-                  parser.value(QStringLiteral("seat")).toInt()};
+                  parser.value(QStringLiteral("seat")).toInt(), parser.isSet(QStringLiteral("late")),
+                  parser.value(QStringLiteral("films"))};
     g_name = central ? QStringLiteral("central") : QStringLiteral("seat%1").arg(lesson.seat);
     say(QStringLiteral("database %1").arg(StorageGlobal::instance().databasePath()));
 
