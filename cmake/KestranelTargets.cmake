@@ -344,8 +344,9 @@ function(kestranel_tests_in_folder)
     endforeach()
 endfunction()
 
-# kestranel_fuzz_target(NAME SOURCES src... LIBS lib...)
-# A libFuzzer target; ctest runs it for a bounded time over its seed folder.
+# kestranel_fuzz_target(NAME SOURCES src... LIBS lib... [SECONDS n])
+# A libFuzzer target; ctest runs it for a bounded time (n seconds, 5 by default) over its corpus
+# folder in the tree, which starts from the seeds committed in tests/fuzz/corpus/NAME when there are.
 function(kestranel_fuzz_target name)
     cmake_parse_arguments(ARG "" "SECONDS" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -357,9 +358,14 @@ function(kestranel_fuzz_target name)
     endif()
     set(corpus ${PROJECT_BINARY_DIR}/corpus/${name})
     file(MAKE_DIRECTORY ${corpus})
+    # New inputs go to the first folder; the seeds are only read.
+    set(seeds ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
+    if(NOT EXISTS ${seeds})
+        set(seeds "")
+    endif()
     add_test(NAME ${name}
         COMMAND $<TARGET_FILE:${name}> -max_total_time=${ARG_SECONDS} -timeout=10 -rss_limit_mb=2048
-                -print_final_stats=0 ${corpus})
+                -print_final_stats=0 ${corpus} ${seeds})
     set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 300
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:${KESTRANEL_ASAN_LEAK_TLS};UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()
