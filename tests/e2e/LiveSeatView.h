@@ -15,6 +15,7 @@
 //                                      flashes apart by their shade)
 //   live tone <ms>                     each loud sound after at least 200 ms of quiet, when it
 //                                      reaches the output (written + what the output still held)
+//   live gap <ms> ms until <ms>        no picture for that long (at least GapMs)
 //   live summary presented <n> seconds <s> fps <f> longest gap <ms> late <n>
 //                                      at the end of each stream (late: pictures the player left
 //                                      out, as the one after them was due already)
@@ -62,6 +63,7 @@ public:
     static constexpr double LoudDb = -40.0;
     static constexpr qint64 QuietMs = 200;
     static constexpr qint64 StallMs = 500;
+    static constexpr qint64 GapMs = 1500;
 
     // writtenPrefix: each stream's written sound goes to <writtenPrefix><n>.wav; empty: not kept.
     LiveSeatView(AppComposition &composition, Say say, bool windows, QString writtenPrefix = {})
@@ -190,8 +192,11 @@ private:
         if (m_presented == 0) {
             m_firstShown = at;
             m_say(QStringLiteral("live picture %1").arg(at));
-        } else
+        } else {
             m_longestGap = qMax(m_longestGap, at - m_lastShown);
+            if (at - m_lastShown >= GapMs)
+                m_say(QStringLiteral("live gap %1 ms until %2").arg(at - m_lastShown).arg(at));
+        }
         m_lastShown = at;
         ++m_presented;
         const int mean = sparseLumaMean(width, height, data);

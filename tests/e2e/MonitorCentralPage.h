@@ -10,6 +10,7 @@
 //   click R C XR YR       a click into the window's picture at those fractions of it
 //   type R C TEXT         keys typed while the pointer is over the picture
 //   share R C | close R C the window's "分享" / "取消分享" and "关闭"
+//   frames R C            how many pictures the seat's current stream brought so far
 //   quit
 // Prints
 //   watch R C window <0|1>            whether the seat's monitor window opened
@@ -17,6 +18,7 @@
 //   control R C <0|1>     clicked R C     typed R C     shared R C <status>     closed R C
 //   stream R C id <id>                each new stream id of a watched seat
 //   frame R C id <id>                 the first picture of each stream
+//   frames R C <n>                    (frames) the pictures of its current stream
 //   monitor started <0|1> kind <running activity kind>
 //   notice <text>                     what the console told the teacher
 
@@ -56,6 +58,7 @@ private:
     {
         quint32 streamId = 0;
         bool framed = false;
+        int frames = 0;
     };
 
     void poll()
@@ -68,6 +71,8 @@ private:
                 m_say(QStringLiteral("stream %1 %2 id %3").arg(seat->row()).arg(seat->column()).arg(id));
                 QObject::connect(seat->monitor(), &Monitor_VModel::receiveFrame, &m_poll, [this, seat] {
                     Seen &s = m_seen[seat];
+                    if (s.streamId == seat->monitor()->streamId())
+                        ++s.frames;
                     if (!s.framed && s.streamId == seat->monitor()->streamId()) {
                         s.framed = true;
                         m_say(QStringLiteral("frame %1 %2 id %3").arg(seat->row()).arg(seat->column()).arg(s.streamId));
@@ -115,6 +120,8 @@ private:
         } else if (verb == QLatin1String("share")) {
             TeacherHand::clickNamed(windowOf(seat), QStringLiteral("monitorShareButton"));
             m_say(QStringLiteral("shared %1 %2").arg(where).arg(seat->monitor()->status()));
+        } else if (verb == QLatin1String("frames")) {
+            m_say(QStringLiteral("frames %1 %2").arg(where).arg(m_seen.value(seat).frames));
         } else if (verb == QLatin1String("close")) {
             TeacherHand::clickNamed(windowOf(seat), QStringLiteral("monitorCloseButton"));
             m_say(QStringLiteral("closed %1").arg(where));

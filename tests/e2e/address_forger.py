@@ -23,10 +23,15 @@ KIND is one of
   behind   --per-frame whole key-marked one-packet frames --ahead frames behind the newest, every
            --pace seconds for --seconds (a seat held up meanwhile finds them among the stream's)
   sound    --count sound packets in sequence, far from the stream's numbers, 20 ms apart
+  replay   the stream's last picture packet (with --sound its last sound packet too) again,
+           unchanged, once the stream has been quiet --quiet seconds (a sender held up, a late
+           duplicate); it waits --seconds at most for that quiet
 The packets of rivals, keywait, creep and behind claim the next key-frame interval, the forged
 frames of next and still the stream's own. It prints, with the machine's monotonic clock in ms (the clock every namespace shares):
   forge <kind> start <ms>
   forge <kind> end <ms> packets <n>
+and for replay, before its end, the frame and sound numbers it sent again and the quiet it waited:
+  forge replay frame <n> sound <n|none> quiet <ms>
 """
 import argparse
 import socket
@@ -64,10 +69,14 @@ class Stream:
         self.sound_model = None
         self.frames_seen = 0
         self.payload_size = 1022   # a parity packet tells the stream's own
+        self.last_video = None     # the last real picture packet and sound packet, as they came
+        self.last_sound = None
+        self.last_at = None        # when the last real packet came (time.monotonic)
 
     def take(self, data, port):
         if len(data) < 13 or data[0] != 0x90:
             return None
+        self.last_at = time.monotonic()
         kind = data[1] & 0x7F
         sequence, _, ssrc = struct.unpack_from(">HII", data, 2)
         if kind in (VIDEO, PARITY) and len(data) >= VIDEO_HEADER:
@@ -84,12 +93,14 @@ class Stream:
                 self.payload_size = len(data) - VIDEO_HEADER
             if kind == VIDEO and (self.model is None or data[1] & 0x80):
                 self.model = bytes(data)
+            self.last_video = bytes(data)
             return ("frame", frame) if new_frame else ("video", frame)
         if kind in (SOUND, SOUND_REBUILT) and len(data) >= SOUND_HEADER:
             self.ssrc, self.source_port = ssrc, port
             if self.sound_sequence is None or after(sequence, self.sound_sequence):
                 self.sound_sequence = sequence
             self.sound_model = bytes(data)
+            self.last_sound = bytes(data)
             return ("sound", sequence)
         return None
 
@@ -137,7 +148,7 @@ def main():
     parser.add_argument("--port", type=int, required=True)
     parser.add_argument("--source", required=True, help="the address to forge (the stream's sender)")
     parser.add_argument("--attack", required=True,
-                        choices=["next", "still", "rivals", "keywait", "creep", "behind", "sound"])
+                        choices=["next", "still", "rivals", "keywait", "creep", "behind", "sound", "replay"])
     parser.add_argument("--seconds", type=float, default=0)
     parser.add_argument("--rate", type=float, default=25)
     parser.add_argument("--per-frame", type=int, default=2)
@@ -149,6 +160,8 @@ def main():
     parser.add_argument("--pace", type=float, default=0, help="creep, behind: seconds between sends")
     parser.add_argument("--whole", action="store_true", help="creep: whole one-packet key frames")
     parser.add_argument("--wait", type=float, default=30, help="seconds to wait for the stream")
+    parser.add_argument("--quiet", type=float, default=4, help="replay: seconds of quiet before it")
+    parser.add_argument("--sound", action="store_true", help="replay: the last sound packet too")
     args = parser.parse_args()
 
     listen = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
@@ -277,6 +290,20 @@ def main():
                                   junk(stream.payload_size), 1))
                 creep += args.step
                 sent += 1
+    elif kind == "replay":
+        end = time.monotonic() + (args.seconds or 60)
+        while time.monotonic() < end:
+            read(0.02)
+            quiet = time.monotonic() - stream.last_at
+            if quiet >= args.quiet:
+                sound = "none"
+                send(stream.last_video)
+                if args.sound and stream.last_sound:
+                    send(stream.last_sound)
+                    sound = struct.unpack_from(">H", stream.last_sound, 2)[0]
+                frame = struct.unpack_from(">H", stream.last_video, 21)[0]
+                print("forge replay frame %d sound %s quiet %d" % (frame, sound, quiet * 1000), flush=True)
+                break
     elif kind == "sound":
         count = args.count or 8
         first = stream.sound_sequence + 30000

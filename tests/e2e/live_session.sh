@@ -12,7 +12,10 @@
 # what its sink recorded: on a loaded machine a seat's sound server starved of the CPU ran dry for
 # seconds, or took only the start of h4's tone, while the player had written all of it in time.
 # Unticking h4 stops the video there while the others go on; a file that cannot be opened starts
-# nothing; the end of the cinema ends it on every seat.
+# nothing. After the film, while its last picture stays on the seats, the teacher's program stops
+# 4 s and a fifth host sends the stream's newest picture and sound packets again, unchanged, from
+# the teacher's address and port: the seats drop them and show the picture again. The end of the
+# cinema ends it on every seat.
 #   usage: tests/e2e/live_session.sh PATH/TO/central_node PATH/TO/seat_client [SHOT_DIR]
 set -euo pipefail
 central=$(readlink -f "$1")
@@ -100,6 +103,11 @@ NFT
     echo "live tick 1,1 1,2 1,3" >> "$work/commands"
     echo "live open $work/film.mp4" >> "$work/commands"
     wait_for "$work/central.out" "^live session 1 " 20 || return 1
+    # h5 listens to the stream on its group from now on.
+    local group
+    group=$(sed -n 's/^live session 1 .* group \([0-9.]*\) .*/\1/p' "$work/central.out" | head -1)
+    in_host 5 python3 "$root/tests/e2e/address_forger.py" --group "$group" --port 26789 --source "$HOST_SUBNET.1" \
+        --attack replay --sound --quiet 4 --seconds 120 > "$work/forger.out" 2>&1 &
     for i in 2 3 4; do
         wait_for "$work/seat$i.out" "^live displayed 1 " 20 || return 1
         wait_for "$work/seat$i.out" "^live window 1$" 20 || return 1
@@ -131,7 +139,19 @@ NFT
     shoot 4 "seat4-unticked"
     # The file ends; its last picture stays on the seats until the cinema ends.
     wait_for "$work/central.out" "^live stats .* stills [1-9]" 40 || true
-    sleep 4
+    # The teacher's program stops for 4 s in the middle of the stream and goes on; h5 sends the
+    # newest picture packet and the newest sound packet again, unchanged, from the teacher's address
+    # and port, once the stream has been quiet 4 s. The seats had let go of the stream's slots by
+    # then: the packets are dropped, and the picture comes again.
+    local pid teacher=""
+    for pid in $(ip netns pids h1); do
+        [ "$(cat /proc/$pid/comm 2>/dev/null)" = central_node ] && teacher=$pid
+    done
+    python3 -c 'import time; print(int(time.monotonic() * 1000))' > "$work/stalled"
+    kill -STOP $teacher
+    wait_for "$work/forger.out" "^forge replay end" 10 || true
+    kill -CONT $teacher
+    sleep 2
     for i in 2 3; do shoot $i "seat$i-end"; done
     echo "live end" >> "$work/commands"
     wait_for "$work/central.out" "^live started 0 " 10 || return 1
@@ -159,7 +179,7 @@ NFT
         [ $recording = 0 ] && break
         sleep 0.1
     done
-    kill $(ip netns pids h2) $(ip netns pids h3) $(ip netns pids h4) 2>/dev/null || true
+    kill $(ip netns pids h2) $(ip netns pids h3) $(ip netns pids h4) $(ip netns pids h5) 2>/dev/null || true
     wait 2>/dev/null || true
     [ $ok = 1 ]
 }
@@ -167,7 +187,7 @@ export -f run_lan wait_for shoot start_seat
 export central seat work shots root
 
 status=0
-"$root/scripts/lan.sh" -n 4 -- bash -c run_lan || status=1
+"$root/scripts/lan.sh" -n 5 -- bash -c run_lan || status=1
 
 # The spread of a screenshot's grey levels (0..1): a black or one-coloured screen is near 0.
 spread() { convert "$shots/$1.png" -colorspace Gray -format "%[fx:standard_deviation]" info: 2>/dev/null || echo 0; }
@@ -240,15 +260,27 @@ echo "h3 loss: $(grep -o 'packets [0-9]* bytes [0-9]*' "$work/nft.txt" | head -1
 check "h3 lost datagrams of the group" 'grep -qE "packets [1-9]" "$work/nft.txt"'
 h3=$(grep '^live summary' "$work/seat3.out" | head -1)
 h3fps=$(echo "$h3" | sed -n 's/.* fps \([0-9.]*\).*/\1/p')
-h3gap=$(echo "$h3" | sed -n 's/.* longest gap \([0-9]*\).*/\1/p')
+# The longest gap before the teacher's program stopped (the summary's spans the stop too).
+stalled=$(cat "$work/stalled" 2>/dev/null || echo 0)
+h3gap=$(awk -v stalled="$stalled" '/^live gap / && $6 < stalled && $3 > longest {longest = $3} /^live picture / {seen = 1}
+                                   END {if (seen) print longest + 0}' "$work/seat3.out")
 echo "h3 with 5 % loss: pictures $h3; sound written longest gap $(field "$(tone "$work/written3-1.wav")" gapMs) ms, hole $(sed -n 's/^live sound written 1 .* hole //p' "$work/seat3.out" | head -1) ms; sink longest gap $(field "$(tone "$work/sink3.wav")" gapMs) ms"
-check "h3's pictures kept going through the loss (fps ${h3fps:-0}, longest gap ${h3gap:-none} ms)" \
+h3gapText="longest gap ${h3gap:-none} ms"
+[ "$h3gap" = 0 ] && h3gapText="no gap of 1.5 s or more"
+check "h3's pictures kept going through the loss (fps ${h3fps:-0}, $h3gapText before the teacher's program stopped)" \
     'python3 -c "import sys; sys.exit(not (float(sys.argv[1] or 0)>2 and int(sys.argv[2] or 99999)<2000))" "$h3fps" "$h3gap"'
 e=$(spread seat2-end)
 check "the last picture stayed on h2 after the file ended (grey spread $e)" 'python3 -c "import sys; sys.exit(not float(sys.argv[1])>0.1)" "$e"'
+replay=$(grep -m1 "^forge replay frame" "$work/forger.out" 2>/dev/null || true)
+echo "h5 sent again: ${replay:-nothing}"
+check "h5 sent the newest picture and sound packets again after 4 s of quiet" '[ -n "$replay" ] && ! echo "$replay" | grep -q "sound none"'
+for i in 2 3; do
+    back=$(awk -v stalled="$stalled" '/^live gap / && $6 > stalled {print $3; exit}' "$work/seat$i.out")
+    check "h$i showed the picture again after the teacher's program stopped (${back:-no} ms without one)" '[ -n "$back" ]'
+done
 grep '^live stats' "$work/central.out" | tail -1 || true
 if [ $status != 0 ]; then
-    for f in central.err seat2.err seat3.err seat4.err; do
+    for f in central.err seat2.err seat3.err seat4.err forger.out; do
         echo "--- $f"; tail -30 "$work/$f" 2>/dev/null || true
     done
 fi

@@ -3,12 +3,15 @@
 # retransmissions; three receivers (h2..h4) take it through the program's receive path, h4 losing
 # 10 % of its incoming datagrams on the stream's port (nftables). Every receiver hands out every
 # frame in order and whole; the lossy one repairs by parity and by asking the sender. The
-# receivers print their receive reports.
+# receivers print their receive reports. Once the stream has been quiet 3.5 s (the stores let go of
+# a packet's slot 3 s after it came), h5 sends its last picture and sound packets again, unchanged,
+# from the sender's address and port: the receivers drop them and count them as late.
 #   usage: tests/e2e/rtp_receive.sh PATH/TO/rtp_stream_sender PATH/TO/rtp_stream_receiver [FRAMES]
 set -euo pipefail
 sender=$(readlink -f "$1")
 receiver=$(readlink -f "$2")
 frames=${3:-150}
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
 
@@ -32,6 +35,8 @@ NFT
     for i in 2 3 4; do
         wait_for "$work/receiver$i.out" "^ready$" 20 || return 1
     done
+    in_host 5 python3 "$here/address_forger.py" --group "$group" --port "$port" \
+        --source "$HOST_SUBNET.1" --attack replay --sound --quiet 3.5 --seconds 120 > "$work/forger.out" 2>&1 &
     # The sender serves retransmissions at once and sends its first (key) frame only once every
     # receiver has linked to it.
     mkdir -p "$work/home1"
@@ -47,15 +52,16 @@ NFT
     wait
 }
 export -f run_lan wait_for
-export sender receiver frames work
+export sender receiver frames work here
 
-"$(cd "$(dirname "$0")/../.." && pwd)/scripts/lan.sh" -n 4 -- bash -c run_lan || true
+"$(cd "$(dirname "$0")/../.." && pwd)/scripts/lan.sh" -n 5 -- bash -c run_lan || true
 
 for i in 2 3 4; do
     echo "--- receiver h$i"
     grep -E "^report|^\{" "$work/receiver$i.out" || true
 done
 echo "--- sent: $(cat "$work/sent.json" 2>/dev/null)"
+echo "--- h5: $(grep "^forge replay frame" "$work/forger.out" 2>/dev/null || tail -3 "$work/forger.out" 2>/dev/null)"
 echo "--- h4 loss rule: $(grep -o 'counter packets [0-9]*' "$work/nft.txt" 2>/dev/null || echo none)"
 
 python3 - "$work" "$frames" <<'PY'
@@ -83,6 +89,10 @@ for i in (2, 3, 4):
         (f"h{i} printed receive reports", len(reports[i]) >= 2),
         (f"h{i} handed out sound", g is not None and g["sound"] > 0),
     ]
+for i in (2, 3):
+    g = got[i]
+    checks.append((f"h{i} dropped the picture and sound packets sent again after the stream went quiet",
+                   g is not None and g.get("videoLate", 0) >= 1 and g.get("soundLate", 0) >= 1))
 same = len({g["frames"] for g in got.values() if g}) == 1 and all(got.values())
 checks += [
     ("every receiver handed out the same frame count", same),

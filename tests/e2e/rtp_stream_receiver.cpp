@@ -155,11 +155,14 @@ int main(int argc, char **argv)
 
     const int links = receiver.link()->verifiedLinks();
     const int rebuilt = receiver.videoStore()->rebuiltCount();
-    // What the stores refused: packets that disagreed, numbers far from the window, restarts.
+    // What the stores refused: packets that disagreed, numbers far from the window or let go of
+    // already, restarts.
     const int videoDropped = receiver.videoStore()->droppedCount();
     const int videoFar = receiver.videoStore()->farCount();
+    const int videoLate = receiver.videoStore()->lateCount();
     const int videoRestarts = receiver.videoStore()->restartCount();
     const int soundFar = receiver.audioStore()->farCount();
+    const int soundLate = receiver.audioStore()->lateCount();
     const int soundRestarts = receiver.audioStore()->restartCount();
     const qint64 receivedBytes = receiver.packer()->receivedBytes();
     const qint64 repairedBytes = receiver.packer()->repairedBytes();
@@ -169,10 +172,11 @@ int main(int argc, char **argv)
     std::printf("{\"frames\": %d, \"keyFrames\": %d, \"first\": %d, \"last\": %d, \"contiguous\": %s, "
                 "\"sound\": %d, \"broken\": %d, \"null\": %d, \"rebuilt\": %d, \"nackRequests\": %d, "
                 "\"links\": %d, \"receivedBytes\": %lld, \"repairedBytes\": %lld, \"reports\": %d, "
-                "\"videoDropped\": %d, \"videoFar\": %d, \"videoRestarts\": %d, \"soundFar\": %d, "
-                "\"soundRestarts\": %d}\n",
+                "\"videoDropped\": %d, \"videoFar\": %d, \"videoLate\": %d, \"videoRestarts\": %d, "
+                "\"soundFar\": %d, \"soundLate\": %d, \"soundRestarts\": %d}\n",
                 frames, keyFrames, firstFrame, lastFrame, contiguous ? "true" : "false", sound, brokenFrames.load(),
                 nullFrames.load(), rebuilt, nackRequests.load(), links, receivedBytes, repairedBytes,
-                reports.count.load(), videoDropped, videoFar, videoRestarts, soundFar, soundRestarts);
+                reports.count.load(), videoDropped, videoFar, videoLate, videoRestarts, soundFar, soundLate,
+                soundRestarts);
     return frames > 0 ? 0 : 1;
 }
