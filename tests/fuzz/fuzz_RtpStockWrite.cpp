@@ -1,5 +1,5 @@
 // fuzz-libs: media
-// fuzz-seconds: 30
+// fuzz-seconds: 60
 // The packet stores' write path and steps, fed with a stream's datagrams and the time between them:
 // the clock moves, the stores are stepped as the receive driver steps them (sleeping until the next
 // step is due, the freeing right after), quiet stretches pass the stores' time-outs, and packets
