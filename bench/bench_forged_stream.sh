@@ -19,10 +19,16 @@
 # slice, which reaches the decoder), ahead15 (one before every real frame for 15 s, numbered 1, 2
 # and 3 past the newest in turn), still12 and still45 (the forger continues the numbers for 12 s
 # and 45 s while the screen is still), moving15 and moving15slow (the same for 15 s at 25 and 10 a
-# second while the screen moves), rivals2 and rivals4 (two or four packets of another group size
-# before every real frame for 15 s), rivals78 (before each of the next two frames two packets that
-# disagree with each other too, k 7 and 8, m 3, for 15 s), keywait (a key-marked packet 120 frames
-# ahead, then 2 s of disagreeing packets), creep (200 packets, each 24 frame numbers after the
+# second while the screen moves), keyahead15 (the same as ahead15, each frame key-marked and of the
+# next key-frame interval), intervalahead15 (of the next interval, not key-marked), tellings and
+# tellingskey (after every real frame a whole one-packet frame without parity numbered as each of
+# the next two frames, for 15 s: each frame gets two that disagree with each other before its own
+# packets; key-marked in tellingskey), tellings2 and tellings2key (two of each: four a frame),
+# tellingsheld (tellings with the receiving programs stopped for 400 ms a second into it), rivals2
+# and rivals4 (two or four packets of another group size before every real frame for 15 s),
+# rivals78 (before each of the next two frames two packets that disagree with each other too, k 7
+# and 8, m 3, for 15 s), keywait (a key-marked packet 120 frames ahead, then 2 s of disagreeing
+# packets), creep (200 packets, each 24 frame numbers after the
 # last, four after every real frame), pacedcreep (the same paced one every 50 ms, each a whole
 # key frame of one packet), creepheld and keywaitheld (the same as creep and keywait, with the
 # receiving programs stopped for 400 ms a second into it, as a busy PC holds them up),
@@ -56,6 +62,13 @@ forge_args() {
         next15) echo "--attack next --seconds 15" ;;
         nextslice) echo "--attack next --slice" ;;
         ahead15) echo "--attack next --seconds 15 --ahead 3" ;;
+        keyahead15) echo "--attack next --seconds 15 --ahead 3 --key" ;;
+        intervalahead15) echo "--attack next --seconds 15 --ahead 3 --next-interval" ;;
+        tellings) echo "--attack tellings --per-frame 1 --seconds 15" ;;
+        tellingskey) echo "--attack tellings --per-frame 1 --seconds 15 --key" ;;
+        tellings2) echo "--attack tellings --per-frame 2 --seconds 15" ;;
+        tellings2key) echo "--attack tellings --per-frame 2 --seconds 15 --key" ;;
+        tellingsheld) echo "--attack tellings --per-frame 1 --seconds 15" ;;
         next15slice) echo "--attack next --seconds 15 --slice" ;;
         still12) echo "--attack still --seconds 12" ;;
         still45) echo "--attack still --seconds 45" ;;

@@ -10,6 +10,10 @@
 # prints the forger's packets (sent), the counter steps painted in the phase (painted), those the
 # seat never showed (lost), the forger's pictures it showed (forged), and the longest time without
 # a new real picture from the phase's start to fifteen seconds after its end. Root.
+# A RATE of 0 sends nothing for SECONDS (with STALL, what the stall alone costs). With STALL=S the
+# watched seat's program stops for S seconds a second into each phase, as a busy or hung PC stops
+# (its painter goes on). With ADDRESS_FORGER="ARGS" each phase runs tests/e2e/address_forger.py
+# ARGS instead, which sends with the watched seat's address forged (RATE only counts the phases).
 #   usage: bench_shown_seat_forger.sh SEAT_MAP_NODE SEAT_CLIENT SHARE_PAINTER STREAM_FORGER [SECONDS [RATE...]]
 set -euo pipefail
 central=$(readlink -f "$1")
@@ -21,6 +25,8 @@ attack_seconds=${1:-20}
 [ $# -gt 0 ] && shift
 rates=${*:-25 250}
 paint_ms=${PAINT_MS:-1500}
+stall=${STALL:-0}
+address_forger=${ADDRESS_FORGER:-}
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/tests/e2e/e2e_common.sh"
 work_with_shots ""
@@ -59,10 +65,34 @@ run_lan() {
     group=$(grep -m1 "screen share multicast ip" "$work/seat3.err" | grep -oE '[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+' | head -1)
     python3 -c 'import time; print("baseline", int(time.monotonic() * 1000))' >> "$work/phases"
     sleep 10
-    local rate
+    local rate phase=0 stopper
     for rate in $rates; do
+        phase=$((phase + 1))
+        stopper=""
+        if [ "$stall" != 0 ]; then
+            (sleep 1; pids=$(pgrep -f -- "$seat --password" | while read -r p; do
+                 [ "$(ip netns identify "$p" 2>/dev/null)" = h2 ] && echo "$p"; done)
+             kill -STOP $pids; sleep "$stall"; kill -CONT $pids) &
+            stopper=$!
+        fi
         # The stream's group port is the seats' media port.
-        in_host 5 "$forger" "$group" 26789 "$rate" "$attack_seconds" > "$work/forger$rate.out" 2> "$work/forger$rate.err"
+        if [ -n "$address_forger" ]; then
+            # shellcheck disable=SC2086
+            in_host 5 python3 "$root/tests/e2e/address_forger.py" --group "$group" --port 26789 \
+                --source "$HOST_SUBNET.2" $address_forger > "$work/address$phase.out" 2>&1
+            sed -n -e 's/^forge [a-z]* start \([0-9]*\)$/forging \1/p' \
+                -e 's/^forge [a-z]* end \([0-9]*\) packets \([0-9]*\)$/forged 0 frames \2 packets \1/p' \
+                "$work/address$phase.out" > "$work/forger$phase.out"
+        elif [ "$rate" = 0 ]; then
+            python3 -c 'import time; print("forging", int(time.monotonic() * 1000))' > "$work/forger$phase.out"
+            sleep "$attack_seconds"
+            python3 -c 'import time; print("forged 0 frames 0 packets", int(time.monotonic() * 1000))' \
+                >> "$work/forger$phase.out"
+        else
+            in_host 5 "$forger" "$group" 26789 "$rate" "$attack_seconds" > "$work/forger$phase.out" \
+                2> "$work/forger$phase.err"
+        fi
+        [ -n "$stopper" ] && wait "$stopper"
         sleep 15
     done
     act quit
@@ -71,7 +101,7 @@ run_lan() {
     wait 2>/dev/null || true
 }
 export -f run_lan wait_for act
-export central seat painter forger work shots root rates attack_seconds total paint_ms
+export central seat painter forger work shots root rates attack_seconds total paint_ms stall address_forger
 
 status=0
 "$root/scripts/lan.sh" -n 5 -- bash -c run_lan || status=1
@@ -87,9 +117,9 @@ def lines(name, pattern):
     return [m.groups() for m in (re.match(pattern, l) for l in open(path)) if m]
 painted = [(int(n), int(t)) for n, t in lines("paint.out", r"^paint (\d+) (\d+)$")]
 phases = [("baseline", int(t)) for (t,) in lines("phases", r"^baseline (\d+)$")]
-for rate in rates:
-    got = lines("forger%s.out" % rate, r"^forging (\d+)$")
-    done = lines("forger%s.out" % rate, r"^forged (\d+) frames (\d+) packets (\d+)$")
+for phase, rate in enumerate(rates, 1):
+    got = lines("forger%d.out" % phase, r"^forging (\d+)$")
+    done = lines("forger%d.out" % phase, r"^forged (\d+) frames (\d+) packets (\d+)$")
     if got and done:
         phases.append(("%s/s" % rate, int(got[0][0]), int(done[0][2]), int(done[0][1])))
 if not phases or len(phases) < 2:

@@ -9,7 +9,12 @@ only).
 KIND is one of
   next     one one-packet frame numbered as the next frame; with --seconds S, one before every
            real frame for S seconds; with --ahead N (1 to 3), numbered 1 to N frames past the newest
-           in turn
+           in turn; with --key, key-marked and of the next key-frame interval (with --next-interval,
+           of the next interval without the mark)
+  tellings --per-frame whole one-packet frames (no parity) numbered as each of the next two frames,
+           after every real frame for --seconds: each frame gets twice that many before its own
+           packets, and they disagree with each other (their sequence numbers); with --key
+           key-marked
   still    its own frames continuing the stream's numbers, --rate a second for --seconds (a still
            screen sends about one frame a second)
   rivals   --per-frame packets of another group size numbered as the next frame, before every
@@ -26,8 +31,8 @@ KIND is one of
   replay   the stream's last picture packet (with --sound its last sound packet too) again,
            unchanged, once the stream has been quiet --quiet seconds (a sender held up, a late
            duplicate); it waits --seconds at most for that quiet
-The packets of rivals, keywait, creep and behind claim the next key-frame interval, the forged
-frames of next and still the stream's own. It prints, with the machine's monotonic clock in ms (the clock every namespace shares):
+The packets of rivals, keywait, creep, behind and tellings claim the next key-frame interval, the
+forged frames of next (unless --key or --next-interval) and still the stream's own. It prints, with the machine's monotonic clock in ms (the clock every namespace shares):
   forge <kind> start <ms>
   forge <kind> end <ms> packets <n>
 and for replay, before its end, the frame and sound numbers it sent again and the quiet it waited:
@@ -148,7 +153,8 @@ def main():
     parser.add_argument("--port", type=int, required=True)
     parser.add_argument("--source", required=True, help="the address to forge (the stream's sender)")
     parser.add_argument("--attack", required=True,
-                        choices=["next", "still", "rivals", "keywait", "creep", "behind", "sound", "replay"])
+                        choices=["next", "still", "rivals", "keywait", "creep", "behind", "tellings", "sound",
+                                 "replay"])
     parser.add_argument("--seconds", type=float, default=0)
     parser.add_argument("--rate", type=float, default=25)
     parser.add_argument("--per-frame", type=int, default=2)
@@ -159,6 +165,9 @@ def main():
     parser.add_argument("--disagree", action="store_true", help="rivals: two packets that disagree")
     parser.add_argument("--pace", type=float, default=0, help="creep, behind: seconds between sends")
     parser.add_argument("--whole", action="store_true", help="creep: whole one-packet key frames")
+    parser.add_argument("--key", action="store_true",
+                        help="next, tellings: key-marked frames of the next key-frame interval")
+    parser.add_argument("--next-interval", action="store_true", help="next: of the next key-frame interval")
     parser.add_argument("--wait", type=float, default=30, help="seconds to wait for the stream")
     parser.add_argument("--quiet", type=float, default=4, help="replay: seconds of quiet before it")
     parser.add_argument("--sound", action="store_true", help="replay: the last sound packet too")
@@ -215,7 +224,9 @@ def main():
             note = read(1.0)
             if note and note[0] == "frame":
                 ahead = 1 + sent % args.ahead if args.ahead > 0 else 1
-                send(video_packet(stream, stream.frame + ahead, stream.sequence + ahead, 1, 0, 1, False, payload))
+                interval = 1 if args.key or args.next_interval else 0
+                send(video_packet(stream, stream.frame + ahead, stream.sequence + ahead, 1, 0, 1, args.key, payload,
+                                  interval))
                 sent += 1
                 if time.monotonic() >= end:
                     break
@@ -252,6 +263,19 @@ def main():
             for number in range(1, per_frame + 1):
                 send(video_packet(stream, stream.frame + 1, base + number - 1, 8, 2, number, False,
                                   junk(stream.payload_size), 1))
+    elif kind == "tellings":
+        # Whole frames of one packet without parity, each with sequence numbers of its own: the
+        # tellings of a frame disagree with each other, and none is ever believed.
+        told = 0
+        while time.monotonic() < end:
+            note = read(end - time.monotonic())
+            if not note or note[0] != "frame":
+                continue
+            for ahead in (1, 2):
+                for _ in range(args.per_frame):
+                    send(video_packet(stream, stream.frame + ahead, stream.sequence + 100 + told, 1, 0, 1, args.key,
+                                      junk(40), 1))
+                    told += 1
     elif kind == "creep" and args.pace > 0:
         count = args.count or 200
         creep = stream.frame + args.step
