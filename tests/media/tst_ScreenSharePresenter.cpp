@@ -9,6 +9,8 @@
 #include "media/stream/RtpPlayer.h"
 #include "media/stream/ScreenSharePresenter.h"
 
+#include "SteppedPlayerClock.h"
+
 #include <QAbstractVideoSurface>
 #include <QSignalSpy>
 #include <QVideoSurfaceFormat>
@@ -17,6 +19,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // A real encoded stream goes through the receiving packet store into the stream players; every
@@ -24,8 +27,13 @@
 // lives until the next one was shown.
 namespace {
 
-constexpr int ScreenSharePresenterWidth = 320;
-constexpr int ScreenSharePresenterHeight = 240;
+// The receiver takes a unit for a key frame only when a packet of it holds an IDR slice whole
+// (H264Convert::assemble). At this size x264's key frame comes in one slice on a single core and in
+// two on more (never more at this height): either way its last slice fits one packet of its own, so
+// the stream starts with a key frame however many cores code it. (At 320 x 240 one core codes a
+// single slice of one and a half packets, which goes in fragments.)
+constexpr int ScreenSharePresenterWidth = 160;
+constexpr int ScreenSharePresenterHeight = 120;
 constexpr int Frames = 20;
 
 RawVideoFrame *picture(int index)
@@ -279,8 +287,13 @@ private slots:
     }
 
     // A picture-only stream through the stream player: its clock starts 200 ms after the first
-    // picture (no sound store) and the pictures come out in order, paced by their times. A unit
-    // ahead of them that does not decode is told to the owner, once.
+    // picture (no sound store) and the pictures come out in order, paced by their times, to a view
+    // that takes them as `presented` reaches it. A unit ahead of them that does not decode is told to
+    // the owner, once.
+    // The player runs on a clock the test steps, and the view takes what was presented between two
+    // steps: however long a busy machine keeps the view or the player from running, the view is
+    // never late on the player's clock, so the player leaves nothing out; what is judged is when, on
+    // its clock, the player handed each picture out.
     void rtpPlayerPlaysPictures()
     {
         RingQueue<MediaFrame> ring(64);
@@ -291,32 +304,71 @@ private slots:
         fill(ring);
         const auto ownedPlayer = std::make_unique<RtpPlayer>();
         RtpPlayer &player = *ownedPlayer;
+        SteppedPlayerClock clock;
+        player.setClockSource(clock.source());
         // The clock starts by its own deadline and the pictures come by their times: with no other
-        // wake, a thread that slept to its idle bound would stall for an hour.
+        // wake, a thread that slept to its idle bound would stall for an hour, and the clock with it.
         player.setIdleBound(std::chrono::hours(1));
         player.setSources(&ring, nullptr, nullptr, nullptr, 1, 48000, 1);
         std::atomic<int> undecodable{0};
         player.setUndecodable([&undecodable] { ++undecodable; });
+        // When, on its clock, the player handed each picture out (its thread).
+        std::mutex handedMutex;
+        std::vector<qint64> handedMs;
+        connect(&player, &RtpPlayer::presented, &player, [&] {
+            const qint64 at = clock.handedOut() / 1000;
+            std::lock_guard<std::mutex> lock(handedMutex);
+            handedMs.push_back(at);
+        }, Qt::DirectConnection);
         QList<double> times;
-        QElapsedTimer wall;
         std::unique_ptr<RawVideoFrame> shown;
         connect(&player, &RtpPlayer::presented, &player, [&] {
             while (RawVideoFrame *frame = player.takeFrame()) {
+                clock.took();
                 times.append(frame->pts);
                 shown.reset(frame);
             }
         }, Qt::QueuedConnection);
-        wall.start();
         player.start(true);
-        QTRY_COMPARE_WITH_TIMEOUT(times.size(), Frames, 10000);
-        // 19 intervals of 40 ms after the start: paced, not all at once.
-        QVERIFY2(wall.elapsed() >= 700, qPrintable(QString::number(wall.elapsed())));
-        for (int i = 0; i < Frames; ++i)
-            QCOMPARE(times[i], double(i * 40));
-        QCOMPARE(shown->width, ScreenSharePresenterWidth);
+        // Every picture is decoded before the clock moves, however fast this machine decodes: the
+        // decoder has taken every unit from the ring (and made all but the last).
+        QTRY_VERIFY_WITH_TIMEOUT(ring.isEmpty(), 30000);
+        // The first picture came at the start or later; the clock goes in large steps to just before
+        // its start, then in small ones.
+        constexpr qint64 FirstDueMs = SteppedPlayerClock::StartMs + 200;
+        const qint64 endMs = FirstDueMs + 10000;
+        for (;;) {
+            QCoreApplication::processEvents();
+            if (times.size() >= Frames || clock.ms() >= endMs)
+                break;
+            const qint64 stepMs = clock.ms() + 50 <= FirstDueMs ? 50 : SteppedPlayerClock::StepMs;
+            QVERIFY2(clock.step(stepMs), qPrintable(clock.stalled()));
+        }
         player.stop();
         QVERIFY(!player.started());
+        QCOMPARE(times.size(), Frames);
+        for (int i = 0; i < Frames; ++i)
+            QCOMPARE(times[i], double(i * 40));
+        QCOMPARE(player.latePictures(), 0);
+        QCOMPARE(shown->width, ScreenSharePresenterWidth);
         QCOMPARE(undecodable.load(), 1);
+        std::lock_guard<std::mutex> lock(handedMutex);
+        QCOMPARE(int(handedMs.size()), Frames);
+        qint64 worstLag = 0;
+        for (int i = 1; i < Frames; ++i)
+            worstLag = std::max(worstLag, handedMs[size_t(i)] - handedMs[size_t(i) - 1] - 40);
+        qInfo() << "first handed out at" << handedMs[0] << "ms, worst lag" << worstLag << "ms";
+        // The clock waited 200 ms for sound after the first picture came, which was at the start or
+        // later.
+        QVERIFY2(handedMs[0] > FirstDueMs, qPrintable(QString::number(handedMs[0])));
+        // Paced: no picture before its time after the first; and none later than the turn that found
+        // it due (a turn reads the clock three times, and the test may step it after each read).
+        for (int i = 1; i < Frames; ++i)
+            QVERIFY2(handedMs[size_t(i)] - handedMs[0] >= i * 40,
+                     qPrintable(QStringLiteral("picture %1 handed out %2 ms after the first")
+                                    .arg(i)
+                                    .arg(handedMs[size_t(i)] - handedMs[0])));
+        QVERIFY2(worstLag <= 2 * SteppedPlayerClock::StepMs, qPrintable(QString::number(worstLag)));
     }
 };
 
