@@ -309,20 +309,30 @@ private slots:
         qint64 firstStillThereUs = 0;
         std::thread feeder([&] {
             // The times count from when the player took the first packet: its speaker is open then.
+            // The feeder sees that only at its next look, which a busy machine may put off for long:
+            // they count from the last moment the packet was known to be still there (the last look
+            // that found it, or its push), the earliest the player can have taken it. Counted from
+            // the look that found it gone, the whole schedule, pushes and due times, would run that
+            // much behind the player's own start, and the player would run dry waiting for packets
+            // the fixture was late with.
             auto begin = std::chrono::steady_clock::now();
+            auto firstStillThere = begin;
             for (size_t k = 0; k < handed.size() && feeding.load(); ++k) {
                 if (k == 1) {
                     for (;;) {
-                        const qint64 lookedUs = steadyUs(std::chrono::steady_clock::now());
+                        const auto looked = std::chrono::steady_clock::now();
                         if (ring.isEmpty() || !feeding.load())
                             break;
-                        firstStillThereUs = lookedUs;
+                        firstStillThere = looked;
+                        firstStillThereUs = steadyUs(looked);
                         std::this_thread::sleep_for(std::chrono::milliseconds(1));
                     }
-                    begin = std::chrono::steady_clock::now();
+                    begin = firstStillThere;
                 }
                 dueUs[k] = steadyUs(begin + std::chrono::milliseconds(at[k]));
                 std::this_thread::sleep_until(begin + std::chrono::milliseconds(at[k]));
+                if (k == 0)
+                    firstStillThere = std::chrono::steady_clock::now();
                 while (!ring.push(handed[k].get()) && feeding.load())
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 pushedUs[k] = steadyUs(std::chrono::steady_clock::now());
