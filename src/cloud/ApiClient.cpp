@@ -2,8 +2,8 @@
 
 #include "cloud/CloudConst.h"
 
-#include <QDeadlineTimer>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHttpMultiPart>
 #include <QJsonDocument>
@@ -12,9 +12,11 @@
 #include <QNetworkReply>
 #include <QTimer>
 
-ApiClient::ApiClient(const QString &baseUrl, QObject *parent)
+ApiClient::ApiClient(const CloudConfig &config, QObject *parent)
     : QObject(parent),
-      m_baseUrl(baseUrl),
+      m_baseUrl(config.baseUrl),
+      m_budgetMs(config.replyBudgetMs),
+      m_clock(config.replyClock),
       m_multipart(std::make_unique<QHttpMultiPart>()),
       m_manager(std::make_unique<QNetworkAccessManager>())
 {
@@ -36,13 +38,13 @@ QNetworkReply *ApiClient::post(const QString &path, const QMap<QString, QByteArr
         m_multipart->append(part);
     }
     m_request = QNetworkRequest(QUrl(m_baseUrl + path));
-    // A second bound beside the caller's wait, so that a transfer never outlives its client.
-    m_request.setTransferTimeout(CloudConst::ReplyBudgetMs);
+    // A second bound beside the wait for the reply, so that a transfer never outlives its client.
+    m_request.setTransferTimeout(m_budgetMs);
     m_reply = m_manager->post(m_request, m_multipart.get());
     return m_reply;
 }
 
-bool ApiClient::waitReply(const std::atomic_bool &running, int budgetMs)
+bool ApiClient::waitReply(const std::atomic_bool &running)
 {
     if (!m_reply)
         return false;
@@ -51,10 +53,13 @@ bool ApiClient::waitReply(const std::atomic_bool &running, int budgetMs)
     QTimer slice;
     slice.setSingleShot(true);
     connect(&slice, &QTimer::timeout, &loop, &QEventLoop::quit);
-    const QDeadlineTimer deadline(budgetMs);
+    QElapsedTimer steady;
+    steady.start();
+    const auto now = [&] { return m_clock ? m_clock() : steady.elapsed(); };
+    const qint64 start = now();
     // stop() may close and drop the reply while the loop runs.
     while (running.load() && m_reply && !m_reply->isFinished()) {
-        const qint64 left = deadline.remainingTime();
+        const qint64 left = m_budgetMs - (now() - start);
         if (left < 1)
             break;
         slice.start(int(std::min<qint64>(left, CloudConst::ReplySliceMs)));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cloud/CloudConfig.h"
+
 #include <QJsonObject>
 #include <QMap>
 #include <QNetworkRequest>
@@ -19,14 +21,15 @@ class ApiClient : public QObject
 {
     Q_OBJECT
 public:
-    explicit ApiClient(const QString &baseUrl, QObject *parent = nullptr);
+    // The service's address, the reply budget and its clock come from the configuration.
+    explicit ApiClient(const CloudConfig &config, QObject *parent = nullptr);
     ~ApiClient() override;
 
     // Posts one form part per entry, in key order, to base address + path.
     QNetworkReply *post(const QString &path, const QMap<QString, QByteArray> &params);
-    // Runs this thread's events until the reply finishes, the budget is spent or running clears;
-    // looks at running every slice. True when the reply has finished.
-    bool waitReply(const std::atomic_bool &running, int budgetMs);
+    // Runs this thread's events until the reply finishes, the reply budget is spent on its clock or
+    // running clears; looks at both every slice. True when the reply has finished.
+    bool waitReply(const std::atomic_bool &running);
     // The body when the reply finished without error. The reply is closed and dropped in every
     // case, which aborts a transfer still running.
     bool readReply(QString &out);
@@ -40,6 +43,8 @@ public slots:
 
 private:
     QString m_baseUrl;
+    int m_budgetMs;
+    std::function<qint64()> m_clock;
     // The body outlives the manager, which deletes its replies first.
     std::unique_ptr<QHttpMultiPart> m_multipart;
     std::unique_ptr<QNetworkAccessManager> m_manager;

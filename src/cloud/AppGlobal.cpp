@@ -140,10 +140,10 @@ void AppGlobal::run()
     if (!request.build(m_config.codeKey, signKey))
         return;
 
-    ApiClient client(m_config.baseUrl);
+    ApiClient client(m_config);
     connect(this, &CloudWorker::netDisconnect, &client, &ApiClient::stop, Qt::QueuedConnection);
     client.post(CloudConst::InfoPath, request.form);
-    client.waitReply(m_busying, m_config.replyBudgetMs);
+    client.waitReply(m_busying);
     QString body;
     m_stagedReplied = client.readReply(body);
     if (!m_stagedReplied)

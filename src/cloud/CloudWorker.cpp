@@ -36,7 +36,7 @@ AccountReply CloudWorker::requestAccount(ICloudContext &app, const AccountReques
             return reply;
         const QString fieldKey = fieldKeyAt(app.config().codeKey, now);
 
-        ApiClient client(app.config().baseUrl);
+        ApiClient client(app.config());
         connect(this, &CloudWorker::netDisconnect, &client, &ApiClient::stop, Qt::QueuedConnection);
         QMap<QString, QByteArray> form;
         QString path;
@@ -64,7 +64,7 @@ AccountReply CloudWorker::requestAccount(ICloudContext &app, const AccountReques
         if (form.isEmpty())
             return reply;
         client.post(path, form);
-        client.waitReply(m_busying, app.config().replyBudgetMs);
+        client.waitReply(m_busying);
         QString body;
         reply.replied = client.readReply(body);
         if (!reply.replied)

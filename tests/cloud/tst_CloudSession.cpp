@@ -16,15 +16,19 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+
 namespace {
 
 const QString kSecret = QStringLiteral("T3stK9");
 const QString kSignKey = QStringLiteral("test-signing-key/2");
 // The service's clock runs five days ahead of this machine's: the field keys must follow it.
 constexpr qint64 kOffsetMs = 5LL * 24 * 3600 * 1000;
-// The reply wait, shortened from ten seconds.
-constexpr int kBudgetMs = 2500;
-constexpr int kPatienceMs = 20000;
+// The reply wait, on a clock the test steps: long, so that no reply of the fake service misses it
+// however busy the machine (the service answers in a few openssl runs, seconds on a loaded
+// machine); a hanging request's wait is ended by stepping the clock.
+constexpr int kBudgetMs = 60000;
+constexpr int kPatienceMs = 90000;
 
 using Keys = ConfigHelper::AccountInfoTypes;
 
@@ -67,6 +71,9 @@ class tst_CloudSession : public QObject
     std::unique_ptr<AppGlobal> m_app;
     std::unique_ptr<AccountModule> m_account;
     std::unique_ptr<PersonalCenter_SubPageVModel> m_page;
+    // The reply waits' clock (ms), and how often a wait looked at it.
+    std::atomic<qint64> m_replyMs{0};
+    std::atomic<int> m_replyLooks{0};
 
     std::unique_ptr<AppGlobal> makeApp(int budgetMs)
     {
@@ -75,6 +82,10 @@ class tst_CloudSession : public QObject
         config.codeKey = kSecret;
         config.signKey = kSignKey;
         config.replyBudgetMs = budgetMs;
+        config.replyClock = [this] {
+            ++m_replyLooks;
+            return m_replyMs.load();
+        };
         auto app = std::make_unique<AppGlobal>(config);
         app->beginHash(&m_wmic, &m_adapters);
         return app;
@@ -91,9 +102,9 @@ class tst_CloudSession : public QObject
     }
 
     // The text and type of the next notice.
-    static QPair<QString, int> nextNotice(QSignalSpy &spy, int before)
+    static QPair<QString, int> nextNotice(QSignalSpy &spy, int before, int patienceMs = kPatienceMs)
     {
-        if (!QTest::qWaitFor([&] { return spy.count() > before; }, kPatienceMs))
+        if (!QTest::qWaitFor([&] { return spy.count() > before; }, patienceMs))
             return {};
         return {spy.at(before).at(1).toString(), spy.at(before).at(2).toInt()};
     }
@@ -239,7 +250,8 @@ private slots:
         QTest::newRow("code as text -> login failed") << QJsonArray{raw("{\"code\":\"0\"}")} << "登录失败" << 2 << once << false;
         QTest::newRow("0 without data -> login failed") << QJsonArray{noData} << "登录失败" << 2 << once << false;
         QTest::newRow("0 with data under another key -> login failed") << QJsonArray{badData} << "登录失败" << 2 << once << false;
-        QTest::newRow("hanging service -> network error after the wait") << QJsonArray{hang} << "网络异常" << 4 << once << false;
+        QTest::newRow("hanging service -> network error once the wait is spent")
+            << QJsonArray{hang} << "网络异常" << 4 << once << false;
     }
 
     void loginOutcomes()
@@ -255,7 +267,22 @@ private slots:
         QSignalSpy notices(&m_notice, &Notice_Floating::notify);
         typeLogin(*m_page, QStringLiteral("alice@example.test"), true);
         QVERIFY(m_page->busying());
-        QCOMPARE(nextNotice(notices, 0), qMakePair(text, type));
+        // The notice comes once the reply did; a hanging service's request is given up once its wait
+        // is spent on the clock, well before the transfer's own bound (the budget, in real time).
+        int patienceMs = kPatienceMs;
+        if (replies.size() == 1 && replies.at(0).toObject().value("hang").toBool()) {
+            // The login still waits a millisecond before its budget is spent (it looked at the clock
+            // there and went on waiting), and gives up at it.
+            QTRY_COMPARE_WITH_TIMEOUT(m_server->paths(), requests, kPatienceMs);
+            m_replyMs += kBudgetMs - 1;
+            const int looks = m_replyLooks.load();
+            QTRY_VERIFY_WITH_TIMEOUT(m_replyLooks.load() >= looks + 2 || notices.count() > 0, kPatienceMs);
+            QCOMPARE(notices.count(), 0);
+            QVERIFY(m_page->busying());
+            m_replyMs += 1;
+            patienceMs = kBudgetMs / 2;
+        }
+        QCOMPARE(nextNotice(notices, 0, patienceMs), qMakePair(text, type));
         QVERIFY(!m_page->busying());
         QCOMPARE(m_server->paths(), requests);
         QCOMPARE(m_account->sessionValid(), signedIn);
@@ -320,7 +347,7 @@ private slots:
     {
         m_server->reset();
         m_server->script(QStringLiteral("api/app/info/query"), QJsonArray{QJsonObject{{"hang", true}}});
-        auto app = makeApp(60000);
+        auto app = makeApp(kBudgetMs);
         AccountModule account(&m_notice, app.get());
         PersonalCenter_SubPageVModel page;
         page.attach(&m_notice, &account);

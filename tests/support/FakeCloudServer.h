@@ -77,7 +77,8 @@ public:
     }
 
 private:
-    // A POST when body is not null, else a GET; waits up to 10 s.
+    // A POST when body is not null, else a GET; waits up to a minute (the service is python, and
+    // slow on a busy machine).
     QByteArray call(const char *path, const QByteArray &body)
     {
         QNetworkRequest request(QUrl(baseUrl() + QLatin1String(path)));
@@ -85,7 +86,7 @@ private:
         QNetworkReply *reply = body.isNull() ? m_manager.get(request) : m_manager.post(request, body);
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
         if (!reply->isFinished())
             loop.exec();
         const QByteArray answer = reply->readAll();
