@@ -256,14 +256,44 @@ private slots:
 
     // Units that do not decode are dropped and told to the owner (once each: the stream then asks
     // for a key frame); the presenter goes on with the next ones, which come while it sleeps for
-    // want of input (a missed wake would stall it for an hour).
+    // want of input (a missed wake would stall it for an hour). A picture cut short after the key
+    // frame (what another host sends with the sender's address when it makes a one-packet frame of
+    // a real packet's first bytes) decodes without an error into a damaged picture, in which the
+    // decoder concealed the rest: it counts as not decoded too.
+    void undecodableUnitsAreDroppedAndTold_data()
+    {
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<int>("shownBefore");
+        QTest::newRow("bytes that are no unit") << false << 0;
+        QTest::newRow("a picture cut short after the key frame") << true << 1;
+    }
+
     void undecodableUnitsAreDroppedAndTold()
     {
+        QFETCH(bool, cut);
+        QFETCH(int, shownBefore);
         RingQueue<MediaFrame> ring(64);
-        auto *junk = new MediaFrame(64);
-        std::memset(junk->data, 0xFF, 64);
-        junk->frameKind = 3;
-        QVERIFY(ring.push(junk));
+        if (cut) {
+            // The key frame, then the first 40 bytes of the next picture's slice.
+            const MediaFrame &key = *m_units[0];
+            auto *copy = new MediaFrame(key.size);
+            std::memcpy(copy->data, key.data, size_t(key.size));
+            copy->frameKind = key.frameKind;
+            QVERIFY(ring.push(copy));
+            const QByteArray next(reinterpret_cast<const char *>(m_units[1]->data), m_units[1]->size);
+            const int slice = next.indexOf(QByteArray("\0\0\1", 3)) + 3;
+            QVERIFY(slice >= 3 && slice < next.size() && (next.at(slice) & 31) == 1);
+            const QByteArray unit = QByteArray("\0\0\0\1", 4) + next.mid(slice, 40);
+            auto *cutShort = new MediaFrame(unit.size());
+            std::memcpy(cutShort->data, unit.constData(), size_t(unit.size()));
+            cutShort->frameKind = 3;
+            QVERIFY(ring.push(cutShort));
+        } else {
+            auto *junk = new MediaFrame(64);
+            std::memset(junk->data, 0xFF, 64);
+            junk->frameKind = 3;
+            QVERIFY(ring.push(junk));
+        }
         const auto ownedPresenter = std::make_unique<ScreenSharePresenter>();
         ScreenSharePresenter &presenter = *ownedPresenter;
         presenter.setIdleBound(std::chrono::hours(1));
@@ -281,9 +311,10 @@ private slots:
         QTRY_VERIFY(ring.isEmpty());
         QTest::qWait(20);
         fill(ring);
-        QTRY_COMPARE_WITH_TIMEOUT(count, Frames, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(count, shownBefore + Frames, 10000);
         presenter.stop();
         QCOMPARE(undecodable.load(), 1);
+        QCOMPARE(count, shownBefore + Frames);
     }
 
     // A picture-only stream through the stream player: its clock starts 200 ms after the first

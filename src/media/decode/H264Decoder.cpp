@@ -72,6 +72,11 @@ bool H264Decoder::decode(const unsigned char *data, int size, long long pts, lon
         return false;
     if (avcodec_receive_frame(m_context, m_frame) < 0)
         return false;
+    // A picture in which the decoder concealed errors (a unit cut short, or another host's made of
+    // a real one's first bytes) comes without an error, yet it is damaged, and so are the pictures
+    // decoded from it until the next key frame: it counts as a unit that does not decode.
+    if (m_frame->decode_error_flags != 0)
+        return false;
     const int w = m_frame->width;
     const int h = m_frame->height;
     if (w <= 0 || h <= 0)

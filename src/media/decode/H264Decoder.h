@@ -20,7 +20,7 @@ public:
 
     bool Init();
     // Decodes one access unit; the bytes stay the caller's. False when the decoder refused the
-    // unit or gave no picture for it.
+    // unit, gave no picture for it or gave one in which it concealed errors.
     bool decode(const unsigned char *data, int size, long long pts, long long dts, bool key);
     int width() const;
     int height() const;
