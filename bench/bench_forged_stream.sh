@@ -15,7 +15,10 @@
 #     two rtp_stream_receiver) in h1, h2 and h3; the forger in h4 starts 8 s into the stream. For
 #     each attack: the frames and the sound packets each receiver did not hand out.
 # The attacks (address_forger.py says what each sends): next (one forged one-packet frame), next15
-# (one before every real frame for 15 s), nextslice and next15slice (the same frames made a picture
+# (one before every real frame for 15 s; its payload is the first bytes of a real packet, which the
+# seats' depacketizer refuses or passes on as a picture cut short, as that packet was an aggregate
+# or a slice), next15cut (the same, each the first 40 bytes of a real picture slice, which the
+# decoder takes for a damaged picture), nextslice and next15slice (the same frames made a picture
 # slice, which reaches the decoder), ahead15 (one before every real frame for 15 s, numbered 1, 2
 # and 3 past the newest in turn), still12 and still45 (the forger continues the numbers for 12 s
 # and 45 s while the screen is still), moving15 and moving15slow (the same for 15 s at 25 and 10 a
@@ -60,6 +63,7 @@ forge_args() {
     case $1 in
         next) echo "--attack next" ;;
         next15) echo "--attack next --seconds 15" ;;
+        next15cut) echo "--attack next --seconds 15 --cut" ;;
         nextslice) echo "--attack next --slice" ;;
         ahead15) echo "--attack next --seconds 15 --ahead 3" ;;
         keyahead15) echo "--attack next --seconds 15 --ahead 3 --key" ;;

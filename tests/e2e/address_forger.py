@@ -10,7 +10,8 @@ KIND is one of
   next     one one-packet frame numbered as the next frame; with --seconds S, one before every
            real frame for S seconds; with --ahead N (1 to 3), numbered 1 to N frames past the newest
            in turn; with --key, key-marked and of the next key-frame interval (with --next-interval,
-           of the next interval without the mark)
+           of the next interval without the mark); with --cut, the frame is the first bytes of a
+           real picture slice, which the decoder takes for a damaged picture
   tellings --per-frame whole one-packet frames (no parity) numbered as each of the next two frames,
            after every real frame for --seconds: each frame gets twice that many before its own
            packets, and they disagree with each other (their sequence numbers); with --key
@@ -37,6 +38,13 @@ forged frames of next (unless --key or --next-interval) and still the stream's o
   forge <kind> end <ms> packets <n>
 and for replay, before its end, the frame and sound numbers it sent again and the quiet it waited:
   forge replay frame <n> sound <n|none> quiet <ms>
+for next, after its start, the first 16 bytes of its frames' payload in hex (the first bytes of a
+real packet: whether the seats' depacketizer refuses them or passes a cut picture on depends on the
+packet it copied):
+  forge next payload <hex>
+and before its end, what the payloads of the picture packets it sent began as (nal<type>, stap for an
+aggregate, fu-start or fu-rest for a fragment), each with a count:
+  forge <kind> payloads <what> <n> ...
 """
 import argparse
 import socket
@@ -77,6 +85,7 @@ class Stream:
         self.last_video = None     # the last real picture packet and sound packet, as they came
         self.last_sound = None
         self.last_at = None        # when the last real packet came (time.monotonic)
+        self.slice = None          # the first real picture slice seen, as one NAL unit (its start)
 
     def take(self, data, port):
         if len(data) < 13 or data[0] != 0x90:
@@ -98,6 +107,8 @@ class Stream:
                 self.payload_size = len(data) - VIDEO_HEADER
             if kind == VIDEO and (self.model is None or data[1] & 0x80):
                 self.model = bytes(data)
+            if kind == VIDEO and self.slice is None:
+                self.slice = first_slice(data[VIDEO_HEADER:])
             self.last_video = bytes(data)
             return ("frame", frame) if new_frame else ("video", frame)
         if kind in (SOUND, SOUND_REBUILT) and len(data) >= SOUND_HEADER:
@@ -118,6 +129,38 @@ def video_packet(stream, frame, sequence, k, m, number, key, payload, interval=0
     extension = EXTENSION_PREFIX + struct.pack(">BHHHHHBHH", 0x0F, 0, 0, frame & 0xFFFF,
                                                (stream.key_counter + interval) & 0xFFFF, k, m, number, len(payload))
     return header + extension + payload
+
+
+def payload_kind(packet):
+    """What a video data packet's payload begins as: the NAL unit type, an FU-A fragment that begins
+    its unit or goes on with one, or an aggregate; None for other packets."""
+    if len(packet) <= VIDEO_HEADER or packet[1] & 0x7F != VIDEO:
+        return None
+    kind = packet[VIDEO_HEADER] & 31
+    if kind == 28:
+        return "fu-start" if len(packet) > VIDEO_HEADER + 1 and packet[VIDEO_HEADER + 1] & 0x80 else "fu-rest"
+    return "stap" if kind == 24 else "nal%d" % kind
+
+
+def first_slice(payload):
+    """The first picture slice a video data packet's payload carries or begins (a NAL unit of its
+    own, one of an aggregate, the first fragment of one), as a NAL unit; None when it carries none."""
+    if not payload:
+        return None
+    kind = payload[0] & 31
+    if kind in (1, 5):
+        return bytes(payload)
+    if kind == 24:
+        at = 1
+        while at + 3 <= len(payload):
+            size = struct.unpack_from(">H", payload, at)[0]
+            unit = payload[at + 2:at + 2 + size]
+            if unit and unit[0] & 31 in (1, 5):
+                return bytes(unit)
+            at += 2 + size
+    if kind == 28 and len(payload) > 2 and payload[1] & 0x80 and payload[1] & 31 in (1, 5):
+        return bytes([(payload[0] & 0xE0) | (payload[1] & 31)]) + bytes(payload[2:])
+    return None
 
 
 def sound_packet(stream, sequence):
@@ -162,6 +205,7 @@ def main():
     parser.add_argument("--step", type=int, default=24)
     parser.add_argument("--count", type=int, default=0)
     parser.add_argument("--slice", action="store_true", help="next: the frame is a picture slice")
+    parser.add_argument("--cut", action="store_true", help="next: the frame is a real slice's first bytes")
     parser.add_argument("--disagree", action="store_true", help="rivals: two packets that disagree")
     parser.add_argument("--pace", type=float, default=0, help="creep, behind: seconds between sends")
     parser.add_argument("--whole", action="store_true", help="creep: whole one-packet key frames")
@@ -181,6 +225,7 @@ def main():
     sender = Sender(args.source, args.group, args.port)
     stream = Stream()
     forged = set()
+    kinds = {}
 
     def read(timeout):
         """The next real packet's note, or None when none came in time."""
@@ -195,6 +240,9 @@ def main():
 
     def send(payload):
         forged.add(payload)
+        what = payload_kind(payload)
+        if what:
+            kinds[what] = kinds.get(what, 0) + 1
         sender.send(payload, stream.source_port)
 
     def junk(size):
@@ -206,7 +254,8 @@ def main():
     deadline = time.monotonic() + args.wait
     while time.monotonic() < deadline:
         read(0.5)
-        if stream.frame is not None and stream.frames_seen >= 3 and (args.attack != "sound" or stream.sound_model):
+        if stream.frame is not None and stream.frames_seen >= 3 and (args.attack != "sound" or stream.sound_model) \
+                and (not args.cut or stream.slice):
             break
     else:
         print("forge %s no stream" % args.attack, flush=True)
@@ -219,6 +268,9 @@ def main():
         # One 72-byte frame of one packet, numbered as the frame that comes next: the first bytes of
         # a real packet, or (--slice) a slice of a picture, one NAL unit that reaches the decoder.
         payload = b"\x41" + junk(39) if args.slice else junk(40)
+        if args.cut:
+            payload = stream.slice[:40]
+        print("forge next payload %s" % payload[:16].hex(), flush=True)
         sent = 0
         while True:
             note = read(1.0)
@@ -334,6 +386,8 @@ def main():
         for i in range(count):
             send(sound_packet(stream, first + i))
             time.sleep(0.02)
+    if kinds:
+        print("forge %s payloads %s" % (kind, " ".join("%s %d" % item for item in sorted(kinds.items()))), flush=True)
     print("forge %s end %d packets %d" % (kind, now_ms(), sender.sent), flush=True)
     return 0
 
