@@ -6,6 +6,7 @@
 #include "media/player/MediaPlayer.h"
 #include "media/render/YUV420_Render.h"
 
+#include "HoldGate.h"
 #include "SinkRecorder.h"
 #include "WrittenSound.h"
 
@@ -25,7 +26,9 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -274,7 +277,13 @@ private slots:
         for (int i = 1; i < times.size() - 1; ++i)
             QVERIFY2(times[i] >= times[i - 1] + 3, qPrintable(QString("%1 %2").arg(times[i - 1]).arg(times[i])));
         QCOMPARE(times.last(), 0);
-        QVERIFY2(shower.count > 200, qPrintable(QString::number(shower.count)));
+        // Each of the file's 250 pictures was shown, or left out as late (a busy machine's play
+        // drops what it is too late for, its picture decode sheds it), and counted so.
+        QVERIFY2(shower.count + player.picturesDroppedLate() + player.picturesShed() == 250,
+                 qPrintable(QStringLiteral("shown %1, dropped as late %2, shed %3")
+                                .arg(shower.count)
+                                .arg(player.picturesDroppedLate())
+                                .arg(player.picturesShed())));
         player.close();
 
         QTest::qWait(300);
@@ -675,6 +684,124 @@ private slots:
         // on a busy PC (a tenth of a second and more when the whole class starts to play).
         qInfo() << "the output held up to" << watcher.mostHeldUs / 1000 << "ms";
         QVERIFY2(watcher.mostHeldUs > 200000, qPrintable(QString::number(watcher.mostHeldUs)));
+    }
+
+    // The pictures' decode held up from the first picture after 0.6 s on (a picture decode that
+    // gets no CPU on a busy PC) while a stepped clock runs on to 6 s: the sound is handed on by
+    // its time all the same, each block no earlier than 50 ms before it; the reading drops the
+    // picture packets waiting once the sound it read runs short. Let go at 6 s, the picture decode
+    // sheds what is late (passing over the packets up to the next key picture, one a second) and
+    // hands on the pictures from the clock's time on, each as it falls due.
+    void soundGoesOnWhileThePicturesAreHeld()
+    {
+        struct Watcher : SteppedWatcher
+        {
+            QList<QPair<qint64, qint64>> sounds;   // (time stamp, clock at the hand-over)
+            QList<QPair<qint64, qint64>> pictures; // likewise
+            void videoFrame(const unsigned char *, int, qint64 pts) override
+            {
+                pictured = true;
+                std::lock_guard<std::mutex> lock(mutex);
+                pictures.append({pts, clockUs.load()});
+            }
+            void audioFrame(const unsigned char *, int, qint64 pts) override
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                sounds.append({pts, clockUs.load()});
+            }
+            qint64 last(const QList<QPair<qint64, qint64>> &list)
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                return list.isEmpty() ? qint64(-1) : list.last().first;
+            }
+        } watcher;
+        constexpr double HeldFromMs = 600;
+        constexpr qint64 LetGoMs = 6000;
+        HoldGate gate;
+        // Longer than a check below waits for what it looks for: a player whose sound waits for
+        // its pictures fails the check rather than going on when the gate gives up.
+        gate.longest = std::chrono::seconds(120);
+        MediaPlayer player;
+        // The gate lets the picture decode through before the player ends, however the case ends.
+        const auto release = qScopeGuard([&gate] { gate.release(); });
+        watcher.pace(player);
+        player.setPictureDecodeHook([&gate](double ms) {
+            if (ms > HeldFromMs)
+                gate.hold();
+        });
+        openAndPlay(player);
+        QTRY_VERIFY_WITH_TIMEOUT(watcher.pictured.load(), 10000);
+        QVERIFY(gate.waitEntered());
+        // Moves the clock on 5 ms at a time to ms of play. Before each step what is due by then was
+        // handed on (`due` says it, and `failure` what was not) and, for the pictures, the play loop
+        // has read the clock where it stands, so that each is handed on at the step it falls due.
+        const auto stepTo = [&](qint64 ms, const std::function<bool(qint64)> &due,
+                                const std::function<QString(qint64)> &failure, bool read) {
+            for (;;) {
+                const qint64 at = Watcher::atMs(watcher.clockUs.load());
+                QTRY_VERIFY2_WITH_TIMEOUT(due(at), qPrintable(failure(at)), 30000);
+                QDeadlineTimer deadline(30000);
+                while (read && watcher.readUs.load() < watcher.clockUs.load() && !deadline.hasExpired())
+                    QTest::qWait(1);
+                QVERIFY2(!read || watcher.readUs.load() >= watcher.clockUs.load(), "the play loop did not read the clock");
+                if (at >= ms)
+                    return;
+                watcher.clockUs += 5000;
+            }
+        };
+        stepTo(LetGoMs, [&](qint64 at) { return watcher.last(watcher.sounds) >= at; }, [&](qint64 at) {
+            return QStringLiteral("with the pictures held from %1 ms, the sound was handed on up to %2 ms, the "
+                                  "clock stands at %3 ms")
+                .arg(HeldFromMs)
+                .arg(watcher.last(watcher.sounds))
+                .arg(at);
+        }, false);
+        if (QTest::currentTestFailed())
+            return;
+        const int heldPictures = [&] {
+            std::lock_guard<std::mutex> lock(watcher.mutex);
+            return int(std::count_if(watcher.pictures.begin(), watcher.pictures.end(),
+                                     [](const auto &p) { return p.first > HeldFromMs; }));
+        }();
+        QCOMPARE(heldPictures, 0);
+        gate.release();
+        // Each picture from the clock's time on is handed on as it falls due.
+        // (A picture's stamp is the file's time base in ms, not exact: one may fall due a step
+        // after the clock reached its time.)
+        stepTo(LetGoMs + 1000, [&](qint64 at) { return watcher.last(watcher.pictures) >= (at - 1) / 40 * 40; },
+               [&](qint64 at) {
+                   return QStringLiteral("let go at %1 ms, the last picture handed on is of %2 ms at %3 ms")
+                       .arg(LetGoMs)
+                       .arg(watcher.last(watcher.pictures))
+                       .arg(at);
+               },
+               true);
+        if (QTest::currentTestFailed())
+            return;
+        player.close();
+        qInfo() << "pictures shed" << player.picturesShed();
+        std::lock_guard<std::mutex> lock(watcher.mutex);
+        for (const auto &sound : std::as_const(watcher.sounds)) {
+            const qint64 atMs = Watcher::atMs(sound.second);
+            QVERIFY2(sound.first <= atMs + 50,
+                     qPrintable(QStringLiteral("sound of %1 ms handed on at %2 ms").arg(sound.first).arg(atMs)));
+        }
+        QStringList late;
+        int fromTheClock = 0;
+        for (const auto &picture : std::as_const(watcher.pictures)) {
+            const qint64 atMs = Watcher::atMs(picture.second);
+            if (picture.first > HeldFromMs && picture.first < LetGoMs)
+                late << QString::number(picture.first);
+            if (picture.first >= LetGoMs && picture.first < LetGoMs + 1000) {
+                ++fromTheClock;
+                QVERIFY2(atMs >= picture.first && atMs <= picture.first + 5,
+                         qPrintable(QStringLiteral("picture of %1 ms handed on at %2 ms").arg(picture.first).arg(atMs)));
+            }
+        }
+        // Of the late ones, no more than the key pictures and what the decoder held when it was let go.
+        QVERIFY2(late.size() <= 8, qPrintable(QStringLiteral("late pictures handed on: %1").arg(late.join(' '))));
+        QCOMPARE(fromTheClock, 1000 / 40);
+        QVERIFY(player.picturesShed() > 0);
     }
 
     // A file whose pictures end at 2 s while its sound runs on to 8 s, paced by a stepped clock

@@ -1,8 +1,10 @@
 #include "media/codec/RawVideoFrame.h"
 #include "media/player/MediaPlayer.h"
 
+#include "HoldGate.h"
 #include "TestVideo.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -26,7 +28,9 @@ class tst_MediaPlayerPosition : public QObject
     struct SteppedClock
     {
         std::atomic<qint64> us{5000000};
+        std::atomic<qint64> readUs{0}; // where it stood when the play loop last read it
         void step(qint64 ms) { us += ms * 1000; }
+        bool readWhereItStands() const { return readUs.load() >= us.load(); }
     };
 
     // The pictures the player presented, taken on its own thread as each is presented: a view
@@ -58,7 +62,11 @@ class tst_MediaPlayerPosition : public QObject
 
     static void openOn(MediaPlayer &player, SteppedClock &clock, Pictures &pictures, const QString &file)
     {
-        player.setClockSource([&clock] { return clock.us.load(); });
+        player.setClockSource([&clock] {
+            const qint64 us = clock.us.load();
+            clock.readUs = us;
+            return us;
+        });
         // Only notifies and the player's own due times wake its threads.
         player.setIdleBound(std::chrono::hours(1));
         QObject::connect(&player, &MediaPlayer::presented, &player, [&player, &pictures] {
@@ -147,6 +155,78 @@ private slots:
             QVERIFY(player.picturesDroppedLate() > 0);
         else
             QCOMPARE(player.picturesDroppedLate(), 0);
+        player.close();
+    }
+
+    // The picture decode held up (a decode that gets no CPU on a busy PC) after the picture of
+    // 1.04 s, while the clock leaps from 1.02 s to 3.02 s. Let go, the picture thread decodes the
+    // packet it held and sheds the late ones: it passes over the packets up to the next key
+    // picture (2 s), decodes that, passes over the rest, and decodes the key picture at the
+    // clock's time (3 s) and those after it. The picture due at the clock is shown, and every
+    // picture up to it was shown, dropped as late or shed. Stepped on by 400 ms then (less than a
+    // late picture is passed over at), the play shows the picture due there.
+    void latePicturesAreShed()
+    {
+        SteppedClock clock;
+        Pictures pictures;
+        HoldGate gate;
+        std::mutex mutex;
+        QList<double> decoded; // the packets the picture thread decoded, guarded by mutex
+        MediaPlayer player;
+        // The gate lets the picture thread through before the player ends, however the case ends.
+        const auto release = qScopeGuard([&gate] { gate.release(); });
+        player.setPictureDecodeHook([&](double ms) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                decoded.append(ms);
+            }
+            if (ms > 1040.5)
+                gate.hold();
+        });
+        openOn(player, clock, pictures, m_file);
+        player.play();
+        QTRY_VERIFY_WITH_TIMEOUT(pictures.count() > 0, 30000);
+        clock.step(20);
+        for (int k = 1; k <= 25; ++k) {
+            QTRY_VERIFY_WITH_TIMEOUT(player.picturesDecoded() > k, 30000);
+            clock.step(40);
+            QTRY_VERIFY2_WITH_TIMEOUT(pictures.lastAt(k * 40.0), qPrintable(QString::number(pictures.last())), 30000);
+        }
+        // The picture of 1.04 s waits for its time (the play loop looks at the clock while one
+        // waits), the packet after it is held.
+        QVERIFY(gate.waitEntered());
+        QTRY_COMPARE_WITH_TIMEOUT(player.picturesDecoded(), 27, 30000);
+        clock.step(2000);
+        QTRY_VERIFY2_WITH_TIMEOUT(pictures.lastAt(1040), qPrintable(QString::number(pictures.last())), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(clock.readWhereItStands(), 30000);
+        gate.release();
+        QTRY_VERIFY2_WITH_TIMEOUT(pictures.lastAt(3000), qPrintable(QString::number(pictures.last())), 30000);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            QStringList late;
+            for (double ms : std::as_const(decoded))
+                if (ms > 1080.5 && ms < 2999.5)
+                    late << QString::number(ms);
+            QVERIFY2(late == QStringList{"2000"}, qPrintable(QStringLiteral("decoded late: %1").arg(late.join(' '))));
+        }
+        const auto accounted = [&] {
+            return QStringLiteral("shown %1, dropped as late %2, shed %3")
+                .arg(pictures.count())
+                .arg(player.picturesDroppedLate())
+                .arg(player.picturesShed());
+        };
+        QVERIFY2(pictures.count() + player.picturesDroppedLate() + player.picturesShed() == 3000 / 40 + 1,
+                 qPrintable(accounted()));
+        QVERIFY(player.picturesShed() > 0);
+        // In order.
+        const QList<double> shown = pictures.all();
+        for (int i = 1; i < shown.size(); ++i)
+            QVERIFY(shown[i] > shown[i - 1]);
+
+        clock.step(400);
+        QTRY_VERIFY2_WITH_TIMEOUT(pictures.lastAt(3400), qPrintable(QString::number(pictures.last())), 30000);
+        QVERIFY2(pictures.count() + player.picturesDroppedLate() + player.picturesShed() == 3400 / 40 + 1,
+                 qPrintable(accounted()));
         player.close();
     }
 

@@ -4,8 +4,8 @@
 #include <condition_variable>
 #include <mutex>
 
-// Holds the threads that reach it until the test lets them go (at most 30 s), and tells the test
-// when one has arrived.
+// Holds the threads that reach it until the test lets them go (at most `longest`, 30 s unless the
+// test sets it), and tells the test when one has arrived.
 struct HoldGate
 {
     void hold()
@@ -13,7 +13,7 @@ struct HoldGate
         std::unique_lock<std::mutex> lock(mutex);
         entered = true;
         changed.notify_all();
-        changed.wait_for(lock, std::chrono::seconds(30), [this] { return released; });
+        changed.wait_for(lock, longest, [this] { return released; });
     }
     bool waitEntered()
     {
@@ -31,4 +31,5 @@ struct HoldGate
     std::condition_variable changed;
     bool entered = false;
     bool released = false;
+    std::chrono::seconds longest{30};
 };

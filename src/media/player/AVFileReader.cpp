@@ -209,6 +209,9 @@ bool AVFileReader::openVideoDecoder()
         return false;
     }
     clearTime(m_videoTime, stream);
+    m_videoTimeBaseNum = stream->time_base.num;
+    m_videoTimeBaseDen = stream->time_base.den;
+    m_videoStart = m_videoTime.startTime;
     m_videoFlushSent = false;
     return true;
 }
@@ -271,6 +274,58 @@ void AVFileReader::decode(AVPacket *packet, std::vector<std::unique_ptr<RawVideo
     decodeVideo(packet, pictures);
     decodeAudio(packet, chunks);
     av_packet_free(&packet);
+}
+
+void AVFileReader::decodeSound(AVPacket *packet, std::vector<std::unique_ptr<PcmChunk>> &chunks)
+{
+    decodeAudio(packet, chunks);
+    av_packet_free(&packet);
+}
+
+void AVFileReader::decodePictures(AVPacket *packet, std::vector<std::unique_ptr<RawVideoFrame>> &pictures)
+{
+    decodeVideo(packet, pictures);
+    av_packet_free(&packet);
+}
+
+bool AVFileReader::isPicturePacket(const AVPacket *packet) const
+{
+    return packet && m_videoIndex >= 0 && packet->stream_index == m_videoIndex;
+}
+
+double AVFileReader::pictureMs(const AVPacket *packet) const
+{
+    const qint64 at = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    if (at == AV_NOPTS_VALUE || m_videoTimeBaseDen == 0)
+        return std::nan("");
+    return double(at - m_videoStart) * m_videoTimeBaseNum / m_videoTimeBaseDen * 1000.0;
+}
+
+bool AVFileReader::isKeyPacket(const AVPacket *packet)
+{
+    return packet && (packet->flags & AV_PKT_FLAG_KEY) != 0;
+}
+
+int AVFileReader::packetBytes(const AVPacket *packet)
+{
+    return packet ? packet->size : 0;
+}
+
+void AVFileReader::freePacket(AVPacket *packet)
+{
+    av_packet_free(&packet);
+}
+
+void AVFileReader::skipUnreferencedPictures(bool on)
+{
+    if (m_videoContext)
+        m_videoContext->skip_frame = on ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+}
+
+void AVFileReader::restartPictures()
+{
+    if (m_videoContext)
+        avcodec_flush_buffers(m_videoContext);
 }
 
 void AVFileReader::decodeVideo(AVPacket *packet, std::vector<std::unique_ptr<RawVideoFrame>> &pictures)
@@ -360,8 +415,8 @@ bool AVFileReader::convertPicture(AVFrame *decoded, std::vector<std::unique_ptr<
                   m_outputFrame->linesize)
         <= 0)
         return false;
-    const AVStream *stream = m_input->streams[m_videoIndex];
-    const AVRational tick = m_videoContext->time_base.num > 0 ? m_videoContext->time_base : stream->time_base;
+    const AVRational tick = m_videoContext->time_base.num > 0 ? m_videoContext->time_base
+                                                              : AVRational{m_videoTimeBaseNum, m_videoTimeBaseDen};
     stamp(m_videoTime, source->best_effort_timestamp, source->pkt_duration, 0, 0, tick.num, tick.den);
     if (m_parameters.pixelFormat != AV_PIX_FMT_YUV420P)
         return true;

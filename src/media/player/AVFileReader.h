@@ -21,8 +21,9 @@ class RawVideoFrame;
 // The FFmpeg front end of the media player: opens a file or a network stream, decodes its best
 // audio and video streams (video in hardware when a device opens), converts every picture to
 // packed I420 within a size bound and every audio frame to the sink's PCM format, and stamps both
-// in milliseconds. open, seek and close run on the player's play thread, readPacket and decode on
-// its read thread; abortBlocking may come from any thread.
+// in milliseconds. open, seek and close run on the player's play thread while no other thread uses
+// the reader; during a play readPacket and decodeSound run on its read thread and decodePictures
+// (with the other picture calls) on its picture thread; abortBlocking may come from any thread.
 class AVFileReader
 {
 public:
@@ -67,6 +68,24 @@ public:
     // picture and chunk it yields. Takes the packet.
     void decode(AVPacket *packet, std::vector<std::unique_ptr<RawVideoFrame>> &pictures,
                 std::vector<std::unique_ptr<PcmChunk>> &chunks);
+    // The same for the sound alone: a packet of the sound stream, or null after the end of the
+    // input. Takes the packet.
+    void decodeSound(AVPacket *packet, std::vector<std::unique_ptr<PcmChunk>> &chunks);
+    // The same for the pictures alone: a packet of the picture stream, or null after the end of
+    // the input. Takes the packet.
+    void decodePictures(AVPacket *packet, std::vector<std::unique_ptr<RawVideoFrame>> &pictures);
+    bool isPicturePacket(const AVPacket *packet) const;
+    // The time a picture packet is shown at (ms, as its picture will be stamped; the decode
+    // time when it has no presentation time), NaN when it has neither.
+    double pictureMs(const AVPacket *packet) const;
+    static bool isKeyPacket(const AVPacket *packet);
+    static int packetBytes(const AVPacket *packet);
+    static void freePacket(AVPacket *packet);
+    // The picture decoder leaves out the pictures no other picture refers to while on.
+    void skipUnreferencedPictures(bool on);
+    // The picture decoder forgets what it holds: the next picture packet starts afresh (a key
+    // one, after packets were left out).
+    void restartPictures();
     bool seek(qint64 ms);
     void abortBlocking();
 
@@ -124,6 +143,11 @@ private:
     int m_scalerFormat = -1;
     TimeRecord m_videoTime;
     bool m_videoFlushSent = false;
+    // The picture stream's time base, kept when its decoder opens: the picture thread stamps with
+    // it while the read thread reads the input, which may add streams as it goes.
+    int m_videoTimeBaseNum = 0;
+    int m_videoTimeBaseDen = 1;
+    qint64 m_videoStart = 0;
 
     int m_outputWidth = 0;
     int m_outputHeight = 0;

@@ -51,6 +51,20 @@ constexpr double SteadyLateMs = SteadyOutputMs - SteadyLeadMs;
 // In steady pace the sound goes in blocks of this many ms whatever the output's length (a tenth
 // of a 100 ms one): whoever it is handed on to gets it in the same steps as before.
 constexpr int SteadyBlockMs = 10;
+// The picture packets the reading holds for the picture thread: this many seconds of pictures at
+// most, and no more than PicturePacketsMostBytes. More than the decoded sound the reading keeps
+// ahead (3 s): a picture decode that keeps up with the clock never holds the reading.
+constexpr int PicturePacketsSeconds = 4;
+constexpr qint64 PicturePacketsMostBytes = 32 * 1024 * 1024;
+// The reading waits for room in a full picture packet queue only while the sound it has read
+// reaches this far beyond the clock: the output holds 300 ms, and a sound server takes most of it
+// at once. With less, and the pictures waiting late already, it drops them and reads on.
+constexpr double SoundReadAheadMs = 1000.0;
+// The picture thread leaves out the pictures no other refers to while the packet it decodes is
+// this late on the play's clock (a few pictures: a decode that falls behind, on a busy PC)...
+constexpr double SkipUnreferencedLateMs = 100.0;
+// ...and passes over the packets up to the next key picture while one is this late.
+constexpr double SkipToKeyLateMs = 500.0;
 // The most sound blocks one pass of the play loop writes (a block is a tenth of the output's
 // buffer at most), so that pictures and pause are still looked at after a long stall.
 constexpr int MaxBlocksPerPass = 20;
@@ -60,6 +74,28 @@ constexpr int MaxBlocksPerPass = 20;
 bool endsBefore(const RawVideoFrame &picture, double place, double pictureMs)
 {
     return picture.pts + (picture.duration > 0 ? picture.duration : pictureMs) <= place;
+}
+
+// Pushes an item into a ring, waiting for room while `running` says the run goes on (calling
+// `full` each time before it waits); false when the run ended first (the item is deleted).
+template <typename Ring, typename Item, typename Running, typename Full>
+bool pushWaiting(Ring &ring, Item *item, WorkSignal &signal, std::chrono::milliseconds bound, const Running &running,
+                 const Full &full)
+{
+    for (;;) {
+        // Read before looking: a take or stop in between still ends the wait.
+        const std::uint64_t seen = signal.generation();
+        if (ring.push(item)) {
+            signal.notify();
+            return true;
+        }
+        if (!running()) {
+            delete item;
+            return false;
+        }
+        full();
+        signal.waitFor(seen, bound);
+    }
 }
 
 } // namespace
@@ -180,6 +216,7 @@ void MediaPlayer::open(const QString &uri, int streamBufferBytes, bool audio, in
     m_picturesDroppedHere = 0;
     m_picturesDroppedLate = 0;
     m_picturesDecoded = 0;
+    m_picturesShed = 0;
     if (m_totalTime.exchange(0) != 0)
         emit totalTimeChanged();
     m_seekBase = 0;
@@ -407,93 +444,240 @@ void MediaPlayer::signalReady()
     m_readyWait.notify_all();
 }
 
+void MediaPlayer::prerolled(std::atomic<bool> &side)
+{
+    const bool before = side.exchange(true);
+    if (m_soundPrerolled.load() && m_picturesPrerolled.load()) {
+        if (!before)
+            qDebug() << "isReady count";
+        signalReady();
+    }
+}
+
 void MediaPlayer::readLoop()
 {
     int audioCount = 0;
-    int videoCount = 0;
-    bool videoEndPushed = false;
     bool audioEndPushed = false;
-    bool readySignalled = false;
+    bool picturesEndQueued = false;
+    // After the waiting picture packets were dropped with no key one among them, the next ones
+    // are dropped up to a key one: the decoder could not make pictures of them.
+    bool dropToKey = false;
+    double soundReadMs = -1e18; // where the sound read so far ends
     const bool hasVideo = m_reader.hasVideo();
     const bool hasAudio = m_reader.hasAudio();
     const double skipBefore = m_skipBefore;
-    const double pictureMs = 1000.0 / std::max(1, m_reader.videoFrameRate());
-    std::vector<std::unique_ptr<RawVideoFrame>> pictures;
     std::vector<std::unique_ptr<PcmChunk>> chunks;
     const auto running = [this] { return m_isPlaying.load() && m_readRunning.load(); };
-    // One packet may give several pictures or chunks; each waits for room. False when the run
-    // ended first (the item is deleted).
-    const auto pushWaiting = [&](auto &ring, auto *item) {
-        for (;;) {
-            // Read before looking: a take or stop in between still ends the wait.
-            const std::uint64_t seen = m_ringSignal.generation();
-            if (ring.push(item)) {
-                m_ringSignal.notify();
-                return true;
-            }
-            if (!running()) {
-                delete item;
-                return false;
-            }
-            m_ringSignal.waitFor(seen, m_idleBound);
-        }
-    };
     for (;;) {
         const std::uint64_t seen = m_ringSignal.generation();
         if (!running())
             break;
-        if (!readySignalled && audioCount >= m_audioPreroll && videoCount >= m_videoPreroll) {
-            qDebug() << "isReady count";
+        if (audioCount >= m_audioPreroll)
+            prerolled(m_soundPrerolled);
+        // The reading waits while the sound is read far enough ahead (its ring full), or while the
+        // picture packets wait for the picture thread and the sound can bear it.
+        if (hasAudio && m_decodedAudio.freeSpace() == 0) {
             signalReady();
-            readySignalled = true;
-        }
-        const bool room = (!hasVideo || m_decodedVideo.freeSpace() > 0) && (!hasAudio || m_decodedAudio.freeSpace() > 0);
-        if (!room) {
-            if (!readySignalled) {
-                qDebug() << "isReady full" << m_decodedVideo.count() << m_decodedAudio.count();
-                signalReady();
-                readySignalled = true;
-            }
             m_ringSignal.waitFor(seen, m_idleBound);
             continue;
         }
         AVPacket *packet = nullptr;
-        const int result = m_reader.readPacket(packet);
-        setFlag(m_readError, !(result >= 0 || m_reader.readEof()), &MediaPlayer::readErrorChanged);
-        if (packet || m_reader.readEof()) {
+        if (!m_reader.readEof()) {
+            bool full = false;
+            if (hasVideo) {
+                std::lock_guard<std::mutex> lock(m_picturePacketsMutex);
+                full = int(m_picturePackets.size()) >= m_picturePacketsMost
+                    || m_picturePacketBytes >= PicturePacketsMostBytes;
+            }
+            const bool soundNeeded = hasAudio && !audioEndPushed && m_audioSpeaker->isActive();
+            if (full && !shedWaitingPictures(soundNeeded, soundReadMs, dropToKey)) {
+                signalReady();
+                m_ringSignal.waitFor(seen, m_idleBound);
+                continue;
+            }
+            const int result = m_reader.readPacket(packet);
+            setFlag(m_readError, !(result >= 0 || m_reader.readEof()), &MediaPlayer::readErrorChanged);
+        }
+        if (packet || m_reader.readEof())
             m_readerMoved = true;
-            m_reader.decode(packet, pictures, chunks);
+        if (m_reader.isPicturePacket(packet)) {
+            const bool key = AVFileReader::isKeyPacket(packet);
+            if (dropToKey && !key) {
+                AVFileReader::freePacket(packet);
+                ++m_picturesShed;
+            } else {
+                std::lock_guard<std::mutex> lock(m_picturePacketsMutex);
+                m_picturePacketBytes += AVFileReader::packetBytes(packet);
+                m_picturePackets.push_back({packet, m_reader.pictureMs(packet), key, dropToKey});
+                dropToKey = false;
+            }
+        } else if (packet || m_reader.readEof()) {
+            // A seek lands on the key picture before the place: the sound that ends before the
+            // place is decoded but not heard, so that the play starts where it was asked to.
+            m_reader.decodeSound(packet, chunks);
+            for (auto &chunk : chunks) {
+                if (chunk->pts + chunk->duration <= skipBefore)
+                    continue;
+                ++audioCount;
+                soundReadMs = chunk->pts + chunk->duration;
+                if (m_audioSpeaker->isActive()
+                    && !pushWaiting(m_decodedAudio, chunk.release(), m_ringSignal, m_idleBound, running,
+                                    [this] { signalReady(); }))
+                    break;
+            }
+            chunks.clear();
         }
-        // A seek lands on the key picture before the place: what ends before the place is decoded
-        // but neither shown nor heard, so that the play starts where it was asked to.
-        for (auto &picture : pictures) {
-            if (endsBefore(*picture, skipBefore, pictureMs))
-                continue;
-            ++videoCount;
-            if (pushWaiting(m_decodedVideo, picture.release()))
-                ++m_picturesDecoded;
+        // The end marker goes beyond the queue's bound: it holds nothing.
+        if (hasVideo && m_reader.readEof() && !picturesEndQueued) {
+            std::lock_guard<std::mutex> lock(m_picturePacketsMutex);
+            m_picturePackets.push_back({nullptr, 0, false, false});
+            picturesEndQueued = true;
         }
-        for (auto &chunk : chunks) {
-            if (chunk->pts + chunk->duration <= skipBefore)
-                continue;
-            ++audioCount;
-            if (m_audioSpeaker->isActive())
-                pushWaiting(m_decodedAudio, chunk.release());
-        }
-        pictures.clear();
-        chunks.clear();
-        if (m_reader.readEof() && (!hasVideo || videoEndPushed) && (!hasAudio || audioEndPushed))
-            break;
-        if (hasVideo && m_reader.videoEof() && !videoEndPushed && m_decodedVideo.freeSpace() > 0)
-            videoEndPushed = m_decodedVideo.push(nullptr);
         if (hasAudio && m_reader.audioEof() && !audioEndPushed && m_decodedAudio.freeSpace() > 0)
             audioEndPushed = m_decodedAudio.push(nullptr);
         m_ringSignal.notify();
+        if (m_reader.readEof() && (!hasVideo || picturesEndQueued) && (!hasAudio || audioEndPushed))
+            break;
     }
-    if (!readySignalled) {
-        qDebug() << "end eof";
-        signalReady();
+    // The sound read covers as much of the play's start as it ever will.
+    prerolled(m_soundPrerolled);
+}
+
+bool MediaPlayer::shedWaitingPictures(bool soundNeeded, double soundReadMs, bool &dropToKey)
+{
+    const double now = m_clockMs.load();
+    if (!soundNeeded || soundReadMs - now >= SoundReadAheadMs)
+        return false;
+    std::lock_guard<std::mutex> lock(m_picturePacketsMutex);
+    // Only pictures that are late already go: packets that wait for a picture decode that is
+    // ahead of the clock (a file whose sound starts after its pictures) are waited for.
+    if (m_picturePackets.empty() || !(m_picturePackets.front().ms < now) || !m_picturePackets.front().packet)
+        return false;
+    // Up to the newest key packet that waits, which the decoder starts afresh with; with none,
+    // every packet that waits, and the next ones up to a key one.
+    std::size_t keep = m_picturePackets.size();
+    for (std::size_t i = m_picturePackets.size(); i-- > 1;) {
+        if (m_picturePackets[i].key && m_picturePackets[i].packet) {
+            keep = i;
+            break;
+        }
     }
+    for (std::size_t i = 0; i < keep; ++i) {
+        if (!m_picturePackets[i].packet)
+            continue;
+        m_picturePacketBytes -= AVFileReader::packetBytes(m_picturePackets[i].packet);
+        AVFileReader::freePacket(m_picturePackets[i].packet);
+        ++m_picturesShed;
+    }
+    m_picturePackets.erase(m_picturePackets.begin(), m_picturePackets.begin() + std::ptrdiff_t(keep));
+    if (m_picturePackets.empty())
+        dropToKey = true;
+    else
+        m_picturePackets.front().restart = true;
+    qDebug() << "pictures dropped for the sound" << keep << "clock" << now << "sound read" << soundReadMs;
+    return true;
+}
+
+void MediaPlayer::pictureLoop(const std::function<void(double)> &hook)
+{
+    int videoCount = 0;
+    // Packets were passed over: the ones after them are too, up to a key one, which the decoder
+    // starts afresh with.
+    bool needKey = false;
+    // Packets the decoder took since it last started afresh, and the pictures it gave for them:
+    // what it held back is counted as shed once it has given all it will (it starts afresh, or
+    // the input ended). Unreferenced pictures it left out while late are among them.
+    int taken = 0;
+    int made = 0;
+    const auto settle = [&] {
+        if (taken > made)
+            m_picturesShed += taken - made;
+        taken = made = 0;
+    };
+    const double skipBefore = m_skipBefore;
+    const double pictureMs = 1000.0 / std::max(1, m_reader.videoFrameRate());
+    std::vector<std::unique_ptr<RawVideoFrame>> pictures;
+    const auto running = [this] { return m_isPlaying.load() && m_readRunning.load(); };
+    for (;;) {
+        const std::uint64_t seen = m_ringSignal.generation();
+        if (!running())
+            break;
+        PicturePacket next;
+        bool got = false;
+        {
+            std::lock_guard<std::mutex> lock(m_picturePacketsMutex);
+            if (!m_picturePackets.empty()) {
+                next = m_picturePackets.front();
+                m_picturePackets.pop_front();
+                m_picturePacketBytes -= AVFileReader::packetBytes(next.packet);
+                got = true;
+            }
+        }
+        if (!got) {
+            m_ringSignal.waitFor(seen, m_idleBound);
+            continue;
+        }
+        m_ringSignal.notify(); // room for the reading
+        if (next.packet) {
+            if (next.restart || (needKey && next.key)) {
+                m_reader.restartPictures();
+                settle();
+                needKey = false;
+            }
+            // How late the picture is on the play's clock (NaN: unknown, never late). What comes
+            // before the place a seek asked for is decoded whole: the pictures there are built on it.
+            const double late = m_clockMs.load() - next.ms;
+            const bool shown = !(next.ms < skipBefore);
+            if (!next.key && (needKey || (shown && late > SkipToKeyLateMs))) {
+                AVFileReader::freePacket(next.packet);
+                ++m_picturesShed;
+                needKey = true;
+                continue;
+            }
+            m_reader.skipUnreferencedPictures(shown && late > SkipUnreferencedLateMs);
+            if (hook)
+                hook(next.ms);
+            ++taken;
+        }
+        m_reader.decodePictures(next.packet, pictures);
+        made += int(pictures.size());
+        for (auto &picture : pictures) {
+            // A seek lands on the key picture before the place: what ends before the place is
+            // decoded but not shown.
+            if (endsBefore(*picture, skipBefore, pictureMs))
+                continue;
+            ++videoCount;
+            if (pushWaiting(m_decodedVideo, picture.release(), m_ringSignal, m_idleBound, running,
+                            [this] { signalReady(); }))
+                ++m_picturesDecoded;
+        }
+        pictures.clear();
+        if (videoCount >= m_videoPreroll)
+            prerolled(m_picturesPrerolled);
+        if (!next.packet) {
+            settle();
+            pushWaiting(m_decodedVideo, static_cast<RawVideoFrame *>(nullptr), m_ringSignal, m_idleBound, running,
+                        [this] { signalReady(); });
+            break;
+        }
+    }
+    // The pictures decoded cover as much of the play's start as they ever will.
+    prerolled(m_picturesPrerolled);
+}
+
+void MediaPlayer::endReading()
+{
+    m_readRunning = false;
+    m_ringSignal.notify();
+    if (m_readThread.joinable())
+        m_readThread.join();
+    if (m_pictureThread.joinable())
+        m_pictureThread.join();
+    std::lock_guard<std::mutex> lock(m_picturePacketsMutex);
+    for (const PicturePacket &waiting : m_picturePackets)
+        AVFileReader::freePacket(waiting.packet);
+    m_picturePackets.clear();
+    m_picturePacketBytes = 0;
 }
 
 void MediaPlayer::playRun()
@@ -528,8 +712,14 @@ void MediaPlayer::playRun()
         std::lock_guard<std::mutex> lock(m_readyMutex);
         m_readySignalled = false;
     }
+    m_clockMs = -1e18;
+    m_soundPrerolled = !m_reader.hasAudio();
+    m_picturesPrerolled = !m_reader.hasVideo();
+    m_picturePacketsMost = std::max(8, PicturePacketsSeconds * m_reader.videoFrameRate());
     m_readRunning = true;
     m_readThread = std::thread([this] { readLoop(); });
+    if (m_reader.hasVideo())
+        m_pictureThread = std::thread([this, hook = m_pictureDecodeHook] { pictureLoop(hook); });
     {
         std::unique_lock<std::mutex> lock(m_readyMutex);
         m_readyWait.wait_for(lock, std::chrono::milliseconds(2000), [this] { return m_readySignalled; });
@@ -549,10 +739,7 @@ void MediaPlayer::playRun()
     m_adaptor.close();
     delete s.video;
     delete s.audio;
-    m_readRunning = false;
-    m_ringSignal.notify();
-    if (m_readThread.joinable())
-        m_readThread.join();
+    endReading();
 }
 
 void MediaPlayer::stillRun()
@@ -708,6 +895,7 @@ bool MediaPlayer::playPass(MediaClocker &clock, RunState &s)
         clock.soundEnded();
 
     const double now = clock.position(m_audioSpeaker->processedUSecs() - m_audioSpeaker->bufferedUSecs());
+    m_clockMs = now;
 
     // While pictures come the time is that of the picture handed out last, which is what the view
     // under the time shows; the clock may run ahead of it or, anchored on late sound, behind it.
@@ -747,10 +935,9 @@ bool MediaPlayer::playPass(MediaClocker &clock, RunState &s)
         if (end - double(m_currentTime.load()) > 3)
             setCurrentTime(qint64(end));
         if (m_totalTime.load() > 0) {
-            // The read thread has passed both end markers; it ends before the reader moves.
-            m_readRunning = false;
-            if (m_readThread.joinable())
-                m_readThread.join();
+            // The read and picture threads have passed both end markers; they end before the
+            // reader moves.
+            endReading();
             m_reader.seek(0);
             m_readerMoved = false;
             setCurrentTime(0);

@@ -16,20 +16,26 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 
+struct AVPacket;
 class AudioSpeaker;
 class IMediaObserver;
 class PcmChunk;
 class RawVideoFrame;
 class VolumeControl;
 
-// Plays one media file or network stream: a read thread demultiplexes and decodes through an
-// AVFileReader, the player's own thread paces the sound into its AudioSpeaker and the pictures into
-// a one-picture presentation queue, kept in step by a MediaClocker. Public operations run on the
-// GUI thread; `presented` is emitted on the play thread.
+// Plays one media file or network stream: a read thread demultiplexes through an AVFileReader and
+// decodes the sound at once, a picture thread decodes the pictures it hands over, the player's own
+// thread paces the sound into its AudioSpeaker and the pictures into a one-picture presentation
+// queue, kept in step by a MediaClocker. The sound never waits for the pictures' decode: on a
+// busy PC the picture thread sheds pictures that are late for their time, and the reading drops
+// the picture packets waiting for it rather than let the sound run short. Public operations run
+// on the GUI thread; `presented` is emitted on the play thread.
 class MediaPlayer : public QThread
 {
     Q_OBJECT
@@ -91,10 +97,20 @@ public:
     // In a file's play paced by its output, since the last open: pictures not shown because the
     // one after them was already due (the play had fallen behind its clock).
     int picturesDroppedLate() const { return m_picturesDroppedLate.load(); }
-    // Since the last open: pictures the read thread handed to the play loop (not those a seek
+    // Since the last open: pictures the picture thread handed to the play loop (not those a seek
     // skips). What is dropped as late depends on what was decoded by then: a test waits on this
     // for the decoder rather than racing it.
     int picturesDecoded() const { return m_picturesDecoded.load(); }
+    // Since the last open: pictures left out because they were late: packets the picture thread
+    // passed over up to the next key picture, packets the reading dropped from the full queue so
+    // that the sound could be read on, and pictures the decoder left out as unreferenced (those
+    // are counted once the decoder has given all it holds: when it starts afresh after packets
+    // were left out, and at the end of the input).
+    int picturesShed() const { return m_picturesShed.load(); }
+    // Called on the picture thread before it decodes a picture packet (not one it passes over),
+    // with the time the packet's picture is shown at (ms); from the next play run on. Tests hold
+    // it to stand for a picture decode that gets no CPU.
+    void setPictureDecodeHook(std::function<void(double)> hook) { m_pictureDecodeHook = std::move(hook); }
     // A seek while the player is stopped (after the end, say) shows the picture at the new place,
     // as a seek while paused does, once the player has played since it was opened; otherwise such
     // a seek moves only the time. For owners whose view keeps the last picture after the end.
@@ -141,7 +157,19 @@ private:
     void playRun();
     // Stopped: decodes from the place currentTime says to the picture shown there and presents it.
     void stillRun();
+    // The read thread: demultiplexes, decodes the sound and hands the picture packets on.
     void readLoop();
+    // The picture thread: decodes the picture packets into pictures for the play loop.
+    void pictureLoop(const std::function<void(double)> &hook);
+    // Reading ran into a full picture packet queue: false when it may wait for room; true when
+    // it dropped the waiting packets instead (the sound it read is short of the clock and the
+    // pictures waiting are late).
+    // The packets after them up to a key one are dropped as they are read (dropToKey).
+    bool shedWaitingPictures(bool soundNeeded, double soundReadMs, bool &dropToKey);
+    // Ends the read and picture threads of a play run and frees what they left.
+    void endReading();
+    // Both threads call it as their side (sound, pictures) has what the play needs to start.
+    void prerolled(std::atomic<bool> &side);
     // One pass of the play loop; false ends the run.
     bool playPass(MediaClocker &clock, RunState &s);
     // The next decoded sound chunk into s when it holds none and one waits.
@@ -199,6 +227,8 @@ private:
     std::atomic<int> m_picturesDroppedHere{0};
     std::atomic<int> m_picturesDroppedLate{0};
     std::atomic<int> m_picturesDecoded{0};
+    std::atomic<int> m_picturesShed{0};
+    std::function<void(double)> m_pictureDecodeHook; // the GUI thread's while no play runs
     std::atomic<qint64> m_totalTime{0};
     std::atomic<qint64> m_currentTime{0};
     uint m_videoWidth = 0;
@@ -219,7 +249,29 @@ private:
     SpscRing<PcmChunk *> m_decodedAudio;
     RingQueue<RawVideoFrame> m_presentQueue;
 
+    // Picture packets on their way from the read thread to the picture thread, oldest first; a
+    // null packet marks the end of the input.
+    struct PicturePacket
+    {
+        AVPacket *packet = nullptr;
+        double ms = 0;        // the time its picture is shown at, NaN when unknown
+        bool key = false;
+        bool restart = false; // the decoder starts afresh with it (packets before it were dropped)
+    };
+    std::mutex m_picturePacketsMutex; // guards m_picturePackets and m_picturePacketBytes
+    std::deque<PicturePacket> m_picturePackets;
+    qint64 m_picturePacketBytes = 0;
+    int m_picturePacketsMost = 0; // the queue's bound in packets; the play thread's, set before a run
+
+    // The play clock's time (ms) as the play loop last read it, for the reading and picture
+    // threads to judge how late the pictures are; below any time until the clock has started.
+    std::atomic<double> m_clockMs{-1e18};
+    // What each side of a play run has decoded covers the play's start (or can cover no more).
+    std::atomic<bool> m_soundPrerolled{false};
+    std::atomic<bool> m_picturesPrerolled{false};
+
     std::thread m_readThread;
+    std::thread m_pictureThread;
     std::atomic<bool> m_readRunning{false};
 
     // Held by the player's thread through each run (open or play), whose read thread is joined
