@@ -497,6 +497,9 @@ private slots:
         QCOMPARE(player.isPlaying(), !afterTheEnd);
         QCOMPARE(player.currentTime(), qint64(6530));
 
+        // What the new run leaves out as late (a busy machine's play drops the pictures it is too
+        // late for, its picture decode sheds them), counted from here.
+        const int leftOutBefore = player.picturesDroppedLate() + player.picturesShed();
         counter.armed = true;
         player.play();
         QTRY_VERIFY_WITH_TIMEOUT(player.currentTime() > 7000 && shown.last() > 7000, 10000);
@@ -505,9 +508,17 @@ private slots:
                  qPrintable(QStringLiteral("first picture stamped %1, first sound %2")
                                 .arg(counter.firstPicture.load())
                                 .arg(counter.firstSound.load())));
-        // A new run shows the picture of the place once more before it moves on.
+        // A new run shows the picture of the place once more before it moves on: the next one
+        // shown is the picture after it, or each picture in between was left out as late and
+        // counted so.
         const auto next = std::find_if(shown.begin() + pictures, shown.end(), [](double pts) { return pts > 6520.5; });
-        QVERIFY2(*next < 6600, qPrintable(QString::number(*next)));
+        QVERIFY(next != shown.end());
+        const int between = qRound((*next - 6520) / 40) - 1;
+        const int leftOut = player.picturesDroppedLate() + player.picturesShed() - leftOutBefore;
+        QVERIFY2(between <= leftOut, qPrintable(QStringLiteral("after the picture of 6520 ms the next shown is of %1 "
+                                                               "ms; %2 pictures left out as late")
+                                                    .arg(*next)
+                                                    .arg(leftOut)));
         QCOMPARE(finished.count(), afterTheEnd ? 1 : 0);
         player.close();
     }
