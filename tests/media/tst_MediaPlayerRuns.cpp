@@ -12,10 +12,11 @@
 #include <chrono>
 #include <thread>
 
-// The player's runs one after another: each run of its thread opens, or plays with a read thread of
-// its own, and the next run seeks the same reader and decoders. Played to the end and again, and
-// seeked while playing, a file without sound so that only the threads' hand-over is looked at; under
-// ThreadSanitizer any access of one run that the next does not see as before its own fails.
+// The player's runs one after another: each run of its thread opens, or plays with a read thread and
+// a picture thread of its own, and the next run seeks the same reader and decoders. Played to the
+// end and again, and seeked while playing, a file without sound so that only the threads' hand-over
+// is looked at; under ThreadSanitizer any access of one run that the next does not see as before
+// its own fails.
 class tst_MediaPlayerRuns : public QObject
 {
     Q_OBJECT

@@ -212,8 +212,8 @@ private:
     // Set by a seek while stopped before it starts the thread for a still run; cleared by the run
     // when done and by endThread, which ends a still run early.
     std::atomic<bool> m_stillWanted{false};
-    // The place a run seeked the reader to (ms), or below any time; set before its read thread
-    // starts, which skips what comes before the picture and sound that are current there.
+    // The place a run seeked the reader to (ms), or below any time; set before its read and
+    // picture threads start, which skip what comes before the picture and sound current there.
     double m_skipBefore = 0;
 
     std::atomic<bool> m_inited{false};
@@ -238,13 +238,14 @@ private:
     int m_audioPreroll = 0;
     int m_videoPreroll = 0;
 
-    // Notified by the read thread when it queued something, by the play loop when it took
-    // something, by the view taking a picture (the presentation queue's signal), and by play,
-    // pause and stop: both threads sleep on it when they have nothing to do. Declared before the
-    // queues, which notify it until they are gone.
+    // Notified by the read and picture threads when they queued something, by the picture thread
+    // when it took a packet, by the play loop when it took something, by the view taking a picture
+    // (the presentation queue's signal), and by play, pause and stop: the three threads sleep on
+    // it when they have nothing to do. Declared before the queues, which notify it until they are
+    // gone.
     WorkSignal m_ringSignal;
-    // Pictures and chunks on their way from the read thread to the play loop; a null item marks the
-    // end of its stream.
+    // Pictures (from the picture thread) and chunks (from the read thread) on their way to the play
+    // loop; a null item marks the end of its stream.
     SpscRing<RawVideoFrame *> m_decodedVideo;
     SpscRing<PcmChunk *> m_decodedAudio;
     RingQueue<RawVideoFrame> m_presentQueue;
@@ -274,9 +275,10 @@ private:
     std::thread m_pictureThread;
     std::atomic<bool> m_readRunning{false};
 
-    // Held by the player's thread through each run (open or play), whose read thread is joined
-    // before it lets go: the next run takes it first, and endThread takes it once the thread has
-    // ended, so each sees all the reader's and decoders' state that the run and its read thread left.
+    // Held by the player's thread through each run (open or play), whose read and picture threads
+    // are joined before it lets go: the next run takes it first, and endThread takes it once the
+    // thread has ended, so each sees all the reader's and decoders' state that the run and its read
+    // and picture threads left.
     std::mutex m_runMutex;
 
     // Guards m_readySignalled; the play thread waits on it for the preroll.
