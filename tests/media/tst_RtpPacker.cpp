@@ -42,6 +42,7 @@ private slots:
     void packetsOfAnotherAddress_data();
     void packetsOfAnotherAddress();
     void quietSenderTakenOverAtAKeyFrame();
+    void contestedFramesOfAnUnshownIntervalAskForAKeyFrame();
 };
 
 namespace {
@@ -104,6 +105,16 @@ struct RtpPackerReceiver
             clock.ms += 20;
             settle(clock.ms);
         }
+    }
+    // Steps past the next report (at most ten seconds on); whether it asked for a key frame.
+    bool nextReport(RtpPackerClock &clock)
+    {
+        const int before = reports.keyWanted.size();
+        for (int i = 0; i < 600 && reports.keyWanted.size() == before; ++i) {
+            clock.ms += 20;
+            settle(clock.ms);
+        }
+        return reports.keyWanted.size() > before && reports.keyWanted.last();
     }
     QList<int> handedOut()
     {
@@ -391,15 +402,6 @@ void tst_RtpPacker::quietSenderTakenOverAtAKeyFrame()
         }
         r.frameTime(clock);
     };
-    // Past the next report (at most ten seconds on): whether it asked for a key frame.
-    const auto nextReport = [&] {
-        const int reports = r.reports.keyWanted.size();
-        for (int i = 0; i < 600 && r.reports.keyWanted.size() == reports; ++i) {
-            clock.ms += 20;
-            r.settle(clock.ms);
-        }
-        return r.reports.keyWanted.size() > reports && r.reports.keyWanted.last();
-    };
     for (size_t f = 0; f < 10; ++f)
         offer(frames[f], Sender);
     QCOMPARE(r.handedOut().size(), 10);
@@ -421,13 +423,66 @@ void tst_RtpPacker::quietSenderTakenOverAtAKeyFrame()
         dropped += int(frames[f].size());
     }
     QCOMPARE(r.packer.foreignCount(), dropped);
-    QVERIFY2(nextReport(), "the report after the quiet asked for no key frame");
+    QVERIFY2(r.nextReport(clock), "the report after the quiet asked for no key frame");
     // Its key frame takes the stream: nothing of it is dropped.
     const qint64 counted = r.counter.video().count;
     offer(frames[0], Newcomer);
     offer(frames[1], Newcomer);
     QCOMPARE(r.packer.foreignCount(), dropped);
     QCOMPARE(r.counter.video().count, counted + qint64(frames[0].size() + frames[1].size()));
+}
+
+// Frames of a key-frame interval whose key frame never came, each with a one-packet frame another
+// host sent with the sender's address ahead of it (it reads the stream's numbers and interval off
+// the stream): the store passes them unshown, though all their packets came, and so waits for no
+// key frame. The report asks for one all the same, within the second a wish waits.
+void tst_RtpPacker::contestedFramesOfAnUnshownIntervalAskForAKeyFrame()
+{
+    const auto frames = framesOf(longStream());
+    RtpPackerClock clock;
+    RtpPackerReceiver r(clock);
+    const auto offer = [&](const std::vector<const H264_Rtp_Data *> &frame) {
+        for (const H264_Rtp_Data *p : frame) {
+            std::unique_ptr<H264_Rtp_Data> packet(copyOf(*p));
+            QCOMPARE(r.packer.takeVideo(clock.ms, packet), 0);
+        }
+        r.frameTime(clock);
+    };
+    for (size_t f = 0; f < 10; ++f)
+        offer(frames[f]);
+    QCOMPARE(r.handedOut().size(), 10);
+    QVERIFY(!r.nextReport(clock));
+
+    const quint16 next = quint16(frames[0].front()->extension.keyFrameCounter + 1);
+    const auto ofNext = [next](H264_Rtp_Data *p) {
+        p->extension.keyFrameCounter = next;
+        if (p->isParity())
+            p->writeParityHead();
+        else
+            p->writePacket();
+        return p;
+    };
+    for (size_t f = 10; f < 14; ++f) {
+        std::unique_ptr<H264_Rtp_Data> forged(ofNext(copyOf(*frames[f].front())));
+        forged->header.sequenceNumber = quint16(forged->header.sequenceNumber + 20000);
+        forged->extension.k = 1;
+        forged->extension.m = 0;
+        forged->bufferSize = RtpConst::VideoHeaderSize + forged->extension.dataLength;
+        forged->padding = 0;
+        forged->writePacket();
+        QCOMPARE(r.packer.takeVideo(clock.ms, forged), 0);
+        std::vector<const H264_Rtp_Data *> own;
+        std::vector<std::unique_ptr<H264_Rtp_Data>> held;
+        for (const H264_Rtp_Data *p : frames[f]) {
+            held.emplace_back(ofNext(copyOf(*p)));
+            own.push_back(held.back().get());
+        }
+        offer(own);
+    }
+    const qint64 offered = clock.ms;
+    QVERIFY2(r.nextReport(clock), "the report after frames passed unshown asked for no key frame");
+    QVERIFY(clock.ms - offered <= RtpReceiveCounter::WishPeriod);
+    QCOMPARE(r.handedOut().size(), 0);
 }
 
 void tst_RtpPacker::lostPacketsAskedOfTheSender()

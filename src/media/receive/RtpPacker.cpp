@@ -256,8 +256,13 @@ int RtpPacker::takeVideo(qint64 now, std::unique_ptr<H264_Rtp_Data> &packet)
             else
                 ++m_droppedFrames;
         }
-        if (m_counter)
+        if (m_counter) {
             m_counter->noteFrame(info.keyFrameCounter, info.dataCount, info.k);
+            // Its packets may all have come, but no picture did: the next report asks for a key
+            // frame as after a picture that did not decode, though nothing waits in the store.
+            if (info.unshown)
+                m_counter->noteUndecodable();
+        }
     }
     busy |= m_video->expireStep();
     busy |= report();

@@ -628,6 +628,7 @@ bool Rtp_VideoStock::readFrame(std::unique_ptr<MediaFrame> &frame, FrameReadInfo
         m_log.write("frame passed", QStringLiteral("store"),
                     QStringLiteral("%1 rivals %2").arg(group->frameNumber).arg(group->rivals()));
         passRead(slot, group, info);
+        info.unshown = true;
         return true;
     }
     m_log.write("decodeExpectKeyFrame 2", QStringLiteral("store"),

@@ -23,4 +23,7 @@ struct FrameReadInfo
     bool taken = false;
     int dataCount = 0;
     int k = 0;
+    // Passed unshown, though all its packets may have come: a frame of a key-frame interval whose
+    // key frame was not shown, not whole or contested. The pictures after it need a key frame.
+    bool unshown = false;
 };
