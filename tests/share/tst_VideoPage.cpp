@@ -254,6 +254,8 @@ private slots:
         QVERIFY(!render->property("isRendered").toBool());
 
         QVERIFY2(playsFilm(), "a film opened after it shows its pictures");
+        clickCentre(view.get(), findItem(view->rootObject(), QStringLiteral("videoStopButton")));
+        QTRY_VERIFY(!player->opened());
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
     }
 
