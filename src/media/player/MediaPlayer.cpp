@@ -141,10 +141,15 @@ MediaPlayer::MediaPlayer(QObject *parent)
     // Told as the finished signal goes out rather than at the end of run(): the thread is in its
     // finish by then, and a start() that onFinished makes on the strength of it waits for that
     // finish instead of finding the thread still running (and starting nothing). Connected before
-    // onFinished, so it is told before the signal is queued for the GUI thread.
+    // onFinished, so it is told before the signal is queued for the GUI thread. Under the run's
+    // lock, which endThread takes after its wait: that wait orders this before it too.
     connect(
         this, &QThread::finished, this,
-        [this] { m_runEnded.store(m_runOfThread.load(), std::memory_order_release); }, Qt::DirectConnection);
+        [this] {
+            std::lock_guard<std::mutex> running(m_runMutex);
+            m_runEnded.store(m_runOfThread.load(), std::memory_order_release);
+        },
+        Qt::DirectConnection);
 }
 
 MediaPlayer::~MediaPlayer()
