@@ -599,8 +599,9 @@ for name in ["central"] + [f"seat{i}" for i in range(2, seats + 2)]:
 
 # Each host's sinks: silent 10 ms blocks (every sample within +-8 of zero) from the first block
 # with sound to the last, in the sink that played the film: the central's, and with PROGRAM=1 the
-# seats' (recorded from the film's start).
-def sink_figures(name, label):
+# seats' (recorded from the film's start), on a seat over the film's length from its first sound,
+# so that a seat whose sound stops (or that plays something after the film) counts the silence.
+def sink_figures(name, label, length=None):
     best = None
     for path in sorted(glob.glob(f"{work}/{name}-sink.*.raw")):
         data = open(path, "rb").read()
@@ -610,7 +611,7 @@ def sink_figures(name, label):
         if True not in blocks:
             continue
         first = blocks.index(True)
-        last = len(blocks) - 1 - blocks[::-1].index(True)
+        last = len(blocks) - 1 - blocks[::-1].index(True) if length is None else first + length * 100 - 1
         span = blocks[first : last + 1]
         silent = [k for k, loud in enumerate(span) if not loud]
         halves = len({k // 50 for k in silent})
@@ -637,7 +638,7 @@ def sink_figures(name, label):
 sink_figures("central", "central's")
 if program:
     for i in range(2, int(sys.argv[2]) + 2):
-        sink_figures(f"seat{i}", f"h{i}'s")
+        sink_figures(f"seat{i}", f"h{i}'s", int(os.environ["seconds"]))
 # The program's own log: each time the teacher's sound output ran dry (the sound server's underflow
 # as Qt tells it: a line, then a count every 5 s) from the film's first sound to the output's close;
 # the counts still pending at the close are written with it.
