@@ -546,13 +546,22 @@ void MediaPlayer::readLoop()
 bool MediaPlayer::shedWaitingPictures(bool soundNeeded, double soundReadMs, bool &dropToKey)
 {
     const double now = m_clockMs.load();
-    if (!soundNeeded || soundReadMs - now >= SoundReadAheadMs)
+    m_readWakeMs = 1e18;
+    if (!soundNeeded)
         return false;
     std::lock_guard<std::mutex> lock(m_picturePacketsMutex);
     // Only pictures that are late already go: packets that wait for a picture decode that is
     // ahead of the clock (a file whose sound starts after its pictures) are waited for.
-    if (m_picturePackets.empty() || !(m_picturePackets.front().ms < now) || !m_picturePackets.front().packet)
+    if (m_picturePackets.empty() || !m_picturePackets.front().packet)
         return false;
+    const double frontMs = m_picturePackets.front().ms;
+    if (soundReadMs - now >= SoundReadAheadMs || !(frontMs < now)) {
+        // What the reading waits for comes with the clock (a picture with an unknown time is
+        // never late).
+        if (!std::isnan(frontMs))
+            m_readWakeMs = std::nextafter(std::max(soundReadMs - SoundReadAheadMs, frontMs), 1e18);
+        return false;
+    }
     // Up to the newest key packet that waits, which the decoder starts afresh with; with none,
     // every packet that waits, and the next ones up to a key one.
     std::size_t keep = m_picturePackets.size();
@@ -713,6 +722,7 @@ void MediaPlayer::playRun()
         m_readySignalled = false;
     }
     m_clockMs = -1e18;
+    m_readWakeMs = 1e18;
     m_soundPrerolled = !m_reader.hasAudio();
     m_picturesPrerolled = !m_reader.hasVideo();
     m_picturePacketsMost = std::max(8, PicturePacketsSeconds * m_reader.videoFrameRate());
@@ -896,6 +906,10 @@ bool MediaPlayer::playPass(MediaClocker &clock, RunState &s)
 
     const double now = clock.position(m_audioSpeaker->processedUSecs() - m_audioSpeaker->bufferedUSecs());
     m_clockMs = now;
+    if (now >= m_readWakeMs.load()) {
+        m_readWakeMs = 1e18;
+        m_ringSignal.notify();
+    }
 
     // While pictures come the time is that of the picture handed out last, which is what the view
     // under the time shows; the clock may run ahead of it or, anchored on late sound, behind it.
