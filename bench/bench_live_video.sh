@@ -180,17 +180,8 @@ hand() {
 keys() { in_host "$1" env DISPLAY="$(cat "$work/display$1")" xdotool type --delay 40 "$2"; sleep 0.5; }
 press() { in_host "$1" env DISPLAY="$(cat "$work/display$1")" xdotool key "$2"; sleep 0.5; }
 snap() { in_host "$1" env DISPLAY="$(cat "$work/display$1")" import -window root "$shots/h$1_$2.png" 2>> "$work/shots.err" || true; }
-# count FILE PATTERN: the lines of FILE that match; wait_count FILE PATTERN N SECONDS waits for N.
+# count FILE PATTERN: the lines of FILE that match.
 count() { grep -cE -- "$2" "$1" 2>/dev/null || true; }
-wait_count() {
-    local _
-    for _ in $(seq $(($4 * 10))); do
-        [ "$(count "$1" "$2")" -ge "$3" ] && return 0
-        sleep 0.1
-    done
-    echo "FAIL timed out waiting for $3 x '$2' in $(basename "$1")"
-    return 1
-}
 # record I NAME: records host I's sinks from now on ($work/NAME.SINK.raw) until the run ends.
 record() {
     local sink
