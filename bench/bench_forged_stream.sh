@@ -110,16 +110,6 @@ export -f hold_up
 
 run_share() {
     set -euo pipefail
-    # wait_count FILE PATTERN N SECONDS: until N lines of FILE match PATTERN.
-    wait_count() {
-        local i
-        for i in $(seq $(($4 * 10))); do
-            [ "$(grep -cE -- "$2" "$1" 2>/dev/null || true)" -ge "$3" ] && return 0
-            sleep 0.1
-        done
-        echo "FAIL timed out waiting for $3 x '$2' in $(basename "$1")" >&2
-        return 1
-    }
     start_painter() {
         [ -f "$work/painter.pid" ] && kill "$(cat "$work/painter.pid")" 2>/dev/null || true
         in_host 1 env DISPLAY="$(cat "$work/display")" "$painter" 125 3600 >> "$work/paint.out" 2>/dev/null &
@@ -216,7 +206,7 @@ run_drivers() {
     done
 }
 source "$root/tests/e2e/e2e_common.sh"
-export -f run_share run_drivers wait_for
+export -f run_share run_drivers wait_for wait_count
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 if [ "$part" = share ]; then

@@ -51,7 +51,7 @@
 # next one and what its log says it skipped; for the seat, the sound written and its longest
 # silence.
 # The real program: with PROGRAM=1 every host runs the program itself (kestranel, what ./run.sh
-# builds), each on an X server (1920 x 1080) and a sound server of its own, and the bench works it
+# builds), each on an X server (SCREEN, default 1920x1080) and a sound server of its own, and the bench works it
 # through its windows with the mouse and the keyboard (xdotool), as a teacher and students do: the
 # teacher's launcher, 集控, a new team in the editor (its three seats user1..user3) with a class
 # password, 上课; each student's launcher, 协作, 连接 on the teacher found, the seat's cell, the
@@ -63,7 +63,18 @@
 # a step whose outcome does not show in the program's log (a seat's login, the film's first sound
 # on the teacher's PC) fails the run. The seat figures come from the test drivers only: here the
 # teacher's sink, the program's CPU, and from the teacher's log how often its own sound output ran
-# dry (the sound server's underflow, as Qt reports it). At most three seats.
+# dry (the sound server's underflow, as Qt reports it). At most three seats. Each host's log lines
+# end with their time (seconds since boot, as /proc shows it) and thread id.
+# Every sink is kept awake as a sound card is: the central's by a recorder at 20 ms latency beside
+# the one that records it, with PROGRAM=1 the seats' likewise (SEAT_SINK_LATENCY_MS, default 20),
+# and with PROGRAM=1 the seats' sinks are recorded too (their silent blocks printed as the
+# central's). A class as a teacher may have it: SCREEN=1600x900 (every host's screen; the program
+# centres its windows, so each click moves by half the difference), MAXIMISE=0 (the console is left
+# as it opens, 1280 x 720, its maximise button not clicked: without a window manager the click
+# changes only the button), FILMS_BEFORE=N (the teacher first plays N films of 12 s on the video
+# page, each seeked ahead and back, before the class's busy loops start) and GRAB_HZ=2 (the
+# teacher's screen grabbed twice a second with import, as a screen recorder does, on the central's
+# cores from the play's start to its end).
 #   usage: bench/bench_live_video.sh PATH/TO/central_node PATH/TO/seat_client [SEATS] [SECONDS]
 #          PROGRAM=1 bench/bench_live_video.sh PATH/TO/kestranel [SEATS] [SECONDS]
 # Build them in Release (cmake --build build/release --target bench_live_video kestranel). Needs
@@ -100,6 +111,8 @@ ffmpeg -v error -f lavfi \
     -i "testsrc2=size=1920x1080:rate=30:duration=$seconds$flashes" \
     -f lavfi -i "aevalsrc='0.3*sin(2*PI*(1000*t+1.6*sin(2*PI*5*t)))*lt(mod(t,2),1)+0.003*sin(2*PI*440*t)':s=48000:d=$seconds" \
     -c:v libx264 -preset veryfast -g 30 -pix_fmt yuv420p -c:a aac -shortest "$work/film.mp4"
+# The films the teacher plays before (FILMS_BEFORE): 12 s of the same.
+[ "${FILMS_BEFORE:-0}" = 0 ] || ffmpeg -v error -i "$work/film.mp4" -t 12 -c copy "$work/before.mp4"
 load_cores=${LOAD_CORES:-}
 seat_cores=${SEAT_CORES:-}
 busy_loops=${BUSY_LOOPS:-}
@@ -108,13 +121,20 @@ if [ -n "$load_cores" ] && [ -z "$busy_loops" ]; then
 fi
 local_play=${LOCAL_PLAY:-}
 with_window=${WINDOW:-}
+screen=${SCREEN:-1920x1080}
+shift_x=$(( (${screen%x*} - 1920) / 2 ))
+shift_y=$(( (${screen#*x} - 1080) / 2 ))
+maximise=${MAXIMISE:-1}
+films_before=${FILMS_BEFORE:-0}
+grab_hz=${GRAB_HZ:-}
+[ -z "$program" ] || SEAT_SINK_LATENCY_MS=${SEAT_SINK_LATENCY_MS-20}
 hold_seat=${HOLD_SEAT:-}
 holds=${HOLDS:-40:3 70:6 80:1.5 85.5:1.5 91:1.5 110:10}
 [ -n "$hold_seat" ] && [ -z "$program" ] || holds=""
 clock_offset=$(python3 -c 'import time; print(int(time.time() * 1000) - int(time.monotonic() * 1000))')
 shots=$(mkdir -p "${SHOTS:-$work/shots}" && readlink -f "${SHOTS:-$work/shots}")
 export central seat seats seconds root work load_cores seat_cores busy_loops local_play hold_seat holds clock_offset with_window \
-    program shots SEAT_SINK_LATENCY_MS="${SEAT_SINK_LATENCY_MS:-}"
+    program shots screen shift_x shift_y maximise films_before grab_hz SEAT_SINK_LATENCY_MS="${SEAT_SINK_LATENCY_MS:-}"
 
 # ms of the monotonic clock the programs print their times with: the wall clock less the offset
 # between the two, taken once (a process started per stamp may start late on a loaded machine).
@@ -147,10 +167,12 @@ hold_seat_program() {
 
 # The hand on host I's screen (the display its program's X server took): hand I X Y clicks there,
 # keys I TEXT types, press I KEY presses a key, snap I NAME keeps a picture of the screen.
+# The places are those of a 1920 x 1080 screen: the program centres its windows, so on another
+# screen size each moves by half the difference.
 hand() {
     local display
     display=$(cat "$work/display$1")
-    in_host "$1" env DISPLAY="$display" xdotool mousemove "$2" "$3"
+    in_host "$1" env DISPLAY="$display" xdotool mousemove $(($2 + shift_x)) $(($3 + shift_y))
     sleep 0.3
     in_host "$1" env DISPLAY="$display" xdotool click 1
     sleep "${4:-1}"
@@ -158,6 +180,16 @@ hand() {
 keys() { in_host "$1" env DISPLAY="$(cat "$work/display$1")" xdotool type --delay 40 "$2"; sleep 0.5; }
 press() { in_host "$1" env DISPLAY="$(cat "$work/display$1")" xdotool key "$2"; sleep 0.5; }
 snap() { in_host "$1" env DISPLAY="$(cat "$work/display$1")" import -window root "$shots/h$1_$2.png" 2>> "$work/shots.err" || true; }
+# count FILE PATTERN: the lines of FILE that match.
+count() { grep -cE -- "$2" "$1" 2>/dev/null || true; }
+# record I NAME: records host I's sinks from now on ($work/NAME.SINK.raw) until the run ends.
+record() {
+    local sink
+    for sink in sinkOne sinkTwo; do
+        in_host "$1" env PULSE_SERVER="$(cat "$work/pulse$1")" ${RECORD_CORES:+taskset -c "$RECORD_CORES"} \
+            parecord -d "$sink.monitor" --raw --format=s16le --rate=48000 --channels=1 "$work/$2.$sink.raw" &
+    done
+}
 # Starts the program in host I (its X server, its sound server; in the central's host the recorders
 # of its sinks too) and waits until its launcher is shown.
 program_host() {
@@ -165,14 +197,17 @@ program_host() {
     mkdir -p "$work/home$i/runtime"
     chmod 700 "$work/home$i/runtime"
     in_host "$i" ${cores:+taskset -c "$cores"} env HOME="$work/home$i" XDG_RUNTIME_DIR="$work/home$i/runtime" \
-        QT_QPA_PLATFORM=xcb DISPLAY_FILE="$work/display$i" RECORD="$([ "$i" = 1 ] && echo "$work/central-sink")" \
-        RECORD_CORES="${RECORD_CORES:-}" "$root/tests/support/pulse-sinks.sh" bash -c 'if [ -n "$RECORD" ]; then
+        QT_QPA_PLATFORM=xcb DISPLAY_FILE="$work/display$i" PULSE_FILE="$work/pulse$i" \
+        QT_MESSAGE_PATTERN="%{message} [%{time boot} %{threadid}]" \
+        AWAKE_MS="$([ "$i" = 1 ] && echo 20 || echo "$SEAT_SINK_LATENCY_MS")" \
+        RECORD_CORES="${RECORD_CORES:-}" "$root/tests/support/pulse-sinks.sh" bash -c 'echo "$PULSE_SERVER" > "$PULSE_FILE"
+            if [ -n "$AWAKE_MS" ]; then
                 for sink in sinkOne sinkTwo; do
-                    ${RECORD_CORES:+taskset -c "$RECORD_CORES"} parecord -d "$sink.monitor" --raw --format=s16le --rate=48000 --channels=1 "$RECORD.$sink.raw" &
+                    ${RECORD_CORES:+taskset -c "$RECORD_CORES"} parecord -d "$sink.monitor" --latency-msec="$AWAKE_MS" --raw /dev/null &
                 done
             fi
             exec "$@"' host \
-        "$root/scripts/xvfb-display.sh" -s 1920x1080x24 bash -c 'echo "$DISPLAY" > "$DISPLAY_FILE"; exec "$@"' program \
+        "$root/scripts/xvfb-display.sh" -s "${screen}x24" bash -c 'echo "$DISPLAY" > "$DISPLAY_FILE"; exec "$@"' program \
         "$central" > "$work/$([ "$i" = 1 ] && echo central || echo "seat$i").out" \
         2> "$work/$([ "$i" = 1 ] && echo central || echo "seat$i").err" &
     for _ in $(seq 600); do [ -s "$work/display$i" ] && break; sleep 0.1; done
@@ -190,7 +225,7 @@ program_class() {
     local i
     program_host 1 "$load_cores"
     hand 1 1085 388 3          # launcher: 集控 (the console opens on its seat map)
-    hand 1 1539 194 2          # the console maximised
+    [ "$maximise" = 0 ] || hand 1 1539 194 2   # the console's maximise button
     snap 1 console
     hand 1 477 319 2           # 班级: 新建 (the editor: one row of five, seats user1..user3)
     hand 1 753 290 0.5         # 班级名称
@@ -218,8 +253,31 @@ program_class() {
 }
 # The film through the teacher's video page: 网络影院 with its seats (or, for LOCAL_PLAY, the page
 # alone), then 打开文件 and the film's path.
+# The films the teacher played before (FILMS_BEFORE): each on the video page, seeked ahead and
+# back, to its end.
+program_films_before() {
+    set -euo pipefail
+    local k heard
+    [ "$films_before" != 0 ] || return 0
+    hand 1 349 306 2           # the console's 视频
+    for k in $(seq "$films_before"); do
+        hand 1 429 236 3       # 打开文件
+        in_host 1 env DISPLAY="$(cat "$work/display1")" xdotool type --delay 10 "$work/before.mp4"
+        sleep 0.5
+        heard=$(count "$work/central.err" "^isFirstAudio")
+        press 1 Return
+        wait_count "$work/central.err" "^isFirstAudio" $((heard + 1)) 60
+        sleep 2
+        hand 1 1204 868 2      # the seek bar at three quarters of the film
+        hand 1 846 868 2       # and back to a quarter
+        wait_count "$work/central.err" "^playFinished" "$k" 60
+        sleep 1
+    done
+    snap 1 before
+}
 program_film() {
     set -euo pipefail
+    local k heard
     hand 1 349 306 2           # the console's 视频
     if [ -z "$local_play" ]; then
         hand 1 513 236 2       # 网络影院: the seat choice opens, every seat of the class ticked
@@ -230,10 +288,12 @@ program_film() {
     snap 1 dialog
     in_host 1 env DISPLAY="$(cat "$work/display1")" xdotool type --delay 10 "$work/film.mp4"
     sleep 0.5
+    for k in $(seq 1 $((seats + 1))); do record "$k" "$([ "$k" = 1 ] && echo central || echo "seat$k")-sink"; done
+    heard=$(count "$work/central.err" "^isFirstAudio")
     press 1 Return
-    wait_for "$work/central.err" "^isFirstAudio" 60
+    wait_count "$work/central.err" "^isFirstAudio" $((heard + 1)) 60
 }
-export -f hand keys press snap program_host program_class program_film
+export -f hand keys press snap count wait_count record program_host program_class program_films_before program_film
 
 run_lan() {
     set -euo pipefail
@@ -257,6 +317,7 @@ run_lan() {
         central_name=kestranel
         seat_name=kestranel
         program_class
+        program_films_before
     else
         # The central without windows, or with them on an X server of its own.
         local platform=offscreen central_run=("$central")
@@ -268,6 +329,7 @@ run_lan() {
         in_host 1 "${central_on[@]}" env HOME="$work/home1" QT_QPA_PLATFORM=$platform RECORD="$work/central-sink" \
             RECORD_CORES="${RECORD_CORES:-}" "$root/tests/support/pulse-sinks.sh" bash -c 'for sink in sinkOne sinkTwo; do
                     ${RECORD_CORES:+taskset -c "$RECORD_CORES"} parecord -d "$sink.monitor" --raw --format=s16le --rate=48000 --channels=1 "$RECORD.$sink.raw" &
+                    ${RECORD_CORES:+taskset -c "$RECORD_CORES"} parecord -d "$sink.monitor" --latency-msec=20 --raw /dev/null &
                 done
                 exec "$@"' central \
             "${central_run[@]}" --address "$HOST_SUBNET.1" --password pw --seconds 3600 --rows 4 --columns 8 \
@@ -296,6 +358,13 @@ run_lan() {
             taskset -c "$load_cores" bash -c 'while :; do :; done' &
             busy="$busy $!"
         done
+    fi
+    # A grab of the teacher's screen GRAB_HZ times a second (a screen recorder), on its cores.
+    if [ -n "$grab_hz" ] && [ -n "$program" ]; then
+        in_host 1 ${load_cores:+taskset -c "$load_cores"} env DISPLAY="$(cat "$work/display1")" GRAB="$work/grab.png" \
+            PERIOD="$(awk -v h="$grab_hz" 'BEGIN { print 1 / h }')" \
+            bash -c 'while :; do import -window root "$GRAB" 2> /dev/null & sleep "$PERIOD"; wait; done' &
+        busy="$busy $!"
     fi
     if [ -n "$program" ]; then
         program_film
@@ -326,7 +395,7 @@ run_lan() {
     [ -z "$holder" ] || wait "$holder" || echo "the seat's stops did not all run"
     if [ -n "$program" ]; then
         # The film has ended on the teacher's page; the cinema ends by its button.
-        wait_for "$work/central.err" "^playFinished" 30
+        wait_count "$work/central.err" "^playFinished" $((films_before + 1)) 30
         [ -n "$local_play" ] || hand 1 597 236 2   # 结束影院
         snap 1 ended
     elif [ -n "$local_play" ]; then
@@ -519,41 +588,48 @@ for name in ["central"] + [f"seat{i}" for i in range(2, seats + 2)]:
         total, top = log_kinds(path)
         print(f"{name} log: {total} lines; most frequent: " + "; ".join(f"{n} x '{k}'" for k, n in top))
 
-# The central's sinks: silent 10 ms blocks (every sample within +-8 of zero) from the first block
-# with sound to the last, in the sink that played the film.
-best = None
-for path in sorted(glob.glob(f"{work}/central-sink.*.raw")):
-    data = open(path, "rb").read()
-    n = len(data) // 2
-    samples = struct.unpack(f"<{n}h", data[: n * 2])
-    blocks = [max(map(abs, samples[k : k + 480])) > 8 for k in range(0, n - 479, 480)]
-    if True not in blocks:
-        continue
-    first = blocks.index(True)
-    last = len(blocks) - 1 - blocks[::-1].index(True)
-    span = blocks[first : last + 1]
-    silent = [k for k, loud in enumerate(span) if not loud]
-    halves = len({k // 50 for k in silent})
-    # (blocks, first block) of each silent stretch.
-    stretches = []
-    for k in silent:
-        if stretches and stretches[-1][1] + stretches[-1][0] == k:
-            stretches[-1][0] += 1
-        else:
-            stretches.append([1, k])
-    found = (os.path.basename(path).split(".")[1], len(span) / 100, len(silent), halves, len(span) // 50,
-             sorted(stretches, reverse=True)[:5])
-    if best is None or found[1] > best[1]:
-        best = found
-if best:
-    sink, seconds_heard, silent, halves, all_halves, longest = best
-    print(f"central's sink ({sink}): {silent} silent 10 ms blocks over {seconds_heard:.1f} s of sound, "
-          f"in {halves} of {all_halves} half-seconds (goal: none)")
-    if longest:
-        print("central's sink: longest silent stretches " +
-              ", ".join(f"{n * 10} ms at {first / 100:.2f} s" for n, first in longest))
-else:
-    print("central's sink: no sound recorded")
+# Each host's sinks: silent 10 ms blocks (every sample within +-8 of zero) from the first block
+# with sound to the last, in the sink that played the film: the central's, and with PROGRAM=1 the
+# seats' (recorded from the film's start), on a seat over the film's length from its first sound,
+# so that a seat whose sound stops (or that plays something after the film) counts the silence.
+def sink_figures(name, label, length=None):
+    best = None
+    for path in sorted(glob.glob(f"{work}/{name}-sink.*.raw")):
+        data = open(path, "rb").read()
+        n = len(data) // 2
+        samples = struct.unpack(f"<{n}h", data[: n * 2])
+        blocks = [max(map(abs, samples[k : k + 480])) > 8 for k in range(0, n - 479, 480)]
+        if True not in blocks:
+            continue
+        first = blocks.index(True)
+        last = len(blocks) - 1 - blocks[::-1].index(True) if length is None else first + length * 100 - 1
+        span = blocks[first : last + 1]
+        silent = [k for k, loud in enumerate(span) if not loud]
+        halves = len({k // 50 for k in silent})
+        # (blocks, first block) of each silent stretch.
+        stretches = []
+        for k in silent:
+            if stretches and stretches[-1][1] + stretches[-1][0] == k:
+                stretches[-1][0] += 1
+            else:
+                stretches.append([1, k])
+        found = (os.path.basename(path).split(".")[1], len(span) / 100, len(silent), halves, len(span) // 50,
+                 sorted(stretches, reverse=True)[:5])
+        if best is None or found[1] > best[1]:
+            best = found
+    if best:
+        sink, seconds_heard, silent, halves, all_halves, longest = best
+        print(f"{label} sink ({sink}): {silent} silent 10 ms blocks over {seconds_heard:.1f} s of sound, "
+              f"in {halves} of {all_halves} half-seconds (goal: none)")
+        if longest:
+            print(f"{label} sink: longest silent stretches " +
+                  ", ".join(f"{n * 10} ms at {first / 100:.2f} s" for n, first in longest))
+    else:
+        print(f"{label} sink: no sound recorded")
+sink_figures("central", "central's")
+if program:
+    for i in range(2, int(sys.argv[2]) + 2):
+        sink_figures(f"seat{i}", f"h{i}'s", int(os.environ["seconds"]))
 # The program's own log: each time the teacher's sound output ran dry (the sound server's underflow
 # as Qt tells it: a line, then a count every 5 s) from the film's first sound to the output's close;
 # the counts still pending at the close are written with it.

@@ -13,6 +13,17 @@ wait_for() {
     return 1
 }
 
+# wait_count FILE PATTERN N SECONDS: until N lines of FILE match PATTERN.
+wait_count() {
+    local i
+    for i in $(seq $(($4 * 10))); do
+        [ "$(grep -cE -- "$2" "$1" 2>/dev/null || true)" -ge "$3" ] && return 0
+        sleep 0.1
+    done
+    echo "FAIL timed out waiting for $3 x '$2' in $(basename "$1")" >&2
+    return 1
+}
+
 # check DESCRIPTION EXPRESSION: evaluates EXPRESSION; prints "ok   DESCRIPTION" when it holds,
 # otherwise "FAIL DESCRIPTION" and sets the caller's status to 1.
 check() {

@@ -581,17 +581,17 @@ private slots:
         }
     }
 
-    // Paced by a stepped clock while the sound server takes nothing: the output (300 ms) took the
-    // first 290-odd ms of sound and has no room for more. A block it has no room for waits, but
+    // Paced by a stepped clock while the sound server takes nothing: the output (1 s) took the
+    // first 990-odd ms of sound and has no room for more. A block it has no room for waits, but
     // once a full output would play it more than 50 ms late it is not played here: the block at
-    // 0.3 s from 50 ms on the clock. Left out only 50 ms before its time (as with a 100 ms
-    // output), it would wait until 250 ms, and an output that ran dry would play on up to its
-    // whole length behind the pictures.
+    // 1 s from 50 ms on the clock. Left out only 50 ms before its time (as with a 100 ms output),
+    // it would wait until 950 ms, and an output that ran dry would play on up to its whole length
+    // behind the pictures.
     // The output is filled as far as it has room, ahead of the clock, not only with the sound due
     // within its length less the 50 ms: a sound server takes all but two of its 20 ms requests
-    // from an output at a time (260 ms of 300), and an output that holds less than that when the
-    // server next takes is heard with a hole each time. Read on the play thread at each of its
-    // passes while the clock stands at the start.
+    // from an output at a time, and an output that holds less than that when the server next
+    // takes is heard with a hole each time. Read on the play thread at each of its passes while
+    // the clock stands at the start.
     void steadyPaceLeavesOutWhatAFullOutputPlaysLate()
     {
         struct Watcher : SteppedWatcher
@@ -690,11 +690,13 @@ private slots:
         // the play, into an empty output).
         qInfo() << "output written ahead of the sound handed on by up to" << watcher.outputAheadMs << "ms";
         QVERIFY2(watcher.outputAheadMs > 15, qPrintable(QString::number(watcher.outputAheadMs)));
-        // It held more than a fifth of a second: a sound server takes all but 40 ms of an output
-        // at a time, and what is left is all that plays while the play thread waits for the CPU
-        // on a busy PC (a tenth of a second and more when the whole class starts to play).
+        // It held more than four fifths of a second: what it holds is all that plays while the
+        // play thread waits for the CPU, and on a busy teacher's PC (the whole class and its X
+        // servers on two cores) that thread waited for it for a quarter of a second on end and
+        // longer, which ran a 300 ms output dry.
         qInfo() << "the output held up to" << watcher.mostHeldUs / 1000 << "ms";
-        QVERIFY2(watcher.mostHeldUs > 200000, qPrintable(QString::number(watcher.mostHeldUs)));
+        QVERIFY2(watcher.mostHeldUs > 800000,
+                 qPrintable(QStringLiteral("the output held up to %1 ms").arg(watcher.mostHeldUs / 1000)));
     }
 
     // The pictures' decode held up from the first picture after 0.6 s on (a picture decode that

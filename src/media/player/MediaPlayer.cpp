@@ -29,13 +29,13 @@ constexpr double PictureTellsMs = 500.0;
 
 // The sound output's buffer.
 constexpr int OutputMs = 100;
-// In steady pace the output's buffer is longer. A sound server takes the sound out of an output
-// in lumps of all but 40 ms of its buffer (60 ms from a 100 ms one), so what is left in it when
-// the play thread is held up is that little: on a busy PC (the whole class starting its play on
-// two cores) the play thread waits for the CPU a tenth of a second and more, and a 100 ms output
-// ran dry at hold-ups of 50 ms. Paced by the clock, the play does not wait for the output, so a
-// longer one only holds more of what is due soon.
-constexpr int SteadyOutputMs = 300;
+// In steady pace the output's buffer is longer: it is all that plays while the play thread waits,
+// and on a busy PC (the teacher's live video with the whole class and its X servers on two cores)
+// that thread waits for the CPU nearly half of the time, now and then for a quarter of a second
+// on end and longer, which ran a 300 ms output dry. Paced by the clock, the play does not wait
+// for the output, which gets its sound that much ahead of its time: a longer one only holds more
+// of what is due soon (a volume change is heard that much later).
+constexpr int SteadyOutputMs = 1000;
 // In steady pace sound goes to the observer this long before its time.
 constexpr double SteadyLeadMs = 50.0;
 // In steady pace the output gets sound as soon as it has room for it, up to this long before its
@@ -57,8 +57,8 @@ constexpr int SteadyBlockMs = 10;
 constexpr int PicturePacketsSeconds = 4;
 constexpr qint64 PicturePacketsMostBytes = 32 * 1024 * 1024;
 // The reading waits for room in a full picture packet queue only while the sound it has read
-// reaches this far beyond the clock: the output holds 300 ms, and a sound server takes most of it
-// at once. With less, and the pictures waiting late already, it drops them and reads on.
+// reaches this far beyond the clock: as far as the longest output holds, and a sound server takes
+// most of it at once. With less, and the pictures waiting late already, it drops them and reads on.
 constexpr double SoundReadAheadMs = 1000.0;
 // The picture thread leaves out the pictures no other refers to while the packet it decodes is
 // this late on the play's clock (a few pictures: a decode that falls behind, on a busy PC)...
@@ -574,13 +574,22 @@ void MediaPlayer::readLoop()
 bool MediaPlayer::shedWaitingPictures(bool soundNeeded, double soundReadMs, bool &dropToKey)
 {
     const double now = m_clockMs.load();
-    if (!soundNeeded || soundReadMs - now >= SoundReadAheadMs)
+    m_readWakeMs = 1e18;
+    if (!soundNeeded)
         return false;
     std::lock_guard<std::mutex> lock(m_picturePacketsMutex);
     // Only pictures that are late already go: packets that wait for a picture decode that is
     // ahead of the clock (a file whose sound starts after its pictures) are waited for.
-    if (m_picturePackets.empty() || !(m_picturePackets.front().ms < now) || !m_picturePackets.front().packet)
+    if (m_picturePackets.empty() || !m_picturePackets.front().packet)
         return false;
+    const double frontMs = m_picturePackets.front().ms;
+    if (soundReadMs - now >= SoundReadAheadMs || !(frontMs < now)) {
+        // What the reading waits for comes with the clock (a picture with an unknown time is
+        // never late).
+        if (!std::isnan(frontMs))
+            m_readWakeMs = std::nextafter(std::max(soundReadMs - SoundReadAheadMs, frontMs), 1e18);
+        return false;
+    }
     // Up to the newest key packet that waits, which the decoder starts afresh with; with none,
     // every packet that waits, and the next ones up to a key one.
     std::size_t keep = m_picturePackets.size();
@@ -741,6 +750,7 @@ void MediaPlayer::playRun()
         m_readySignalled = false;
     }
     m_clockMs = -1e18;
+    m_readWakeMs = 1e18;
     m_soundPrerolled = !m_reader.hasAudio();
     m_picturesPrerolled = !m_reader.hasVideo();
     m_picturePacketsMost = std::max(8, PicturePacketsSeconds * m_reader.videoFrameRate());
@@ -924,6 +934,10 @@ bool MediaPlayer::playPass(MediaClocker &clock, RunState &s)
 
     const double now = clock.position(m_audioSpeaker->processedUSecs() - m_audioSpeaker->bufferedUSecs());
     m_clockMs = now;
+    if (now >= m_readWakeMs.load()) {
+        m_readWakeMs = 1e18;
+        m_ringSignal.notify();
+    }
 
     // While pictures come the time is that of the picture handed out last, which is what the view
     // under the time shows; the clock may run ahead of it or, anchored on late sound, behind it.

@@ -165,6 +165,7 @@ private:
     // it dropped the waiting packets instead (the sound it read is short of the clock and the
     // pictures waiting are late).
     // The packets after them up to a key one are dropped as they are read (dropToKey).
+    // Refused while the sound reaches far enough, it sets m_readWakeMs to when it may not.
     bool shedWaitingPictures(bool soundNeeded, double soundReadMs, bool &dropToKey);
     // Ends the read and picture threads of a play run and frees what they left.
     void endReading();
@@ -269,6 +270,11 @@ private:
     // The play clock's time (ms) as the play loop last read it, for the reading and picture
     // threads to judge how late the pictures are; below any time until the clock has started.
     std::atomic<double> m_clockMs{-1e18};
+    // The reading waits for room in a full picture packet queue until the play's clock reaches
+    // this time (ms), when it may drop the pictures waiting: the play loop notifies once its clock
+    // has, as nothing else may (in steady pace the play loop has taken all the sound read long
+    // before). Above any time while the reading waits for nothing the clock brings.
+    std::atomic<double> m_readWakeMs{1e18};
     // What each side of a play run has decoded covers the play's start (or can cover no more).
     std::atomic<bool> m_soundPrerolled{false};
     std::atomic<bool> m_picturesPrerolled{false};
