@@ -827,6 +827,68 @@ private slots:
         QVERIFY(player.picturesShed() > 0);
     }
 
+    // A film of one second, read whole at once (its sound covers the play's start at once), its
+    // picture decode held at its first packet: the play waits for its pictures as well (no ring
+    // fills, which would stop the reading and start the play all the same) before it starts its
+    // clock, which then starts with the first picture and the first sound together. Started on its sound alone, a
+    // play on a busy PC runs on while the decoder makes its first pictures, which then come late.
+    // The test gives such a start two seconds on the wall to show (a correct play waits for as long
+    // as the pictures are held: the test sets no bound on the wait).
+    void playStartsWithSoundAndPictures()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("one-second.mp4"));
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=1",
+                                "-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=48000:duration=1", "-c:v",
+                                "libx264", "-preset", "ultrafast", "-g", "25", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                                file});
+        QVERIFY(ffmpeg.waitForFinished(60000));
+        QCOMPARE(ffmpeg.exitCode(), 0);
+        struct Watcher : SteppedWatcher
+        {
+            std::atomic<qint64> firstSound{-1};
+            std::atomic<qint64> firstPicture{-1};
+            void videoFrame(const unsigned char *, int, qint64 pts) override
+            {
+                pictured = true;
+                if (firstPicture.load() < 0)
+                    firstPicture = pts;
+            }
+            void audioFrame(const unsigned char *, int, qint64 pts) override
+            {
+                if (firstSound.load() < 0)
+                    firstSound = pts;
+            }
+        } watcher;
+        HoldGate gate;
+        std::atomic<bool> held{false};
+        MediaPlayer player;
+        // The gate lets the picture decode through before the player ends, however the case ends.
+        const auto release = qScopeGuard([&gate] { gate.release(); });
+        watcher.pace(player);
+        player.setPrerollBound(std::chrono::hours(1));
+        player.setPictureDecodeHook([&](double) {
+            if (!held.exchange(true))
+                gate.hold();
+        });
+        openFileAndPlay(player, file);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(gate.waitEntered());
+        QDeadlineTimer grace(2000);
+        while (watcher.readUs.load() == 0 && !grace.hasExpired())
+            QTest::qWait(10);
+        QVERIFY2(watcher.readUs.load() == 0,
+                 qPrintable(QStringLiteral("the play started its clock while the pictures were held (sound of %1 ms "
+                                           "handed on)")
+                                .arg(watcher.firstSound.load())));
+        gate.release();
+        QTRY_VERIFY_WITH_TIMEOUT(watcher.pictured.load() && watcher.firstSound.load() >= 0, 30000);
+        QCOMPARE(watcher.firstPicture.load(), qint64(0));
+        QCOMPARE(watcher.firstSound.load(), qint64(0));
+        player.close();
+    }
+
     void readingDropsPicturesOnlyForTheSound_data()
     {
         // The film's pictures (25 a second, a key picture every second, 10 s long) and sound; the

@@ -722,7 +722,7 @@ void MediaPlayer::playRun()
         m_pictureThread = std::thread([this, hook = m_pictureDecodeHook] { pictureLoop(hook); });
     {
         std::unique_lock<std::mutex> lock(m_readyMutex);
-        m_readyWait.wait_for(lock, std::chrono::milliseconds(2000), [this] { return m_readySignalled; });
+        m_readyWait.wait_for(lock, m_prerollBound, [this] { return m_readySignalled; });
     }
     setFlag(m_prepared, true, &MediaPlayer::preparedChanged);
     clock.start(double(m_currentTime.load()));

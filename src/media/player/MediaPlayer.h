@@ -81,6 +81,10 @@ public:
     // The longest the read and play threads sleep when nothing notifies them; while not playing.
     // Tests set it long, so that a missed wake shows as a stalled play.
     void setIdleBound(std::chrono::milliseconds bound) { m_idleBound = bound; }
+    // The longest a play run waits for its sound and its pictures to cover its start before it
+    // starts without them (2 s); while not playing. Tests set it long, so that a play that starts
+    // on one of them alone shows.
+    void setPrerollBound(std::chrono::milliseconds bound) { m_prerollBound = bound; }
     // Paces the play by the monotonic clock instead of the sound output, from the next play run
     // on. The output and the presentation queue are then monitors: sound and pictures are due by
     // their time and go to the observer whether this machine takes them or not; sound the output
@@ -201,6 +205,7 @@ private:
     AudioSpeaker *m_audioSpeaker;
     IMediaObserver *m_observer = nullptr;
     std::chrono::milliseconds m_idleBound{1000};
+    std::chrono::milliseconds m_prerollBound{2000};
     MediaClocker::Clock m_clockSource;
 
     QString m_fileUri;
