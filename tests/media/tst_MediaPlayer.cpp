@@ -183,6 +183,23 @@ class tst_MediaPlayer : public QObject
         return player.audioSpeaker()->open(0, 48000, 1, false, 20);
     }
 
+    // A film made by ffmpeg: the test pattern (320x240, 25 pictures a second, a key picture every
+    // second) for pictureSeconds, with the sound of the ffmpeg inputs given (tone()), as AAC.
+    static bool makeFilm(const QString &path, int pictureSeconds, const QStringList &sound)
+    {
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", QStringList{"-v", "error", "-y", "-f", "lavfi", "-i",
+                                           QStringLiteral("testsrc2=size=320x240:rate=25:duration=%1").arg(pictureSeconds)}
+                                   + sound
+                                   + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-pix_fmt",
+                                                 "yuv420p", "-c:a", "aac", path});
+        return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+    }
+    static QStringList tone(int seconds)
+    {
+        return {"-f", "lavfi", "-i", QStringLiteral("sine=frequency=1000:sample_rate=48000:duration=%1").arg(seconds)};
+    }
+
     // A file of the test's own, with its sound on the speaker; played once opened.
     void openFileAndPlay(MediaPlayer &player, const QString &file)
     {
@@ -837,13 +854,7 @@ private slots:
     void playStartsWithSoundAndPictures()
     {
         const QString file = m_dir.filePath(QStringLiteral("one-second.mp4"));
-        QProcess ffmpeg;
-        ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=1",
-                                "-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=48000:duration=1", "-c:v",
-                                "libx264", "-preset", "ultrafast", "-g", "25", "-pix_fmt", "yuv420p", "-c:a", "aac",
-                                file});
-        QVERIFY(ffmpeg.waitForFinished(60000));
-        QCOMPARE(ffmpeg.exitCode(), 0);
+        QVERIFY(makeFilm(file, 1, tone(1)));
         struct Watcher : SteppedWatcher
         {
             std::atomic<qint64> firstSound{-1};
@@ -901,18 +912,16 @@ private slots:
         QTest::addColumn<int>("releaseAtMs");
         QTest::addColumn<int>("checkFromMs");
         QTest::addColumn<int>("checkToMs");
-        const QStringList tone{"-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=48000:duration=10"};
         // The reading meets the sound only after 9 s of pictures: the packet queue is full and no
         // sound was read, but the pictures waiting are not late (they wait for their time).
         QTest::newRow("sound 9 s after the pictures: pictures not late yet are kept")
-            << QStringList{"-itsoffset", "9", "-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=48000:duration=1"}
-            << 10000 << -1 << -1 << 0 << 3500;
+            << QStringList{"-itsoffset", "9"} + tone(1) << 10000 << -1 << -1 << 0 << 3500;
         // Held from 1 s, the queue fills up (1.08 s to 5.04 s) and the sound read runs short: the
         // reading drops the late packets up to the newest key picture among them (5 s), which the
         // pictures go on from, and keeps the packets after it; the packets it drops are not
         // decoded late either (a key picture a second, as they would be from the queue).
         QTest::newRow("decode held from 1 s: the reading keeps the newest key picture waiting")
-            << tone << 10000 << 1000 << 4800 << 5000 << 5500;
+            << tone(10) << 10000 << 1000 << 4800 << 5000 << 5500;
     }
 
     // What the reading drops of the picture packets waiting in a full queue: only late ones, only
@@ -928,14 +937,7 @@ private slots:
         QFETCH(int, checkFromMs);
         QFETCH(int, checkToMs);
         const QString file = m_dir.filePath(QStringLiteral("dropped-%1.mp4").arg(QTest::currentDataTag()).replace(' ', '-'));
-        QProcess ffmpeg;
-        ffmpeg.start("ffmpeg", QStringList{"-v", "error", "-y", "-f", "lavfi", "-i",
-                                           "testsrc2=size=320x240:rate=25:duration=10"}
-                                   + sound
-                                   + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-pix_fmt",
-                                                 "yuv420p", "-c:a", "aac", file});
-        QVERIFY(ffmpeg.waitForFinished(60000));
-        QCOMPARE(ffmpeg.exitCode(), 0);
+        QVERIFY(makeFilm(file, 10, sound));
         struct Watcher : SteppedWatcher
         {
             QList<QPair<qint64, qint64>> pictures; // (time stamp, clock at the hand-over)
@@ -1040,13 +1042,7 @@ private slots:
     void timeStaysOnTheLastPictureAWhile()
     {
         const QString file = m_dir.filePath(QStringLiteral("short-pictures.mp4"));
-        QProcess ffmpeg;
-        ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2",
-                                "-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=48000:duration=8", "-c:v",
-                                "libx264", "-preset", "ultrafast", "-g", "25", "-pix_fmt", "yuv420p", "-c:a", "aac",
-                                file});
-        QVERIFY(ffmpeg.waitForFinished(60000));
-        QCOMPARE(ffmpeg.exitCode(), 0);
+        QVERIFY(makeFilm(file, 2, tone(8)));
         struct Watcher : SteppedWatcher
         {
             MediaPlayer *player = nullptr;
