@@ -4,6 +4,8 @@
 #include "HoldGate.h"
 #include "TestVideo.h"
 
+#include <QDeadlineTimer>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -344,6 +346,49 @@ private slots:
                      qPrintable(QStringLiteral("nothing left out 100-400 ms late: %1").arg(accounted())));
         else
             QVERIFY2(player.picturesShed() == 0, qPrintable(accounted()));
+        player.close();
+    }
+
+    // A film of big pictures (1280x720 uncompressed, 1.4 MB a picture, 25 a second), its picture
+    // decode held at its first packet: the reading holds no more than 32 MB of picture packets for
+    // the picture thread, less than a second of these, where it would hold four seconds of smaller
+    // ones (bounded by the seconds alone, the whole 2 s film, 69 MB; a 4K film of 100 Mbit/s,
+    // 50 MB). The test gives a reading that goes beyond two seconds on the wall to show; the play
+    // goes on once the decode is let go.
+    void bigPicturesWaitUpTo32MB()
+    {
+        const QString file = m_dir.filePath("big.avi");
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=25", "-t", "2",
+                                "-c:v", "rawvideo", "-pix_fmt", "yuv420p", file});
+        QVERIFY(ffmpeg.waitForFinished(60000));
+        QCOMPARE(ffmpeg.exitCode(), 0);
+        constexpr qint64 PictureBytes = 1280 * 720 * 3 / 2;
+        constexpr qint64 MostBytes = 32 * 1024 * 1024;
+        SteppedClock clock;
+        Pictures pictures;
+        HoldGate gate;
+        std::atomic<bool> held{false};
+        MediaPlayer player;
+        // The gate lets the picture thread through before the player ends, however the case ends.
+        const auto release = qScopeGuard([&gate] { gate.release(); });
+        player.setPictureDecodeHook([&](double) {
+            if (!held.exchange(true))
+                gate.hold();
+        });
+        openOn(player, clock, pictures, file);
+        player.play();
+        QVERIFY(gate.waitEntered());
+        QTRY_VERIFY_WITH_TIMEOUT(player.picturePacketBytesMost() >= MostBytes, 30000);
+        QDeadlineTimer grace(2000);
+        while (player.picturePacketBytesMost() <= MostBytes + PictureBytes && !grace.hasExpired())
+            QTest::qWait(10);
+        QVERIFY2(player.picturePacketBytesMost() <= MostBytes + PictureBytes,
+                 qPrintable(QStringLiteral("%1 bytes of picture packets waited (%2 pictures)")
+                                .arg(player.picturePacketBytesMost())
+                                .arg(player.picturePacketBytesMost() / PictureBytes)));
+        gate.release();
+        playTo(player, clock, pictures, 400);
         player.close();
     }
 

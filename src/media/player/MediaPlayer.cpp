@@ -217,6 +217,7 @@ void MediaPlayer::open(const QString &uri, int streamBufferBytes, bool audio, in
     m_picturesDroppedLate = 0;
     m_picturesDecoded = 0;
     m_picturesShed = 0;
+    m_picturePacketBytesMost = 0;
     if (m_totalTime.exchange(0) != 0)
         emit totalTimeChanged();
     m_seekBase = 0;
@@ -508,6 +509,7 @@ void MediaPlayer::readLoop()
             } else {
                 std::lock_guard<std::mutex> lock(m_picturePacketsMutex);
                 m_picturePacketBytes += AVFileReader::packetBytes(packet);
+                m_picturePacketBytesMost = std::max(m_picturePacketBytesMost.load(), m_picturePacketBytes);
                 m_picturePackets.push_back({packet, m_reader.pictureMs(packet), key, dropToKey});
                 dropToKey = false;
             }

@@ -111,6 +111,9 @@ public:
     // are counted once the decoder has given all it holds: when it starts afresh after packets
     // were left out, and at the end of the input).
     int picturesShed() const { return m_picturesShed.load(); }
+    // Since the last open: the most bytes of picture packets that waited for the picture thread at
+    // once.
+    qint64 picturePacketBytesMost() const { return m_picturePacketBytesMost.load(); }
     // Called on the picture thread before it decodes a picture packet (not one it passes over),
     // with the time the packet's picture is shown at (ms); from the next play run on. Tests hold
     // it to stand for a picture decode that gets no CPU.
@@ -233,6 +236,7 @@ private:
     std::atomic<int> m_picturesDroppedLate{0};
     std::atomic<int> m_picturesDecoded{0};
     std::atomic<int> m_picturesShed{0};
+    std::atomic<qint64> m_picturePacketBytesMost{0};
     std::function<void(double)> m_pictureDecodeHook; // the GUI thread's while no play runs
     std::atomic<qint64> m_totalTime{0};
     std::atomic<qint64> m_currentTime{0};
