@@ -967,7 +967,10 @@ private slots:
         openFileAndPlay(player, file);
         if (QTest::currentTestFailed())
             return;
-        QTRY_VERIFY_WITH_TIMEOUT(watcher.pictured.load(), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(watcher.pictured.load(),
+                                  qPrintable(QStringLiteral("no picture handed on at the start (%1 shed)")
+                                                 .arg(player.picturesShed())),
+                                  10000);
         // One step of 5 ms once the play loop read the clock where it stands; it reads it while
         // sound or a picture waits for its time, and sleeps when neither does (the sound ended and
         // the pictures are held): then the clock moves on unread.
