@@ -922,6 +922,13 @@ private slots:
         // decoded late either (a key picture a second, as they would be from the queue).
         QTest::newRow("decode held from 1 s: the reading keeps the newest key picture waiting")
             << tone(10) << 10000 << 1000 << 4800 << 5000 << 5500;
+        // The reading has read the sound to its end (2 s) long before: however short it runs of
+        // the clock, reading on brings no more of it, so the late packets waiting are not dropped
+        // for it, while the sound plays out or after; once let go, the decode catches up at once.
+        QTest::newRow("sound read to its end at 2 s, decode held 200 ms behind as it plays out: nothing dropped")
+            << tone(2) << 2000 << 1180 << 1400 << 1440 << 2000;
+        QTest::newRow("sound ended at 2 s, decode held 200 ms behind: nothing dropped for the sound")
+            << tone(2) << 2000 << 4180 << 4400 << 4440 << 5000;
     }
 
     // What the reading drops of the picture packets waiting in a full queue: only late ones, only

@@ -490,7 +490,8 @@ void MediaPlayer::readLoop()
                 full = int(m_picturePackets.size()) >= m_picturePacketsMost
                     || m_picturePacketBytes >= PicturePacketsMostBytes;
             }
-            const bool soundNeeded = hasAudio && !audioEndPushed && m_audioSpeaker->isActive();
+            // Once the file's sound stream has given its last packet, reading on brings no sound.
+            const bool soundNeeded = hasAudio && !m_reader.soundStreamEnded() && m_audioSpeaker->isActive();
             if (full && !shedWaitingPictures(soundNeeded, soundReadMs, dropToKey)) {
                 signalReady();
                 m_ringSignal.waitFor(seen, m_idleBound);
