@@ -183,6 +183,35 @@ class tst_MediaPlayer : public QObject
         return player.audioSpeaker()->open(0, 48000, 1, false, 20);
     }
 
+    // A film made by ffmpeg: the test pattern (320x240, 25 pictures a second, a key picture every
+    // second) for pictureSeconds, with the sound of the ffmpeg inputs given (tone()), as AAC.
+    static bool makeFilm(const QString &path, int pictureSeconds, const QStringList &sound)
+    {
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", QStringList{"-v", "error", "-y", "-f", "lavfi", "-i",
+                                           QStringLiteral("testsrc2=size=320x240:rate=25:duration=%1").arg(pictureSeconds)}
+                                   + sound
+                                   + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-g", "25", "-pix_fmt",
+                                                 "yuv420p", "-c:a", "aac", path});
+        return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit && ffmpeg.exitCode() == 0;
+    }
+    static QStringList tone(int seconds)
+    {
+        return {"-f", "lavfi", "-i", QStringLiteral("sine=frequency=1000:sample_rate=48000:duration=%1").arg(seconds)};
+    }
+
+    // A file of the test's own, with its sound on the speaker; played once opened.
+    void openFileAndPlay(MediaPlayer &player, const QString &file)
+    {
+        QVERIFY(openSpeaker(player));
+        AudioSpeaker *speaker = player.audioSpeaker();
+        QSignalSpy opened(&player, &MediaPlayer::openFinished);
+        player.open(file, 0, true, speaker->channelCount(), speaker->sampleRate(), speaker->sampleFormatIsFloat() ? 3 : 1,
+                    true, false, 0, 0, 0);
+        player.play();
+        QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 10000);
+    }
+
     void openAndPlay(MediaPlayer &player)
     {
         const bool sound = openSpeaker(player);
@@ -817,6 +846,206 @@ private slots:
         QVERIFY(player.picturesShed() > 0);
     }
 
+    // A film of one second, read whole at once (its sound covers the play's start at once), its
+    // picture decode held at its first packet: the play waits for its pictures as well (no ring
+    // fills, which would stop the reading and start the play all the same) before it starts its
+    // clock, which then starts with the first picture and the first sound together. Started on its sound alone, a
+    // play on a busy PC runs on while the decoder makes its first pictures, which then come late.
+    // The test gives such a start two seconds on the wall to show (a correct play waits for as long
+    // as the pictures are held: the test sets no bound on the wait).
+    void playStartsWithSoundAndPictures()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("one-second.mp4"));
+        QVERIFY(makeFilm(file, 1, tone(1)));
+        struct Watcher : SteppedWatcher
+        {
+            std::atomic<qint64> firstSound{-1};
+            std::atomic<qint64> firstPicture{-1};
+            void videoFrame(const unsigned char *, int, qint64 pts) override
+            {
+                pictured = true;
+                if (firstPicture.load() < 0)
+                    firstPicture = pts;
+            }
+            void audioFrame(const unsigned char *, int, qint64 pts) override
+            {
+                if (firstSound.load() < 0)
+                    firstSound = pts;
+            }
+        } watcher;
+        HoldGate gate;
+        std::atomic<bool> held{false};
+        MediaPlayer player;
+        // The gate lets the picture decode through before the player ends, however the case ends.
+        const auto release = qScopeGuard([&gate] { gate.release(); });
+        watcher.pace(player);
+        player.setPrerollBound(std::chrono::hours(1));
+        player.setPictureDecodeHook([&](double) {
+            if (!held.exchange(true))
+                gate.hold();
+        });
+        openFileAndPlay(player, file);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(gate.waitEntered());
+        QDeadlineTimer grace(2000);
+        while (watcher.readUs.load() == 0 && !grace.hasExpired())
+            QTest::qWait(10);
+        QVERIFY2(watcher.readUs.load() == 0,
+                 qPrintable(QStringLiteral("the play started its clock while the pictures were held (sound of %1 ms "
+                                           "handed on)")
+                                .arg(watcher.firstSound.load())));
+        gate.release();
+        QTRY_VERIFY_WITH_TIMEOUT(watcher.pictured.load() && watcher.firstSound.load() >= 0, 30000);
+        QCOMPARE(watcher.firstPicture.load(), qint64(0));
+        QCOMPARE(watcher.firstSound.load(), qint64(0));
+        player.close();
+    }
+
+    void readingDropsPicturesOnlyForTheSound_data()
+    {
+        // The film's pictures (25 a second, a key picture every second, 10 s long) and sound; the
+        // picture decode held at the first packet after heldFromMs (-1: never) until the clock
+        // reaches releaseAtMs or the reading first drops the packets waiting (whichever comes
+        // first); from checkFromMs to checkToMs every picture is handed on at its time.
+        QTest::addColumn<QStringList>("sound");
+        QTest::addColumn<int>("soundEndMs");
+        QTest::addColumn<int>("heldFromMs");
+        QTest::addColumn<int>("releaseAtMs");
+        QTest::addColumn<int>("checkFromMs");
+        QTest::addColumn<int>("checkToMs");
+        // The reading meets the sound only after 9 s of pictures: the packet queue is full and no
+        // sound was read, but the pictures waiting are not late (they wait for their time).
+        QTest::newRow("sound 9 s after the pictures: pictures not late yet are kept")
+            << QStringList{"-itsoffset", "9"} + tone(1) << 10000 << -1 << -1 << 0 << 3500;
+        // Held from 1 s, the queue fills up (1.08 s to 5.04 s) and the sound read runs short: the
+        // reading drops the late packets up to the newest key picture among them (5 s), which the
+        // pictures go on from, and keeps the packets after it; the packets it drops are not
+        // decoded late either (a key picture a second, as they would be from the queue).
+        QTest::newRow("decode held from 1 s: the reading keeps the newest key picture waiting")
+            << tone(10) << 10000 << 1000 << 4800 << 5000 << 5500;
+        // The reading has read the sound to its end (2 s) long before: however short it runs of
+        // the clock, reading on brings no more of it, so the late packets waiting are not dropped
+        // for it, while the sound plays out or after; once let go, the decode catches up at once.
+        QTest::newRow("sound read to its end at 2 s, decode held 200 ms behind as it plays out: nothing dropped")
+            << tone(2) << 2000 << 1180 << 1400 << 1440 << 2000;
+        QTest::newRow("sound ended at 2 s, decode held 200 ms behind: nothing dropped for the sound")
+            << tone(2) << 2000 << 4180 << 4400 << 4440 << 5000;
+    }
+
+    // What the reading drops of the picture packets waiting in a full queue: only late ones, only
+    // while the sound it read runs short of the clock (so that the sound is read on), and never the
+    // newest key picture among them, which the pictures go on from. Paced by a stepped clock, 5 ms
+    // at a time, in steady pace.
+    void readingDropsPicturesOnlyForTheSound()
+    {
+        QFETCH(QStringList, sound);
+        QFETCH(int, soundEndMs);
+        QFETCH(int, heldFromMs);
+        QFETCH(int, releaseAtMs);
+        QFETCH(int, checkFromMs);
+        QFETCH(int, checkToMs);
+        const QString file = m_dir.filePath(QStringLiteral("dropped-%1.mp4").arg(QTest::currentDataTag()).replace(' ', '-'));
+        QVERIFY(makeFilm(file, 10, sound));
+        struct Watcher : SteppedWatcher
+        {
+            QList<QPair<qint64, qint64>> pictures; // (time stamp, clock at the hand-over)
+            void videoFrame(const unsigned char *, int, qint64 pts) override
+            {
+                pictured = true;
+                std::lock_guard<std::mutex> lock(mutex);
+                pictures.append({pts, clockUs.load()});
+            }
+            void audioFrame(const unsigned char *, int, qint64) override {}
+            qint64 lastPicture()
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                return pictures.isEmpty() ? qint64(-1) : pictures.last().first;
+            }
+        } watcher;
+        HoldGate gate;
+        std::atomic<bool> held{false};
+        MediaPlayer player;
+        // The gate lets the picture decode through before the player ends, however the case ends.
+        const auto release = qScopeGuard([&gate] { gate.release(); });
+        watcher.pace(player);
+        player.setPictureDecodeHook([&](double ms) {
+            if (heldFromMs >= 0 && ms > heldFromMs && !held.exchange(true))
+                gate.hold();
+        });
+        openFileAndPlay(player, file);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_VERIFY2_WITH_TIMEOUT(watcher.pictured.load(),
+                                  qPrintable(QStringLiteral("no picture handed on at the start (%1 shed)")
+                                                 .arg(player.picturesShed())),
+                                  10000);
+        // One step of 5 ms once the play loop read the clock where it stands; it reads it while
+        // sound or a picture waits for its time, and sleeps when neither does (the sound ended and
+        // the pictures are held): then the clock moves on unread.
+        const auto step = [&](bool read) {
+            QDeadlineTimer deadline(30000);
+            while (read && watcher.readUs.load() < watcher.clockUs.load() && !deadline.hasExpired())
+                QTest::qWait(1);
+            QVERIFY2(!read || watcher.readUs.load() >= watcher.clockUs.load(),
+                     qPrintable(QStringLiteral("the play loop last read the clock at %1 ms, it stands at %2 ms")
+                                    .arg(Watcher::atMs(watcher.readUs.load()))
+                                    .arg(Watcher::atMs(watcher.clockUs.load()))));
+            watcher.clockUs += 5000;
+        };
+        const auto at = [&watcher] { return Watcher::atMs(watcher.clockUs.load()); };
+        if (heldFromMs >= 0) {
+            while ((at() < releaseAtMs || !held.load()) && player.picturesShed() == 0) {
+                // The play loop sleeps once the sound has ended and the pictures before the held one
+                // were handed on.
+                step(at() < soundEndMs || !held.load() || watcher.lastPicture() < heldFromMs - 40);
+                if (QTest::currentTestFailed())
+                    return;
+            }
+            QVERIFY(gate.waitEntered());
+        }
+        const qint64 releasedAt = at();
+        gate.release();
+        while (at() < checkToMs) {
+            step(true);
+            if (QTest::currentTestFailed())
+                return;
+            // A picture's stamp is the file's time base in ms, not exact: one may fall due a step
+            // after the clock reached its time.
+            const qint64 due = (at() - 1) / 40 * 40;
+            if (at() >= checkFromMs)
+                QTRY_VERIFY2_WITH_TIMEOUT(watcher.lastPicture() >= due,
+                                          qPrintable(QStringLiteral("the last picture handed on at %1 ms is of %2 ms "
+                                                                    "(%3 shed; the decode held until %4 ms)")
+                                                         .arg(at())
+                                                         .arg(watcher.lastPicture())
+                                                         .arg(player.picturesShed())
+                                                         .arg(heldFromMs >= 0 ? releasedAt : -1)),
+                                          30000);
+        }
+        player.close();
+        std::lock_guard<std::mutex> lock(watcher.mutex);
+        int checked = 0;
+        QStringList lateAfterTheRelease;
+        for (const auto &picture : std::as_const(watcher.pictures)) {
+            const qint64 atMs = Watcher::atMs(picture.second);
+            if (picture.first >= checkFromMs && picture.first < checkToMs - 40) {
+                ++checked;
+                QVERIFY2(atMs >= picture.first && atMs <= picture.first + 5,
+                         qPrintable(QStringLiteral("picture of %1 ms handed on at %2 ms").arg(picture.first).arg(atMs)));
+            }
+            if (atMs >= releasedAt && atMs > picture.first + 500)
+                lateAfterTheRelease << QString::number(picture.first);
+        }
+        QCOMPARE(checked, (checkToMs - 40 - checkFromMs + 39) / 40);
+        // Of the pictures handed on more than half a second late once the decode was let go, only
+        // the one it was held at (decoded as it was let go).
+        QVERIFY2(lateAfterTheRelease.size() <= 1,
+                 qPrintable(QStringLiteral("let go at %1 ms, handed on late: %2")
+                                .arg(releasedAt)
+                                .arg(lateAfterTheRelease.join(' '))));
+    }
+
     // A file whose pictures end at 2 s while its sound runs on to 8 s, paced by a stepped clock
     // moved on 5 ms at a time. Once the last picture (1.96 s) is out and no other is ready (the
     // pictures are told to have ended only once the reader reaches the file's end, seconds later),
@@ -825,13 +1054,7 @@ private slots:
     void timeStaysOnTheLastPictureAWhile()
     {
         const QString file = m_dir.filePath(QStringLiteral("short-pictures.mp4"));
-        QProcess ffmpeg;
-        ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=2",
-                                "-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=48000:duration=8", "-c:v",
-                                "libx264", "-preset", "ultrafast", "-g", "25", "-pix_fmt", "yuv420p", "-c:a", "aac",
-                                file});
-        QVERIFY(ffmpeg.waitForFinished(60000));
-        QCOMPARE(ffmpeg.exitCode(), 0);
+        QVERIFY(makeFilm(file, 2, tone(8)));
         struct Watcher : SteppedWatcher
         {
             MediaPlayer *player = nullptr;
@@ -845,13 +1068,9 @@ private slots:
         MediaPlayer player;
         watcher.player = &player;
         watcher.pace(player);
-        QVERIFY(openSpeaker(player));
-        AudioSpeaker *speaker = player.audioSpeaker();
-        QSignalSpy opened(&player, &MediaPlayer::openFinished);
-        player.open(file, 0, true, speaker->channelCount(), speaker->sampleRate(), speaker->sampleFormatIsFloat() ? 3 : 1,
-                    true, false, 0, 0, 0);
-        player.play();
-        QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, 10000);
+        openFileAndPlay(player, file);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(qAbs(player.totalTime() - 8000) < 100);
         // Held at the start until the first picture was handed on, so that the play started at it.
         QTRY_VERIFY_WITH_TIMEOUT(watcher.pictured.load(), 10000);

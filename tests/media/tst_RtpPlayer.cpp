@@ -38,7 +38,7 @@ constexpr qint64 PlayerSoundWaitMs = 60;
 // audio encoder, starting at firstMs. The tone wavers by 50 Hz five times a second: the speech
 // codec's variable rate steps a perfectly steady tone down to its lowest rate after about a second,
 // which no longer carries the pitch, while a wavering one keeps a rate that does.
-std::vector<std::unique_ptr<Speex_Rtp_Data>> tonePackets(double firstMs)
+std::vector<std::unique_ptr<Speex_Rtp_Data>> tonePackets(double firstMs, int toneMs = ToneMs)
 {
     RingQueue<PcmChunk> input(64);
     RtpAudioRing output(512);
@@ -49,7 +49,7 @@ std::vector<std::unique_ptr<Speex_Rtp_Data>> tonePackets(double firstMs)
         return packets;
     encoder.launch(0x2468, false);
     constexpr int ChunkSamples = 4800;
-    for (int c = 0; c < ToneMs / 100; ++c) {
+    for (int c = 0; c < toneMs / 100; ++c) {
         auto *chunk = new PcmChunk(ChunkSamples * 2);
         chunk->pts = firstMs + c * 100;
         chunk->duration = 100;
@@ -426,10 +426,21 @@ private slots:
         // sound and pictures after it come next. 0: they hold it all (the player ran dry, as a
         // held-up seat does, and what it missed comes after).
         QTest::addColumn<qint64>("lostMs");
-        QTest::newRow("sound alone, held up less than the stores hold: nothing skipped") << false << qint64(0);
-        QTest::newRow("sound alone, held up longer: the lost hour skipped") << false << qint64(3600000);
-        QTest::newRow("with pictures, held up less than the stores hold: nothing skipped") << true << qint64(0);
-        QTest::newRow("with pictures, held up longer: skipped, pictures with the sound") << true << qint64(3600000);
+        // The pictures after the hold-up come only once its sound was decoded (their decode lags
+        // behind): with four seconds of sound after the hold-up, more than the player's decoded
+        // sound holds, that is once the player has dropped what it held and waits to start again.
+        QTest::addColumn<bool>("picturesLate");
+        QTest::newRow("sound alone, held up less than the stores hold: nothing skipped")
+            << false << qint64(0) << false;
+        QTest::newRow("sound alone, held up longer: the lost hour skipped") << false << qint64(3600000) << false;
+        QTest::newRow("with pictures, held up less than the stores hold: nothing skipped")
+            << true << qint64(0) << false;
+        QTest::newRow("with pictures, held up longer: skipped, pictures with the sound")
+            << true << qint64(3600000) << false;
+        // Those more than a quarter second before the sound it kept are left out as they come: the
+        // clock would start again at the first of them, behind the sound.
+        QTest::newRow("with pictures decoded late, held up longer: pictures behind the sound left out")
+            << true << qint64(3600000) << true;
     }
 
     // A seat's program held up while the stream went on: the player has written what it had, and
@@ -442,34 +453,38 @@ private slots:
     {
         QFETCH(bool, picture);
         QFETCH(qint64, lostMs);
+        QFETCH(bool, picturesLate);
         constexpr qint64 FirstMs = 5000;
         // What the player keeps of the sound after a lost stretch: the store's depth.
         constexpr qint64 LeadMs = RtpConst::ReceiverDepth;
         // The received packets as the store hands them out.
-        const auto packetsFrom = [](double firstMs) {
+        const auto packetsFrom = [](double firstMs, int toneMs) {
             std::vector<std::unique_ptr<Speex_Rtp_Data>> packets;
-            for (const auto &sent : tonePackets(firstMs)) {
+            for (const auto &sent : tonePackets(firstMs, toneMs)) {
                 auto copy = std::make_unique<Speex_Rtp_Data>();
                 if (copy->parse(sent->buffer, sent->bufferSize))
                     packets.push_back(std::move(copy));
             }
             return packets;
         };
-        auto before = packetsFrom(FirstMs);
+        auto before = packetsFrom(FirstMs, ToneMs);
         QVERIFY(int(before.size()) >= ToneMs / 20);
         const qint64 beforeEnd = before.back()->time + 20;
         const qint64 afterFirst = beforeEnd + lostMs;
-        auto after = packetsFrom(double(afterFirst));
+        const int afterMs = picturesLate ? 2 * ToneMs : ToneMs;
+        auto after = packetsFrom(double(afterFirst), afterMs);
         QVERIFY(!after.empty());
         constexpr int PictureCount = ToneMs / 40;
-        // The pictures of both stretches, the first stretch's in the ring.
+        // The pictures of both stretches, the first stretch's in the ring; those after the hold-up
+        // are of its last two seconds.
         RingQueue<MediaFrame> pictures(2 * PictureCount + 1);
         std::vector<std::unique_ptr<MediaFrame>> units;
         if (picture) {
             units = rtpPlayerPictureUnits(2 * PictureCount, FirstMs);
             QCOMPARE(int(units.size()), 2 * PictureCount);
+            const qint64 picturesAfter = afterFirst + afterMs - ToneMs;
             for (int i = 0; i < 2 * PictureCount; ++i)
-                units[size_t(i)]->time = i < PictureCount ? FirstMs + 40 * i : afterFirst + 40 * (i - PictureCount);
+                units[size_t(i)]->time = i < PictureCount ? FirstMs + 40 * i : picturesAfter + 40 * (i - PictureCount);
             for (int i = 0; i < PictureCount; ++i)
                 QVERIFY(pictures.push(units[size_t(i)].release()));
         }
@@ -487,9 +502,12 @@ private slots:
         std::atomic<double> writtenEnd{0};
         std::mutex shownMutex; // guards shown
         std::vector<std::pair<double, double>> shown; // (sound written up to, picture)
+        std::atomic<double> keptFrom{-1}; // where the sound written after the hold-up starts
         player.setSoundTap([&](const unsigned char *data, int length, double ptsMs) {
             written.add(data, length, std::llround(ptsMs));
             writtenEnd = ptsMs + double(length / 2) * 1000.0 / speaker->sampleRate();
+            if (ptsMs >= double(afterFirst) && keptFrom.load() < 0)
+                keptFrom = ptsMs;
         });
         QObject::connect(&player, &RtpPlayer::presented, &player, [&] {
             std::unique_ptr<RawVideoFrame> frame(player.takeFrame());
@@ -501,40 +519,71 @@ private slots:
         player.setSources(picture ? &pictures : nullptr, nullptr, &ring, nullptr, speaker->channelCount(),
                           speaker->sampleRate(), speaker->sampleFormatIsFloat() ? 3 : 1);
         player.setIdleBound(std::chrono::hours(1));
-        if (lostMs > 0)
-            QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^rtp player skipped %1\\d\\d\\d ms ")
-                                                                   .arg((lostMs + ToneMs - LeadMs) / 1000)));
+        if (lostMs > 0) {
+            // With more after the hold-up than the player holds, it starts again up to a lead and a
+            // quarter second (a picture before the sound) earlier.
+            const QString skipped = afterMs > ToneMs
+                ? QStringLiteral("%1\\d{4}").arg(lostMs / 10000)
+                : QStringLiteral("%1\\d\\d\\d").arg((lostMs + afterMs - LeadMs) / 1000);
+            QTest::ignoreMessage(QtDebugMsg,
+                                 QRegularExpression(QStringLiteral("^rtp player skipped %1 ms ").arg(skipped)));
+        }
         player.start(false);
         // All of the sound before the hold-up written.
         QTRY_VERIFY_WITH_TIMEOUT(writtenEnd.load() >= double(beforeEnd) - 25, 20000);
-        for (size_t i = PictureCount; i < units.size(); ++i)
-            QVERIFY(pictures.push(units[i].release()));
+        const auto pushPictures = [&] {
+            for (size_t i = PictureCount; i < units.size(); ++i)
+                QVERIFY(pictures.push(units[i].release()));
+        };
+        if (!picturesLate)
+            pushPictures();
         for (auto &packet : after)
             QVERIFY(ring.push(packet.release()));
-        const qint64 afterEnd = afterFirst + ToneMs;
+        if (picturesLate) {
+            QTRY_VERIFY_WITH_TIMEOUT(ring.isEmpty(), 20000);
+            pushPictures();
+        }
+        const qint64 afterEnd = afterFirst + afterMs;
         QTRY_VERIFY_WITH_TIMEOUT(writtenEnd.load() >= double(afterEnd) - 100, 20000);
         player.stop();
 
-        // The sound after the hold-up is all there, or its last lead after a lost stretch.
-        const QJsonObject summary = written.summarise(m_dir.filePath(QString("held-%1-%2.wav").arg(picture).arg(lostMs)));
+        // The sound after the hold-up is all there, or its last lead after a lost stretch. When more
+        // came after it than the player's decoded sound holds, it starts again once no more than the
+        // lead waits before its decoder: what waited is kept too, a lead at the most.
+        const QJsonObject summary = written.summarise(
+            m_dir.filePath(QString("held-%1-%2-%3.wav").arg(picture).arg(lostMs).arg(picturesLate)));
         qInfo() << "written" << summary << "hole" << written.longestHoleMs();
-        const qint64 keptMs = lostMs > 0 ? LeadMs : ToneMs;
-        QVERIFY2(qAbs(summary["seconds"].toDouble() - (ToneMs + keptMs) / 1000.0) < 0.25,
+        const bool moreThanHeld = lostMs > 0 && afterMs > ToneMs;
+        const qint64 leastKeptMs = lostMs > 0 ? LeadMs : afterMs;
+        const qint64 mostKeptMs = moreThanHeld ? 2 * LeadMs : leastKeptMs;
+        const double writtenMs = summary["seconds"].toDouble() * 1000.0;
+        QVERIFY2(writtenMs > ToneMs + leastKeptMs - 250 && writtenMs < ToneMs + mostKeptMs + 250,
                  qPrintable(QString::number(summary["seconds"].toDouble())));
-        const qint64 holeMs = lostMs > 0 ? lostMs + ToneMs - keptMs : 0;
-        QVERIFY2(qAbs(written.longestHoleMs() - double(holeMs)) < 60, qPrintable(QString::number(written.longestHoleMs())));
+        const double holeMs = written.longestHoleMs();
+        if (lostMs > 0)
+            QVERIFY2(holeMs > double(lostMs + afterMs - mostKeptMs) - 60
+                         && holeMs < double(lostMs + afterMs - leastKeptMs) + 60,
+                     qPrintable(QString::number(holeMs)));
+        else
+            QVERIFY2(holeMs < 60, qPrintable(QString::number(holeMs)));
         if (!picture)
             return;
-        // The pictures after the hold-up are shown, each with its sound.
+        // The pictures after the hold-up are shown with its sound: none more than a quarter second
+        // before the first sound written after it (the clock starts again at the earlier of the
+        // first picture and sound), and each once its sound was written within half a second.
         std::lock_guard<std::mutex> lock(shownMutex);
         std::vector<std::pair<double, double>> afterShown;
         for (const auto &each : shown) {
             if (each.second >= double(afterFirst))
                 afterShown.push_back(each);
         }
-        QVERIFY2(afterShown.size() >= size_t(keptMs / 40 / 2), qPrintable(QString::number(afterShown.size())));
-        for (const auto &[soundEnd, pts] : afterShown)
-            QVERIFY2(qAbs(soundEnd - pts) < 500, qPrintable(QString("sound %1 picture %2").arg(soundEnd).arg(pts)));
+        QVERIFY2(afterShown.size() >= size_t(leastKeptMs / 40 / 2), qPrintable(QString::number(afterShown.size())));
+        for (const auto &[soundEnd, pts] : afterShown) {
+            QVERIFY2(pts > keptFrom.load() - 251,
+                     qPrintable(QString("picture %1, the sound after the hold-up kept from %2").arg(pts).arg(keptFrom.load())));
+            if (soundEnd >= double(afterFirst))
+                QVERIFY2(qAbs(soundEnd - pts) < 500, qPrintable(QString("sound %1 picture %2").arg(soundEnd).arg(pts)));
+        }
     }
 
     void picturesStayWithTheClock_data()

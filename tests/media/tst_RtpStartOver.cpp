@@ -10,13 +10,14 @@ constexpr qint64 SoundPacketMs = 20;
 // Where the sound written before ends.
 constexpr double WrittenEndPts = 2000.0;
 
-// A turn in which the next sound, starting `hole` ms after the written sound, waits for the clock.
-RtpStartOver::Turn heldBehindTurn(qint64 nowMs, double hole, bool writtenBefore = true)
+// A turn in which the next sound, starting `hole` ms after the written sound, waits for the clock
+// (or, byClock false, for room in a full output).
+RtpStartOver::Turn heldBehindTurn(qint64 nowMs, double hole, bool writtenBefore = true, bool byClock = true)
 {
     RtpStartOver::Turn turn;
     turn.nowMs = nowMs;
     turn.soundWaiting = true;
-    turn.heldByClock = true;
+    turn.heldByClock = byClock;
     turn.nextPts = WrittenEndPts + hole;
     turn.writtenBefore = writtenBefore;
     turn.writtenEndPts = WrittenEndPts;
@@ -38,30 +39,37 @@ private slots:
     void startsOver_data()
     {
         // Where the waiting sound starts after the end of the written sound (ms), whether any was
-        // written before, and the two turns that saw it wait for the clock, on the player's clock
-        // (ms; -1: the first turn saw it written instead).
+        // written before, and the two turns that saw it wait, on the player's clock (ms; -1: the
+        // first turn saw it written instead); whether it waited for the clock, or for room in a
+        // full output.
         QTest::addColumn<double>("hole");
         QTest::addColumn<bool>("writtenBefore");
         QTest::addColumn<qint64>("heldSince");
         QTest::addColumn<qint64>("now");
+        QTest::addColumn<bool>("byClock");
         QTest::addColumn<bool>("over");
-        QTest::newRow("not waiting before: plays on") << 40.0 << true << qint64(-1) << qint64(90000) << false;
+        QTest::newRow("not waiting before: plays on") << 40.0 << true << qint64(-1) << qint64(90000) << true << false;
         QTest::newRow("waited 499 ms: a late repair may still come")
-            << 40.0 << true << qint64(10000) << qint64(10499) << false;
+            << 40.0 << true << qint64(10000) << qint64(10499) << true << false;
         QTest::newRow("waited 500 ms, the store's depth: starts over")
-            << 40.0 << true << qint64(10000) << qint64(10500) << true;
-        QTest::newRow("held up a minute: starts over") << 40.0 << true << qint64(10000) << qint64(70000) << true;
+            << 40.0 << true << qint64(10000) << qint64(10500) << true << true;
+        QTest::newRow("held up a minute: starts over")
+            << 40.0 << true << qint64(10000) << qint64(70000) << true << true;
         // Sound that follows on what was written waits only for the output to play what it holds:
         // an output that begins playing late holds it back as long.
         QTest::newRow("follows on, an output that begins playing 600 ms late: plays on")
-            << 0.0 << true << qint64(10000) << qint64(10600) << false;
+            << 0.0 << true << qint64(10000) << qint64(10600) << true << false;
         QTest::newRow("2.9 ms after the written sound, follows on: plays on")
-            << 2.9 << true << qint64(10000) << qint64(10600) << false;
+            << 2.9 << true << qint64(10000) << qint64(10600) << true << false;
         QTest::newRow("3 ms after the written sound, a hole: starts over")
-            << 3.0 << true << qint64(10000) << qint64(10600) << true;
+            << 3.0 << true << qint64(10000) << qint64(10600) << true << true;
+        // An output that is full is not dry: a sound server that takes nothing for a while (held
+        // up on a busy PC) keeps the sound after a hole waiting for room, not for the clock.
+        QTest::newRow("after a hole, waits 600 ms for room in a full output: plays on")
+            << 40.0 << true << qint64(10000) << qint64(10600) << false << false;
         // The first sound waits for the clock's start (RtpStartRule), not after a stretch.
         QTest::newRow("nothing written yet, waited a minute: plays on")
-            << 40.0 << false << qint64(10000) << qint64(70000) << false;
+            << 40.0 << false << qint64(10000) << qint64(70000) << true << false;
     }
 
     // A running player whose next sound waits behind what it played, with nothing written, for as
@@ -72,10 +80,11 @@ private slots:
         QFETCH(bool, writtenBefore);
         QFETCH(qint64, heldSince);
         QFETCH(qint64, now);
+        QFETCH(bool, byClock);
         QFETCH(bool, over);
         RtpStartOver startOver(StoreDepthMs, SoundPacketMs);
         if (heldSince >= 0) {
-            QVERIFY(!startOver.played(heldBehindTurn(heldSince, hole, writtenBefore)));
+            QVERIFY(!startOver.played(heldBehindTurn(heldSince, hole, writtenBefore, byClock)));
         } else {
             RtpStartOver::Turn wrote;
             wrote.nowMs = now - 1;
@@ -83,7 +92,7 @@ private slots:
             wrote.soundWaiting = true;
             QVERIFY(!startOver.played(wrote));
         }
-        QCOMPARE(startOver.played(heldBehindTurn(now, hole, writtenBefore)), over);
+        QCOMPARE(startOver.played(heldBehindTurn(now, hole, writtenBefore, byClock)), over);
         QCOMPARE(startOver.phase(), over ? RtpStartOver::Phase::Dropping : RtpStartOver::Phase::Playing);
     }
 

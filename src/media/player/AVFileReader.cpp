@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -94,6 +95,8 @@ bool AVFileReader::open(const QByteArray &url, const OpenParameters &parameters)
     m_audioTime = TimeRecord();
     m_videoTime = TimeRecord();
     m_readEof = m_videoEof = m_audioEof = false;
+    m_soundEnd = std::numeric_limits<qint64>::max();
+    m_soundStreamEnded = false;
     m_audioFlushSent = m_videoFlushSent = false;
     m_input = avformat_alloc_context();
     if (!m_input)
@@ -153,6 +156,11 @@ bool AVFileReader::open(const QByteArray &url, const OpenParameters &parameters)
         }
     }
 
+    if (m_audioContext) {
+        const AVStream *s = m_input->streams[m_audioIndex];
+        if (s->duration != AV_NOPTS_VALUE && s->duration > 0)
+            m_soundEnd = (s->start_time == AV_NOPTS_VALUE ? 0 : s->start_time) + s->duration;
+    }
     if (m_input->duration != AV_NOPTS_VALUE && m_input->duration > 0) {
         m_duration = m_input->duration / 1000;
     } else {
@@ -260,12 +268,31 @@ int AVFileReader::readPacket(AVPacket *&packet)
         return AVERROR(ENOMEM);
     guardNow();
     const int result = av_read_frame(m_input, packet);
-    if (result >= 0)
+    if (result >= 0) {
+        noteSoundStreamEnd(packet);
         return result;
+    }
     if (result == AVERROR_EOF)
         m_readEof = true;
     av_packet_free(&packet);
     return result;
+}
+
+void AVFileReader::noteSoundStreamEnd(const AVPacket *packet)
+{
+    if (m_soundStreamEnded || !m_audioContext)
+        return;
+    // A file is read in the order of its packets' decode times: once a picture is read that is
+    // decoded after the sound's end, the sound's last packet came before it.
+    if (packet->stream_index == m_audioIndex) {
+        const qint64 at = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        m_soundStreamEnded = at != AV_NOPTS_VALUE && at + packet->duration >= m_soundEnd;
+    } else if (isPicturePacket(packet) && m_soundEnd != std::numeric_limits<qint64>::max()) {
+        const qint64 at = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+        m_soundStreamEnded = at != AV_NOPTS_VALUE
+            && av_rescale_q(at, m_input->streams[m_videoIndex]->time_base, m_input->streams[m_audioIndex]->time_base)
+                > m_soundEnd;
+    }
 }
 
 void AVFileReader::decode(AVPacket *packet, std::vector<std::unique_ptr<RawVideoFrame>> &pictures,
@@ -569,6 +596,7 @@ bool AVFileReader::seek(qint64 ms)
         swr_init(m_resampler);
     }
     m_readEof = m_videoEof = m_audioEof = false;
+    m_soundStreamEnded = false;
     return ok;
 }
 
@@ -597,6 +625,7 @@ void AVFileReader::close()
     avformat_close_input(&m_input);
     m_audioIndex = m_videoIndex = -1;
     m_readEof = m_videoEof = m_audioEof = false;
+    m_soundStreamEnded = false;
     qDebug() << "av   end";
 }
 

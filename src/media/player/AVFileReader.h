@@ -95,6 +95,10 @@ public:
     bool readEof() const { return m_readEof.load(); }
     bool videoEof() const { return m_videoEof.load(); }
     bool audioEof() const { return m_audioEof.load(); }
+    // The reading has passed the end the file gives for its sound stream: a sound packet that
+    // reaches it, or a picture packet after it, was read (or the input ended). A file that gives
+    // no end for its sound says so only at the end of the input. The read thread's.
+    bool soundStreamEnded() const { return m_soundStreamEnded || m_readEof.load(); }
     bool hardwareOn() const { return m_hardwareOn; }
     int outputWidth() const { return m_outputWidth; }
     int outputHeight() const { return m_outputHeight; }
@@ -119,6 +123,7 @@ private:
     bool convertPicture(AVFrame *decoded, std::vector<std::unique_ptr<RawVideoFrame>> &pictures);
     void convertAudio(std::vector<std::unique_ptr<PcmChunk>> &chunks);
     void guardNow();
+    void noteSoundStreamEnd(const AVPacket *packet);
 
     OpenParameters m_parameters;
     AVFormatContext *m_input = nullptr;
@@ -152,6 +157,10 @@ private:
     int m_outputWidth = 0;
     int m_outputHeight = 0;
     qint64 m_duration = 0;
+    // Where the file says its sound stream ends, in the stream's time base (the largest value when
+    // it does not say), and whether the reading has passed it.
+    qint64 m_soundEnd = 0;
+    bool m_soundStreamEnded = false;
     std::atomic<bool> m_readEof{false};
     std::atomic<bool> m_videoEof{false};
     std::atomic<bool> m_audioEof{false};

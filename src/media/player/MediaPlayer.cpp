@@ -238,6 +238,7 @@ void MediaPlayer::open(const QString &uri, int streamBufferBytes, bool audio, in
     m_picturesDroppedLate = 0;
     m_picturesDecoded = 0;
     m_picturesShed = 0;
+    m_picturePacketBytesMost = 0;
     if (m_totalTime.exchange(0) != 0)
         emit totalTimeChanged();
     m_seekBase = 0;
@@ -517,7 +518,8 @@ void MediaPlayer::readLoop()
                 full = int(m_picturePackets.size()) >= m_picturePacketsMost
                     || m_picturePacketBytes >= PicturePacketsMostBytes;
             }
-            const bool soundNeeded = hasAudio && !audioEndPushed && m_audioSpeaker->isActive();
+            // Once the file's sound stream has given its last packet, reading on brings no sound.
+            const bool soundNeeded = hasAudio && !m_reader.soundStreamEnded() && m_audioSpeaker->isActive();
             if (full && !shedWaitingPictures(soundNeeded, soundReadMs, dropToKey)) {
                 signalReady();
                 m_ringSignal.waitFor(seen, m_idleBound);
@@ -536,6 +538,7 @@ void MediaPlayer::readLoop()
             } else {
                 std::lock_guard<std::mutex> lock(m_picturePacketsMutex);
                 m_picturePacketBytes += AVFileReader::packetBytes(packet);
+                m_picturePacketBytesMost = std::max(m_picturePacketBytesMost.load(), m_picturePacketBytes);
                 m_picturePackets.push_back({packet, m_reader.pictureMs(packet), key, dropToKey});
                 dropToKey = false;
             }
@@ -760,7 +763,7 @@ void MediaPlayer::playRun()
         m_pictureThread = std::thread([this, hook = m_pictureDecodeHook] { pictureLoop(hook); });
     {
         std::unique_lock<std::mutex> lock(m_readyMutex);
-        m_readyWait.wait_for(lock, std::chrono::milliseconds(2000), [this] { return m_readySignalled; });
+        m_readyWait.wait_for(lock, m_prerollBound, [this] { return m_readySignalled; });
     }
     setFlag(m_prepared, true, &MediaPlayer::preparedChanged);
     clock.start(double(m_currentTime.load()));

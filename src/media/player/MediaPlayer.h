@@ -81,6 +81,10 @@ public:
     // The longest the read and play threads sleep when nothing notifies them; while not playing.
     // Tests set it long, so that a missed wake shows as a stalled play.
     void setIdleBound(std::chrono::milliseconds bound) { m_idleBound = bound; }
+    // The longest a play run waits for its sound and its pictures to cover its start before it
+    // starts without them (2 s); while not playing. Tests set it long, so that a play that starts
+    // on one of them alone shows.
+    void setPrerollBound(std::chrono::milliseconds bound) { m_prerollBound = bound; }
     // Paces the play by the monotonic clock instead of the sound output, from the next play run
     // on. The output and the presentation queue are then monitors: sound and pictures are due by
     // their time and go to the observer whether this machine takes them or not; sound the output
@@ -107,6 +111,9 @@ public:
     // are counted once the decoder has given all it holds: when it starts afresh after packets
     // were left out, and at the end of the input).
     int picturesShed() const { return m_picturesShed.load(); }
+    // Since the last open: the most bytes of picture packets that waited for the picture thread at
+    // once.
+    qint64 picturePacketBytesMost() const { return m_picturePacketBytesMost.load(); }
     // Called on the picture thread before it decodes a picture packet (not one it passes over),
     // with the time the packet's picture is shown at (ms); from the next play run on. Tests hold
     // it to stand for a picture decode that gets no CPU.
@@ -204,6 +211,7 @@ private:
     AudioSpeaker *m_audioSpeaker;
     IMediaObserver *m_observer = nullptr;
     std::chrono::milliseconds m_idleBound{1000};
+    std::chrono::milliseconds m_prerollBound{2000};
     MediaClocker::Clock m_clockSource;
 
     QString m_fileUri;
@@ -231,6 +239,7 @@ private:
     std::atomic<int> m_picturesDroppedLate{0};
     std::atomic<int> m_picturesDecoded{0};
     std::atomic<int> m_picturesShed{0};
+    std::atomic<qint64> m_picturePacketBytesMost{0};
     std::function<void(double)> m_pictureDecodeHook; // the GUI thread's while no play runs
     std::atomic<qint64> m_totalTime{0};
     std::atomic<qint64> m_currentTime{0};
