@@ -430,8 +430,12 @@ private slots:
         const int still = pictures.count();
         const qint64 resumedUs = clock.us.load();
         player.play();
-        QTRY_VERIFY2_WITH_TIMEOUT((clock.us.load() < resumedUs + 200000 && (clock.step(1), true),
-                                   pictures.count() > still),
+        const auto movedOn = [&] {
+            if (clock.us.load() < resumedUs + 200000)
+                clock.step(1);
+            return pictures.count() > still;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(movedOn(),
                                   qPrintable(QStringLiteral("the still of %1 ms stays %2 ms into the play")
                                                  .arg(stillMs)
                                                  .arg((clock.us.load() - resumedUs) / 1000)),
