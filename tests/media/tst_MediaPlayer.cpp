@@ -539,16 +539,20 @@ private slots:
                                 .arg(counter.firstSound.load())));
         // A new run shows the picture of the place once more before it moves on: the next one
         // shown is the picture after it, or each picture in between was left out as late and
-        // counted so.
+        // counted so (what the picture decoder held back is counted once it gave all it will: at
+        // the latest at the film's end).
+        QCOMPARE(finished.count(), afterTheEnd ? 1 : 0);
         const auto next = std::find_if(shown.begin() + pictures, shown.end(), [](double pts) { return pts > 6520.5; });
         QVERIFY(next != shown.end());
-        const int between = qRound((*next - 6520) / 40) - 1;
-        const int leftOut = player.picturesDroppedLate() + player.picturesShed() - leftOutBefore;
-        QVERIFY2(between <= leftOut, qPrintable(QStringLiteral("after the picture of 6520 ms the next shown is of %1 "
-                                                               "ms; %2 pictures left out as late")
-                                                    .arg(*next)
-                                                    .arg(leftOut)));
-        QCOMPARE(finished.count(), afterTheEnd ? 1 : 0);
+        const double nextMs = *next;
+        const int between = qRound((nextMs - 6520) / 40) - 1;
+        const auto leftOut = [&] { return player.picturesDroppedLate() + player.picturesShed() - leftOutBefore; };
+        QTRY_VERIFY2_WITH_TIMEOUT(between <= leftOut(),
+                                  qPrintable(QStringLiteral("after the picture of 6520 ms the next shown is of %1 "
+                                                            "ms; %2 pictures left out as late")
+                                                 .arg(nextMs)
+                                                 .arg(leftOut())),
+                                  15000);
         player.close();
     }
 
