@@ -153,7 +153,9 @@ std::vector<std::vector<bool>> lossPattern(const std::vector<EncodedFrame> &fram
 }
 
 // The frames the receiver must hand out whole: repairable frames of key-frame intervals whose key
-// frame came through, following the store's rules for a frame it cannot repair.
+// frame came through, up to the first frame of the interval it cannot repair (lost whole or beyond
+// repair): the pictures after that one would be decoded without it, so the store waits for the next
+// key frame.
 QList<int> expectedFrames(const std::vector<EncodedFrame> &frames, const std::vector<std::vector<bool>> &lost)
 {
     QList<int> out;
@@ -180,17 +182,12 @@ QList<int> expectedFrames(const std::vector<EncodedFrame> &frames, const std::ve
                 expect = false;
                 last = counter;
             }
-        } else if (present && counter == last) {
-            if (usable)
-                out.append(int(f));
-        } else if (present && markerArrived) {
-            if (usable) {
-                out.append(int(f));
-                last = counter;
-            } else {
-                expect = true;
-            }
-        } else if (!(last >= 0 && !present)) {
+        } else if (present && counter == last && usable) {
+            out.append(int(f));
+        } else if (present && markerArrived && usable) {
+            out.append(int(f));
+            last = counter;
+        } else {
             expect = true;
         }
     }
@@ -287,10 +284,16 @@ void tst_RtpLoss::repairAndDecode()
                 continue;
             const int index = frameOfCounter.at(frame->frameNumber);
             const bool complete = info.dataCount == info.k;
-            if (complete) {
-                whole.append(index);
-                QCOMPARE(splitAnnexB(frame->data, frame->size), m_frames[size_t(index)].nals);
-            }
+            // Every picture handed out is whole and decoded on what was handed out before it: a key
+            // frame, or the frame right after the last one handed out.
+            QVERIFY2(complete, qPrintable(QString("frame %1 handed out with %2 of %3 data packets")
+                                              .arg(index).arg(info.dataCount).arg(info.k)));
+            QVERIFY2(m_frames[size_t(index)].packets.front()->header.marker
+                         || (!whole.isEmpty() && whole.last() == index - 1),
+                     qPrintable(QString("frame %1 handed out after frame %2")
+                                    .arg(index).arg(whole.isEmpty() ? -1 : whole.last())));
+            whole.append(index);
+            QCOMPARE(splitAnnexB(frame->data, frame->size), m_frames[size_t(index)].nals);
             QCOMPARE(av_new_packet(avPacket, frame->size), 0);
             memcpy(avPacket->data, frame->data, size_t(frame->size));
             const int sent = avcodec_send_packet(decoder, avPacket);

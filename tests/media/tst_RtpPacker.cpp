@@ -43,6 +43,7 @@ private slots:
     void packetsOfAnotherAddress();
     void quietSenderTakenOverAtAKeyFrame();
     void contestedFramesOfAnUnshownIntervalAskForAKeyFrame();
+    void frameThePlayerHadNoRoomForStopsItsInterval();
 };
 
 namespace {
@@ -71,9 +72,9 @@ struct Reports : IStatisticsObserver
 // One receiving stream end on a stepped clock, stepped by the test's own calls.
 struct RtpPackerReceiver
 {
-    explicit RtpPackerReceiver(RtpPackerClock &clock, quint32 id = StreamId)
+    explicit RtpPackerReceiver(RtpPackerClock &clock, quint32 id = StreamId, int ring = 200)
         : video(false, clock.fn())
-        , frames(200)
+        , frames(ring)
         , counter(clock.fn())
         , packer(id, QStringLiteral("239.1.2.3"), nullptr, &reports, &counter)
     {
@@ -632,6 +633,36 @@ void tst_RtpPacker::payloadSizeFromCommand()
     QCOMPARE(hub.count(), started ? 1 : 0);
     receiver.stop();
     QCOMPARE(hub.count(), 0);
+}
+
+
+// A frame the player's ring had no room for (a player held up) never reaches the decoder: the
+// frames after it, decoded without it, are not handed out; the store waits for a key frame and the
+// next report asks for one.
+void tst_RtpPacker::frameThePlayerHadNoRoomForStopsItsInterval()
+{
+    const auto frames = framesOf(longStream());
+    RtpPackerClock clock;
+    RtpPackerReceiver r(clock, StreamId, 4);
+    const auto offer = [&](size_t from, size_t to) {
+        for (size_t f = from; f < to; ++f) {
+            for (const H264_Rtp_Data *p : frames[f]) {
+                std::unique_ptr<H264_Rtp_Data> packet(copyOf(*p));
+                QCOMPARE(r.packer.takeVideo(clock.ms, packet), 0);
+            }
+            r.frameTime(clock);
+        }
+    };
+    offer(0, 8);
+    const QList<int> taken = r.handedOut();
+    QVERIFY(!taken.isEmpty() && taken.size() < 8);
+    for (int i = 0; i < taken.size(); ++i)
+        QCOMPARE(taken[i], int(frames[size_t(i)].front()->extension.frameCounter));
+    QCOMPARE(r.packer.droppedFrames(), 1);
+    QVERIFY(r.video.expectsKeyFrame());
+    offer(8, 12);
+    QCOMPARE(r.handedOut(), QList<int>());
+    QVERIFY2(r.nextReport(clock), "the report after a frame the player had no room for asked for no key frame");
 }
 
 QTEST_GUILESS_MAIN(tst_RtpPacker)

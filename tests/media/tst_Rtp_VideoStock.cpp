@@ -104,6 +104,7 @@ struct RtpVideoStockReceiver
 {
     std::atomic<qint64> clock{0};
     Rtp_VideoStock stock{false, [this] { return clock.load(); }};
+    QList<int> unshown; // the frames the read step passed unshown
 
     explicit RtpVideoStockReceiver(int role = 1)
     {
@@ -163,6 +164,8 @@ struct RtpVideoStockReceiver
             FrameReadInfo info;
             if (stock.readFrame(frame, info)) {
                 moved = true;
+                if (info.unshown)
+                    unshown.append(info.frameNumber);
                 if (frame) {
                     out.append(frame->frameNumber);
                     if (frames)
@@ -189,7 +192,7 @@ private slots:
     void farAheadCountsAsOld();
     void receiverStartsMidStream();
     void lostKeyFrameTakesStoredNextKey();
-    void incompleteFrameInIntervalHandedOutAfterWait();
+    void incompleteFrameInIntervalWaitsForKeyFrame();
     void invalidPacketsDropped_data();
     void invalidPacketsDropped();
     void forgedParityMarksFrameBroken();
@@ -215,6 +218,11 @@ private slots:
     void packetAfterTheStoreLetGo();
     void repairReaderAcrossTellings_data();
     void repairReaderAcrossTellings();
+    void unshownFrameStopsItsInterval_data();
+    void unshownFrameStopsItsInterval();
+    void firstTellingKeepsTheFrame_data();
+    void firstTellingKeepsTheFrame();
+    void senderStartsOnFramesThatAreNotKeyFrames();
 };
 
 void tst_Rtp_VideoStock::handsOutFramesInOrder()
@@ -363,7 +371,9 @@ void tst_Rtp_VideoStock::lostKeyFrameTakesStoredNextKey()
     QCOMPARE(r.drain(), (QList<int>{5, 6}));
 }
 
-void tst_Rtp_VideoStock::incompleteFrameInIntervalHandedOutAfterWait()
+// A frame of the interval beyond repair is passed once its packets had their time, unshown, and so
+// are the frames after it (they would be decoded without it) until the next key frame.
+void tst_Rtp_VideoStock::incompleteFrameInIntervalWaitsForKeyFrame()
 {
     Source source;
     RtpVideoStockReceiver r;
@@ -373,8 +383,14 @@ void tst_Rtp_VideoStock::incompleteFrameInIntervalHandedOutAfterWait()
     QCOMPARE(r.drain(), QList<int>{0});
     r.clock = 500;
     QCOMPARE(r.drain(), QList<int>());
+    QVERIFY(!r.stock.expectsKeyFrame());
     r.clock = 501;
-    QCOMPARE(r.drain(), (QList<int>{1, 2}));
+    QCOMPARE(r.drain(), QList<int>());
+    QVERIFY(r.stock.expectsKeyFrame());
+    r.put(source.frame(3, 1));
+    r.put(source.frame(1, 2));
+    r.put(source.frame(3, 1));
+    QCOMPARE(r.drain(), (QList<int>{4, 5}));
 }
 
 void tst_Rtp_VideoStock::invalidPacketsDropped_data()
@@ -448,8 +464,12 @@ void tst_Rtp_VideoStock::forgedParityMarksFrameBroken()
     r.clock = 40;
     QCOMPARE(r.drain(), QList<int>());
     QCOMPARE(r.stock.brokenCount(), 1);
+    // Never shown, nor the frame after it, decoded on it: the store waits for the next key frame.
     r.clock = 501;
-    QCOMPARE(r.drain(), QList<int>{2});
+    QCOMPARE(r.drain(), QList<int>());
+    QVERIFY(r.stock.expectsKeyFrame());
+    r.put(source.frame(1, 1));
+    QCOMPARE(r.drain(), QList<int>{3});
 }
 
 void tst_Rtp_VideoStock::nackRequestsMissing()
@@ -694,15 +714,18 @@ void tst_Rtp_VideoStock::forgedPacketsCostAtMostOneFrame_data()
     QTest::addColumn<int>("ahead");    // frames past the next real one
     QTest::addColumn<bool>("key");     // the forged packet claims a key frame
     QTest::addColumn<bool>("exact");   // it carries the sequence numbers the real frame will carry, and its parity
-    QTest::newRow("5000 ahead") << 5000 << false << false;
-    QTest::newRow("5000 ahead, a key frame") << 5000 << true << false;
-    QTest::newRow("10001 ahead") << 10001 << false << false;
-    QTest::newRow("60000 ahead: 5536 behind") << 60000 << false << false;
-    QTest::newRow("50 ahead, inside the window") << 50 << false << false;
-    QTest::newRow("50 ahead, inside the window, a key frame") << 50 << true << false;
-    QTest::newRow("the next frame, k = 1") << 0 << false << false;
-    QTest::newRow("the next frame, k = 1, a key frame") << 0 << true << false;
-    QTest::newRow("the next frame, k = 1, its sequence numbers and parity") << 0 << false << true;
+    QTest::addColumn<bool>("waits");   // the frames after the one it took wait for the next key frame
+    QTest::newRow("5000 ahead") << 5000 << false << false << false;
+    QTest::newRow("5000 ahead, a key frame") << 5000 << true << false << false;
+    QTest::newRow("10001 ahead") << 10001 << false << false << false;
+    QTest::newRow("60000 ahead: 5536 behind") << 60000 << false << false << false;
+    QTest::newRow("50 ahead, inside the window") << 50 << false << false << false;
+    QTest::newRow("50 ahead, inside the window, a key frame") << 50 << true << false << false;
+    QTest::newRow("the next frame, k = 1") << 0 << false << false << false;
+    QTest::newRow("the next frame, k = 1, a key frame") << 0 << true << false << false;
+    // Whole with its parity agreeing, it came first and keeps the frame, which is not shown (of
+    // another interval): the real frames after it would be decoded without the real one.
+    QTest::newRow("the next frame, k = 1, its sequence numbers and parity") << 0 << false << true << true;
 }
 
 // Anyone on the LAN can read a stream's numbers off one packet and send one of its own. A packet
@@ -714,6 +737,7 @@ void tst_Rtp_VideoStock::forgedPacketsCostAtMostOneFrame()
     QFETCH(int, ahead);
     QFETCH(bool, key);
     QFETCH(bool, exact);
+    QFETCH(bool, waits);
     Source source;
     Source forger;
     forger.frames = 1000; // other picture bytes
@@ -745,9 +769,16 @@ void tst_Rtp_VideoStock::forgedPacketsCostAtMostOneFrame()
     shown += r.drain(&pictures);
 
     QCOMPARE(r.stock.tableSize(), table);
-    for (int f : sent)
-        QVERIFY2(shown.contains(f) || f == frame, qPrintable(QString("frame %1 not shown").arg(f)));
-    QVERIFY(shown.size() >= sent.size() - 1);
+    // The stream's next key frame after the forged number (one each 25 frames).
+    int nextKey = frame;
+    for (int i = 0; i < sent.size(); i += 25)
+        nextKey = sent[i] > frame && nextKey == frame ? sent[i] : nextKey;
+    // The real frame the forged number took may be lost; so are the ones after it that wait.
+    const auto lost = [&](int f) { return waits && f > frame && f < nextKey; };
+    for (int f : sent) {
+        QVERIFY2(f == frame || shown.contains(f) != lost(f),
+                 qPrintable(QString("frame %1 %2").arg(f).arg(lost(f) ? "shown" : "not shown")));
+    }
     QVERIFY(!pictures.contains(assembled(*fake[0])));
     // No single packet moves the store more than a second ahead.
     QCOMPARE(r.stock.farCount(), ahead >= RtpConst::VideoSmallJump ? int(exact ? fake.size() : 1) : 0);
@@ -1242,9 +1273,10 @@ void tst_Rtp_VideoStock::forgerThatStops_data()
     QTest::newRow("8 frames a second, creep with the reader held up once") << "creep" << 125 << 6 << 32
                                                                           << restart + 125;
     // A packet of another key-frame interval ahead of a frame, and the receiving thread held up
-    // until its time ran out: it costs that frame, and the reader does not wait for a key frame.
+    // until its time ran out: it costs that frame and the frames after it, which would be decoded
+    // without it, up to the stream's next key frame (a seat asks for one at once).
     QTest::newRow("8 frames a second, a packet ahead of a frame, the reader held up past its time")
-        << "early" << 125 << 0 << 0 << 2 * 125;
+        << "early" << 125 << 0 << 0 << 1000;
     // Four whole key-marked one-packet frames 40 behind the newest, four times a second, and the
     // receiving thread held up for 1.5 s once, 2 s in: what it finds first in the socket may be the
     // forger's, and the store's numbers have had no packet for more than a second. The stream that
@@ -1550,7 +1582,8 @@ void tst_Rtp_VideoStock::packetAfterTheStoreLetGo()
     r.stock.isConsumed(frame);
 
     // The sender goes on: the rest of the frame, then the next second of frames; every one is
-    // shown (from its next key frame on, when the store started its numbers again).
+    // shown from its next key frame on (the stalled frame was passed unshown, or the store started
+    // its numbers again at it).
     for (size_t i = 2; i < stalled.size(); ++i)
         take(*stalled[i]);
     QCOMPARE(r.stock.restartCount(), restarts ? 1 : 0);
@@ -1558,8 +1591,7 @@ void tst_Rtp_VideoStock::packetAfterTheStoreLetGo()
     shown.clear();
     int next = quint16(lastFrameOf(source) + 1);
     const int end = next + 25;
-    if (restarts)
-        next += (25 - source.frames % 25) % 25;
+    next += (25 - source.frames % 25) % 25;
     send(25, FrameMs);
     wait(1000);
     QCOMPARE(refused, 0);
@@ -1639,6 +1671,180 @@ void tst_Rtp_VideoStock::repairReaderAcrossTellings()
     // The frame's own telling is shown.
     r.clock += 500;
     QCOMPARE(r.drain(), QList<int>{next});
+}
+
+
+void tst_Rtp_VideoStock::unshownFrameStopsItsInterval_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("lost whole") << "lost";
+    QTest::newRow("two of four data packets lost: beyond repair") << "broken";
+    QTest::newRow("its parity lost, a packet of another k under its number") << "contested";
+    QTest::newRow("a junk parity packet of its own telling ahead of it") << "junk parity";
+    QTest::newRow("the interval's key frame sent again as the next frame") << "key again";
+    QTest::newRow("the interval's key frame sent again as the next frame, unmarked") << "key again unmarked";
+}
+
+// A frame of the interval shown that is passed unshown, for whatever reason: the frames after it
+// would be decoded on a picture the decoder never had (or on an old one), so none of them is handed
+// out; the store waits for the next key frame (a seat's reports then ask for one) and the stream
+// goes on from it.
+void tst_Rtp_VideoStock::unshownFrameStopsItsInterval()
+{
+    QFETCH(QString, how);
+    Source source;
+    Source forger;
+    forger.frames = 1000; // other picture bytes
+    RtpVideoStockReceiver r;
+    const auto key = source.frame(1, 3);
+    r.put(key);
+    r.put(source.frame(3, 2));
+    r.put(source.frame(3, 1));
+    QCOMPARE(r.drain(), (QList<int>{0, 1, 2}));
+
+    const quint16 number = quint16(lastFrameOf(source) + 1);
+    const quint16 sequence = source.writer.nextSequence();
+    const auto frame = source.frame(3, how == "broken" ? 4 : 2);
+    const int k = frame.front()->extension.k;
+    if (how == "broken") {
+        r.put(frame, {2, 3});
+    } else if (how == "contested") {
+        r.put(frame, {k + 1});
+        r.take(forged(*forger.frame(3, 3)[0], number, sequence));
+    } else if (how == "junk parity") {
+        // The frame's own telling (k, m and sequence numbers) with other bytes: it comes first.
+        H264_Rtp_Data *junk = received(*frame.back());
+        for (int i = RtpConst::VideoHeaderSize; i < junk->bufferSize; ++i)
+            junk->buffer[i] = char(i * 13);
+        QCOMPARE(r.take(junk), 0);
+        r.put(frame);
+    } else if (how.startsWith("key again")) {
+        // Recorded whole and sent right after the frame before, with the stream's next numbers and
+        // its interval: its parity still agrees.
+        for (size_t i = 0; i < key.size(); ++i) {
+            H264_Rtp_Data *p = forged(*key[i], number, quint16(sequence + i));
+            if (how.endsWith("unmarked") && !p->isParity()) {
+                p->header.marker = false;
+                p->writePacket();
+            }
+            QCOMPARE(r.take(p), 0);
+        }
+        r.put(frame);
+    }
+    r.put(source.frame(3, 1));
+    r.put(source.frame(3, 2));
+    QList<int> shown;
+    for (int i = 0; i < 40; ++i) {
+        r.clock += 50;
+        shown += r.settle();
+    }
+    QCOMPARE(shown, QList<int>());
+    QCOMPARE(r.unshown.value(0, -1), int(number));
+    QVERIFY(r.stock.expectsKeyFrame());
+
+    r.put(source.frame(1, 2));
+    r.put(source.frame(3, 1));
+    r.clock += 40;
+    QCOMPARE(r.settle(), (QList<int>{number + 3, number + 4}));
+    QVERIFY(!r.stock.expectsKeyFrame());
+}
+
+void tst_Rtp_VideoStock::firstTellingKeepsTheFrame_data()
+{
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<bool>("ownShown"); // the frame's own telling is shown, else the other
+    QTest::newRow("the frame's own whole, then another whole telling") << "own, other" << true;
+    QTest::newRow("the frame's data, another whole telling, then the frame's parity") << "data, other, parity"
+                                                                                       << true;
+    QTest::newRow("another whole telling, then the frame's own") << "other, own" << false;
+}
+
+// Two tellings of a frame that may both be shown (each whole, its parity agreeing): the first keeps
+// the frame, so a host that sends one right after the frame's own does not replace it.
+void tst_Rtp_VideoStock::firstTellingKeepsTheFrame()
+{
+    QFETCH(QString, order);
+    QFETCH(bool, ownShown);
+    Source source;
+    Source forger;
+    forger.frames = 1000; // other picture bytes
+    RtpVideoStockReceiver r;
+    r.put(source.frame(1, 1));
+    QCOMPARE(r.drain(), QList<int>{0});
+
+    const quint16 number = quint16(lastFrameOf(source) + 1);
+    const auto own = source.frame(3, 2);
+    const auto model = forger.frame(3, 1);
+    const auto other = [&] {
+        for (size_t i = 0; i < model.size(); ++i) {
+            H264_Rtp_Data *p = forged(*model[i], number, quint16(source.writer.nextSequence() + 20000 + i));
+            p->extension.keyFrameCounter = quint16(source.writer.keyFrameCounter());
+            if (p->isParity())
+                p->writeParityHead();
+            else
+                p->writePacket();
+            r.take(p);
+        }
+    };
+    const int k = own.front()->extension.k;
+    if (order == "own, other") {
+        r.put(own);
+        other();
+    } else if (order == "data, other, parity") {
+        r.put(own, {k + 1});
+        other();
+        r.put(own, {1, 2});
+    } else {
+        other();
+        r.put(own);
+    }
+    QList<QByteArray> pictures;
+    r.clock += 40;
+    QCOMPARE(r.settle(&pictures), QList<int>{number});
+    QCOMPARE(pictures.value(0) == assembled(*model.front()), !ownShown);
+}
+
+// A sender's store whose first frames are not key frames (a sender that starts in the middle of an
+// interval) has no read cursor to move: after its first slots were let go it takes the stream on
+// and serves a repair reader its frames.
+void tst_Rtp_VideoStock::senderStartsOnFramesThatAreNotKeyFrames()
+{
+    Source source;
+    RtpVideoStockReceiver r(0);
+    const auto steps = [&] {
+        while (r.stock.decodeStep(true) || r.stock.expireStep() || r.stock.freeExpired()) {
+        }
+    };
+    const auto send = [&](int kind, int count) {
+        for (int i = 0; i < count; ++i) {
+            for (const auto &p : source.frame(kind, 1 + i % 3)) {
+                QCOMPARE(r.take(received(*p)), 0);
+                steps();
+            }
+            r.clock += 40;
+            steps();
+        }
+    };
+    send(3, 10);
+    for (int i = 0; i < (RtpConst::StockTimeout1 + 500) / 10; ++i) {
+        r.clock += 10;
+        steps();
+    }
+    send(3, 5);
+    const quint16 first = 0;
+    QVector<quint16> missing;
+    quint16 needed = 0;
+    r.stock.missingOf(first, missing, needed);
+    QVERIFY(!r.stock.isConsumed(first));
+    send(1, 1);
+    send(3, 5);
+    StockReader *reader = r.stock.openReader();
+    QVERIFY(reader);
+    VideoGroupView view;
+    QCOMPARE(r.stock.readGroup(first, reader, view), -1);
+    QVERIFY(r.stock.readGroup(quint16(lastFrameOf(source) - 5), reader, view) > 0);
+    QVERIFY(view.keyFrame);
+    r.stock.closeReader(reader);
 }
 
 QTEST_GUILESS_MAIN(tst_Rtp_VideoStock)

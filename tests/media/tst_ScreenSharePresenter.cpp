@@ -264,14 +264,20 @@ private slots:
     {
         QTest::addColumn<bool>("cut");
         QTest::addColumn<int>("shownBefore");
-        QTest::newRow("bytes that are no unit") << false << 0;
-        QTest::newRow("a picture cut short after the key frame") << true << 1;
+        QTest::addColumn<int>("after"); // the stream's pictures after the one cut short
+        QTest::newRow("bytes that are no unit") << false << 0 << 0;
+        QTest::newRow("a picture cut short after the key frame") << true << 1 << 0;
+        // They are decoded on the damaged picture: none is shown before the next key picture, and
+        // each is told.
+        QTest::newRow("a picture cut short after the key frame, then the pictures after it") << true << 1
+                                                                                               << Frames - 2;
     }
 
     void undecodableUnitsAreDroppedAndTold()
     {
         QFETCH(bool, cut);
         QFETCH(int, shownBefore);
+        QFETCH(int, after);
         RingQueue<MediaFrame> ring(64);
         if (cut) {
             // The key frame, then the first 40 bytes of the next picture's slice.
@@ -288,6 +294,12 @@ private slots:
             std::memcpy(cutShort->data, unit.constData(), size_t(unit.size()));
             cutShort->frameKind = 3;
             QVERIFY(ring.push(cutShort));
+            for (int i = 2; i < 2 + after; ++i) {
+                auto *unitAfter = new MediaFrame(m_units[size_t(i)]->size);
+                std::memcpy(unitAfter->data, m_units[size_t(i)]->data, size_t(unitAfter->size));
+                unitAfter->frameKind = m_units[size_t(i)]->frameKind;
+                QVERIFY(ring.push(unitAfter));
+            }
         } else {
             auto *junk = new MediaFrame(64);
             std::memset(junk->data, 0xFF, 64);
@@ -307,13 +319,13 @@ private slots:
             }
         }, Qt::QueuedConnection);
         presenter.start(&ring);
-        QTRY_COMPARE(undecodable.load(), 1);
+        QTRY_COMPARE(undecodable.load(), 1 + after);
         QTRY_VERIFY(ring.isEmpty());
         QTest::qWait(20);
         fill(ring);
         QTRY_COMPARE_WITH_TIMEOUT(count, shownBefore + Frames, 10000);
         presenter.stop();
-        QCOMPARE(undecodable.load(), 1);
+        QCOMPARE(undecodable.load(), 1 + after);
         QCOMPARE(count, shownBefore + Frames);
     }
 

@@ -68,15 +68,18 @@ bool H264Decoder::decode(const unsigned char *data, int size, long long pts, lon
         m_packet->flags |= AV_PKT_FLAG_KEY;
     const int sent = avcodec_send_packet(m_context, m_packet);
     av_packet_unref(m_packet);
-    if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_EOF)
+    // A unit that fails, and a picture in which the decoder concealed errors (a unit cut short, or
+    // another host's made of a real one's first bytes: it comes without an error, yet it is
+    // damaged), leave the pictures after them damaged too, up to the next key picture: they all
+    // count as units that do not decode.
+    if ((sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_EOF) || avcodec_receive_frame(m_context, m_frame) < 0
+        || m_frame->decode_error_flags != 0) {
+        m_damaged = true;
         return false;
-    if (avcodec_receive_frame(m_context, m_frame) < 0)
+    }
+    if (m_damaged && !m_frame->key_frame)
         return false;
-    // A picture in which the decoder concealed errors (a unit cut short, or another host's made of
-    // a real one's first bytes) comes without an error, yet it is damaged, and so are the pictures
-    // decoded from it until the next key frame: it counts as a unit that does not decode.
-    if (m_frame->decode_error_flags != 0)
-        return false;
+    m_damaged = false;
     const int w = m_frame->width;
     const int h = m_frame->height;
     if (w <= 0 || h <= 0)
@@ -137,6 +140,7 @@ void H264Decoder::copyFrame(unsigned char *buffer) const
 void H264Decoder::release()
 {
     m_log.flushAll();
+    m_damaged = false;
     sws_freeContext(m_converter);
     m_converter = nullptr;
     m_converterFormat = -1;

@@ -20,7 +20,9 @@ public:
 
     bool Init();
     // Decodes one access unit; the bytes stay the caller's. False when the decoder refused the
-    // unit, gave no picture for it or gave one in which it concealed errors.
+    // unit, gave no picture for it or gave one in which it concealed errors, and for every picture
+    // after such a unit up to the next key picture (an IDR picture): they are decoded on a picture
+    // that is missing or damaged.
     bool decode(const unsigned char *data, int size, long long pts, long long dts, bool key);
     int width() const;
     int height() const;
@@ -37,6 +39,7 @@ private:
     int m_converterWidth = 0;
     int m_converterHeight = 0;
     AVFrame *m_output = nullptr;
+    bool m_damaged = false; // a unit failed since the last key picture
     // A stream whose pictures change size (a forged one, frame after frame) sets the converter up
     // anew each time: a line, then a count.
     BoundedLog m_log;

@@ -251,15 +251,21 @@ int RtpPacker::takeVideo(qint64 now, std::unique_ptr<H264_Rtp_Data> &packet)
     if (m_video->readFrame(frame, info)) {
         busy = true;
         if (frame) {
-            if (m_videoFrames && m_videoFrames->push(frame.get()))
+            if (m_videoFrames && m_videoFrames->push(frame.get())) {
                 frame.release();
-            else
+            } else {
                 ++m_droppedFrames;
+                // The player never gets it: the pictures after it would be decoded without it.
+                if (m_videoFrames) {
+                    m_video->dropInterval();
+                    info.unshown = true;
+                }
+            }
         }
         if (m_counter) {
             m_counter->noteFrame(info.keyFrameCounter, info.dataCount, info.k);
             // Its packets may all have come, but no picture did: the next report asks for a key
-            // frame as after a picture that did not decode, though nothing waits in the store.
+            // frame as after a picture that did not decode.
             if (info.unshown)
                 m_counter->noteUndecodable();
         }

@@ -87,6 +87,39 @@ bool walk(H264_Rtp_Data *const *packets, int count, unsigned char *out, qint64 &
 
 } // namespace
 
+bool H264Convert::holdsKeyUnit(H264_Rtp_Data *const *packets, int count)
+{
+    using namespace RtpConst;
+    const auto keyUnit = [](int type) { return type == NalTypeIdr || type == NalTypeSps || type == NalTypePps; };
+    for (int i = 0; packets && i < count; ++i) {
+        const H264_Rtp_Data *p = packets[i];
+        if (!p || !p->buffer)
+            continue;
+        const int length = p->extension.dataLength;
+        if (length < 1 || VideoHeaderSize + length > p->bufferSize)
+            continue;
+        const unsigned char *payload = p->buffer + VideoHeaderSize;
+        const int type = payload[0] & 31;
+        if (type == NalTypeStapA) {
+            for (int at = 1; at + 2 < length;) {
+                const int unit = qFromBigEndian<quint16>(payload + at);
+                at += 2;
+                if (unit < 1 || at + unit > length)
+                    break;
+                if (keyUnit(payload[at] & 31))
+                    return true;
+                at += unit;
+            }
+        } else if (type == NalTypeFuA) {
+            if (length >= 2 && FuHeader::fromByte(payload[1]).s && keyUnit(FuHeader::fromByte(payload[1]).type))
+                return true;
+        } else if (keyUnit(type)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool H264Convert::assemble(H264_Rtp_Data *const *packets, int count, MediaFrame *frame) const
 {
     if (!packets || !frame || count <= 0)

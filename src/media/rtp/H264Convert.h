@@ -15,4 +15,8 @@ public:
     // present or a packet's payload is impossible (a data length beyond its buffer, an empty payload,
     // a cut FU-A header or a STAP-A unit length that runs past the payload).
     bool assemble(H264_Rtp_Data *const *packets, int count, MediaFrame *frame) const;
+    // Whether the present packets hold a unit that only a key picture has: an IDR slice, a sequence
+    // or picture parameter set, whole, in an aggregate or begun by a fragment. (The frame kind that
+    // assemble gives counts only single units.)
+    static bool holdsKeyUnit(H264_Rtp_Data *const *packets, int count);
 };

@@ -110,9 +110,12 @@ int Rtp_VideoStock::write(H264_Rtp_Data *packet)
     }
     if (at.far)
         return -1;
-    // The frames before the restart are never completed: the read cursor goes to the next key frame.
-    if (at.restarted)
+    // The frames before the restart are never completed: the read cursor goes to the next key frame,
+    // whichever interval it opens (a sender that started over counts its intervals anew).
+    if (at.restarted) {
         m_expectKey = true;
+        m_lastKeyCounter = -1;
+    }
     const int wire = packet->wireLength();
     if (at.jumped)
         m_slots[size_t(at.slot)]->early = true;
@@ -190,6 +193,7 @@ void swapTellings(VideoGroup &a, VideoGroup &b)
     std::swap(a.broken, b.broken);
     std::swap(a.paritySound, b.paritySound);
     std::swap(a.unassembled, b.unassembled);
+    std::swap(a.cameFirst, b.cameFirst);
     std::swap(a.sequenceBase, b.sequenceBase);
     std::swap(a.keyFrameCounter, b.keyFrameCounter);
     std::swap(a.frameTime, b.frameTime);
@@ -290,6 +294,7 @@ void Rtp_VideoStock::keepRival(int slot, const H264_Rtp_Data *p)
     if (!other) {
         group->other = std::make_unique<VideoGroup>(group->frameNumber, t);
         other = group->other.get();
+        other->cameFirst = false;
         takeFirst(other, copy.release());
     } else {
         const bool parity = copy->isParity();
@@ -300,7 +305,10 @@ void Rtp_VideoStock::keepRival(int slot, const H264_Rtp_Data *p)
     // lost and its parity.) It becomes the group only once it may be shown and the group may not:
     // every change of places lends the group's arrays to the other telling for as long as the slot
     // stays, so a telling that is never shown must not take the group from the one in its place.
-    if (!mayShow(other) || mayShow(group))
+    // Of two that may both be shown the first keeps the frame: one that took the group while the
+    // first still waited for its parity gives it back, and a host that sends a telling of its own
+    // right after the frame's does not replace it.
+    if (!mayShow(other) || (mayShow(group) && !other->cameFirst))
         return;
     // The packets the group held now stand against it, in place of the ones it takes.
     takeOther(group);
@@ -507,6 +515,14 @@ bool Rtp_VideoStock::handOut(VideoGroup *group, std::unique_ptr<MediaFrame> &fra
     return true;
 }
 
+bool Rtp_VideoStock::holdsKeyUnit(const VideoGroup *group)
+{
+    std::vector<H264_Rtp_Data *> packets(size_t(group->k));
+    for (int i = 0; i < group->k; ++i)
+        packets[size_t(i)] = group->packets[size_t(i)].load();
+    return H264Convert::holdsKeyUnit(packets.data(), group->k);
+}
+
 void Rtp_VideoStock::passRead(int slot, VideoGroup *group, FrameReadInfo &info)
 {
     info.keyFrameCounter = group->keyFrameCounter;
@@ -534,9 +550,12 @@ bool Rtp_VideoStock::readFrame(std::unique_ptr<MediaFrame> &frame, FrameReadInfo
     // Two tellings of the frame: the one shown is whole, with its parity agreeing, whichever holds
     // more packets (another host may send more packets than the frame's own, and no parity), and
     // makes an access unit (another host may send a whole one with its parity, that makes none).
-    if (group->other && (!this->believed(group) || group->unassembled) && !group->other->unassembled
-        && group->other->isComplete() && !group->other->broken && paritySound(group->other.get()))
-        takeOther(group);
+    // Of two that may both be shown, the one that came first.
+    if (VideoGroup *other = group->other.get()) {
+        if (!other->unassembled && other->isComplete() && !other->broken && paritySound(other)
+            && (other->cameFirst || !this->believed(group) || group->unassembled))
+            takeOther(group);
+    }
     // Packets that disagreed about the group: it is shown only whole, with its parity agreeing.
     const bool believed = this->believed(group);
     const bool usable = group->isComplete() && believed && !group->unassembled;
@@ -545,7 +564,8 @@ bool Rtp_VideoStock::readFrame(std::unique_ptr<MediaFrame> &frame, FrameReadInfo
     const bool early = group->early && age <= std::max(m_depth / 2, 2 * m_delay);
 
     if (m_expectKey) {
-        // A whole key frame at the cursor is what the wait is for.
+        // A whole key frame at the cursor is what the wait is for (the wait itself asks for one: the
+        // frames passed meanwhile are not counted again).
         if (group->keyFlag && usable) {
             m_expectKey = false;
         } else {
@@ -563,7 +583,7 @@ bool Rtp_VideoStock::readFrame(std::unique_ptr<MediaFrame> &frame, FrameReadInfo
             return false;
         m_log.write("frame contested", QStringLiteral("store"),
                     QStringLiteral("%1 rivals %2").arg(group->frameNumber).arg(group->rivals()));
-        passRead(slot, group, info);
+        passUnshown(slot, group, info);
         return true;
     }
 
@@ -571,21 +591,39 @@ bool Rtp_VideoStock::readFrame(std::unique_ptr<MediaFrame> &frame, FrameReadInfo
         if (!usable) {
             if (age <= std::max(m_depth, 5 * m_delay))
                 return false;
+            // Not whole: a picture cut short, which the pictures after it would be decoded on.
             m_log.write("frame broken", QStringLiteral("store"),
                         QStringLiteral("%1 : %2 / %3")
                             .arg(group->frameNumber)
                             .arg(group->dataCount.load())
                             .arg(group->k));
-            if (believed && !group->unassembled)
-                info.taken = handOut(group, frame);
-        } else {
-            if (early)
-                return false;
+            passUnshown(slot, group, info);
+            return true;
+        }
+        if (early)
+            return false;
+        // The sender begins a new interval with every key picture it makes: a key picture of the
+        // interval whose key frame was shown is an old one sent again (anyone may record a key frame
+        // and send it with the stream's next numbers), and the pictures after it would be decoded
+        // on it. The mark tells one; a picture unmarked that holds a key unit tells another.
+        if (!group->keyFlag)
             info.taken = handOut(group, frame);
-            // A whole frame that does not assemble (what another host sent ahead of the frame's own)
-            // waits for the frame's own packets, which take the slot, as long as one not whole does.
-            if (!info.taken && age <= std::max(m_depth, 5 * m_delay))
+        if (group->keyFlag || (info.taken && holdsKeyUnit(group))) {
+            m_log.write("key frame again", QStringLiteral("store"),
+                        QStringLiteral("%1 interval %2").arg(group->frameNumber).arg(group->keyFrameCounter));
+            frame.reset();
+            info.taken = false;
+            passUnshown(slot, group, info);
+            return true;
+        }
+        if (!info.taken) {
+            // A whole frame that does not assemble (what another host sent ahead of the frame's
+            // own) waits for the frame's own packets, which take the slot, as long as one not
+            // whole does.
+            if (age <= std::max(m_depth, 5 * m_delay))
                 return false;
+            passUnshown(slot, group, info);
+            return true;
         }
         passRead(slot, group, info);
         return true;
@@ -603,16 +641,16 @@ bool Rtp_VideoStock::readFrame(std::unique_ptr<MediaFrame> &frame, FrameReadInfo
         if (age <= m_depth)
             return false;
         m_log.write("decodeExpectKeyFrame 1", QStringLiteral("store"), QString::number(group->frameNumber));
-        passRead(slot, group, info);
-        expectKeyFrame();
+        passUnshown(slot, group, info);
         return true;
     }
 
     if (m_lastKeyCounter >= 0 && !group->isFilled()) {
         if (age <= std::max(m_depth / 2, 2 * m_delay))
             return false;
+        // Lost whole: the pictures after it would be decoded on a picture the decoder never had.
         m_log.write("frame null", QStringLiteral("store"), QString::number(group->frameNumber));
-        passRead(slot, group, info);
+        passUnshown(slot, group, info);
         return true;
     }
     // A frame of another key-frame interval whose own key frame was lost, or what another host sent
@@ -627,8 +665,7 @@ bool Rtp_VideoStock::readFrame(std::unique_ptr<MediaFrame> &frame, FrameReadInfo
         // own packets are taken).
         m_log.write("frame passed", QStringLiteral("store"),
                     QStringLiteral("%1 rivals %2").arg(group->frameNumber).arg(group->rivals()));
-        passRead(slot, group, info);
-        info.unshown = true;
+        passUnshown(slot, group, info);
         return true;
     }
     m_log.write("decodeExpectKeyFrame 2", QStringLiteral("store"),
@@ -636,9 +673,21 @@ bool Rtp_VideoStock::readFrame(std::unique_ptr<MediaFrame> &frame, FrameReadInfo
                     .arg(slot)
                     .arg(group->keyFrameCounter)
                     .arg(m_lastKeyCounter));
-    passRead(slot, group, info);
-    expectKeyFrame();
+    passUnshown(slot, group, info);
     return true;
+}
+
+void Rtp_VideoStock::passUnshown(int slot, VideoGroup *group, FrameReadInfo &info)
+{
+    passRead(slot, group, info);
+    info.unshown = true;
+    expectKeyFrame();
+}
+
+void Rtp_VideoStock::dropInterval()
+{
+    if (m_started && m_depth > 0 && !m_expectKey)
+        expectKeyFrame();
 }
 
 bool Rtp_VideoStock::decodeStep(bool noRebuild)

@@ -50,6 +50,7 @@ struct VideoGroup
     bool strayed = false; // a packet disagreed with both tellings, or brought other bytes under a held number
     bool lent = false; // the other telling's arrays were the group's once (retransmission readers may read them)
     bool early = false; // its first packet came ahead of the frames before it (their numbers were skipped)
+    bool cameFirst = true; // the telling whose packet filled the slot; a later one is the other telling at first
     int paritySound = -1; // read thread: whether a contested group's data gives its parity, -1 not looked at
     bool unassembled = false; // read thread: its data packets did not make an access unit
     quint16 sequenceBase = 0; // the RTP sequence number of packet 1: every packet's is base + number - 1
@@ -109,6 +110,10 @@ public:
     bool nackStep(quint16 &frameNumber, QVector<quint16> &packets, quint16 &needed);
     bool missingOf(quint16 frameNumber, QVector<quint16> &packets, quint16 &needed);
     bool isConsumed(quint16 frameNumber) const;
+    // The frame handed out last was not shown after all (the player's ring had no room for it): the
+    // pictures after it are decoded on a picture the decoder never had, so none is handed out
+    // before the next key frame. Receive driver's thread.
+    void dropInterval();
     // True while the read cursor waits for a key frame (receive driver's thread).
     bool expectsKeyFrame() const { return m_expectKey; }
     using Ring::setDelay;
@@ -158,7 +163,12 @@ private:
     void unexpectKeyFrame(int slot);
     void expectKeyFrame();
     void passRead(int slot, VideoGroup *group, FrameReadInfo &info);
+    // Passes a frame without showing it: the pictures after it until the next key frame would be
+    // decoded on a picture the decoder never had, so the cursor waits for that key frame.
+    void passUnshown(int slot, VideoGroup *group, FrameReadInfo &info);
     bool handOut(VideoGroup *group, std::unique_ptr<MediaFrame> &frame);
+    // Whether the group's data holds a unit only a key picture has, marked or not.
+    static bool holdsKeyUnit(const VideoGroup *group);
     // A group packets disagreed about is shown only when its data gives the parity it holds.
     bool paritySound(VideoGroup *group);
     void fillMissing(const VideoGroup *group, QVector<quint16> &packets, quint16 &needed) const;

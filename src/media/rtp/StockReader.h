@@ -23,7 +23,8 @@ struct FrameReadInfo
     bool taken = false;
     int dataCount = 0;
     int k = 0;
-    // Passed unshown, though all its packets may have come: a frame of a key-frame interval whose
-    // key frame was not shown, not whole or contested. The pictures after it need a key frame.
+    // Passed unshown, though all its packets may have come: lost, not whole, contested, of a
+    // key-frame interval whose key frame was not shown, or a key picture of the interval shown
+    // already. The pictures after it wait for a key frame.
     bool unshown = false;
 };
