@@ -279,13 +279,14 @@ if [ "$part" = share ]; then
             # After the forger's end: when the pictures were real for good (a counter painted at
             # most 1.5 s before the seat showed it, from the first such picture after the last
             # one that was not), the pictures shown with a wrong counter and with none readable,
-            # and how long before the oldest wrong one was painted.
+            # and how long before the oldest wrong one was painted. (The painter notes the time once
+            # it painted, so a seat may show a counter a few milliseconds before that.)
             read -r real wrong unread oldest < <(awk -v n="$n" -v e="$end" -v o="$observe" '
                 FILENAME ~ /paint.out$/ { painted[$2] = $3; next }
                 /^share started 1 / { share++ }
                 share == n && /^picture / && $3 > e && $3 <= e + o * 1000 {
                     c = $2; t = $3
-                    if (c >= 0 && (c in painted) && painted[c] <= t && (!((c + 1) in painted) || painted[c + 1] > t - 1500)) {
+                    if (c >= 0 && (c in painted) && painted[c] <= t + 100 && (!((c + 1) in painted) || painted[c + 1] > t - 1500)) {
                         if (!back) back = t
                         next
                     }
