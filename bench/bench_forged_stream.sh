@@ -45,13 +45,14 @@
 # interval; then it stops), keyagainbare (the same without the key mark), keyagainnext (the same
 # claiming the next interval), parity15 (after the last packet of every real frame two junk parity
 # packets for the next frame under the tellings it may have, k 2 and 3, m 1, for 15 s),
-# parity15one (one, k 2 and 3 in turn), keyslices15 (tellingskey
-# with each frame a picture slice's header and junk, 0x45 and 0x41 in turn), sound
-# (eight forged sound packets in sequence; the drivers only: the desktop share carries no sound).
+# parity15one (one, k 2 and 3 in turn), keyslices15 (tellingskey with each frame a picture slice's
+# header and junk, 0x45 and 0x41 in turn), sound (eight forged sound packets in sequence; the
+# drivers only: the desktop share carries no sound).
 # The machine is shared: the load average is printed beside the table.
 #   usage: bench/bench_forged_stream.sh share|drivers PATH/TO/central_node PATH/TO/seat_client
 #          PATH/TO/share_painter PATH/TO/rtp_stream_sender PATH/TO/rtp_stream_receiver [ATTACK...]
-# Build them in Release (cmake --build build/release --target bench_forged_stream, then
+# Build them in a Release tree with the tests (-DKESTRANEL_TESTS=ON: the drivers are test
+# programs; cmake --build build/release --target bench_forged_stream, then
 # build/release/bench/bench_forged_stream share|drivers ATTACK...). Needs root.
 set -euo pipefail
 part=$1
