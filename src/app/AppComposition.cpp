@@ -73,6 +73,7 @@
 #include "net/udp/TransUdper.h"
 #include "net/wire/WireConst.h"
 #include "platform/PowerControl.h"
+#include "platform/TerminationSignal.h"
 #include "platform/WmicQuery.h"
 #include "platform/XTestInputInjector.h"
 #include "share/central/MonitorMasterModule.h"
@@ -90,6 +91,7 @@
 #include "share/central/VideoLiveModule.h"
 #include "share/seat/VideoLivePresentModule.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QElapsedTimer>
@@ -250,6 +252,9 @@ struct AppComposition::Services
     QMetaObject::Connection consoleClosing;
     // From the start until the program serves: its stage, told from a thread of its own.
     std::unique_ptr<StartupWatch> watch;
+    // With Options::quitOnTermination: the system's request to end (SIGTERM) quits the event loop.
+    // Kept to the end, so that a second request while the services go ends nothing half-way.
+    std::unique_ptr<TerminationSignal> termination;
     QTimer servingCheck;
 };
 
@@ -269,6 +274,12 @@ void AppComposition::start()
     Services &s = *m_s;
     s.watch = std::make_unique<StartupWatch>();
     StartupWatch &watch = *s.watch;
+    if (m_options.quitOnTermination) {
+        // Handled once the event loop turns: the loop ends, and the program goes as from its quit.
+        s.termination = std::make_unique<TerminationSignal>();
+        QObject::connect(s.termination.get(), &TerminationSignal::requested, QCoreApplication::instance(),
+                         &QCoreApplication::quit);
+    }
     // How long each stage takes goes to the log: a slow start shows where it spent its time.
     QElapsedTimer stage;
     stage.start();

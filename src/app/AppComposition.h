@@ -63,6 +63,9 @@ public:
         bool withQml = true;
         // The global hot keys of the snip-and-paste tool (main's filter; may stay null).
         QHotkeyFilter *hotkeys = nullptr;
+        // A logout's or a shutdown's SIGTERM quits the application's event loop, as the user's
+        // quit does, instead of killing the process: the owner then ends as after its quit.
+        bool quitOnTermination = false;
     };
 
     explicit AppComposition(const Options &options);

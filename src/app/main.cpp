@@ -33,6 +33,7 @@ int main(int argc, char *argv[])
 
         AppComposition::Options options;
         options.hotkeys = &hotkeyFilter;
+        options.quitOnTermination = true;
         AppComposition composition(options);
         composition.start();
         code = app.exec();

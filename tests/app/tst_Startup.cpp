@@ -47,8 +47,17 @@ private:
     }
 
 private slots:
+    void firstStartCreatesStoreAndShowsLauncher_data()
+    {
+        QTest::addColumn<bool>("bySignal");
+        QTest::newRow("closed with the window manager's button") << false;
+        // A logout or a shutdown ends the session's programs so.
+        QTest::newRow("ended by SIGTERM") << true;
+    }
+
     void firstStartCreatesStoreAndShowsLauncher()
     {
+        QFETCH(bool, bySignal);
         QTemporaryDir home;
         QTemporaryDir work;
         QVERIFY(home.isValid() && work.isValid());
@@ -94,16 +103,24 @@ private slots:
             QVERIFY2(tables.contains(QLatin1String(table)), table);
 
         // Close the way a user does with the window manager's button. A close that reaches the
-        // window before it handles events is lost, as it would be for a user, so ask again.
+        // window before it handles events is lost, as it would be for a user, so ask again. The
+        // system's request to end is sent once: it ends the program as that close does.
         bool finished = false;
-        for (int attempt = 0; attempt < 12 && !finished; ++attempt) {
-            run(QStringLiteral(X11CLOSE_EXECUTABLE), {QStringLiteral("Vorkesta")});
-            finished = program.waitForFinished(5000);
+        if (bySignal) {
+            program.terminate();
+            finished = program.waitForFinished(30000);
+        } else {
+            for (int attempt = 0; attempt < 12 && !finished; ++attempt) {
+                run(QStringLiteral(X11CLOSE_EXECUTABLE), {QStringLiteral("Vorkesta")});
+                finished = program.waitForFinished(5000);
+            }
         }
-        QVERIFY2(finished, "program did not exit after its window closed");
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(finished, "program did not exit after its window closed or SIGTERM");
+        QVERIFY2(program.exitStatus() == QProcess::NormalExit, "the program died of a signal instead of ending");
         QCOMPARE(program.exitCode(), 0);
         QVERIFY(!QFile::exists(work.filePath(QStringLiteral("project.dmp"))));
+        // Its settings were left whole: no writer's lock or temporary file beside them.
+        QCOMPARE(QDir(root).entryList({QStringLiteral("config.ini*")}, QDir::Files), QStringList{"config.ini"});
     }
 };
 

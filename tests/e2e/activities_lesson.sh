@@ -57,7 +57,6 @@ status=0
 "$root/scripts/lan.sh" -n 4 -- bash -c run_lan || status=1
 
 db=$(sed -n 's/^database //p' "$work/central.out" | head -1)
-q() { sqlite3 -batch -noheader "$db" "$1" 2>/dev/null | tr '\n' ' ' | sed 's/ $//'; }
 
 for step in signin1 vote vote-collect vote-right truefalse truefalse-end responder signin2; do
     check "step $step" 'has central.out "^step $step ok$"'

@@ -51,6 +51,7 @@
 // stays open until it is ended) and the synchronised video's controls (VideoSyncCentralPage.h).
 // With --window the composition opens the program's windows as the program does (its launcher,
 // and the console on the video page, which draws the live video or a local play).
+// With --term-quits a SIGTERM quits as it does in the program (the run then ends as at --seconds).
 #include "GuiWatchdog.h"
 #include "LiveCentralPage.h"
 #include "ShareCentralPage.h"
@@ -426,12 +427,14 @@ static int runNode(int argc, char **argv)
                        {QStringLiteral("commands"), QStringLiteral("read distribution actions from this file"), QStringLiteral("file")},
                        {QStringLiteral("crash-after"), QStringLiteral("die (SIGKILL) once this lesson step is done"), QStringLiteral("step")},
                        {QStringLiteral("records"), QStringLiteral("print the records page's newest entries and quit")},
-                       {QStringLiteral("window"), QStringLiteral("open the program's windows, the console on the video page")}});
+                       {QStringLiteral("window"), QStringLiteral("open the program's windows, the console on the video page")},
+                       {QStringLiteral("term-quits"), QStringLiteral("SIGTERM quits as it does in the program")}});
     parser.process(app);
     const QString address = parser.value(QStringLiteral("address"));
 
     AppComposition::Options options;
     options.withQml = windows;
+    options.quitOnTermination = parser.isSet(QStringLiteral("term-quits"));
     AppComposition composition(options);
     composition.start();
     NetHostPart *net = composition.netHost();

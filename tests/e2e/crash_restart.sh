@@ -19,16 +19,8 @@ trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
 source "$root/tests/e2e/e2e_common.sh"
 
 run_lan() {
-    mkdir -p "$work/home1" "$work/home2"
-    in_host 1 env HOME="$work/home1" "$central" --address "$HOST_SUBNET.1" --password "pw" --seconds 120 \
-        --lesson 1 --crash-after vote > "$work/central.out" 2> "$work/central.err" &
-    local central_pid=$!
-    wait_for "$work/central.out" "^store " 60 || return 1
-    local store
-    store=$(sed -n 's/^store //p' "$work/central.out")
-    wait_for "$work/central.out" "^chart [0-9a-f]{96}$" 60 || return 1
-    in_host 2 env HOME="$work/home2" "$seat" --store "$store" --password "pw" --seconds 100 \
-        --answer --choice 1 --tf 1 --delay-ms 100 > "$work/seat2.out" 2> "$work/seat2.err" &
+    local central_pid
+    vote_lesson_hosts --crash-after vote || return 1
     wait_for "$work/central.out" "^crash after vote$" 100 || return 1
     wait "$central_pid" 2>/dev/null || true
     kill $(ip netns pids h2) 2>/dev/null || true
@@ -45,7 +37,7 @@ run_lan() {
         > "$work/restart.out" 2> "$work/restart.err"
     echo "$data" > "$work/data"
 }
-export -f run_lan wait_for
+export -f run_lan wait_for vote_lesson_hosts
 export central seat work root
 
 status=0
@@ -53,7 +45,6 @@ status=0
 
 db=$(sed -n 's/^database //p' "$work/central.out" | head -1)
 data=$(cat "$work/data" 2>/dev/null || true)
-q() { sqlite3 -batch -noheader "$db" "$1" 2>/dev/null | tr '\n' ' ' | sed 's/ $//'; }
 vote=$(q "select number from LogItem where logType = 7 and cooperation = 0")
 
 check "the vote was open when the central died" 'has central.out "^step vote ok$" && has central.out "^crash after vote$"'

@@ -27,6 +27,27 @@ check() {
 # has FILE PATTERN: whether a line of the work folder's FILE matches the extended PATTERN.
 has() { grep -qE -- "$2" "$work/$1"; }
 
+# q SQL: what the query gives in the record store $db, its lines joined by spaces.
+q() { sqlite3 -batch -noheader "$db" "$1" 2>/dev/null | tr '\n' ' ' | sed 's/ $//'; }
+
+# vote_lesson_hosts ARGS...: inside a two-host LAN's run, the central_node $central in h1 (HOME
+# $work/home1, password "pw") running the lesson for one seat, with ARGS beside, and the
+# seat_client $seat in h2 (HOME $work/home2) that answers it; returns once the seat is started,
+# with central_pid set. Their output goes to central.out/.err and seat2.out/.err in $work. A
+# script that calls it exports it with `export -f vote_lesson_hosts wait_for`.
+vote_lesson_hosts() {
+    mkdir -p "$work/home1" "$work/home2"
+    in_host 1 env HOME="$work/home1" "$central" --address "$HOST_SUBNET.1" --password "pw" --seconds 120 \
+        --lesson 1 "$@" > "$work/central.out" 2> "$work/central.err" &
+    central_pid=$!
+    wait_for "$work/central.out" "^store " 60 || return 1
+    local store
+    store=$(sed -n 's/^store //p' "$work/central.out")
+    wait_for "$work/central.out" "^chart [0-9a-f]{96}$" 60 || return 1
+    in_host 2 env HOME="$work/home2" "$seat" --store "$store" --password "pw" --seconds 100 \
+        --answer --choice 1 --tf 1 --delay-ms 100 > "$work/seat2.out" 2> "$work/seat2.err" &
+}
+
 # work_with_shots [DIR]: a fresh work folder in $work (removed on exit unless KEEP_WORK is set) and
 # the folder of pictures DIR (or one in the work folder) in $shots, emptied of earlier pictures.
 work_with_shots() {

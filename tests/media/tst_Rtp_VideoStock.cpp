@@ -223,6 +223,7 @@ private slots:
     void firstTellingKeepsTheFrame_data();
     void firstTellingKeepsTheFrame();
     void senderStartsOnFramesThatAreNotKeyFrames();
+    void keyFrameOfAnIntervalAnotherHostClaimedEndsTheWait();
 };
 
 void tst_Rtp_VideoStock::handsOutFramesInOrder()
@@ -1845,6 +1846,36 @@ void tst_Rtp_VideoStock::senderStartsOnFramesThatAreNotKeyFrames()
     QVERIFY(r.stock.readGroup(quint16(lastFrameOf(source) - 5), reader, view) > 0);
     QVERIFY(view.keyFrame);
     r.stock.closeReader(reader);
+}
+
+// Another host claims the next key-frame interval with a key-marked frame of its own, shown in the
+// real frame's place (it does not decode); the real frames after it, of the interval before, wait
+// for a key frame, and the sender's own key frame of that interval, which the wait asked for, is
+// taken and shown, and the stream goes on from it.
+void tst_Rtp_VideoStock::keyFrameOfAnIntervalAnotherHostClaimedEndsTheWait()
+{
+    Source source;
+    Source forger;
+    forger.frames = 1000; // other picture bytes
+    RtpVideoStockReceiver r;
+    r.put(source.frame(1, 2));
+    r.put(source.frame(3, 1));
+    QCOMPARE(r.drain(), (QList<int>{0, 1}));
+    const quint16 number = quint16(lastFrameOf(source) + 1);
+    H264_Rtp_Data *claim = forgedWhole(*forger.frame(1, 1)[0], number, quint16(source.writer.nextSequence() + 20000));
+    claim->extension.keyFrameCounter = quint16(source.writer.keyFrameCounter() + 1);
+    claim->writePacket();
+    QCOMPARE(r.take(claim), 0);
+    QCOMPARE(r.drain(), QList<int>{number});
+    r.put(source.frame(3, 1)); // the frame the claim took: its slot was passed
+    r.put(source.frame(3, 2));
+    r.clock += 300;
+    QCOMPARE(r.settle(), QList<int>());
+    QVERIFY(r.stock.expectsKeyFrame());
+    r.put(source.frame(1, 2));
+    r.put(source.frame(3, 1));
+    r.clock += 40;
+    QCOMPARE(r.settle(), (QList<int>{number + 2, number + 3}));
 }
 
 QTEST_GUILESS_MAIN(tst_Rtp_VideoStock)

@@ -184,6 +184,81 @@ private slots:
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
     }
 
+    void noEarlierPicture_data()
+    {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("a file that cannot be opened") << "broken.mp4";
+        QTest::newRow("a file of sound only") << "tone.wav";
+        QTest::newRow("the film stopped (停止)") << "stop";
+    }
+
+    // A film plays on the page; then a file that cannot be opened is opened, or one without
+    // pictures, or the film is stopped: the screen area shows no picture of the film before (the
+    // idle text where nothing is open). A film opened after it shows its pictures again.
+    void noEarlierPicture()
+    {
+        QFETCH(QString, then);
+        const QString tone = m_dir.filePath("tone.wav");
+        if (then == QLatin1String("tone.wav") && !QFile::exists(tone)) {
+            QProcess ffmpeg;
+            ffmpeg.start("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "sine=frequency=1000:duration=20", tone});
+            QVERIFY(ffmpeg.waitForFinished(60000));
+            QCOMPARE(ffmpeg.exitCode(), 0);
+        }
+        QStringList warnings;
+        auto view = showPage(QStringLiteral("qrc:///Video/Page/Video_Page.qml"), QSize(900, 600), &warnings);
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QObject *page = view->rootObject();
+        QObject *render = page->findChild<QObject *>(QStringLiteral("videoRender"));
+        QQuickItem *screen = findItem(view->rootObject(), QStringLiteral("videoScreen"));
+        QVERIFY(render && screen);
+        auto *player = page->property("player").value<MediaPlayer *>();
+        QVERIFY(player);
+        // The points of the screen area off its middle, where the idle text lies, that show
+        // something other than black.
+        const auto litPoints = [&] {
+            const QImage shot = view->grabWindow();
+            int lit = 0;
+            for (int y = 1; y < 10; ++y)
+                for (int x = 1; x < 10; ++x) {
+                    if (y == 5)
+                        continue;
+                    const QPointF at = screen->mapToScene(QPointF(screen->width() * x / 10, screen->height() * y / 10));
+                    lit += qGray(shot.pixel(at.toPoint())) > 20 ? 1 : 0;
+                }
+            return lit;
+        };
+        const auto playsFilm = [&] {
+            QMetaObject::invokeMethod(page, "openPath", Q_ARG(QVariant, QVariant(QStringLiteral("file://") + m_file)));
+            return QTest::qWaitFor([&] { return render->property("isRendered").toBool() && litPoints() > 20; },
+                                   ArrivalMs);
+        };
+        QVERIFY2(playsFilm(), "the film's pictures show");
+
+        QSignalSpy told(m_shell->noticeConsole.get(), &Notice_Floating::notify);
+        if (then == QLatin1String("stop")) {
+            clickCentre(view.get(), findItem(view->rootObject(), QStringLiteral("videoStopButton")));
+            QTRY_VERIFY(!player->opened());
+        } else {
+            QMetaObject::invokeMethod(page, "openPath", Q_ARG(QVariant, QVariant(m_dir.filePath(then))));
+            if (then == QLatin1String("broken.mp4"))
+                QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, ArrivalMs);
+            else
+                QTRY_VERIFY_WITH_TIMEOUT(player->opened() && player->fileUri().endsWith(then), ArrivalMs);
+        }
+        QCOMPARE(showsText(view->rootObject(), QStringLiteral("未打开视频")), !player->opened());
+        QTest::qWait(300);
+        const int lit = litPoints();
+        QVERIFY2(lit == 0, qPrintable(QStringLiteral("%1 of 72 points of the screen area still show the film before")
+                                          .arg(lit)));
+        QVERIFY(!render->property("isRendered").toBool());
+
+        QVERIFY2(playsFilm(), "a film opened after it shows its pictures");
+        clickCentre(view.get(), findItem(view->rootObject(), QStringLiteral("videoStopButton")));
+        QTRY_VERIFY(!player->opened());
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    }
+
     // The cinema button is offered in a class that runs nothing else; it starts the activity and
     // opens the seat choice (a popup on the window's overlay), whose ticks and "确定" decide which
     // seats the next file plays on.

@@ -138,6 +138,18 @@ MediaPlayer::MediaPlayer(QObject *parent)
     : QThread(parent), m_volumeControl(new VolumeControl(this)), m_audioSpeaker(new AudioSpeaker(this))
 {
     m_presentQueue.shareSignal(&m_ringSignal);
+    // Told as the finished signal goes out rather than at the end of run(): the thread is in its
+    // finish by then, and a start() that onFinished makes on the strength of it waits for that
+    // finish instead of finding the thread still running (and starting nothing). Connected before
+    // onFinished, so it is told before the signal is queued for the GUI thread. Under the run's
+    // lock, which endThread takes after its wait: that wait orders this before it too.
+    connect(
+        this, &QThread::finished, this,
+        [this] {
+            std::lock_guard<std::mutex> running(m_runMutex);
+            m_runEnded.store(m_runOfThread.load(), std::memory_order_release);
+        },
+        Qt::DirectConnection);
 }
 
 MediaPlayer::~MediaPlayer()
@@ -190,6 +202,15 @@ void MediaPlayer::disconnectFinished()
     if (m_finishedConnection)
         disconnect(m_finishedConnection);
     m_finishedConnection = {};
+    // The run going now is ended by the caller: its end is not the play's. A signal queued before
+    // the disconnect still comes.
+    m_runActedOn = m_runStarted.load();
+}
+
+void MediaPlayer::startRun()
+{
+    m_runStarted.fetch_add(1);
+    start();
 }
 
 void MediaPlayer::open(const QString &uri, int streamBufferBytes, bool audio, int channels, int sampleRate,
@@ -223,12 +244,13 @@ void MediaPlayer::open(const QString &uri, int streamBufferBytes, bool audio, in
     m_timelineOffset = 0;
     m_volumeControl->setFormat(sampleFormat == 3, channels);
     connectFinished();
-    start();
+    startRun();
 }
 
 void MediaPlayer::run()
 {
     std::lock_guard<std::mutex> running(m_runMutex);
+    m_runOfThread.store(m_runStarted.load());
     if (m_stillWanted.load())
         stillRun();
     else if (!m_opened.load())
@@ -249,6 +271,12 @@ void MediaPlayer::openRun()
 void MediaPlayer::onFinished()
 {
     qDebug() << "MediaPlayer onFinished";
+    // An earlier run's signal while the run started last goes on (its own comes), or the end of a
+    // run already acted on.
+    const quint64 ended = m_runEnded.load(std::memory_order_acquire);
+    if (ended != m_runStarted.load() || ended == m_runActedOn)
+        return;
+    m_runActedOn = ended;
     if (!m_inited.load())
         return;
     if (!m_opened.load()) {
@@ -352,7 +380,7 @@ void MediaPlayer::seek(qint64 ms)
         qDebug() << "Seek Play";
         m_isPlaying = true;
         connectFinished();
-        start();
+        startRun();
     } else if (m_stillOnStoppedSeek && ms < m_totalTime.load()) {
         // A still of the place, in place of the one an earlier seek may still be making or have
         // left untaken; that run ends before the reader is looked at.
@@ -360,7 +388,7 @@ void MediaPlayer::seek(qint64 ms)
         m_presentQueue.clear();
         if (m_reader.hasVideo() && m_parameters.video && m_decodedVideo.isAllocated()) {
             m_stillWanted = true;
-            start();
+            startRun();
         }
     }
 }
@@ -432,7 +460,7 @@ void MediaPlayer::startPlay()
     }
     if (audio && !m_decodedAudio.isAllocated())
         m_decodedAudio.allocate(std::max(10, (m_parameters.sampleRate / std::max(1, m_reader.audioFrameSize())) * 3));
-    start();
+    startRun();
 }
 
 void MediaPlayer::signalReady()

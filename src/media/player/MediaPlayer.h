@@ -192,6 +192,8 @@ private:
     void endThread();
     void connectFinished();
     void disconnectFinished();
+    // Starts the player's thread on the next run number (see m_runStarted).
+    void startRun();
     void signalReady();
 
     void setFlag(std::atomic<bool> &flag, bool value, void (MediaPlayer::*signal)());
@@ -287,4 +289,15 @@ private:
     bool m_readySignalled = false;
 
     QMetaObject::Connection m_finishedConnection;
+
+    // The runs of the player's thread are numbered as the GUI thread starts them. The thread takes
+    // its run's number as it begins and gives it back as its finished signal goes out, after
+    // everything of the run (the release makes what the run left seen by onFinished, which
+    // acquires). onFinished acts on the end of the run started last, and once: a finished signal
+    // of an earlier run that is delivered after a later run started must not read or act on what
+    // the later run is still making (a run the caller ended with stop or seek is marked acted on).
+    std::atomic<quint64> m_runStarted{0};
+    std::atomic<quint64> m_runOfThread{0};
+    std::atomic<quint64> m_runEnded{0};
+    quint64 m_runActedOn = 0; // the GUI thread's
 };

@@ -56,6 +56,7 @@ bool Rtp_VideoStock::start(int payloadSize, int permits, int role, int timeout1,
     m_payloadSize = payloadSize;
     m_expectKey = true;
     m_lastKeyCounter = -1;
+    m_waitEnded = false;
     m_broken = 0;
     m_started = true;
     return true;
@@ -450,6 +451,7 @@ void Rtp_VideoStock::unexpectKeyFrame(int slot)
     m_log.write("unExpectKeyFrame", QStringLiteral("store"),
                 QStringLiteral("decodeIndex %1 slot %2").arg(m_decode.load()).arg(slot));
     m_expectKey = false;
+    m_waitEnded = true;
     // Frames before the key frame are never handed out.
     for (int s = read; s != slot; s = step(s)) {
         if (m_slots[size_t(s)]->isFilled())
@@ -531,6 +533,7 @@ void Rtp_VideoStock::passRead(int slot, VideoGroup *group, FrameReadInfo &info)
     info.k = group->k;
     if (group->isFilled())
         --m_pending;
+    m_waitEnded = false;
     const int next = step(slot);
     m_read = next;
     if (behind(m_nack.load(), next))
@@ -563,6 +566,7 @@ bool Rtp_VideoStock::readFrame(std::unique_ptr<MediaFrame> &frame, FrameReadInfo
     // ahead of the frame's own packets: it is shown once it had the time they take to come.
     const bool early = group->early && age <= std::max(m_depth / 2, 2 * m_delay);
 
+    const bool waited = m_expectKey || m_waitEnded;
     if (m_expectKey) {
         // A whole key frame at the cursor is what the wait is for (the wait itself asks for one: the
         // frames passed meanwhile are not counted again).
@@ -605,10 +609,13 @@ bool Rtp_VideoStock::readFrame(std::unique_ptr<MediaFrame> &frame, FrameReadInfo
         // The sender begins a new interval with every key picture it makes: a key picture of the
         // interval whose key frame was shown is an old one sent again (anyone may record a key frame
         // and send it with the stream's next numbers), and the pictures after it would be decoded
-        // on it. The mark tells one; a picture unmarked that holds a key unit tells another.
-        if (!group->keyFlag)
+        // on it. The mark tells one; a picture unmarked that holds a key unit tells another. Only a
+        // wait for a key frame takes one: another host may have claimed the next interval with a
+        // key frame of its own (which did not decode), and the sender's own key frame of that
+        // interval is then what the wait asked for.
+        if (waited || !group->keyFlag)
             info.taken = handOut(group, frame);
-        if (group->keyFlag || (info.taken && holdsKeyUnit(group))) {
+        if (!waited && (group->keyFlag || (info.taken && holdsKeyUnit(group)))) {
             m_log.write("key frame again", QStringLiteral("store"),
                         QStringLiteral("%1 interval %2").arg(group->frameNumber).arg(group->keyFrameCounter));
             frame.reset();

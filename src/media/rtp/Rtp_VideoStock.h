@@ -175,6 +175,7 @@ private:
 
     int m_payloadSize = 0;
     bool m_expectKey = true;
+    bool m_waitEnded = false; // the frame at the read cursor ended a wait for a key frame
     int m_lastKeyCounter = -1;
     int m_broken = 0;
 

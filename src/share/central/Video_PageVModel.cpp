@@ -136,8 +136,7 @@ void Video_PageVModel::onPlayerReplace()
     m_drawingYielded = false;
     // The screen shows the shown player's pictures only: the cinema's last one goes with the
     // cinema, and the next player's come as it plays.
-    if (m_render)
-        m_render->clear();
+    clearScreen();
 }
 
 void Video_PageVModel::onLiveStartedChanged()
@@ -154,10 +153,12 @@ void Video_PageVModel::fileOpen(QString filePath)
         return;
     if (filePath.startsWith(QStringLiteral("file:///")))
         filePath.remove(0, 7);
-    if (liveRunning())
+    if (liveRunning()) {
+        clearScreen();
         m_live->openFile(filePath);
-    else
+    } else {
         openMedia(filePath, true);
+    }
 }
 
 void Video_PageVModel::streamOpen(const QString &url)
@@ -166,9 +167,16 @@ void Video_PageVModel::streamOpen(const QString &url)
         openMedia(url, false);
 }
 
+void Video_PageVModel::clearScreen()
+{
+    if (m_render)
+        m_render->clear();
+}
+
 void Video_PageVModel::openMedia(const QString &source, bool isFile)
 {
     m_ownPlayer->close();
+    clearScreen();
     m_drawingYielded = false;
     AudioSpeaker *speaker = m_ownPlayer->audioSpeaker();
     const bool sound = speaker->open(speaker->audioOutputIndex(), 48000, 1, false, 20);
@@ -233,12 +241,14 @@ void Video_PageVModel::pause()
 
 void Video_PageVModel::stop()
 {
-    if (syncRunning())
+    if (syncRunning()) {
         m_sync->stop();
-    else if (liveRunning())
+    } else if (liveRunning()) {
         m_live->stop();
-    else
+    } else {
         m_ownPlayer->close();
+        clearScreen();
+    }
 }
 
 void Video_PageVModel::tryMute(bool flag)

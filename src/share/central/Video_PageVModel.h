@@ -79,6 +79,9 @@ private:
     // Before the page's first picture: the drawing threads the windows have by then yield.
     void yieldDrawing();
     void tellOpenFailed(const QString &source);
+    // The screen drops the picture it shows: a film closed, or another one asked for, leaves none
+    // behind (a file that cannot be opened, or one without pictures, would show it on).
+    void clearScreen();
 
     std::unique_ptr<MediaPlayer> m_ownPlayer;
     QPointer<VideoLiveModule> m_live;
