@@ -7,8 +7,11 @@
 #     (tests/e2e/share_painter), with two seats (seat_client) in h2 and h3 that read the counter
 #     back from every picture they are handed; the forger runs in h4. For each attack: the longest
 #     time a seat showed no readable picture from the attack's start on, and how long after the
-#     forger stopped the seat showed the real picture again; beside them the seat's decoder
-#     failures and its wishes for a key frame in that share. In the still-screen attacks the
+#     forger stopped the seat showed the real picture again; after the forger stopped, when the
+#     pictures were real for good (a picture is real when its counter was painted at most 1.5 s
+#     before the seat showed it), and how many it showed with a wrong counter (and the oldest's
+#     age) or none readable; beside them the seat's decoder failures and its wishes for a key frame
+#     in that share (and of them after the forger stopped). In the still-screen attacks the
 #     painter stops a few seconds before the forger starts (the share then sends the same picture
 #     again about once a second) and goes on 40 s after the forger ends.
 #   - "drivers": the stream drivers (rtp_stream_sender, 1 000 frames at 25 a second with sound, and
@@ -36,12 +39,20 @@
 # key frame of one packet), creepheld and keywaitheld (the same as creep and keywait, with the
 # receiving programs stopped for 400 ms a second into it, as a busy PC holds them up),
 # behindheld (four whole key-marked one-packet frames 40 behind the newest every 0.3 s for 15 s,
-# the receiving programs stopped for 1.5 s a second into it), sound
-# (eight forged sound packets in sequence; the drivers only: the desktop share carries no sound).
+# the receiving programs stopped for 1.5 s a second into it), keyagain (the forger makes the
+# sender send a key frame with one junk key-marked frame, records it, and 4 s later sends it once
+# more, whole and its parity agreeing, numbered as the next frame of the stream's key-frame
+# interval; then it stops), keyagainbare (the same without the key mark), keyagainnext (the same
+# claiming the next interval), parity15 (after the last packet of every real frame two junk parity
+# packets for the next frame under the tellings it may have, k 2 and 3, m 1, for 15 s),
+# parity15one (one, k 2 and 3 in turn), keyslices15 (tellingskey with each frame a picture slice's
+# header and junk, 0x45 and 0x41 in turn), sound (eight forged sound packets in sequence; the
+# drivers only: the desktop share carries no sound).
 # The machine is shared: the load average is printed beside the table.
 #   usage: bench/bench_forged_stream.sh share|drivers PATH/TO/central_node PATH/TO/seat_client
 #          PATH/TO/share_painter PATH/TO/rtp_stream_sender PATH/TO/rtp_stream_receiver [ATTACK...]
-# Build them in Release (cmake --build build/release --target bench_forged_stream, then
+# Build them in a Release tree with the tests (-DKESTRANEL_TESTS=ON: the drivers are test
+# programs; cmake --build build/release --target bench_forged_stream, then
 # build/release/bench/bench_forged_stream share|drivers ATTACK...). Needs root.
 set -euo pipefail
 part=$1
@@ -73,6 +84,12 @@ forge_args() {
         tellings2) echo "--attack tellings --per-frame 2 --seconds 15" ;;
         tellings2key) echo "--attack tellings --per-frame 2 --seconds 15 --key" ;;
         tellingsheld) echo "--attack tellings --per-frame 1 --seconds 15" ;;
+        keyslices15) echo "--attack tellings --per-frame 1 --seconds 15 --key --slice" ;;
+        keyagain) echo "--attack keyagain --seconds 4" ;;
+        keyagainbare) echo "--attack keyagain --seconds 4 --bare" ;;
+        keyagainnext) echo "--attack keyagain --seconds 4 --next-interval" ;;
+        parity15) echo "--attack parity --per-frame 2 --seconds 15" ;;
+        parity15one) echo "--attack parity --per-frame 1 --seconds 15" ;;
         next15slice) echo "--attack next --seconds 15 --slice" ;;
         still12) echo "--attack still --seconds 12" ;;
         still45) echo "--attack still --seconds 45" ;;
@@ -138,6 +155,7 @@ run_share() {
         case $attack in still*) still=1 ;; esac
         observe=20
         [ $still = 1 ] && observe=40
+        case $attack in keyagain* | parity*) observe=35 ;; esac
         echo share >> "$work/commands"
         wait_count "$work/central.out" "^share launched " $n 30
         for i in 2 3; do wait_count "$work/seat$i.out" "^share started 1 " $n 30; done
@@ -217,7 +235,7 @@ fi
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
 if [ "$part" = share ]; then
-    printf "%-10s %5s %14s %14s %10s %8s\n" attack seat "dark s" "back after s" "dec fails" wishes
+    printf "%-12s %4s %7s %7s %7s %6s %6s %7s %6s %7s\n" attack seat "dark s" "back s" "real s" wrong unread "oldest" fails "wishes"
     while read -r attack n observe; do
         start=$(sed -n "s/^forge [a-z]* start \([0-9]*\)/\1/p" "$work/forge-$attack.out")
         end=$(sed -n "s/^forge [a-z]* end \([0-9]*\) .*/\1/p" "$work/forge-$attack.out")
@@ -249,12 +267,37 @@ if [ "$part" = share ]; then
                 }' "$work/paint.out" "$work/seat$i.out")
             f0=$(awk -v a="$attack" '$1 == a { print $2 }' "$work/fails$i.before")
             f1=$(awk -v a="$attack" '$1 == a { print $2 }' "$work/fails$i.after")
-            wishes=$(awk -v s="$start" -v e="$end" -v o="$observe" '/^wish sent / && $3 >= s && $3 <= e + o * 1000 { n++ } END { print n + 0 }' "$work/seat$i.out")
-            printf "%-10s %5s %14s %14s %10s %8s\n" "$attack" "h$i" "$dark" "$back" "$((f1 - f0))" "$wishes"
+            # After the forger's end: when the pictures were real for good (a counter painted at
+            # most 1.5 s before the seat showed it, from the first such picture after the last
+            # one that was not), the pictures shown with a wrong counter and with none readable,
+            # and how long before the oldest wrong one was painted. (The painter notes the time once
+            # it painted, so a seat may show a counter a few milliseconds before that.)
+            read -r real wrong unread oldest < <(awk -v n="$n" -v e="$end" -v o="$observe" '
+                FILENAME ~ /paint.out$/ { painted[$2] = $3; next }
+                /^share started 1 / { share++ }
+                share == n && /^picture / && $3 > e && $3 <= e + o * 1000 {
+                    c = $2; t = $3
+                    if (c >= 0 && (c in painted) && painted[c] <= t + 100 && (!((c + 1) in painted) || painted[c + 1] > t - 1500)) {
+                        if (!back) back = t
+                        next
+                    }
+                    back = 0
+                    if (c < 0) { unread++; next }
+                    wrong++
+                    if ((c in painted) && t - painted[c] > oldest) oldest = t - painted[c]
+                }
+                END {
+                    if (back) printf "%.1f", (back - e) / 1000; else printf ">%.1f", o
+                    printf " %d %d %s\n", wrong, unread, oldest ? sprintf("%.1f", oldest / 1000) : "-"
+                }' "$work/paint.out" "$work/seat$i.out")
+            wishes=$(awk -v s="$start" -v e="$end" -v o="$observe" '/^wish sent / && $3 >= s && $3 <= e + o * 1000 { n++; if ($3 > e) a++ } END { printf "%d/%d\n", n, a }' "$work/seat$i.out")
+            printf "%-12s %4s %7s %7s %7s %6s %6s %7s %6s %7s\n" "$attack" "h$i" "$dark" "$back" "$real" "$wrong" "$unread" "$oldest" "$((f1 - f0))" "$wishes"
         done
     done < "$work/attacks"
-    echo "dark s: the longest time without a real picture from the forger's start until ${observe:-20} s after its end (40 s for the still screen); '>' the seat showed none until then"
-    echo "back after s: from the forger's end to the end of that time (0: it ended while the forger ran; -: under a second)"
+    echo "dark s: the longest time without a real picture from the forger's start until 20 s after its end (40 s for the still screen, 35 for keyagain and parity); '>' the seat showed none until then"
+    echo "back s: from the forger's end to the end of that time (0: it ended while the forger ran; -: under a second)"
+    echo "real s: from the forger's end until the pictures were real for good (a counter painted at most 1.5 s before the seat showed it); wrong, unread: pictures after the end with a counter that was not (oldest s: the oldest's age), with none readable"
+    echo "fails: the seat's decoder failures in that share; wishes: its wishes for a key frame from the forger's start / after its end"
 else
     printf "%-10s %9s %14s %14s %14s\n" attack receiver "frames lost" "sound lost" "sound restarts"
     for attack in $attacks; do

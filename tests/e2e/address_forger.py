@@ -15,7 +15,18 @@ KIND is one of
   tellings --per-frame whole one-packet frames (no parity) numbered as each of the next two frames,
            after every real frame for --seconds: each frame gets twice that many before its own
            packets, and they disagree with each other (their sequence numbers); with --key
-           key-marked
+           key-marked; with --slice each a picture slice's header (0x45 and 0x41 in turn) and junk
+  keyagain makes the sender send a key frame (one key-marked junk frame of one packet, numbered as
+           the next frame under the telling it will have: the receivers' decoders fail and they ask;
+           again every 3 s, five times at most, until one comes), records that key frame whole (data
+           and parity), follows the stream for --seconds (4 if not given), then sends the recorded
+           frame once more right after the last packet of a real frame, numbered as the next frame
+           with the stream's key counter and the next sequence numbers (with --next-interval the
+           next key counter; with --bare without the key mark); the parity still agrees
+  parity   after the last packet of every real frame for --seconds, junk parity packets for the next
+           frame under the telling it will have: sequence numbers from the last one + 1, m 1, packet
+           number k + 1; with --per-frame 2 two, k 2 and k 3 (a small picture's telling is one of
+           them), with --per-frame 1 one, k 2 and 3 in turn
   still    its own frames continuing the stream's numbers, --rate a second for --seconds (a still
            screen sends about one frame a second)
   rivals   --per-frame packets of another group size numbered as the next frame, before every
@@ -32,8 +43,9 @@ KIND is one of
   replay   the stream's last picture packet (with --sound its last sound packet too) again,
            unchanged, once the stream has been quiet --quiet seconds (a sender held up, a late
            duplicate); it waits --seconds at most for that quiet
-The packets of rivals, keywait, creep, behind and tellings claim the next key-frame interval, the
-forged frames of next (unless --key or --next-interval) and still the stream's own. It prints, with the machine's monotonic clock in ms (the clock every namespace shares):
+The packets of rivals, keywait, creep, behind and tellings claim the next key-frame interval (so do
+keyagain's first frames), the forged frames of next (unless --key or --next-interval), still and
+parity the stream's own. It prints, with the machine's monotonic clock in ms (the clock every namespace shares):
   forge <kind> start <ms>
   forge <kind> end <ms> packets <n>
 and for replay, before its end, the frame and sound numbers it sent again and the quiet it waited:
@@ -42,6 +54,12 @@ for next, after its start, the first 16 bytes of its frames' payload in hex (the
 real packet: whether the seats' depacketizer refuses them or passes a cut picture on depends on the
 packet it copied):
   forge next payload <hex>
+for keyagain, the key frame it recorded and how it sent it again:
+  forge keyagain recorded frame <n> key <n> data <k> parity <m> asks <n> at <ms>
+  forge keyagain again frame <n> key <n> sequence <first> mark <0|1> after <ms>
+  forge keyagain no key frame asks <n>       (none came: it sends nothing more)
+for parity, before its end, how many real frames of each k (data packets) it saw:
+  forge parity real k <k> <n> ...
 and before its end, what the payloads of the picture packets it sent began as (nal<type>, stap for an
 aggregate, fu-start or fu-rest for a fragment), each with a count:
   forge <kind> payloads <what> <n> ...
@@ -86,6 +104,7 @@ class Stream:
         self.last_sound = None
         self.last_at = None        # when the last real packet came (time.monotonic)
         self.slice = None          # the first real picture slice seen, as one NAL unit (its start)
+        self.closing = False       # the last packet read was its frame's last (number k + m)
 
     def take(self, data, port):
         if len(data) < 13 or data[0] != 0x90:
@@ -93,8 +112,10 @@ class Stream:
         self.last_at = time.monotonic()
         kind = data[1] & 0x7F
         sequence, _, ssrc = struct.unpack_from(">HII", data, 2)
+        self.closing = False
         if kind in (VIDEO, PARITY) and len(data) >= VIDEO_HEADER:
-            frame, key_counter = struct.unpack_from(">HH", data, 21)
+            frame, key_counter, k, m, number = struct.unpack_from(">HHHBH", data, 21)
+            self.closing = number == k + m
             self.ssrc, self.source_port = ssrc, port
             new_frame = self.frame is None or after(frame, self.frame)
             if new_frame:
@@ -121,11 +142,12 @@ class Stream:
         return None
 
 
-def video_packet(stream, frame, sequence, k, m, number, key, payload, interval=0):
+def video_packet(stream, frame, sequence, k, m, number, key, payload, interval=0, kind=VIDEO):
     # (k, m and the payload must agree: a group with parity pads every data packet to the stream's
     # payload size, a frame without is as long as its data.)
-    """A data packet; interval: how many key-frame intervals past the stream's its counter claims."""
-    header = struct.pack(">BBHII", 0x90, (0x80 if key else 0) | VIDEO, sequence & 0xFFFF, 0, stream.ssrc)
+    """A data packet (or with kind PARITY a parity packet); interval: how many key-frame intervals
+    past the stream's its counter claims."""
+    header = struct.pack(">BBHII", 0x90, (0x80 if key else 0) | kind, sequence & 0xFFFF, 0, stream.ssrc)
     extension = EXTENSION_PREFIX + struct.pack(">BHHHHHBHH", 0x0F, 0, 0, frame & 0xFFFF,
                                                (stream.key_counter + interval) & 0xFFFF, k, m, number, len(payload))
     return header + extension + payload
@@ -163,6 +185,18 @@ def first_slice(payload):
     return None
 
 
+def renumbered(packet, frame, key_counter, sequence, key):
+    """A recorded picture or parity packet told again as another frame: its sequence number, frame
+    number, key counter and (data packets) key mark rewritten. The parity covers only the bytes from
+    the data length field on, so it still agrees with the data."""
+    out = bytearray(packet)
+    struct.pack_into(">H", out, 2, sequence & 0xFFFF)
+    struct.pack_into(">HH", out, 21, frame & 0xFFFF, key_counter & 0xFFFF)
+    if out[1] & 0x7F == VIDEO:
+        out[1] = (0x80 if key else 0) | VIDEO
+    return bytes(out)
+
+
 def sound_packet(stream, sequence):
     model = bytearray(stream.sound_model)
     struct.pack_into(">H", model, 2, sequence & 0xFFFF)
@@ -197,21 +231,23 @@ def main():
     parser.add_argument("--source", required=True, help="the address to forge (the stream's sender)")
     parser.add_argument("--attack", required=True,
                         choices=["next", "still", "rivals", "keywait", "creep", "behind", "tellings", "sound",
-                                 "replay"])
+                                 "replay", "keyagain", "parity"])
     parser.add_argument("--seconds", type=float, default=0)
     parser.add_argument("--rate", type=float, default=25)
     parser.add_argument("--per-frame", type=int, default=2)
     parser.add_argument("--ahead", type=int, default=0)
     parser.add_argument("--step", type=int, default=24)
     parser.add_argument("--count", type=int, default=0)
-    parser.add_argument("--slice", action="store_true", help="next: the frame is a picture slice")
+    parser.add_argument("--slice", action="store_true", help="next, tellings: the frame is a picture slice")
+    parser.add_argument("--bare", action="store_true", help="keyagain: sent again without the key mark")
     parser.add_argument("--cut", action="store_true", help="next: the frame is a real slice's first bytes")
     parser.add_argument("--disagree", action="store_true", help="rivals: two packets that disagree")
     parser.add_argument("--pace", type=float, default=0, help="creep, behind: seconds between sends")
     parser.add_argument("--whole", action="store_true", help="creep: whole one-packet key frames")
     parser.add_argument("--key", action="store_true",
                         help="next, tellings: key-marked frames of the next key-frame interval")
-    parser.add_argument("--next-interval", action="store_true", help="next: of the next key-frame interval")
+    parser.add_argument("--next-interval", action="store_true",
+                        help="next, keyagain: of the next key-frame interval")
     parser.add_argument("--wait", type=float, default=30, help="seconds to wait for the stream")
     parser.add_argument("--quiet", type=float, default=4, help="replay: seconds of quiet before it")
     parser.add_argument("--sound", action="store_true", help="replay: the last sound packet too")
@@ -325,9 +361,72 @@ def main():
                 continue
             for ahead in (1, 2):
                 for _ in range(args.per_frame):
+                    payload = (b"\x45" if told % 2 == 0 else b"\x41") + junk(39) if args.slice else junk(40)
                     send(video_packet(stream, stream.frame + ahead, stream.sequence + 100 + told, 1, 0, 1, args.key,
-                                      junk(40), 1))
+                                      payload, 1))
                     told += 1
+    elif kind == "keyagain":
+        # An IDR slice header of zeros: every decoder fails on it.
+        trigger = b"\x65" + bytes(39)
+        recorded, want, asks, asked_at, key_frame = {}, None, 0, 0.0, None
+        while key_frame is None:
+            if want is None and time.monotonic() - asked_at >= 3.0:
+                if asks == 5:
+                    print("forge keyagain no key frame asks %d" % asks, flush=True)
+                    break
+                quiet = time.monotonic() + 10
+                while (not read(1.0) or not stream.closing) and time.monotonic() < quiet:
+                    pass
+                counter_asked = stream.key_counter
+                send(video_packet(stream, stream.frame + 1, stream.sequence + 1, 1, 0, 1, True, trigger, 1))
+                asks += 1
+                asked_at = time.monotonic()
+                continue
+            note = read(0.5)
+            if not note or note[0] == "sound":
+                continue
+            packet = stream.last_video
+            frame, key_counter, k, m = struct.unpack_from(">HHHB", packet, 21)
+            if want is None and packet[1] & 0x80 and key_counter != counter_asked:
+                want = frame
+            if frame == want:
+                recorded[struct.unpack_from(">H", packet, 28)[0]] = packet
+                if len(recorded) == k + m:
+                    key_frame = [recorded[number] for number in sorted(recorded)]
+                    print("forge keyagain recorded frame %d key %d data %d parity %d asks %d at %d"
+                          % (frame, key_counter, k, m, asks, now_ms()), flush=True)
+            elif want is not None and after(frame, want) and ((frame - want) & 0xFFFF) > 25:
+                # The key frame lost a packet on the way here: ask for another.
+                recorded, want = {}, None
+        if key_frame:
+            recorded_at = time.monotonic()
+            follow = recorded_at + (args.seconds or 4)
+            while (time.monotonic() < follow or not stream.closing) and time.monotonic() < follow + 10:
+                read(max(0.001, follow - time.monotonic()) if time.monotonic() < follow else 1.0)
+            frame, key_counter = stream.frame + 1, stream.key_counter + (1 if args.next_interval else 0)
+            first = stream.sequence + 1
+            for i, packet in enumerate(key_frame):
+                send(renumbered(packet, frame, key_counter, first + i, not args.bare))
+            print("forge keyagain again frame %d key %d sequence %d mark %d after %d"
+                  % (frame, key_counter, first, 0 if args.bare else 1, (time.monotonic() - recorded_at) * 1000),
+                  flush=True)
+    elif kind == "parity":
+        told, answered, real = 0, None, {}
+        while time.monotonic() < end:
+            note = read(end - time.monotonic())
+            if not note or note[0] == "sound" or not stream.closing:
+                continue
+            frame, _, k, _, _ = struct.unpack_from(">HHHBH", stream.last_video, 21)
+            real[k] = real.get(k, 0) + 1
+            sequence = struct.unpack_from(">H", stream.last_video, 2)[0]
+            if frame == answered:
+                continue
+            answered = frame
+            for k in (2, 3) if args.per_frame >= 2 else (2 + told % 2,):
+                send(video_packet(stream, frame + 1, sequence + 1 + k, k, 1, k + 1, False, junk(stream.payload_size),
+                                  0, PARITY))
+            told += 1
+        print("forge parity real k %s" % " ".join("%d %d" % item for item in sorted(real.items())), flush=True)
     elif kind == "creep" and args.pace > 0:
         count = args.count or 200
         creep = stream.frame + args.step
